@@ -1,0 +1,33 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# halvik_add_test(<name> LABEL <label> SOURCES <files...> LIBS <libraries...>)
+#
+# One GoogleTest executable, its cases registered with CTest under the given label
+# (unit, gui, server, player, browser). Test executables stay out of the program folder.
+function(halvik_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} halvik_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${ARG_LABEL}
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# halvik_add_fuzzer(<name> SOURCES <files...> LIBS <libraries...>): a libFuzzer target,
+# built only with HALVIK_FUZZ.
+function(halvik_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT HALVIK_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes: a reader never sees half a file and a crash
+// during a save never loses the previous content.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::files {
+
+// The whole file as bytes. Throws std::system_error when it cannot be opened or read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and renames it
+// over `path`. `mode` sets the file's permissions; without it an existing file keeps its own and
+// a new file gets 0666 less the umask. Throws std::system_error; `path` is then unchanged.
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     std::optional<std::filesystem::perms> mode = std::nullopt);
+
+} // namespace platform::files

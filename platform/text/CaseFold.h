@@ -1,0 +1,32 @@
+#pragma once
+// Comparison of UTF-8 text without regard to case. The data files were single-byte
+// Windows-1252 text, so folding covers ASCII and the letters of that code page; other
+// characters compare as they are.
+
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// `s` with every letter that has a lower-case partner in Windows-1252 lowered.
+std::string FoldCase(std::string_view s);
+
+// `s` with ASCII letters raised, the rest kept (the old UpperCase).
+std::string UpperAscii(std::string_view s);
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+
+// Negative, zero or positive, as a < b, a == b, a > b after folding (by code point).
+int CompareIgnoreCase(std::string_view a, std::string_view b) noexcept;
+
+bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
+
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept;
+
+struct LessIgnoreCase {
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        return CompareIgnoreCase(a, b) < 0;
+    }
+};
+
+} // namespace platform::text

@@ -1,0 +1,41 @@
+#include "text/CaseFold.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace platform::text;
+
+TEST(CaseFold, EqualityIgnoresCaseOfAsciiAndWindows1252Letters) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Rock", "ROCK", true},
+        {"rock", "rocks", false},
+        {"", "", true},
+        {"\xC3\x84pfel", "\xC3\xA4PFEL", true},       // Äpfel / äPFEL
+        {"\xC5\x92uvre", "\xC5\x93UVRE", true},        // Œuvre / œUVRE
+        {"\xC3\x97", "\xC3\xB7", false},               // × and ÷ are not a letter pair
+        {"stra\xC3\x9F" "e", "STRASSE", false},        // no multi-character folding
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+}
+
+TEST(CaseFold, OrderingIsCaseBlindAndPutsEmptyFirst) {
+    std::vector<std::string> values{"beta", "", "Alpha", "alpha2", "ALPHA"};
+    std::stable_sort(values.begin(), values.end(), LessIgnoreCase{});
+    EXPECT_EQ(values, (std::vector<std::string>{"", "Alpha", "ALPHA", "alpha2", "beta"}));
+}
+
+TEST(CaseFold, ContainsAndStartsWith) {
+    EXPECT_TRUE(ContainsIgnoreCase("The Rolling Stones", "rolling"));
+    EXPECT_TRUE(ContainsIgnoreCase("anything", ""));
+    EXPECT_FALSE(ContainsIgnoreCase("abc", "abcd"));
+    EXPECT_TRUE(StartsWithIgnoreCase("Music/A.mp3", "MUSIC/"));
+    EXPECT_FALSE(StartsWithIgnoreCase("Mu", "Music"));
+    EXPECT_EQ(UpperAscii("Tv Tuner Card"), "TV TUNER CARD");
+}
