@@ -1,6 +1,7 @@
 #include "text/Encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform::text {
 namespace {
@@ -30,6 +31,16 @@ bool IsValidUtf8(std::string_view bytes) noexcept {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {
+        // Most text is ASCII: step over it eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const auto c = static_cast<std::uint8_t>(bytes[i]);
         if (c < 0x80) {
             ++i;

@@ -1,0 +1,34 @@
+#pragma once
+// Reading and writing the datapacket XML form of a table: one line holding the declaration, two
+// blanks and the DATAPACKET element, with the declarations, PARAMS and one ROW per row.
+
+#include "data/DatapacketRow.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::data {
+
+struct Datapacket {
+    std::shared_ptr<const Schema> schema;
+    ParamList params;
+    std::vector<RowPtr> rows;                // keys 1, 2, 3, ... in stored order
+    std::unordered_set<std::uint64_t> inserted; // rows that carried the inserted RowState
+};
+
+// Parses the bytes of a file (UTF-8, else read as Windows-1252). Throws std::runtime_error
+// naming what is damaged.
+Datapacket ParseDatapacket(std::string bytes);
+
+// The file's bytes. Rows whose keys are in `inserted` (when given) carry RowState="4".
+std::string WriteDatapacket(const Schema& schema, const ParamList& params,
+                            const std::vector<RowPtr>& rows,
+                            const std::unordered_set<std::uint64_t>* inserted);
+
+// Attribute text with & < > " and every control character written as references.
+void AppendEscaped(std::string& out, std::string_view value);
+
+} // namespace platform::data

@@ -1,0 +1,377 @@
+#include "data/Dataset.h"
+
+#include "data/DataValue.h"
+#include "data/DatasetStore.h"
+#include "files/AtomicFile.h"
+#include "files/FileUpdateLock.h"
+#include "text/CaseFold.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::data {
+
+// What this cursor sees: a shared snapshot of the stored rows, and when a filter or a sort is
+// on, its own order of them.
+struct Dataset::View {
+    std::shared_ptr<const RowList> snapshot;
+    std::vector<const Row*> order;
+    bool identity = true; // no filter, no sort: the snapshot's order as it is
+    std::uint64_t version = 0;
+};
+
+Dataset::Dataset() : view_(std::make_unique<View>()) {}
+Dataset::~Dataset() = default;
+Dataset::Dataset(Dataset&&) noexcept = default;
+Dataset& Dataset::operator=(Dataset&&) noexcept = default;
+
+void Dataset::RequireActive() const {
+    if (state_ == State::Inactive) throw std::runtime_error("Cannot perform this operation on a closed dataset");
+}
+
+void Dataset::Open(std::shared_ptr<DatasetStore> store) {
+    store_ = std::move(store);
+    view_ = std::make_unique<View>();
+    state_ = State::Browse;
+    buffer_.clear();
+    indexes_.clear();
+    indexName_.clear();
+    sort_.clear();
+    filter_.reset();
+    filtered_ = false;
+    currentKey_ = 0;
+    position_ = 0;
+    First();
+}
+
+void Dataset::CreateDataSet(std::vector<FieldDef> fields) {
+    if (fields.empty()) throw std::runtime_error("A dataset needs at least one field");
+    Datapacket packet;
+    packet.schema = std::make_shared<const Schema>(std::move(fields));
+    Open(std::make_shared<DatasetStore>(std::move(packet)));
+}
+
+void Dataset::LoadFromBytes(std::string bytes) {
+    Open(std::make_shared<DatasetStore>(ParseDatapacket(std::move(bytes))));
+}
+
+void Dataset::LoadFromFile(const std::filesystem::path& path) {
+    std::string bytes;
+    try {
+        bytes = files::ReadFileBytes(path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot open " + path.string() + ": " + e.what());
+    }
+    try {
+        LoadFromBytes(std::move(bytes));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+}
+
+void Dataset::Close() noexcept {
+    store_.reset();
+    view_ = std::make_unique<View>();
+    buffer_.clear();
+    state_ = State::Inactive;
+    bof_ = eof_ = true;
+}
+
+Dataset Dataset::Clone() const {
+    RequireActive();
+    Dataset clone;
+    clone.Open(store_);
+    return clone;
+}
+
+std::string Dataset::SaveToBytes(const SaveOptions& options) {
+    RequireActive();
+    CheckBrowseMode();
+    return store_->Write(options.keepChangeLog);
+}
+
+void Dataset::SaveToFile(const std::filesystem::path& path, const SaveOptions& options) {
+    std::string bytes = SaveToBytes(options);
+    files::WriteFileAtomic(path, bytes, options.mode);
+}
+
+void Dataset::MergeChangeLog() {
+    RequireActive();
+    store_->MergeChangeLog();
+}
+
+int Dataset::ChangeCount() const {
+    RequireActive();
+    return store_->ChangeCount();
+}
+
+std::size_t Dataset::FieldCount() const {
+    RequireActive();
+    return store_->schema().fields.size();
+}
+
+const FieldDef& Dataset::FieldDefAt(std::size_t index) const {
+    RequireActive();
+    return store_->schema().fields.at(index);
+}
+
+std::optional<std::size_t> Dataset::FieldIndex(std::string_view name) const {
+    RequireActive();
+    return store_->schema().Find(name);
+}
+
+Field Dataset::FieldByName(std::string_view name) {
+    auto index = FieldIndex(name);
+    if (!index) throw std::runtime_error("Field '" + std::string(name) + "' not found");
+    return Field(*this, *index);
+}
+
+Field Dataset::FieldAt(std::size_t index) {
+    if (index >= FieldCount()) throw std::out_of_range("Field index out of range");
+    return Field(*this, index);
+}
+
+// --- the view -------------------------------------------------------------------------------
+
+void Dataset::Sync() {
+    RequireActive();
+    if (view_->version != store_->Version()) Rebuild();
+}
+
+void Dataset::Rebuild() {
+    View next;
+    next.snapshot = store_->Snapshot(next.version);
+    bool filtering = filtered_ && filter_;
+    next.identity = !filtering && sort_.empty();
+    if (!next.identity) {
+        next.order.reserve(next.snapshot->size());
+        for (const RowPtr& row : *next.snapshot)
+            if (!filtering || filter_->Matches(*row)) next.order.push_back(row.get());
+        if (!sort_.empty())
+            std::stable_sort(next.order.begin(), next.order.end(), [this](const Row* a, const Row* b) {
+                for (const ResolvedKey& key : sort_) {
+                    int c = CompareStoredValues(key.type, a->Value(key.field), b->Value(key.field));
+                    if (c != 0) return key.descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+    }
+    *view_ = std::move(next);
+
+    std::size_t size = ViewSize();
+    if (size == 0) {
+        position_ = 0;
+        bof_ = eof_ = true;
+        return;
+    }
+    if (position_ < size && ViewRow(position_)->Key() == currentKey_) return;
+    for (std::size_t i = 0; i < size; ++i)
+        if (ViewRow(i)->Key() == currentKey_) {
+            position_ = i;
+            return;
+        }
+    // The row is gone (deleted here or by another clone) or filtered out: take its successor.
+    MoveTo(std::min(position_, size - 1));
+    bof_ = eof_ = false;
+}
+
+std::size_t Dataset::ViewSize() const noexcept {
+    if (!view_->snapshot) return 0;
+    return view_->identity ? view_->snapshot->size() : view_->order.size();
+}
+
+const Row* Dataset::ViewRow(std::size_t index) const noexcept {
+    return view_->identity ? (*view_->snapshot)[index].get() : view_->order[index];
+}
+
+void Dataset::MoveTo(std::size_t index) {
+    position_ = index;
+    currentKey_ = ViewRow(index)->Key();
+}
+
+// --- cursor ---------------------------------------------------------------------------------
+
+void Dataset::First() {
+    CheckBrowseMode();
+    Sync();
+    if (ViewSize() > 0) MoveTo(0);
+    bof_ = true;
+    eof_ = ViewSize() == 0;
+}
+
+void Dataset::Last() {
+    CheckBrowseMode();
+    Sync();
+    if (ViewSize() > 0) MoveTo(ViewSize() - 1);
+    eof_ = true;
+    bof_ = ViewSize() == 0;
+}
+
+void Dataset::Next() { MoveBy(1); }
+void Dataset::Prior() { MoveBy(-1); }
+
+int Dataset::MoveBy(int distance) {
+    CheckBrowseMode();
+    Sync();
+    std::size_t size = ViewSize();
+    if (size == 0) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    long long target = static_cast<long long>(position_) + distance;
+    long long last = static_cast<long long>(size) - 1;
+    long long reached = std::clamp(target, 0LL, last);
+    int moved = static_cast<int>(reached - static_cast<long long>(position_));
+    MoveTo(static_cast<std::size_t>(reached));
+    bof_ = target < 0;
+    eof_ = target > last;
+    return moved;
+}
+
+bool Dataset::Bof() {
+    Sync();
+    return bof_;
+}
+
+bool Dataset::Eof() {
+    Sync();
+    return eof_;
+}
+
+int Dataset::RecNo() {
+    Sync();
+    return ViewSize() == 0 ? 0 : static_cast<int>(position_) + 1;
+}
+
+void Dataset::SetRecNo(int recNo) {
+    CheckBrowseMode();
+    Sync();
+    if (ViewSize() == 0) return;
+    MoveTo(std::clamp<std::size_t>(recNo < 1 ? 0 : std::size_t(recNo - 1), 0, ViewSize() - 1));
+    bof_ = eof_ = false;
+}
+
+int Dataset::RecordCount() {
+    Sync();
+    return static_cast<int>(ViewSize());
+}
+
+RowRef Dataset::VisibleRow(std::size_t row) {
+    Sync();
+    if (row >= ViewSize()) throw std::out_of_range("Row index out of range");
+    return RowRef(RowPtr(view_->snapshot, ViewRow(row)), store_->SchemaPtr());
+}
+
+std::string Dataset::ValueAt(std::size_t row, std::size_t field) { return VisibleRow(row).AsString(field); }
+
+std::vector<RowRef> Dataset::Rows() {
+    Sync();
+    std::vector<RowRef> rows;
+    rows.reserve(ViewSize());
+    for (std::size_t i = 0; i < ViewSize(); ++i)
+        rows.push_back(RowRef(RowPtr(view_->snapshot, ViewRow(i)), store_->SchemaPtr()));
+    return rows;
+}
+
+bool Dataset::Locate(std::string_view field, std::string_view value, LocateOptions options) {
+    CheckBrowseMode();
+    Sync();
+    std::size_t index = FieldByName(field).index_;
+    for (std::size_t i = 0; i < ViewSize(); ++i) {
+        std::string_view stored = ViewRow(i)->Value(index);
+        bool match = options.partialKey
+                         ? (options.caseInsensitive ? text::StartsWithIgnoreCase(stored, value)
+                                                    : stored.starts_with(value))
+                         : (options.caseInsensitive ? text::EqualsIgnoreCase(stored, value) : stored == value);
+        if (match) {
+            MoveTo(i);
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> Dataset::Lookup(std::string_view keyField, std::string_view keyValue,
+                                           std::string_view resultField) {
+    Sync();
+    std::size_t key = FieldByName(keyField).index_;
+    std::size_t result = FieldByName(resultField).index_;
+    for (std::size_t i = 0; i < ViewSize(); ++i) {
+        const Row* row = ViewRow(i);
+        if (row->Value(key) == keyValue)
+            return DisplayValue(store_->schema().fields[result].type, row->Value(result));
+    }
+    return std::nullopt;
+}
+
+// --- sorting and filtering ------------------------------------------------------------------
+
+std::vector<Dataset::ResolvedKey> Dataset::Resolve(const std::vector<SortKey>& keys) const {
+    RequireActive();
+    std::vector<ResolvedKey> resolved;
+    for (const SortKey& key : keys) {
+        auto index = store_->schema().Find(key.field);
+        if (!index) throw std::runtime_error("Field '" + key.field + "' not found");
+        resolved.push_back({*index, store_->schema().fields[*index].type, key.descending});
+    }
+    return resolved;
+}
+
+void Dataset::AddIndex(std::string name, std::vector<SortKey> keys) {
+    if (name.empty() || keys.empty()) throw std::invalid_argument("An index needs a name and a field");
+    auto resolved = Resolve(keys);
+    bool current = name == indexName_;
+    indexes_[std::move(name)] = std::move(keys);
+    if (current) {
+        sort_ = std::move(resolved);
+        Rebuild();
+    }
+}
+
+void Dataset::SetIndexName(std::string_view name) {
+    CheckBrowseMode();
+    RequireActive();
+    std::vector<ResolvedKey> resolved;
+    if (!name.empty()) {
+        auto found = indexes_.find(name);
+        if (found == indexes_.end()) throw std::runtime_error("Index '" + std::string(name) + "' not found");
+        resolved = Resolve(found->second);
+    }
+    Sync();
+    sort_ = std::move(resolved);
+    indexName_ = std::string(name);
+    Rebuild();
+}
+
+void Dataset::SetFilter(Filter filter) {
+    RequireActive();
+    CheckBrowseMode();
+    filter.Bind(store_->schema());
+    filter_ = std::move(filter);
+    if (filtered_) {
+        Rebuild();
+        First();
+    }
+}
+
+void Dataset::SetFiltered(bool on) {
+    RequireActive();
+    CheckBrowseMode();
+    filtered_ = on;
+    Rebuild();
+    First();
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+void UpdateFile(const std::filesystem::path& path, const std::function<void(Dataset&)>& change,
+                const SaveOptions& options) {
+    files::FileUpdateLock lock(path);
+    Dataset dataset;
+    dataset.LoadFromFile(path);
+    change(dataset);
+    dataset.SaveToFile(path, options);
+}
+
+} // namespace platform::data

@@ -1,0 +1,59 @@
+#include "data/DatasetFilter.h"
+
+#include "text/CaseFold.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::data {
+
+Filter::Filter(Kind kind, std::string field, std::string value, Case match, std::vector<Filter> parts)
+    : kind_(kind), field_(std::move(field)), value_(std::move(value)), match_(match),
+      parts_(std::move(parts)) {}
+
+Filter Filter::Equals(std::string field, std::string value, Case match) {
+    return Filter(Kind::Equals, std::move(field), std::move(value), match, {});
+}
+
+Filter Filter::Contains(std::string field, std::string value, Case match) {
+    return Filter(Kind::Contains, std::move(field), std::move(value), match, {});
+}
+
+Filter Filter::AnyOf(std::vector<Filter> parts) {
+    return Filter(Kind::AnyOf, {}, {}, Case::Sensitive, std::move(parts));
+}
+
+Filter Filter::AllOf(std::vector<Filter> parts) {
+    return Filter(Kind::AllOf, {}, {}, Case::Sensitive, std::move(parts));
+}
+
+void Filter::Bind(const Schema& schema) {
+    if (kind_ == Kind::AnyOf || kind_ == Kind::AllOf) {
+        for (Filter& part : parts_) part.Bind(schema);
+        return;
+    }
+    auto index = schema.Find(field_);
+    if (!index) throw std::runtime_error("Field '" + field_ + "' not found");
+    fieldIndex_ = *index;
+}
+
+bool Filter::Matches(const Row& row) const {
+    switch (kind_) {
+    case Kind::Equals: {
+        std::string_view value = row.Value(fieldIndex_);
+        return match_ == Case::Ignore ? text::EqualsIgnoreCase(value, value_) : value == value_;
+    }
+    case Kind::Contains: {
+        std::string_view value = row.Value(fieldIndex_);
+        return match_ == Case::Ignore ? text::ContainsIgnoreCase(value, value_)
+                                      : value.find(value_) != std::string_view::npos;
+    }
+    case Kind::AnyOf:
+        return std::any_of(parts_.begin(), parts_.end(), [&](const Filter& f) { return f.Matches(row); });
+    case Kind::AllOf:
+        return std::all_of(parts_.begin(), parts_.end(), [&](const Filter& f) { return f.Matches(row); });
+    }
+    return false;
+}
+
+} // namespace platform::data

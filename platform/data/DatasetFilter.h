@@ -1,0 +1,43 @@
+#pragma once
+// Structured row filters: a field equals or contains a value, and any-of / all-of combinations.
+// Values are plain text, never parsed, so a quote in a search is just a character. A null
+// field reads as the empty text.
+//
+//   ds.SetFilter(Filter::Equals("Genre", genre, Case::Ignore));
+//   ds.SetFilter(Filter::AnyOf({Filter::Contains("Artist", q, Case::Ignore),
+//                               Filter::Contains("Song", q, Case::Ignore)}));
+
+#include "data/DatapacketRow.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::data {
+
+enum class Case { Sensitive, Ignore };
+
+class Filter {
+public:
+    static Filter Equals(std::string field, std::string value, Case match = Case::Sensitive);
+    static Filter Contains(std::string field, std::string value, Case match = Case::Sensitive);
+    static Filter AnyOf(std::vector<Filter> parts);
+    static Filter AllOf(std::vector<Filter> parts);
+
+    // Resolves the field names against `schema`; throws std::runtime_error for a missing one.
+    void Bind(const Schema& schema);
+    // After Bind: does `row` pass?
+    bool Matches(const Row& row) const;
+
+private:
+    enum class Kind { Equals, Contains, AnyOf, AllOf };
+    Filter(Kind kind, std::string field, std::string value, Case match, std::vector<Filter> parts);
+
+    Kind kind_;
+    std::string field_;
+    std::string value_;
+    Case match_;
+    std::vector<Filter> parts_;
+    std::size_t fieldIndex_ = 0;
+};
+
+} // namespace platform::data

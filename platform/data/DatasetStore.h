@@ -1,0 +1,62 @@
+#pragma once
+// The rows a Dataset and all its clones share. Readers take a snapshot (an immutable list of
+// immutable rows, built at most once per change and shared by every clone that asks), writers
+// change the list under an exclusive lock. Every change raises the version, which tells each
+// clone to take a new snapshot at its next access.
+
+#include "data/Datapacket.h"
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+
+namespace platform::data {
+
+using RowList = std::vector<RowPtr>;
+using Values = std::vector<std::optional<std::string>>;
+
+class DatasetStore {
+public:
+    explicit DatasetStore(Datapacket packet);
+
+    const Schema& schema() const noexcept { return *schema_; }
+    const std::shared_ptr<const Schema>& SchemaPtr() const noexcept { return schema_; }
+    std::uint64_t Version() const noexcept { return version_.load(std::memory_order_acquire); }
+
+    // The rows in stored order and the version they belong to.
+    std::shared_ptr<const RowList> Snapshot(std::uint64_t& version) const;
+
+    // Adds a row (before the row `beforeKey`, or at the end) and assigns its auto-increment
+    // id. Returns the new row's key.
+    std::uint64_t Add(Values values, std::optional<std::uint64_t> beforeKey);
+    // Replaces the values of the row `key`. Throws when another clone deleted it.
+    void Replace(std::uint64_t key, const Values& values);
+    void Remove(std::uint64_t key);
+    // Removes every row and forgets the change log; the auto-increment counter stays.
+    void Clear();
+
+    int ChangeCount() const;
+    void MergeChangeLog();
+    // The file's bytes; merges the change log first unless it is kept.
+    std::string Write(bool keepChangeLog);
+
+private:
+    void Changed();                // under the exclusive lock
+    std::int32_t NextAutoIncrement(); // under the exclusive lock
+
+    std::shared_ptr<const Schema> schema_;
+    mutable std::shared_mutex mutex_;
+    RowList rows_;
+    ParamList params_;
+    std::unordered_set<std::uint64_t> inserted_;
+    int changeCount_ = 0;
+    std::uint64_t nextKey_ = 1;
+    std::int32_t nextAutoIncrement_ = 1;
+    std::int32_t highestAutoIncrement_ = 0;
+    std::atomic<std::uint64_t> version_{1};
+
+    mutable std::mutex snapshotMutex_;
+    mutable std::shared_ptr<const RowList> snapshot_; // of the current version, when built
+};
+
+} // namespace platform::data

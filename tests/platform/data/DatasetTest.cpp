@@ -1,0 +1,522 @@
+#include "DatasetTestSupport.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace platform::data;
+using datasettest::AudioWith;
+using datasettest::Column;
+using datasettest::Template;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::string kHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+
+// A two-column table (ID auto-increment, Name width 10) with the given ROW elements.
+std::string Packet(const std::string& rows, const std::string& params = "<PARAMS AUTOINCVALUE=\"10\"/>") {
+    return kHead +
+           "<FIELD attrname=\"ID\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+           "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS>" +
+           params + "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+} // namespace
+
+TEST(DatasetFormat, EveryTemplateSavesBackToTheSameBytes) {
+    for (const char* name : {"Audio.xml", "Video.xml", "Image.xml", "Device.xml", "Server.xml", "IPMan.xml"}) {
+        SCOPED_TRACE(name);
+        std::string original = testsupport::ReadAll(Template(name));
+        ASSERT_FALSE(original.empty());
+        Dataset dataset;
+        dataset.LoadFromFile(Template(name));
+        EXPECT_EQ(dataset.SaveToBytes(), original);
+        EXPECT_EQ(dataset.SaveToBytes({.keepChangeLog = true}), original);
+    }
+}
+
+TEST(DatasetFormat, ServerTemplateReadsNullsAndEmptyStrings) {
+    Dataset server;
+    server.LoadFromFile(Template("Server.xml"));
+    ASSERT_EQ(server.RecordCount(), 1);
+    EXPECT_EQ(server.FieldByName("Title").AsString(), "Halvik");
+    EXPECT_FALSE(server.FieldByName("ServerURL").IsNull());
+    EXPECT_TRUE(server.FieldByName("SessionTimeout").IsNull());
+    EXPECT_EQ(server.FieldByName("SessionTimeout").AsInteger(), 0);
+    EXPECT_EQ(server.FieldByName("SessionTimeOutFile").AsString(), "");
+    EXPECT_EQ(server.FieldByName("Port").AsInteger(), 8888);
+    EXPECT_TRUE(server.FieldByName("LogActive").AsBoolean());
+    EXPECT_EQ(server.FieldByName("AccessDeniedFile").AsString(), "Error: IP address not configured for access");
+}
+
+TEST(DatasetFormat, WrittenTableReloadsWithFieldsRowsAndCounter) {
+    testsupport::TempFolder folder;
+    Dataset audio = AudioWith({"Abba", "Beck", "Cher"});
+    audio.SaveToFile(folder / "audio.xml");
+    std::string bytes = testsupport::ReadAll(folder / "audio.xml");
+    EXPECT_NE(bytes.find("<PARAMS AUTOINCVALUE=\"4\"/>"), std::string::npos);
+    EXPECT_NE(bytes.find("<ROW Row_ID=\"2\" Artist=\"Beck\"/>"), std::string::npos);
+    EXPECT_EQ(bytes.back(), '>');
+
+    Dataset again;
+    again.LoadFromFile(folder / "audio.xml");
+    ASSERT_EQ(again.FieldCount(), 9u);
+    EXPECT_EQ(again.FieldDefAt(0).name, "Row_ID");
+    EXPECT_TRUE(again.FieldDefAt(0).autoIncrement);
+    EXPECT_TRUE(again.FieldDefAt(0).readOnly);
+    EXPECT_EQ(again.FieldDefAt(8).name, "FullPath");
+    EXPECT_EQ(again.FieldDefAt(8).width, 1300);
+    EXPECT_EQ(Column(again, "Artist"), (Strings{"Abba", "Beck", "Cher"}));
+    EXPECT_EQ(again.SaveToBytes(), bytes);
+}
+
+TEST(DatasetFormat, CreatedTableWritesDeclarationsInTheOldForm) {
+    Dataset log;
+    log.CreateDataSet({FieldDef::DateTime("MessageDate"), FieldDef::String("Message", 1000),
+                       FieldDef::Boolean("Seen"), FieldDef::Memo("Note"), FieldDef::AutoIncrement("ID")});
+    EXPECT_EQ(log.SaveToBytes(),
+              kHead + "<FIELD attrname=\"MessageDate\" fieldtype=\"dateTime\"/>"
+                      "<FIELD attrname=\"Message\" fieldtype=\"string\" WIDTH=\"1000\"/>"
+                      "<FIELD attrname=\"Seen\" fieldtype=\"boolean\"/>"
+                      "<FIELD attrname=\"Note\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+                      "<FIELD attrname=\"ID\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+                      "</FIELDS><PARAMS AUTOINCVALUE=\"1\"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>");
+}
+
+TEST(DatasetFormat, TypedValuesUseTheStoredForms) {
+    Dataset log;
+    log.CreateDataSet({FieldDef::DateTime("When"), FieldDef::Boolean("Flag"), FieldDef::Integer("Count")});
+    using namespace std::chrono;
+    DateTimeValue when = local_days{2026y / December / 13} + 14h + 5min + 9s + 123ms;
+    log.Append();
+    log.FieldByName("When").SetDateTime(when);
+    log.FieldByName("Flag").SetBoolean(false);
+    log.FieldByName("Count").SetInteger(-42);
+    log.Post();
+    std::string bytes = log.SaveToBytes();
+    EXPECT_NE(bytes.find("<ROW When=\"20261213T14:05:09123\" Flag=\"FALSE\" Count=\"-42\"/>"), std::string::npos);
+    Dataset again;
+    again.LoadFromBytes(bytes);
+    EXPECT_EQ(again.FieldByName("When").AsDateTime(), when);
+    EXPECT_EQ(again.FieldByName("When").AsString(), "2026-12-13 14:05:09");
+    EXPECT_FALSE(again.FieldByName("Flag").AsBoolean());
+    EXPECT_EQ(again.FieldByName("Flag").AsString(), "False");
+    EXPECT_EQ(again.FieldByName("Count").AsInteger(), -42);
+}
+
+TEST(DatasetFormat, AttributeTextRoundTrips) {
+    const std::string tricky = "Say \"hi\" <b> & 'bye'\r\nnext\tline";
+    Dataset table;
+    table.CreateDataSet({FieldDef::Memo("Text")});
+    table.Append();
+    table.FieldByName("Text").SetString(tricky);
+    table.Post();
+    std::string bytes = table.SaveToBytes();
+    EXPECT_NE(bytes.find("Text=\"Say &quot;hi&quot; &lt;b&gt; &amp; 'bye'&#13;&#10;next&#9;line\""),
+              std::string::npos);
+    Dataset again;
+    again.LoadFromBytes(bytes);
+    EXPECT_EQ(again.FieldByName("Text").AsString(), tricky);
+    EXPECT_EQ(again.SaveToBytes(), bytes);
+}
+
+TEST(DatasetFormat, NullsStayAbsentAndEmptyStringsAreWritten) {
+    Dataset audio = AudioWith({});
+    audio.Append();
+    audio.FieldByName("Artist").SetString("");
+    audio.FieldByName("Song").SetString("x");
+    audio.FieldByName("Song").Clear();
+    audio.Post();
+    std::string bytes = audio.SaveToBytes();
+    EXPECT_NE(bytes.find("<ROW Row_ID=\"1\" Artist=\"\"/>"), std::string::npos);
+    Dataset again;
+    again.LoadFromBytes(bytes);
+    EXPECT_FALSE(again.FieldByName("Artist").IsNull());
+    EXPECT_TRUE(again.FieldByName("Song").IsNull());
+    EXPECT_EQ(again.FieldByName("Song").AsString(), "");
+}
+
+TEST(DatasetFormat, Windows1252FileIsDecoded) {
+    testsupport::TempFolder folder;
+    auto path = folder.Write("IPMan.xml", Packet("<ROW ID=\"1\" Name=\"Caf\xE9 \x80\"/>"));
+    Dataset table;
+    table.LoadFromFile(path);
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "Caf\u00e9 \u20ac");
+    EXPECT_NE(table.SaveToBytes().find("Caf\u00e9 \u20ac"), std::string::npos);
+
+    const std::string utf8 = Packet("<ROW ID=\"1\" Name=\"" + std::string(40, 'a') + "\u00e9\U0001F600\"/>");
+    table.LoadFromBytes(utf8);
+    EXPECT_EQ(table.FieldByName("Name").AsString(), std::string(40, 'a') + "\u00e9\U0001F600");
+    EXPECT_EQ(table.SaveToBytes(), utf8);
+}
+
+TEST(DatasetFormat, DamagedInputRaisesClearErrors) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated", Packet("<ROW ID=\"1\" Name=\"a\"/>").substr(0, 150)},
+        {"not xml", "hello"},
+        {"other root", "<?xml version=\"1.0\"?><TABLE/>"},
+        {"no fields", "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>"},
+        {"bad integer", Packet("<ROW ID=\"one\"/>")},
+        {"bad boolean", kHead + "<FIELD attrname=\"B\" fieldtype=\"boolean\"/></FIELDS><PARAMS/></METADATA>"
+                                "<ROWDATA><ROW B=\"yes\"/></ROWDATA></DATAPACKET>"},
+        {"unknown type", kHead + "<FIELD attrname=\"R\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA>"
+                                 "<ROWDATA></ROWDATA></DATAPACKET>"},
+        {"twice declared", kHead + "<FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"a\" fieldtype=\"i4\"/>"
+                                   "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dataset dataset;
+        EXPECT_THROW(dataset.LoadFromBytes(c.bytes), std::runtime_error);
+        EXPECT_FALSE(dataset.Active());
+    }
+    testsupport::TempFolder folder;
+    Dataset dataset;
+    EXPECT_THROW(dataset.LoadFromFile(folder / "missing.xml"), std::runtime_error);
+    try {
+        dataset.LoadFromFile(folder.Write("bad.xml", Packet("<ROW ID=\"x\"/>")));
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.xml"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ID"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DatasetFormat, RowStateRowsAreReadAndInsertedRowsKeepTheirState) {
+    Dataset table;
+    table.LoadFromBytes(Packet("<ROW RowState=\"4\" ID=\"1\" Name=\"new\"/><ROW ID=\"2\" Name=\"old\"/>"
+                               "<ROW RowState=\"8\" ID=\"3\" Name=\"edited\"/>"));
+    EXPECT_EQ(Column(table, "Name"), (Strings{"new", "old", "edited"}));
+    EXPECT_EQ(table.ChangeCount(), 1);
+    table.Append();
+    table.FieldByName("Name").SetString("added");
+    table.Post();
+    table.Locate("Name", "old");
+    table.Edit();
+    table.FieldByName("Name").SetString("changed");
+    table.Post();
+    EXPECT_EQ(table.ChangeCount(), 3);
+
+    std::string kept = table.SaveToBytes({.keepChangeLog = true});
+    EXPECT_EQ(kept, Packet("<ROW RowState=\"4\" ID=\"1\" Name=\"new\"/><ROW ID=\"2\" Name=\"changed\"/>"
+                           "<ROW ID=\"3\" Name=\"edited\"/><ROW RowState=\"4\" ID=\"10\" Name=\"added\"/>",
+                           "<PARAMS AUTOINCVALUE=\"11\"/>"));
+    EXPECT_EQ(table.ChangeCount(), 3);
+    std::string merged = table.SaveToBytes();
+    EXPECT_EQ(merged.find("RowState"), std::string::npos);
+    EXPECT_EQ(table.ChangeCount(), 0);
+}
+
+TEST(DatasetFormat, SaveIsAtomicAndTakesTheMode) {
+    testsupport::TempFolder folder;
+    Dataset audio = AudioWith({"Abba"});
+    audio.SaveToFile(folder / "Users.xml", {.mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write});
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "Users.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(DatasetFormat, UpdateFileLoadsChangesAndSaves) {
+    testsupport::TempFolder folder;
+    AudioWith({"Abba"}).SaveToFile(folder / "Audio.xml");
+    UpdateFile(folder / "Audio.xml", [](Dataset& audio) {
+        audio.Edit();
+        audio.FieldByName("Genre").SetString("Pop");
+    });
+    Dataset again;
+    again.LoadFromFile(folder / "Audio.xml");
+    EXPECT_EQ(again.FieldByName("Genre").AsString(), "Pop");
+}
+
+TEST(DatasetValues, AutoIncrementIdsAreNeverReused) {
+    testsupport::TempFolder folder;
+    Dataset audio = AudioWith({"a", "b", "c"});
+    EXPECT_EQ(Column(audio, "Row_ID"), (Strings{"1", "2", "3"}));
+    audio.Last();
+    audio.Delete();
+    audio.Append();
+    audio.Post();
+    EXPECT_EQ(Column(audio, "Row_ID"), (Strings{"1", "2", "4"}));
+    audio.SaveToFile(folder / "Audio.xml");
+
+    Dataset again;
+    again.LoadFromFile(folder / "Audio.xml");
+    again.Last();
+    again.Delete();
+    again.EmptyDataSet();
+    again.Append();
+    again.Post();
+    EXPECT_EQ(again.FieldByName("Row_ID").AsInteger(), 5);
+}
+
+TEST(DatasetValues, CounterBehindTheRowsStillGivesFreshIds) {
+    Dataset table;
+    table.LoadFromBytes(Packet("<ROW ID=\"1\"/><ROW ID=\"12\"/>"));
+    table.Append();
+    table.Post();
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 13);
+}
+
+TEST(DatasetValues, StringsAreCutToTheWidthInCharacters) {
+    Dataset audio = AudioWith({std::string(120, 'x')});
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), std::string(100, 'x'));
+    std::string accented;
+    for (int i = 0; i < 120; ++i) accented += "\u00e9";
+    audio.Edit();
+    audio.FieldByName("artist").SetString(accented);
+    audio.FieldByName("Year").SetString("19999");
+    audio.Post();
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), accented.substr(0, 200));
+    EXPECT_EQ(audio.FieldByName("Year").AsString(), "1999");
+}
+
+TEST(DatasetValues, ConversionsThatCannotBeMadeThrow) {
+    Dataset audio = AudioWith({"Abba"});
+    audio.Edit();
+    audio.FieldByName("Year").SetString("19x");
+    audio.FieldByName("Genre").SetString("");
+    EXPECT_THROW(audio.FieldByName("Year").AsInteger(), std::runtime_error);
+    EXPECT_EQ(audio.FieldByName("Genre").AsInteger(), 0);
+    EXPECT_EQ(audio.FieldByName("Album").AsInteger(), 0); // null
+    audio.FieldByName("Year").SetInteger(1999);
+    EXPECT_EQ(audio.FieldByName("Year").AsInteger(), 1999);
+    audio.Post();
+
+    Dataset device;
+    device.LoadFromFile(Template("Device.xml"));
+    device.Append();
+    EXPECT_THROW(device.FieldByName("Port").SetString("80a"), std::runtime_error);
+    EXPECT_THROW(device.FieldByName("Active").SetString("maybe"), std::runtime_error);
+    device.FieldByName("Port").SetString(" 8080 ");
+    device.FieldByName("Active").SetString("true");
+    EXPECT_EQ(device.FieldByName("Port").AsInteger(), 8080);
+    EXPECT_TRUE(device.FieldByName("Active").AsBoolean());
+}
+
+TEST(DatasetValues, ReadOnlyFieldsAndBrowseModeRefuseAssignments) {
+    Dataset audio = AudioWith({"Abba"});
+    EXPECT_THROW(audio.FieldByName("Artist").SetString("x"), std::runtime_error); // not editing
+    audio.Edit();
+    try {
+        audio.FieldByName("row_id").SetInteger(7);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Row_ID"), std::string::npos);
+    }
+    audio.Cancel();
+    EXPECT_EQ(audio.FieldByName("Row_ID").AsInteger(), 1);
+}
+
+TEST(DatasetValues, FieldNamesIgnoreCaseAndDeclarationsKeepTheirs) {
+    Dataset video;
+    video.LoadFromFile(Template("Video.xml"));
+    video.Append();
+    video.FieldByName("FileName").SetString("a.avi");
+    video.FieldByName("FULLPATH").SetString("/m/a.avi");
+    video.Post();
+    EXPECT_EQ(video.FieldByName("filename").AsString(), "a.avi");
+    EXPECT_EQ(video.FieldIndex("FullPath"), 4u);
+    EXPECT_FALSE(video.FieldIndex("Artist").has_value());
+    EXPECT_THROW(video.FieldByName("Artist"), std::runtime_error);
+    EXPECT_NE(video.SaveToBytes().find("<ROW Row_ID=\"1\" Filename=\"a.avi\" Fullpath=\"/m/a.avi\"/>"),
+              std::string::npos);
+}
+
+TEST(DatasetCursor, MovesStopAtTheEnds) {
+    Dataset audio = AudioWith({"a", "b", "c"});
+    EXPECT_TRUE(audio.Bof());
+    EXPECT_EQ(audio.RecNo(), 1);
+    audio.Prior();
+    EXPECT_TRUE(audio.Bof());
+    EXPECT_EQ(audio.RecNo(), 1);
+    audio.Last();
+    EXPECT_TRUE(audio.Eof());
+    audio.Prior();
+    EXPECT_FALSE(audio.Eof());
+    audio.Next();
+    EXPECT_FALSE(audio.Eof());
+    EXPECT_EQ(audio.RecNo(), 3);
+    audio.Next();
+    EXPECT_TRUE(audio.Eof());
+    EXPECT_EQ(audio.RecNo(), 3);
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "c");
+
+    audio.First();
+    EXPECT_EQ(audio.MoveBy(10), 2);
+    EXPECT_TRUE(audio.Eof());
+    EXPECT_EQ(audio.MoveBy(-1), -1);
+    EXPECT_FALSE(audio.Eof());
+    EXPECT_EQ(audio.MoveBy(-10), -1);
+    EXPECT_TRUE(audio.Bof());
+    EXPECT_EQ(audio.RecNo(), 1);
+    EXPECT_EQ(audio.MoveBy(2), 2);
+    EXPECT_FALSE(audio.Eof());
+
+    int seen = 0;
+    for (audio.First(); !audio.Eof(); audio.Next()) ++seen;
+    EXPECT_EQ(seen, 3);
+}
+
+TEST(DatasetCursor, EmptyTable) {
+    Dataset audio = AudioWith({});
+    EXPECT_TRUE(audio.IsEmpty());
+    EXPECT_TRUE(audio.Bof());
+    EXPECT_TRUE(audio.Eof());
+    EXPECT_EQ(audio.RecNo(), 0);
+    EXPECT_EQ(audio.MoveBy(3), 0);
+    audio.Next();
+    EXPECT_TRUE(audio.Eof());
+    EXPECT_TRUE(audio.FieldByName("Artist").IsNull());
+    EXPECT_THROW(audio.Delete(), std::runtime_error);
+    audio.Edit(); // on an empty table this appends
+    audio.FieldByName("Artist").SetString("first");
+    audio.Post();
+    EXPECT_EQ(audio.RecordCount(), 1);
+    EXPECT_EQ(audio.FieldByName("Row_ID").AsInteger(), 1);
+}
+
+TEST(DatasetCursor, DeleteMovesToTheNextRowOrTheNewLast) {
+    Dataset audio = AudioWith({"a", "b", "c"});
+    audio.Next();
+    audio.Delete();
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "c");
+    audio.Delete();
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "a");
+    EXPECT_EQ(audio.RecordCount(), 1);
+    EXPECT_EQ(audio.ChangeCount(), 5); // three posts, two deletes
+}
+
+TEST(DatasetCursor, PostAndCancelPlaceTheCursor) {
+    Dataset audio = AudioWith({"a", "b", "c"});
+    audio.Next();
+    audio.Insert();
+    audio.FieldByName("Artist").SetString("before b");
+    audio.Post();
+    EXPECT_EQ(audio.RecNo(), 2);
+    EXPECT_EQ(Column(audio, "Artist"), (Strings{"a", "before b", "b", "c"}));
+    audio.Append();
+    audio.Cancel();
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "before b");
+    EXPECT_EQ(audio.RecordCount(), 4);
+    audio.Edit();
+    audio.FieldByName("Artist").SetString("moved on");
+    audio.Next(); // moving posts the pending edit
+    EXPECT_EQ(Column(audio, "Artist"), (Strings{"a", "moved on", "b", "c"}));
+}
+
+TEST(DatasetCursor, LocateAndLookup) {
+    Dataset audio = AudioWith({"The Beatles", "Beck", "beck"});
+    EXPECT_TRUE(audio.Locate("Artist", "beck"));
+    EXPECT_EQ(audio.RecNo(), 3);
+    EXPECT_TRUE(audio.Locate("artist", "BECK", {.caseInsensitive = true}));
+    EXPECT_EQ(audio.RecNo(), 2);
+    EXPECT_TRUE(audio.Locate("Artist", "the b", {.partialKey = true, .caseInsensitive = true}));
+    EXPECT_EQ(audio.RecNo(), 1);
+    EXPECT_FALSE(audio.Locate("Artist", "Cher"));
+    EXPECT_EQ(audio.RecNo(), 1);
+    EXPECT_TRUE(audio.Locate("Row_ID", "3"));
+    EXPECT_EQ(audio.Lookup("Row_ID", "2", "Artist"), "Beck");
+    EXPECT_EQ(audio.Lookup("Row_ID", "9", "Artist"), std::nullopt);
+    EXPECT_EQ(audio.RecNo(), 3);
+}
+
+TEST(DatasetFilters, StructuredPredicates) {
+    Dataset audio = AudioWith({"Rock'n\"Roll", "rock", "ROCK", "Jazz"});
+    struct FilterCase {
+        const char* what;
+        Filter filter;
+        Strings expected;
+    };
+    const FilterCase cases[] = {
+        {"equals exact", Filter::Equals("Artist", "rock"), {"rock"}},
+        {"equals ignoring case", Filter::Equals("artist", "Rock", Case::Ignore), {"rock", "ROCK"}},
+        {"contains exact", Filter::Contains("Artist", "ock"), {"Rock'n\"Roll", "rock", }},
+        {"quote is a character", Filter::Contains("Artist", "'n\"", Case::Ignore), {"Rock'n\"Roll"}},
+        {"any of", Filter::AnyOf({Filter::Equals("Artist", "Jazz"), Filter::Equals("Artist", "ROCK")}),
+         {"ROCK", "Jazz"}},
+        {"all of", Filter::AllOf({Filter::Contains("Artist", "r", Case::Ignore), Filter::Contains("Artist", "O")}),
+         {"ROCK"}},
+        {"null reads empty", Filter::Equals("Genre", ""), {"Rock'n\"Roll", "rock", "ROCK", "Jazz"}},
+    };
+    audio.SetFiltered(true);
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio.SetFilter(c.filter);
+        EXPECT_EQ(Column(audio, "Artist"), c.expected);
+        EXPECT_EQ(audio.RecNo(), 1);
+        EXPECT_EQ(audio.FieldByName("Artist").AsString(), c.expected.front());
+    }
+    audio.SetFiltered(false);
+    EXPECT_EQ(audio.RecordCount(), 4);
+    EXPECT_THROW(audio.SetFilter(Filter::Equals("Nope", "x")), std::runtime_error);
+}
+
+TEST(DatasetFilters, AccessListFiltersExactly) {
+    Dataset access;
+    access.LoadFromFile(Template("IPMan.xml"));
+    for (const char* value : {"Allow", "allow", "Block"}) {
+        access.Append();
+        access.FieldByName("Access").SetString(value);
+        access.Post();
+    }
+    access.SetFilter(Filter::Equals("Access", "Allow"));
+    access.SetFiltered(true);
+    EXPECT_EQ(access.RecordCount(), 1);
+    access.SetFilter(Filter::Equals("Access", "Nothing"));
+    EXPECT_TRUE(access.IsEmpty());
+    EXPECT_TRUE(access.Eof());
+}
+
+TEST(DatasetSorting, IndexesSortIgnoringCaseAndKeepTheRow) {
+    Dataset audio = AudioWith({"beta", "Alpha", "gamma", "ALPHA", "Beta"});
+    audio.AddIndex("Artist", {{"Artist"}});
+    audio.AddIndex("ArtistDesc", {{"Artist", true}, {"Row_ID", true}});
+    audio.AddIndex("Id", {{"Row_ID"}});
+    audio.Locate("Artist", "gamma");
+    audio.SetIndexName("Artist");
+    EXPECT_EQ(audio.IndexName(), "Artist");
+    EXPECT_EQ(Column(audio, "Artist"), (Strings{"Alpha", "ALPHA", "beta", "Beta", "gamma"}));
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "gamma");
+    EXPECT_EQ(audio.RecNo(), 5);
+    audio.SetIndexName("ArtistDesc");
+    EXPECT_EQ(Column(audio, "Artist"), (Strings{"gamma", "Beta", "beta", "ALPHA", "Alpha"}));
+    EXPECT_EQ(audio.RecNo(), 1);
+    audio.Append();
+    audio.FieldByName("Artist").SetString("delta");
+    audio.Post();
+    EXPECT_EQ(audio.RecNo(), 2);
+    EXPECT_THROW(audio.SetIndexName("Nope"), std::runtime_error);
+    EXPECT_THROW(audio.AddIndex("Bad", {{"Nope"}}), std::runtime_error);
+    audio.SetIndexName("");
+    EXPECT_EQ(Column(audio, "Artist"), (Strings{"beta", "Alpha", "gamma", "ALPHA", "Beta", "delta"}));
+}
+
+TEST(DatasetSorting, NumbersAndDatesSortByValue) {
+    Dataset table;
+    table.CreateDataSet({FieldDef::Integer("N"), FieldDef::DateTime("D")});
+    const std::pair<const char*, const char*> rows[] = {{"10", "20260103T00:00:00000"},
+                                                        {"9", "20260101T00:00:00000"},
+                                                        {"-1", "20251231T23:59:59999"},
+                                                        {"100", "20260102T00:00:00"}};
+    for (const auto& [n, d] : rows) {
+        table.Append();
+        table.FieldByName("N").SetString(n);
+        table.FieldByName("D").SetString(d);
+        table.Post();
+    }
+    table.AddIndex("N", {{"N"}});
+    table.SetIndexName("N");
+    EXPECT_EQ(Column(table, "N"), (Strings{"-1", "9", "10", "100"}));
+    table.AddIndex("D", {{"D", true}});
+    table.SetIndexName("D");
+    EXPECT_EQ(Column(table, "N"), (Strings{"10", "100", "9", "-1"}));
+}
