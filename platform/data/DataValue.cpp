@@ -28,6 +28,13 @@ bool ReadDigits(std::string_view text, std::size_t at, std::size_t count, int& o
 } // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) noexcept {
+    // Ids are checked on every load: up to nine plain digits cannot overflow and need no more.
+    if (!text.empty() && text.size() <= 9) {
+        std::int32_t value = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && unsigned(text[i] - '0') <= 9; ++i) value = value * 10 + (text[i] - '0');
+        if (i == text.size()) return value;
+    }
     text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int32_t value = 0;

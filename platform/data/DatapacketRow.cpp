@@ -23,7 +23,7 @@ namespace {
 // The storage of a row made on its own.
 struct OwnedRow {
     std::string text;
-    std::vector<std::uint32_t> ends;
+    std::vector<ValueSpan> spans;
     std::optional<Row> row;
 };
 
@@ -36,12 +36,20 @@ RowPtr Row::Make(std::uint64_t key, const std::vector<std::optional<std::string>
     for (const auto& value : values) total += value ? value->size() : 0;
     if (total > kMaxRowText) throw std::length_error("Row too long");
     owned->text.reserve(total);
+    owned->spans.reserve(values.size());
     for (const auto& value : values) {
+        auto start = std::uint32_t(owned->text.size());
         if (value) owned->text += *value;
-        owned->ends.push_back(std::uint32_t(owned->text.size()) | (value ? 0 : kNullBit));
+        owned->spans.push_back({start, std::uint32_t(owned->text.size() - start) | (value ? 0 : kNullBit)});
     }
-    owned->row.emplace(Row(key, owned->text.data(), owned->ends.data(), std::uint32_t(values.size())));
+    owned->row.emplace(Row(key, owned->text.data(), owned->spans.data(), std::uint32_t(values.size())));
     return RowPtr(owned, &*owned->row);
+}
+
+std::size_t Row::TextSize() const noexcept {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count_; ++i) total += spans_[i].size & ~kNullBit;
+    return total;
 }
 
 std::vector<std::optional<std::string>> Row::Values() const {
@@ -51,33 +59,31 @@ std::vector<std::optional<std::string>> Row::Values() const {
     return values;
 }
 
-RowBlock::RowBlock(std::size_t fieldCount, std::size_t rowCapacity, std::size_t textCapacity)
-    : fieldCount_(fieldCount) {
-    text_.reserve(textCapacity);
-    ends_.reserve(rowCapacity * fieldCount);
-    starts_.reserve(rowCapacity);
-    rows_.reserve(rowCapacity);
+void RowBlock::Reserve(std::size_t fieldCount, std::size_t rowCount) {
+    fieldCount_ = fieldCount;
+    spans_.reserve(rowCount * fieldCount_);
+    rows_.reserve(rowCount);
 }
 
-void RowBlock::Add(std::uint64_t key, const std::string_view* values) {
-    std::size_t start = text_.size();
-    starts_.push_back(start);
+void RowBlock::Add(std::uint64_t key, const char* start, const std::string_view* values) {
+    // Spans count from the row's own start, so that no file is too large for them.
     for (std::size_t i = 0; i < fieldCount_; ++i) {
-        if (values[i].data()) text_.append(values[i]);
-        if (text_.size() - start > kMaxRowText) throw std::length_error("Row too long");
-        ends_.push_back(std::uint32_t(text_.size() - start) | (values[i].data() ? 0 : Row::kNullBit));
+        const std::string_view value = values[i];
+        // An empty value may lie anywhere; it needs no place in the text.
+        std::size_t offset = value.empty() ? 0 : std::size_t(value.data() - start);
+        if (offset + value.size() > kMaxRowText) throw std::length_error("Row too long");
+        spans_.push_back({std::uint32_t(offset), std::uint32_t(value.size()) | (value.data() ? 0 : Row::kNullBit)});
     }
-    rows_.push_back(Row(key, nullptr, nullptr, std::uint32_t(fieldCount_)));
+    rows_.push_back(Row(key, start, nullptr, std::uint32_t(fieldCount_)));
 }
 
 std::vector<RowPtr> RowBlock::Share(const std::shared_ptr<RowBlock>& block) {
-    // The text and the ends have stopped growing: point the rows at them now.
+    // The spans have stopped growing: point the rows at them now.
     std::vector<RowPtr> rows;
     rows.reserve(block->rows_.size());
     for (std::size_t i = 0; i < block->rows_.size(); ++i) {
         Row& row = block->rows_[i];
-        row.text_ = block->text_.data() + block->starts_[i];
-        row.ends_ = block->ends_.data() + i * block->fieldCount_;
+        row.spans_ = block->spans_.data() + i * block->fieldCount_;
         rows.push_back(RowPtr(block, &row));
     }
     return rows;

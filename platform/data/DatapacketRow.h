@@ -27,6 +27,12 @@ struct Schema {
 class Row;
 using RowPtr = std::shared_ptr<const Row>;
 
+// Where one value lies in its row's text; a null has kNullBit in its size.
+struct ValueSpan {
+    std::uint32_t start;
+    std::uint32_t size;
+};
+
 // A row's values as text; a null is an absent value. The row only points at its text: the
 // storage belongs to the row itself (Make) or to the block of rows it was read with.
 class Row {
@@ -36,41 +42,46 @@ public:
 
     std::uint64_t Key() const noexcept { return key_; }
     std::size_t FieldCount() const noexcept { return count_; }
-    bool IsNull(std::size_t field) const noexcept { return (ends_[field] & kNullBit) != 0; }
+    bool IsNull(std::size_t field) const noexcept { return (spans_[field].size & kNullBit) != 0; }
     std::string_view Value(std::size_t field) const noexcept {
-        std::uint32_t start = field == 0 ? 0 : ends_[field - 1] & ~kNullBit;
-        return {text_ + start, (ends_[field] & ~kNullBit) - start};
+        return {text_ + spans_[field].start, spans_[field].size & ~kNullBit};
     }
-    std::size_t TextSize() const noexcept { return count_ == 0 ? 0 : ends_[count_ - 1] & ~kNullBit; }
+    std::size_t TextSize() const noexcept; // all values together
     std::vector<std::optional<std::string>> Values() const;
 
 private:
     friend class RowBlock;
     static constexpr std::uint32_t kNullBit = 0x80000000u;
-    Row(std::uint64_t key, const char* text, const std::uint32_t* ends, std::uint32_t count) noexcept
-        : key_(key), text_(text), ends_(ends), count_(count) {}
+    Row(std::uint64_t key, const char* text, const ValueSpan* spans, std::uint32_t count) noexcept
+        : key_(key), text_(text), spans_(spans), count_(count) {}
 
     std::uint64_t key_;
     const char* text_;
-    const std::uint32_t* ends_; // per column: where its value ends in text_, with kNullBit for a null
+    const ValueSpan* spans_; // per column
     std::uint32_t count_;
 };
 
-// Many rows in three allocations, as a file is read: one text for all values, one table of
-// value ends and the rows themselves. Rows taken from a block keep the whole block alive.
+// The rows of one file: they point straight into the file's own bytes, which the XML parser
+// has unescaped and NUL-terminated in place, so loading copies no value. Rows taken from a
+// block keep the whole block alive.
 class RowBlock {
 public:
-    RowBlock(std::size_t fieldCount, std::size_t rowCapacity, std::size_t textCapacity);
-    // Appends a row whose values come in column order; a null value is nullptr data.
-    void Add(std::uint64_t key, const std::string_view* values);
+    explicit RowBlock(std::string bytes) : bytes_(std::move(bytes)) {}
+    // The bytes, to be parsed in place before rows are added.
+    char* Bytes() noexcept { return bytes_.data(); }
+    std::size_t ByteCount() const noexcept { return bytes_.size(); }
+    // The number of columns, and room for `rowCount` rows; before the first Add.
+    void Reserve(std::size_t fieldCount, std::size_t rowCount);
+    // Appends a row whose values come in column order and lie in Bytes() after `start` (where
+    // the row's element begins); a null value is nullptr data.
+    void Add(std::uint64_t key, const char* start, const std::string_view* values);
     // Pointers to the rows, sharing ownership of the block.
     static std::vector<RowPtr> Share(const std::shared_ptr<RowBlock>& block);
 
 private:
-    std::size_t fieldCount_;
-    std::string text_;
-    std::vector<std::uint32_t> ends_;
-    std::vector<std::size_t> starts_; // where each row's text begins
+    std::size_t fieldCount_ = 0;
+    std::string bytes_;
+    std::vector<ValueSpan> spans_;
     std::vector<Row> rows_;
 };
 

@@ -1,6 +1,9 @@
 #include "data/Datapacket.h"
+#include "data/DatapacketText.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace platform::data {
 namespace {
@@ -12,6 +15,77 @@ constexpr std::array<bool, 256> MakeSpecialTable() {
     return table;
 }
 constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
+
+// The most bytes one value byte can become ("&quot;", "&#127;").
+constexpr std::size_t kMaxEscapedByte = 6;
+
+char* Put(char* out, std::string_view text) noexcept {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* PutEscapedByte(char* out, unsigned char c) noexcept {
+    if (!kSpecial[c]) {
+        *out++ = char(c);
+        return out;
+    }
+    switch (c) {
+    case '&': return Put(out, "&amp;");
+    case '<': return Put(out, "&lt;");
+    case '>': return Put(out, "&gt;");
+    case '"': return Put(out, "&quot;");
+    default:
+        *out++ = '&';
+        *out++ = '#';
+        if (c >= 100) *out++ = char('0' + c / 100);
+        if (c >= 10) *out++ = char('0' + c / 10 % 10);
+        *out++ = char('0' + c % 10);
+        *out++ = ';';
+        return out;
+    }
+}
+
+// Writes `value` escaped at `out`, which has room for kMaxEscapedByte bytes per value byte.
+// Values are mostly plain text, so eight bytes at a time are checked and copied whole.
+char* PutEscaped(char* out, std::string_view value) noexcept {
+    const char* in = value.data();
+    const char* end = in + value.size();
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        if (!packet_text::HasSpecialByte(word)) {
+            std::memcpy(out, &word, 8);
+            out += 8;
+            in += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) out = PutEscapedByte(out, static_cast<unsigned char>(*in++));
+    }
+    while (in < end) out = PutEscapedByte(out, static_cast<unsigned char>(*in++));
+    return out;
+}
+
+// The file's bytes, written through a cursor into room made ahead: appending piece by piece
+// costs more than the copying itself on large tables.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(std::size_t estimate) { text_.resize(estimate); }
+    // A cursor with at least `room` bytes free after it; hand it back through Commit.
+    char* Room(std::size_t room) {
+        if (text_.size() - used_ < room) text_.resize(std::max(text_.size() + text_.size() / 2, used_ + room));
+        return text_.data() + used_;
+    }
+    void Commit(const char* end) noexcept { used_ = std::size_t(end - text_.data()); }
+    void Append(std::string_view text) { Commit(Put(Room(text.size()), text)); }
+    std::string Take() {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::size_t used_ = 0;
+};
 
 std::string_view FieldTypeName(FieldType type) noexcept {
     switch (type) {
@@ -43,53 +117,65 @@ void AppendFieldDeclaration(std::string& out, const FieldDef& field) {
     out += "/>";
 }
 
+std::string Header(const Schema& schema, const ParamList& params) {
+    std::string out = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    for (const FieldDef& field : schema.fields) AppendFieldDeclaration(out, field);
+    out += "</FIELDS><PARAMS";
+    for (const auto& [name, value] : params) AppendAttribute(out, name, value);
+    out += "/></METADATA><ROWDATA>";
+    return out;
+}
+
+constexpr std::string_view kRowStart = "<ROW";
+constexpr std::string_view kInserted = " RowState=\"4\"";
+constexpr std::string_view kRowEnd = "/>";
+constexpr std::string_view kFooter = "</ROWDATA></DATAPACKET>";
+
+// Each column's ` Name="`, made once per save.
+std::vector<std::string> AttributePrefixes(const Schema& schema) {
+    std::vector<std::string> prefixes;
+    for (const FieldDef& field : schema.fields) {
+        std::string prefix = " ";
+        AppendEscaped(prefix, field.name);
+        prefixes.push_back(prefix + "=\"");
+    }
+    return prefixes;
+}
+
 } // namespace
 
 void AppendEscaped(std::string& out, std::string_view value) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(value[i]);
-        if (!kSpecial[c]) continue;
-        out.append(value.data() + start, i - start);
-        start = i + 1;
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            out += "&#";
-            out += std::to_string(int(c));
-            out += ';';
-        }
-    }
-    out.append(value.data() + start, value.size() - start);
+    std::size_t used = out.size();
+    out.resize(used + value.size() * kMaxEscapedByte);
+    out.resize(std::size_t(PutEscaped(out.data() + used, value) - out.data()));
 }
 
 std::string WriteDatapacket(const Schema& schema, const ParamList& params,
                             const std::vector<RowPtr>& rows,
                             const std::unordered_set<std::uint64_t>* inserted) {
-    std::size_t namesSize = 0;
-    for (const FieldDef& field : schema.fields) namesSize += field.name.size() + 4;
-    std::size_t estimate = 512 + schema.fields.size() * 96;
-    for (const RowPtr& row : rows) estimate += row->TextSize() + namesSize + 24;
-    std::string out;
-    out.reserve(estimate + estimate / 32);
+    const std::vector<std::string> prefixes = AttributePrefixes(schema);
+    std::size_t rowMarkup = kRowStart.size() + kInserted.size() + kRowEnd.size();
+    for (const std::string& prefix : prefixes) rowMarkup += prefix.size() + 1;
 
-    out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-    for (const FieldDef& field : schema.fields) AppendFieldDeclaration(out, field);
-    out += "</FIELDS><PARAMS";
-    for (const auto& [name, value] : params) AppendAttribute(out, name, value);
-    out += "/></METADATA><ROWDATA>";
+    const std::string header = Header(schema, params);
+    std::size_t estimate = header.size() + kFooter.size();
+    for (const RowPtr& row : rows) estimate += row->TextSize() + rowMarkup;
+    OutputBuffer out(estimate + estimate / 32);
+    out.Append(header);
     for (const RowPtr& row : rows) {
-        out += "<ROW";
-        if (inserted && inserted->count(row->Key())) out += " RowState=\"4\"";
-        for (std::size_t i = 0; i < schema.fields.size(); ++i)
-            if (!row->IsNull(i)) AppendAttribute(out, schema.fields[i].name, row->Value(i));
-        out += "/>";
+        char* cursor = out.Room(rowMarkup + row->TextSize() * kMaxEscapedByte);
+        cursor = Put(cursor, kRowStart);
+        if (inserted && inserted->count(row->Key())) cursor = Put(cursor, kInserted);
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            if (row->IsNull(i)) continue;
+            cursor = Put(cursor, prefixes[i]);
+            cursor = PutEscaped(cursor, row->Value(i));
+            *cursor++ = '"';
+        }
+        out.Commit(Put(cursor, kRowEnd));
     }
-    out += "</ROWDATA></DATAPACKET>";
-    return out;
+    out.Append(kFooter);
+    return out.Take();
 }
 
 } // namespace platform::data

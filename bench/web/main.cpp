@@ -1,0 +1,219 @@
+// Does a page holding a 200-row data grid keep up with static files? 50 concurrent sessions
+// post back a grid page while, in the same run, 50 clients fetch a static file of the same
+// size from /files/. Prints requests per second and latency percentiles of both.
+// Goal: the dynamic page at least half the static rate, and its p99 under 50 ms.
+
+#include "web/Button.h"
+#include "web/DBGrid.h"
+#include "web/WebServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace platform::web;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 50;
+constexpr auto kPhase = std::chrono::seconds(4);
+constexpr const char* kAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+
+struct BenchSession : SessionObject {
+    platform::data::Dataset rows;
+};
+
+class GridPage : public Form {
+public:
+    explicit GridPage(platform::data::Dataset& rows) : Form("GridPage") {
+        auto& grid = Add<DBGrid>("dbgRows");
+        grid.SetDataset(&rows);
+        grid.SetFromStart(true);
+        grid.SetBounds(10, 40, 900, 0);
+        grid.AddColumn("Song", "Song").linkField = "Row_ID";
+        grid.Columns().back().OnClick = [&rows](const std::string& id) { rows.Locate("Row_ID", id); };
+        grid.AddColumn("Artist", "Artist");
+        grid.AddColumn("Album", "Album");
+        auto& refresh = Add<Button>("btnRefresh");
+        refresh.SetCaption("Refresh");
+        refresh.OnClick = [](Component&) {};
+    }
+};
+
+class BenchController : public WebController {
+public:
+    BenchController() {
+        using platform::data::FieldDef;
+        table.CreateDataSet({FieldDef::AutoIncrement("Row_ID"), FieldDef::String("Song", 100),
+                             FieldDef::String("Artist", 100), FieldDef::String("Album", 100)});
+        for (int i = 0; i < 200; ++i) {
+            table.Append();
+            table.FieldByName("Song").SetString("Song number " + std::to_string(i) + " & more");
+            table.FieldByName("Artist").SetString("Artist <" + std::to_string(i % 17) + ">");
+            table.FieldByName("Album").SetString("Album " + std::to_string(i % 23));
+            table.Post();
+        }
+    }
+    void OnNewSession(Session& session) override {
+        auto data = std::make_unique<BenchSession>();
+        data->rows = table.Clone();
+        session.SetData(std::move(data));
+    }
+    std::unique_ptr<Form> CreateStartForm(Session& session) override {
+        return std::make_unique<GridPage>(session.DataAs<BenchSession>()->rows);
+    }
+
+    platform::data::Dataset table;
+};
+
+struct Figures {
+    double perSecond = 0;
+    double p50 = 0, p90 = 0, p99 = 0;
+    std::size_t bytes = 0;
+    int failures = 0;
+};
+
+Figures Summarise(std::vector<double>& latencies, double seconds, std::size_t bytes, int failures) {
+    Figures f;
+    std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, std::size_t(q * latencies.size()))];
+    };
+    f.perSecond = latencies.size() / seconds;
+    f.p50 = at(0.50);
+    f.p90 = at(0.90);
+    f.p99 = at(0.99);
+    f.bytes = bytes;
+    f.failures = failures;
+    return f;
+}
+
+// Runs `kClients` threads for one phase; each calls `request(client)` until time is up and
+// returns the latencies in milliseconds.
+template <class Setup, class Request>
+Figures RunPhase(int port, Setup setup, Request request) {
+    std::vector<std::vector<double>> perClient(kClients);
+    std::atomic<int> failures{0};
+    std::atomic<std::size_t> lastBytes{0};
+    std::vector<std::thread> threads;
+    const auto end = Clock::now() + kPhase;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            auto state = setup(client);
+            while (Clock::now() < end) {
+                const auto start = Clock::now();
+                const std::size_t bytes = request(client, state);
+                const auto took = std::chrono::duration<double, std::milli>(Clock::now() - start);
+                if (bytes == 0)
+                    ++failures;
+                else
+                    lastBytes = bytes;
+                perClient[c].push_back(took.count());
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::vector<double> all;
+    for (auto& list : perClient)
+        all.insert(all.end(), list.begin(), list.end());
+    return Summarise(all, std::chrono::duration<double>(kPhase).count(), lastBytes, failures);
+}
+
+struct Postback {
+    std::string cookie;
+    std::string token;
+};
+
+std::string TokenOf(const std::string& page) {
+    static const std::string marker = "name=\"_token\" value=\"";
+    const auto at = page.find(marker);
+    return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
+}
+
+void Print(const char* what, const Figures& f) {
+    std::printf("%-22s %9.0f req/s   p50 %6.2f ms   p90 %6.2f ms   p99 %6.2f ms   %7zu bytes   %d failed\n",
+                what, f.perSecond, f.p50, f.p90, f.p99, f.bytes, f.failures);
+}
+
+} // namespace
+
+int main() {
+    const auto folder = std::filesystem::temp_directory_path() / ("halvik-bench-web-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "Files");
+    BenchController controller;
+    WebServerSettings settings;
+    settings.folders = {folder / "Files", folder / "Templates"};
+    settings.host = "127.0.0.1";
+    WebServer server(controller, settings);
+    const int port = server.StartHttp(0);
+
+    // A static file as large as the grid page.
+    httplib::Client probe("127.0.0.1", port);
+    auto first = probe.Get("/", {{"User-Agent", kAgent}});
+    if (!first || first->status != 200) {
+        std::fprintf(stderr, "the grid page did not load\n");
+        return 1;
+    }
+    std::ofstream(folder / "Files" / "static.htm") << std::string(first->body.size(), 'x');
+
+    const Figures dynamic = RunPhase(
+        port,
+        [](httplib::Client& client) {
+            Postback state;
+            auto start = client.Get("/", {{"User-Agent", kAgent}});
+            if (start) {
+                const auto cookie = start->get_header_value("Set-Cookie");
+                state.cookie = cookie.substr(0, cookie.find(';'));
+                state.token = TokenOf(start->body);
+            }
+            return state;
+        },
+        [](httplib::Client& client, Postback& state) -> std::size_t {
+            httplib::Params fields{{"_token", state.token}, {"_event", "btnRefresh"}, {"_arg", ""}};
+            auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", state.cookie}}, fields);
+            if (!result) {
+                std::fprintf(stderr, "postback failed: %s\n", httplib::to_string(result.error()).c_str());
+                return 0;
+            }
+            if (result->status != 200)
+                return 0;
+            state.token = TokenOf(result->body);
+            return state.token.empty() ? 0 : result->body.size();
+        });
+    const Figures fixed = RunPhase(
+        port, [](httplib::Client&) { return 0; },
+        [](httplib::Client& client, int&) -> std::size_t {
+            auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
+            return result && result->status == 200 ? result->body.size() : 0;
+        });
+    server.Stop();
+    std::filesystem::remove_all(folder);
+
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    std::printf("%d concurrent clients, %lld s per phase, %d cores (server and clients)\n",
+                kClients, static_cast<long long>(kPhase.count()), cores);
+    Print("grid page (postback)", dynamic);
+    Print("static file /files/", fixed);
+    const double ratio = fixed.perSecond > 0 ? dynamic.perSecond / fixed.perSecond : 0;
+    std::printf("dynamic/static rate %.2f (goal >= 0.50); dynamic p99 %.2f ms (goal < 50 ms)\n",
+                ratio, dynamic.p99);
+    return 0;
+}

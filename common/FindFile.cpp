@@ -1,0 +1,220 @@
+#include "FindFile.h"
+
+#include "files/Wildcard.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The attribute values of the old file listing.
+constexpr unsigned kAttrHidden = 2;
+constexpr unsigned kAttrDirectory = 16;
+constexpr unsigned kAttrValues[] = {1, 2, 4, 8, 16, 32, 63};
+
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::vector<std::string> SplitMasks(const std::string& masks) {
+    std::vector<std::string> list;
+    std::size_t start = 0;
+    while (start <= masks.size()) {
+        const std::size_t end = std::min(masks.find(';', start), masks.size());
+        if (end > start)
+            list.push_back(masks.substr(start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
+// Clears the scanner's pointer to its progress window when the scan ends, however it ends.
+class ProgressScope {
+public:
+    ProgressScope(ScanProgress*& slot, ScanProgress* progress) : slot_(slot) { slot_ = progress; }
+    ~ProgressScope() { slot_ = nullptr; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    ScanProgress*& slot_;
+};
+
+} // namespace
+
+TFindFile::TFindFile() {
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (!error)
+        FPath = WithTrailingSlash(current.string());
+}
+
+void TFindFile::SetPath(const std::string& value) {
+    std::error_code error;
+    if (value.empty() || value == FPath || !fs::is_directory(value, error))
+        return;
+    FPath = WithTrailingSlash(value);
+}
+
+unsigned TFindFile::AttributeMask() const {
+    unsigned mask = 0;
+    for (const auto kind : FileAttr)
+        mask |= kAttrValues[static_cast<int>(kind)];
+    return mask;
+}
+
+// Entries of `folder` that match `mask` and pass the attribute mask, "." and ".." first as the
+// old listing gave them. Hidden means a name starting with "."; there is no system attribute.
+// A folder that cannot be listed gives nothing.
+std::vector<TFindFile::Entry> TFindFile::ListEntries(const std::string& folder, const std::string& mask,
+                                                      unsigned attributeMask) const {
+    std::vector<Entry> entries;
+    std::error_code error;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    if (error)
+        return entries;
+    const auto admit = [&](Entry entry, bool hidden) {
+        if ((hidden && !(attributeMask & kAttrHidden)) || (entry.isFolder && !(attributeMask & kAttrDirectory)))
+            return;
+        if (platform::files::MatchesMask(entry.name, mask))
+            entries.push_back(std::move(entry));
+    };
+    admit(Entry{".", 0, true, false}, false);
+    admit(Entry{"..", 0, true, false}, false);
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        Entry entry;
+        entry.name = it->path().filename().string();
+        std::error_code statError;
+        entry.isLink = it->is_symlink(statError);
+        entry.isFolder = it->is_directory(statError);
+        if (!entry.isFolder) {
+            const auto size = it->file_size(statError);
+            entry.size = statError ? 0 : size;
+        }
+        const bool hidden = entry.name.starts_with('.');
+        admit(std::move(entry), hidden);
+    }
+    return entries;
+}
+
+bool TFindFile::TakeRequests() {
+    Cancel = FProgressForm->CancelRequested();
+    Pause = FProgressForm->PauseRequested();
+    while (Pause && !Cancel) {
+        FProgressForm->ProcessMessages(true);
+        Cancel = FProgressForm->CancelRequested();
+        Pause = FProgressForm->PauseRequested();
+    }
+    return Cancel;
+}
+
+void TFindFile::ScanFolder(const std::string& folder) {
+    for (const auto& mask : FMaskList) {
+        for (const auto& entry : ListEntries(folder, mask, AttributeMask())) {
+            if (TakeRequests())
+                return;
+            ++ScannedCount;
+            FProgressForm->UpdateProgress(folder, entry.name, ScannedCount, AddedCount);
+            if (static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024)
+                AddOfKind(entry.name, std::to_string(entry.size), folder);
+            FProgressForm->ProcessMessages(false);
+        }
+    }
+    if (!InSubFolders)
+        return;
+    for (const auto& entry : ListEntries(folder, "*.*", kAttrDirectory)) {
+        // Links to folders are not followed: a link back up the tree would never end.
+        if (entry.isFolder && !entry.isLink && entry.name != "." && entry.name != "..")
+            ScanFolder(folder + entry.name + "/");
+        FProgressForm->ProcessMessages(false);
+        Cancel = Cancel || FProgressForm->CancelRequested();
+        if (Cancel)
+            return;
+    }
+}
+
+const std::vector<std::string>& TFindFile::Execute() {
+    FMaskList = SplitMasks(FileMask);
+    const std::unique_ptr<ScanProgress> progress = ProgressFactory();
+    progress->SetHeading(ProgressLabel);
+    progress->SetPauseAvailable(PauseAvailable);
+    progress->Show();
+    const ProgressScope scope(FProgressForm, progress.get());
+    FResultList.clear();
+    ScanFolder(FPath);
+    return FResultList;
+}
+
+void TFindFile::AddFiles(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return;
+    const std::unique_ptr<ScanProgress> progress = ProgressFactory();
+    progress->Show();
+    const ProgressScope scope(FProgressForm, progress.get());
+    const std::string folder = WithTrailingSlash(fs::path(paths.front()).parent_path().string());
+    for (const auto& path : paths) {
+        if (TakeRequests())
+            break;
+        ++ScannedCount;
+        try {
+            const std::string name = fs::path(path).filename().string();
+            std::ifstream file(folder + name, std::ios::binary);
+            if (!file)
+                throw std::system_error(errno, std::generic_category(), path);
+            const auto size = fs::file_size(folder + name);
+            file.close();
+            FProgressForm->UpdateProgress(folder, name, ScannedCount, AddedCount);
+            AddOfKind(name, std::to_string(size), folder);
+        } catch (const std::exception&) {
+            // One file that cannot be read or added does not stop the others.
+        }
+        FProgressForm->ProcessMessages(false);
+    }
+}
+
+void TFindFile::AddFile(const std::string& path) {
+    try {
+        const fs::path file(path);
+        std::ifstream stream(file, std::ios::binary);
+        if (!stream)
+            return;
+        const auto size = fs::file_size(file);
+        stream.close();
+        AddOfKind(file.filename().string(), std::to_string(size),
+                  WithTrailingSlash(file.parent_path().string()));
+    } catch (const std::exception&) {
+        // Passed over as the callers expect: the file is simply not added.
+    }
+}
+
+const std::vector<std::string>& TFindFile::ListFiles() {
+    FResultList.clear();
+    CollectFiles(FPath);
+    return FResultList;
+}
+
+void TFindFile::CollectFiles(const std::string& folder) {
+    for (const auto& entry : ListEntries(folder, FileMask, AttributeMask()))
+        FResultList.push_back(folder + entry.name);
+    if (!InSubFolders)
+        return;
+    for (const auto& entry : ListEntries(folder, "*.*", kAttrDirectory)) {
+        if (entry.isFolder && !entry.isLink && entry.name != "." && entry.name != "..")
+            CollectFiles(folder + entry.name + "/");
+    }
+}
+
+void TFindFile::AddOfKind(const std::string& name, const std::string& size, const std::string& folder) {
+    switch (FileKind) {
+    case kAudio: AddAudioFile(name, size, folder); break;
+    case kVideo: AddVideoFile(name, size, folder); break;
+    case kImage: AddImageFile(name, size, folder); break;
+    default: break; // any other kind adds nothing
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The folder scanner: fills a media catalogue from a folder (and, when asked, its
+// subfolders), or only lists the paths that match a mask.
+
+#include "ID3v2.h"
+#include "ScanProgress.h"
+#include "data/Dataset.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+enum class TFileAttrKind { ffaReadOnly, ffaHidden, ffaSysFile, ffaVolumeID, ffaDirectory, ffaArchive, ffaAnyFile };
+using TFileAttr = std::set<TFileAttrKind>;
+
+// The settings of one scan, for callers that prepare several.
+struct SearchOptionRecord {
+    std::string Path;
+    std::string ProgressLabel;
+    bool InSubFolders = false;
+    std::int32_t FileKind = 0; // 0 audio, 1 video, 2 image
+    std::int32_t MinSizeKB = 0;
+};
+
+class TFindFile {
+public:
+    enum Kind : std::int32_t { kAudio = 0, kVideo = 1, kImage = 2 };
+
+    TFindFile();
+
+    // Scans Path with the masks of FileMask into DataSet; the returned list stays empty.
+    // Errors of the video and image adders and of the dataset reach the caller.
+    const std::vector<std::string>& Execute();
+    // Adds the chosen files (all taken to lie in the folder of the first), with the progress
+    // window and without a size limit; errors are passed over file by file.
+    void AddFiles(const std::vector<std::string>& paths);
+    // Adds one file without window or size limit; errors are passed over.
+    void AddFile(const std::string& path);
+
+    // The paths of all entries matching FileMask under Path (list mode).
+    const std::vector<std::string>& ListFiles();
+    // Adds the entries of `folder` (ending in "/") matching FileMask, and of its subfolders.
+    void CollectFiles(const std::string& folder);
+
+    // The adders: file name, size in bytes as decimal text, folder ending in "/".
+    void AddAudioFile(const std::string& name, const std::string& size, const std::string& folder);
+    void AddVideoFile(const std::string& name, const std::string& size, const std::string& folder);
+    void AddImageFile(const std::string& name, const std::string& size, const std::string& folder);
+
+    // Takes `value` when it names an existing folder other than the current Path.
+    void SetPath(const std::string& value);
+    const std::string& Path() const noexcept { return FPath; }
+
+    TFileAttr FileAttr{TFileAttrKind::ffaAnyFile};
+    bool InSubFolders = false;
+    bool Pause = false;
+    bool Cancel = false;
+    bool CheckDupes = true;
+    bool PauseAvailable = true;
+    std::string ProgressLabel;
+    std::string FileMask = "*.*";
+    std::string Category;
+
+    platform::data::Dataset* DataSet = nullptr; // owned by the caller, opened by the caller
+    std::int32_t FileKind = kAudio;
+    std::int32_t MinSizeKB = 0;
+    std::int32_t ScannedCount = 0;
+    std::int32_t AddedCount = 0;
+
+    // Makes the progress window of Execute and AddFiles.
+    ScanProgressFactory ProgressFactory = CreateDefaultScanProgress;
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint64_t size = 0;
+        bool isFolder = false;
+        bool isLink = false;
+    };
+
+    std::vector<Entry> ListEntries(const std::string& folder, const std::string& mask,
+                                   unsigned attributeMask) const;
+    void ScanFolder(const std::string& folder);
+    bool TakeRequests(); // true when cancelled
+    void AddOfKind(const std::string& name, const std::string& size, const std::string& folder);
+    bool IsDuplicate(const std::string& fullPath);
+    unsigned AttributeMask() const;
+
+    std::string FPath;
+    std::vector<std::string> FResultList;
+    std::vector<std::string> FMaskList;
+    TID3v2 FID3v2;
+    ScanProgress* FProgressForm = nullptr; // the window while a scan runs
+};

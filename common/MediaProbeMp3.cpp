@@ -1,0 +1,143 @@
+#include "MediaProbeMp3.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kFirstFramesBytes = 4096;
+constexpr std::uint16_t kMpegLayer3Tag = 85;
+constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
+
+std::uint32_t Be32(std::string_view b, std::size_t at) {
+    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+enum class MpegVersion { V1, V2, V25 };
+
+struct FrameHeader {
+    MpegVersion version;
+    std::uint32_t bitrate; // bits per second
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::uint32_t length; // bytes, padding included
+    std::uint32_t samples;
+
+    bool SameStream(const FrameHeader& other) const noexcept {
+        return version == other.version && rate == other.rate && channels == other.channels;
+    }
+};
+
+// Layer III only: the readers of other layers stay with the discoverer.
+std::optional<FrameHeader> ParseFrameHeader(std::uint32_t h) {
+    if ((h >> 21) != 0x7FF)
+        return std::nullopt;
+    const unsigned versionBits = (h >> 19) & 3;
+    const unsigned layerBits = (h >> 17) & 3;
+    const unsigned bitrateIndex = (h >> 12) & 15;
+    const unsigned rateIndex = (h >> 10) & 3;
+    const unsigned padding = (h >> 9) & 1;
+    const unsigned mode = (h >> 6) & 3;
+    if (versionBits == 1 || layerBits != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return std::nullopt;
+    static constexpr std::uint32_t kBitratesV1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static constexpr std::uint32_t kBitratesV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static constexpr std::uint32_t kRatesV1[] = {44100, 48000, 32000};
+    FrameHeader frame{};
+    frame.version = versionBits == 3 ? MpegVersion::V1 : versionBits == 2 ? MpegVersion::V2 : MpegVersion::V25;
+    const bool v1 = frame.version == MpegVersion::V1;
+    frame.bitrate = (v1 ? kBitratesV1 : kBitratesV2)[bitrateIndex] * 1000;
+    frame.rate = kRatesV1[rateIndex] / (v1 ? 1 : frame.version == MpegVersion::V2 ? 2 : 4);
+    frame.channels = mode == 3 ? 1 : 2;
+    frame.samples = v1 ? 1152 : 576;
+    frame.length = frame.samples / 8 * frame.bitrate / frame.rate + padding;
+    return frame;
+}
+
+// Size of an ID3v2 tag at the start of the file, footer included; 0 without one.
+std::uint64_t LeadingTagSize(std::string_view head) {
+    if (head.size() < 10 || head.compare(0, 3, "ID3") != 0)
+        return 0;
+    std::uint64_t size = 10;
+    for (int i = 6; i < 10; ++i)
+        size = (i == 6 ? 0 : size << 7) | (std::uint8_t(head[i]) & 0x7F);
+    size += 10;
+    if (std::uint8_t(head[5]) & 0x10)
+        size += 10; // footer
+    return size;
+}
+
+// Where a Xing or Info header sits in the first frame: after the side information.
+std::size_t XingOffset(const FrameHeader& header) {
+    const bool mono = header.channels == 1;
+    if (header.version == MpegVersion::V1)
+        return 4 + (mono ? 17 : 32);
+    return 4 + (mono ? 9 : 17);
+}
+
+constexpr std::size_t kVbriOffset = 4 + 32;
+
+bool HasVbrHeader(std::string_view frame, const FrameHeader& header) {
+    const std::size_t xing = XingOffset(header);
+    return (frame.size() >= xing + 4 &&
+            (frame.compare(xing, 4, "Xing") == 0 || frame.compare(xing, 4, "Info") == 0)) ||
+           (frame.size() >= kVbriOffset + 4 && frame.compare(kVbriOffset, 4, "VBRI") == 0);
+}
+
+// The frame count of the first frame's VBR header; nothing when it does not give one.
+std::optional<std::uint32_t> VbrFrameCount(std::string_view frame, const FrameHeader& header) {
+    const std::size_t xing = XingOffset(header);
+    if (frame.size() >= xing + 12 &&
+        (frame.compare(xing, 4, "Xing") == 0 || frame.compare(xing, 4, "Info") == 0)) {
+        constexpr std::uint32_t kFramesFlag = 1;
+        if (!(Be32(frame, xing + 4) & kFramesFlag))
+            return std::nullopt;
+        return Be32(frame, xing + 8);
+    }
+    if (frame.size() >= kVbriOffset + 18 && frame.compare(kVbriOffset, 4, "VBRI") == 0)
+        return Be32(frame, kVbriOffset + 14);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<platform::media::StreamRecord> ReadMp3Stream(MediaProbeHeaderFile& file) {
+    const std::uint64_t audioStart = LeadingTagSize(file.Read(0, 10));
+    const std::string frames = file.Read(audioStart, kFirstFramesBytes);
+    if (frames.size() < 4)
+        return std::nullopt;
+    const auto first = ParseFrameHeader(Be32(frames, 0));
+    if (!first || first->length + 4 > frames.size())
+        return std::nullopt;
+    // A second frame right after the first tells an MP3 from bytes that look like a header.
+    const auto second = ParseFrameHeader(Be32(frames, first->length));
+    if (!second || !second->SameStream(*first))
+        return std::nullopt;
+
+    std::uint64_t audioEnd = file.Size();
+    if (audioEnd >= audioStart + 128 && file.Read(audioEnd - 128, 3) == "TAG")
+        audioEnd -= 128;
+
+    // Whole nanoseconds, rounded down, so that the seconds cut from them match the
+    // discoverer's own arithmetic to the last digit.
+    std::uint64_t nanoseconds = 0;
+    const std::string_view firstFrame = std::string_view(frames).substr(0, first->length);
+    if (HasVbrHeader(firstFrame, *first)) {
+        const auto count = VbrFrameCount(firstFrame, *first);
+        if (!count)
+            return std::nullopt; // a VBR header without a frame count: the discoverer estimates
+        nanoseconds = static_cast<std::uint64_t>(static_cast<unsigned __int128>(*count) * first->samples *
+                                                 kNanosecondsPerSecond / first->rate);
+    } else {
+        nanoseconds = static_cast<std::uint64_t>(static_cast<unsigned __int128>(audioEnd - audioStart) * 8 *
+                                                 kNanosecondsPerSecond / first->bitrate);
+    }
+
+    platform::media::StreamRecord stream;
+    stream.majorType = platform::media::MajorType::Audio;
+    stream.subtypeCode = kMpegLayer3Tag;
+    stream.formatType = platform::media::FormatType::WaveFormatEx;
+    stream.wave = platform::media::WaveFormat{kMpegLayer3Tag, first->rate, 0, first->channels};
+    stream.lengthSeconds = static_cast<double>(nanoseconds) / kNanosecondsPerSecond;
+    return stream;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The scan's progress dialog: folder, file and the two counts, with Pause and Cancel buttons
+// that only set flags for the scan to read.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class TfrmDirectoryScanProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDirectoryScanProgress(QWidget* parent = nullptr);
+
+    void UpdateProgress(const QString& folder, const QString& file, int scanned, int added);
+
+    bool CancelRequested = false;
+    bool PauseRequested = false;
+
+    QLabel* llSearch;
+    QLabel* llDirectory;
+    QLabel* llFIle;
+    QLabel* llScanned;
+    QLabel* llAdded;
+    QPushButton* btnPause;
+    QPushButton* BitBtn1;
+
+public slots:
+    void BitBtn1Click();
+    void btnPauseClick();
+};

@@ -1,0 +1,127 @@
+#include "desktop/DatasetTableModel.h"
+
+namespace platform::desktop {
+
+using platform::data::FieldType;
+
+DatasetTableModel::DatasetTableModel(platform::data::Dataset& dataset, QObject* parent)
+    : QAbstractTableModel(parent), dataset_(dataset) {}
+
+void DatasetTableModel::Reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+std::optional<int> DatasetTableModel::ColumnOf(std::string_view fieldName) const {
+    if (!dataset_.Active())
+        return std::nullopt;
+    if (const auto index = dataset_.FieldIndex(fieldName))
+        return static_cast<int>(*index);
+    return std::nullopt;
+}
+
+void DatasetTableModel::SetDisplayLabel(std::string_view fieldName, const QString& label) {
+    if (const auto column = ColumnOf(fieldName)) {
+        labels_[*column] = label;
+        emit headerDataChanged(Qt::Horizontal, *column, *column);
+    }
+}
+
+void DatasetTableModel::SetFieldReadOnly(std::string_view fieldName, bool readOnly) {
+    if (const auto column = ColumnOf(fieldName)) {
+        if (readOnly)
+            readOnly_.insert(*column);
+        else
+            readOnly_.erase(*column);
+    }
+}
+
+int DatasetTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !dataset_.Active())
+        return 0;
+    return dataset_.RecordCount();
+}
+
+int DatasetTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !dataset_.Active())
+        return 0;
+    return static_cast<int>(dataset_.FieldCount());
+}
+
+QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    if (index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    return QString::fromStdString(dataset_.ValueAt(static_cast<std::size_t>(index.row()),
+                                                   static_cast<std::size_t>(index.column())));
+}
+
+QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= columnCount())
+        return {};
+    if (const auto label = labels_.find(section); label != labels_.end())
+        return label->second;
+    return QString::fromStdString(dataset_.FieldDefAt(static_cast<std::size_t>(section)).name);
+}
+
+Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const auto& def = dataset_.FieldDefAt(static_cast<std::size_t>(index.column()));
+    if (!def.readOnly && !def.autoIncrement && !readOnly_.contains(index.column()))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    try {
+        WriteCell(index.row(), index.column(), value);
+    } catch (...) {
+        if (dataset_.CurrentState() != platform::data::Dataset::State::Browse)
+            dataset_.Cancel();
+        if (onError_)
+            onError_(std::current_exception());
+        return false;
+    }
+    // Posting can move the row under a sort order or out of a filter.
+    Reload();
+    return true;
+}
+
+void DatasetTableModel::WriteCell(int row, int column, const QVariant& value) {
+    dataset_.SetRecNo(row + 1);
+    dataset_.Edit();
+    auto field = dataset_.FieldAt(static_cast<std::size_t>(column));
+    const QString text = value.toString();
+    switch (field.Def().type) {
+    case FieldType::Integer: {
+        bool ok = false;
+        const int number = text.trimmed().toInt(&ok);
+        if (text.trimmed().isEmpty())
+            field.Clear();
+        else if (!ok)
+            throw std::runtime_error("'" + text.toStdString() + "' is not a valid integer value");
+        else
+            field.SetInteger(number);
+        break;
+    }
+    case FieldType::Boolean:
+        field.SetBoolean(value.typeId() == QMetaType::Bool ? value.toBool()
+                                                           : text.compare("True", Qt::CaseInsensitive) == 0);
+        break;
+    default:
+        field.SetString(text.toStdString());
+        break;
+    }
+    dataset_.Post();
+}
+
+} // namespace platform::desktop

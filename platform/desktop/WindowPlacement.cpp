@@ -1,0 +1,53 @@
+#include "desktop/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace platform::desktop {
+namespace {
+
+constexpr int kNormal = 0;
+constexpr int kMaximized = 2;
+
+bool OnSomeScreen(const QRect& rect) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SaveWindowPlacement(const QWidget& window, platform::data::IniFile& ini,
+                         std::string_view section) {
+    const bool maximized = window.isMaximized();
+    const QRect normal = (maximized || window.isMinimized()) && window.normalGeometry().isValid()
+                             ? window.normalGeometry()
+                             : window.geometry();
+    ini.WriteInteger(section, "Left", normal.x());
+    ini.WriteInteger(section, "Top", normal.y());
+    ini.WriteInteger(section, "Width", normal.width());
+    ini.WriteInteger(section, "Height", normal.height());
+    ini.WriteInteger(section, "WindowState", maximized ? kMaximized : kNormal);
+}
+
+bool RestoreWindowPlacement(QWidget& window, const platform::data::IniFile& ini,
+                            std::string_view section) {
+    const int width = ini.ReadInteger(section, "Width", 0);
+    const int height = ini.ReadInteger(section, "Height", 0);
+    if (width <= 0 || height <= 0)
+        return false;
+    const QRect stored(ini.ReadInteger(section, "Left", 0), ini.ReadInteger(section, "Top", 0),
+                       width, height);
+    if (OnSomeScreen(stored))
+        window.setGeometry(stored);
+    else
+        window.resize(stored.size());
+    if (ini.ReadInteger(section, "WindowState", kNormal) == kMaximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+} // namespace platform::desktop

@@ -1,0 +1,68 @@
+#include "web/DBControls.h"
+
+namespace platform::web {
+
+using platform::data::Dataset;
+
+std::string CurrentFieldText(Dataset* dataset, const std::string& field) {
+    if (dataset == nullptr || !dataset->Active() || !dataset->FieldIndex(field))
+        return {};
+    if (dataset->CurrentState() == Dataset::State::Browse && dataset->RecordCount() == 0)
+        return {};
+    return dataset->FieldByName(field).AsString();
+}
+
+void StoreFieldText(Dataset& dataset, const std::string& field, const std::string& text) {
+    if (dataset.CurrentState() == Dataset::State::Browse)
+        dataset.Edit();
+    dataset.FieldByName(field).SetString(text);
+}
+
+void DBEdit::Bind(Dataset* dataset, std::string fieldName) {
+    dataset_ = dataset;
+    fieldName_ = std::move(fieldName);
+}
+
+void DBEdit::ReadPostedValue(const std::string* value) {
+    if (value == nullptr || dataset_ == nullptr || !dataset_->Active())
+        return;
+    if (*value != CurrentFieldText(dataset_, fieldName_))
+        StoreFieldText(*dataset_, fieldName_, *value);
+}
+
+void DBEdit::RenderElement(RenderContext& context, Placement placement) {
+    SetText(CurrentFieldText(dataset_, fieldName_));
+    Edit::RenderElement(context, placement);
+}
+
+void DBComboBox::Bind(Dataset* dataset, std::string fieldName) {
+    dataset_ = dataset;
+    fieldName_ = std::move(fieldName);
+}
+
+void DBComboBox::ReadPostedValue(const std::string* value) {
+    if (value == nullptr || dataset_ == nullptr || !dataset_->Active())
+        return;
+    const int before = ItemIndex();
+    ComboBox::ReadPostedValue(value);
+    if (ItemIndex() == before && *value != std::to_string(before))
+        return;  // not a valid index
+    const std::string text = SelectedText();
+    if (text != CurrentFieldText(dataset_, fieldName_))
+        StoreFieldText(*dataset_, fieldName_, text);
+}
+
+void DBComboBox::RenderElement(RenderContext& context, Placement placement) {
+    const std::string current = CurrentFieldText(dataset_, fieldName_);
+    int index = -1;
+    for (std::size_t i = 0; i < Items().size(); ++i) {
+        if (Items()[i] == current) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    SetItemIndex(index);
+    ComboBox::RenderElement(context, placement);
+}
+
+} // namespace platform::web

@@ -1,0 +1,145 @@
+#include "web/DBGrid.h"
+
+#include "web/HtmlEscape.h"
+#include "web/Menu.h"
+
+#include <algorithm>
+
+namespace platform::web {
+
+DBGridColumn& DBGrid::AddColumn(std::string title, std::string fieldName) {
+    columns_.push_back({std::move(title), std::move(fieldName), {}, {}, {}, {}});
+    return columns_.back();
+}
+
+void DBGrid::RenderCell(RenderContext& context, DBGridCell& cell, const DBGridColumn& column) {
+    if (OnRenderCell)
+        OnRenderCell(cell);
+    std::string& out = context.Out();
+    const char* tag = cell.row == 0 ? "th" : "td";
+    out += std::string("<") + tag;
+    const std::string& width = cell.width.empty() ? column.width : cell.width;
+    if (!width.empty())
+        out += " style=\"width:" + EscapeHtml(SafeCssValue(width)) + "\"";
+    out += ">";
+    if (cell.control != nullptr) {
+        cell.control->Render(context, Placement::Inline);
+    } else if (cell.rawHtml) {
+        out += cell.text;
+    } else if (cell.text.empty()) {
+        out += "&nbsp;";
+    } else {
+        AppendEscapedHtml(out, cell.text);
+    }
+    out += std::string("</") + tag + ">";
+}
+
+void DBGrid::RenderTitles(RenderContext& context) {
+    std::string& out = context.Out();
+    out += "<tr>";
+    if (showIndicator_)
+        out += "<th>&nbsp;</th>";
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        DBGridCell cell;
+        cell.row = 0;
+        cell.column = static_cast<int>(c);
+        cell.value = [](std::string_view) { return std::string(); };
+        const bool clickable = columns_[c].OnTitleClick && RenderedEnabled();
+        if (clickable) {
+            cell.rawHtml = true;
+            cell.text = "<a href=\"#\" onclick=\"" +
+                        EscapeHtml(RenderContext::PostCall(*this, "t" + std::to_string(c))) + "\">" +
+                        EscapeHtml(columns_[c].title) + "</a>";
+        } else {
+            cell.text = columns_[c].title;
+        }
+        RenderCell(context, cell, columns_[c]);
+    }
+    out += "</tr>";
+}
+
+void DBGrid::RenderElement(RenderContext& context, Placement placement) {
+    links_.clear();
+    std::string& out = context.Out();
+    out += "<table cellspacing=\"0\" cellpadding=\"" + std::to_string(cellPadding_) +
+           "\" border=\"1\" rules=\"all\"" + CommonAttributes(placement) + ">";
+    if (showTitles_)
+        RenderTitles(context);
+    auto* data = dataset_ != nullptr && dataset_->Active() ? dataset_ : nullptr;
+    const std::size_t count = data != nullptr ? static_cast<std::size_t>(data->RecordCount()) : 0;
+    const std::size_t current = data != nullptr && count > 0 ? data->RecNo() - 1 : 0;
+    const std::size_t first = fromStart_ ? 0 : current;
+    const std::size_t end = rowLimit_ > 0 ? std::min(count, first + rowLimit_) : count;
+
+    std::vector<std::optional<std::size_t>> fieldIndex, linkIndex;
+    for (const auto& column : columns_) {
+        fieldIndex.push_back(data ? data->FieldIndex(column.fieldName) : std::nullopt);
+        linkIndex.push_back(data && !column.linkField.empty() ? data->FieldIndex(column.linkField)
+                                                              : std::nullopt);
+    }
+    // Every link of the grid starts the same way; build that once.
+    const std::string marker = "HVARGUMENT";
+    const std::string link = "<a href=\"#\" onclick=\"" +
+                             EscapeHtml(RenderContext::PostCall(*this, marker)) + "\">";
+    const auto argumentAt = link.find(marker);
+    const std::string linkHead = link.substr(0, argumentAt);
+    const std::string linkTail = link.substr(argumentAt + marker.size());
+    for (std::size_t row = first; row < end; ++row) {
+        // One reference per row: the rows are shared by every session's clone.
+        const platform::data::RowRef values = data->VisibleRow(row);
+        const bool isCurrent = row == current;
+        out += "<tr";
+        if (isCurrent && !currentRowColor_.empty())
+            out += " style=\"background-color:" + EscapeHtml(SafeCssValue(currentRowColor_)) + "\"";
+        out += ">";
+        if (showIndicator_)
+            out += isCurrent ? "<td>&#9658;</td>" : "<td>&nbsp;</td>";
+        const std::size_t shown = row - first + 1;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            DBGridCell cell;
+            cell.row = static_cast<int>(shown);
+            cell.column = static_cast<int>(c);
+            cell.value = [data, &values](std::string_view field) {
+                const auto index = data->FieldIndex(field);
+                return index ? values.AsString(*index) : std::string();
+            };
+            cell.text = fieldIndex[c] ? values.AsString(*fieldIndex[c]) : std::string();
+            if (linkIndex[c] && columns_[c].OnClick && RenderedEnabled() && !cell.text.empty()) {
+                links_.push_back({{c, shown}, values.AsString(*linkIndex[c])});
+                std::string anchor = linkHead + std::to_string(c) + "," + std::to_string(shown) + linkTail;
+                AppendEscapedHtml(anchor, cell.text);
+                anchor += "</a>";
+                cell.text = std::move(anchor);
+                cell.rawHtml = true;
+            }
+            RenderCell(context, cell, columns_[c]);
+        }
+        out += "</tr>";
+    }
+    out += "</table>";
+}
+
+void DBGrid::Fire(const std::string& argument) {
+    if (!argument.empty() && argument[0] == 't') {
+        const auto column = ParseIndex(argument.substr(1));
+        if (column && *column < columns_.size() && columns_[*column].OnTitleClick)
+            columns_[*column].OnTitleClick(columns_[*column]);
+        return;
+    }
+    const auto comma = argument.find(',');
+    if (comma == std::string::npos)
+        return;
+    const auto column = ParseIndex(argument.substr(0, comma));
+    const auto row = ParseIndex(argument.substr(comma + 1));
+    if (!column || !row)
+        return;
+    const auto link = std::find_if(links_.begin(), links_.end(), [&](const auto& entry) {
+        return entry.first == std::pair<std::size_t, std::size_t>(*column, *row);
+    });
+    if (link == links_.end() || !columns_[*column].OnClick)
+        return;
+    const std::string value = link->second;
+    columns_[*column].OnClick(value);
+}
+
+} // namespace platform::web

@@ -1,0 +1,83 @@
+#pragma once
+// A grid showing the rows of a Dataset: titled columns bound to fields, optionally a link on a
+// column that posts the row's position in the rendered grid (the server maps it back to the
+// row's link value), title clicks, a row limit, and a render-cell hook. Unless FromStart is
+// set the grid starts at the dataset's current row, so moving the cursor pages the grid.
+
+#include "web/Component.h"
+
+#include "data/Dataset.h"
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace platform::web {
+
+struct DBGridCell {
+    int row = 0;     // 0 is the title row; data rows count from 1 as shown
+    int column = 0;
+    std::string text;
+    bool rawHtml = false;
+    std::string width;
+    Component* control = nullptr;  // shown instead of the text; owned by a container
+    // The shown row's text of `field` (empty on the title row or for a missing field).
+    std::function<std::string(std::string_view field)> value;
+};
+
+struct DBGridColumn {
+    std::string title;
+    std::string fieldName;
+    std::string width;      // CSS width of the column's cells
+    std::string linkField;  // when set, the cell is a link whose click passes this field's value
+    std::function<void(const std::string& linkValue)> OnClick;
+    std::function<void(DBGridColumn& column)> OnTitleClick;
+};
+
+class DBGrid : public Component {
+public:
+    using Component::Component;
+
+    // The dataset shown (not owned); null shows an empty grid.
+    void SetDataset(platform::data::Dataset* dataset) noexcept { dataset_ = dataset; }
+    platform::data::Dataset* Dataset() const noexcept { return dataset_; }
+
+    DBGridColumn& AddColumn(std::string title, std::string fieldName);
+    std::vector<DBGridColumn>& Columns() noexcept { return columns_; }
+
+    int RowLimit() const noexcept { return rowLimit_; }
+    void SetRowLimit(int rows) noexcept { rowLimit_ = rows; }
+    void SetFromStart(bool fromStart) noexcept { fromStart_ = fromStart; }
+    void SetShowTitles(bool show) noexcept { showTitles_ = show; }
+    void SetShowIndicator(bool show) noexcept { showIndicator_ = show; }
+    // Background of the dataset's current row; empty marks no row.
+    void SetCurrentRowColor(std::string colour) { currentRowColor_ = std::move(colour); }
+    void SetCellPadding(int pixels) noexcept { cellPadding_ = pixels; }
+
+    // Called for every shown cell before it is written. A link cell arrives with its link as
+    // raw HTML in `text`.
+    std::function<void(DBGridCell& cell)> OnRenderCell;
+
+    void Fire(const std::string& argument) override;
+
+protected:
+    void RenderElement(RenderContext& context, Placement placement) override;
+
+private:
+    void RenderTitles(RenderContext& context);
+    void RenderCell(RenderContext& context, DBGridCell& cell, const DBGridColumn& column);
+
+    platform::data::Dataset* dataset_ = nullptr;
+    std::vector<DBGridColumn> columns_;
+    int rowLimit_ = 0;
+    bool fromStart_ = false;
+    bool showTitles_ = true;
+    bool showIndicator_ = false;
+    std::string currentRowColor_;
+    int cellPadding_ = 2;
+    // (column, shown row) -> link value, from the last render.
+    std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> links_;
+};
+
+} // namespace platform::web

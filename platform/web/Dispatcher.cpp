@@ -1,0 +1,202 @@
+#include "web/Dispatcher.h"
+
+#include "web/CurrentSession.h"
+#include "web/HtmlEscape.h"
+#include "web/StaticFiles.h"
+
+#include "files/AtomicFile.h"
+
+namespace platform::web {
+
+std::string CookieValue(const std::string& header, const std::string& name) {
+    std::size_t start = 0;
+    while (start < header.size()) {
+        auto end = header.find(';', start);
+        if (end == std::string::npos)
+            end = header.size();
+        auto item = header.substr(start, end - start);
+        start = end + 1;
+        const auto first = item.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        item = item.substr(first);
+        if (item.size() > name.size() && item.compare(0, name.size(), name) == 0 &&
+            item[name.size()] == '=')
+            return item.substr(name.size() + 1);
+    }
+    return {};
+}
+
+WebResponse MessagePage(int status, const std::string& title, const std::string& text) {
+    WebResponse response;
+    response.status = status;
+    response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                    EscapeHtml(title) + "</title></head><body><p>" + EscapeHtml(text) +
+                    "</p></body></html>";
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}
+
+WebResponse EndingResponse(const SessionEnding& ending) {
+    if (!ending.redirectUrl.empty()) {
+        WebResponse response;
+        response.status = 303;
+        response.headers.emplace_back("Location", ending.redirectUrl);
+        response.headers.emplace_back("Cache-Control", "no-store");
+        return response;
+    }
+    if (!ending.message.empty())
+        return MessagePage(200, "Session ended", ending.message);
+    return MessagePage(200, "Session ended", "This session has ended.");
+}
+
+WebResponse ExpiredPage() {
+    WebResponse response = MessagePage(200, "Session expired",
+                                       "Your session has expired or is not known to the server.");
+    response.body.insert(response.body.find("</body>"),
+                         "<p><a href=\"/\">Start a new session</a></p>");
+    return response;
+}
+
+Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
+    : controller_(controller), sessions_(sessions), folders_(std::move(folders)) {}
+
+WebResponse Dispatcher::Handle(const WebRequest& request) {
+    const bool isRoot = request.path == "/";
+    if (isRoot && request.method == "GET")
+        return StartSession(request);
+    if (auto refusal = controller_.RefuseRequest(request.remoteAddress))
+        return MessagePage(403, "Access denied", *refusal);
+    if (isRoot && request.method == "POST") {
+        WebResponse response = Postback(request);
+        sessions_.ClosePending();
+        return response;
+    }
+    if (IsFilesPath(request.path) && (request.method == "GET" || request.method == "HEAD"))
+        return ServeFile(request);
+    return MessagePage(404, "Not found", "The requested address does not exist.");
+}
+
+WebResponse Dispatcher::StartSession(const WebRequest& request) {
+    const BrowserKind browser = ClassifyBrowser(request.userAgent, request.accept);
+    if (browser == BrowserKind::Unsupported)
+        return MessagePage(200, "Browser not supported",
+                           "Your browser is not supported by this server.");
+    auto session = sessions_.Create({request.remoteAddress, request.https, browser});
+    if (!session)
+        return MessagePage(503, "Server busy", "Too many sessions are open. Try again later.");
+
+    WebResponse response;
+    {
+        std::lock_guard lock(session->RequestMutex());
+        CurrentSessionScope current(session.get());
+        try {
+            controller_.OnNewSession(*session);
+            if (!session->IsTerminated()) {
+                auto start = browser == BrowserKind::Wap ? controller_.CreateWapStartForm(*session)
+                                                         : controller_.CreateStartForm(*session);
+                if (start)
+                    session->Show(session->AddForm(std::move(start)));
+                else
+                    session->Terminate("This server offers no pages for this browser.");
+            }
+        } catch (const std::exception& error) {
+            session->Terminate(error.what());
+        }
+        response = Conclude(session, {});
+    }
+    std::string cookie = std::string(kSessionCookie) + "=" + session->Id() +
+                         "; Path=/; HttpOnly; SameSite=Strict";
+    if (request.https)
+        cookie += "; Secure";
+    response.headers.emplace_back("Set-Cookie", cookie);
+    sessions_.ClosePending();
+    return response;
+}
+
+WebResponse Dispatcher::Postback(const WebRequest& request) {
+    const std::string id = CookieValue(request.cookie, kSessionCookie);
+    auto found = id.empty() ? SessionRegistry::Found{} : sessions_.Lookup(id);
+    if (found.ending)
+        return EndingResponse(*found.ending);
+    if (!found.live)
+        return ExpiredPage();
+    const auto& session = found.live;
+
+    std::lock_guard lock(session->RequestMutex());
+    CurrentSessionScope current(session.get());
+    if (sessions_.IsIdleExpired(*session)) {
+        sessions_.Close(session, false);
+        return ExpiredPage();
+    }
+    sessions_.Touch(*session);
+    std::string alert;
+    if (!session->IsTerminated()) {
+        if (Form* form = session->ActiveForm()) {
+            try {
+                form->ApplyPostback(request.fields);
+            } catch (const std::exception& error) {
+                alert = error.what();
+            }
+        }
+    }
+    return Conclude(session, alert);
+}
+
+WebResponse Dispatcher::Conclude(const std::shared_ptr<Session>& session, const std::string& alert) {
+    WebResponse response;
+    if (!session->IsTerminated()) {
+        try {
+            response = RenderActive(*session, alert);
+        } catch (const std::exception& error) {
+            response = MessagePage(500, "Error", error.what());
+        }
+    }
+    session->DestroyReleasedForms();
+    if (session->IsTerminated() || session->ActiveForm() == nullptr) {
+        response = EndingResponse({session->TerminationMessage(), session->RedirectUrl()});
+        sessions_.Close(session, false);
+    }
+    return response;
+}
+
+WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert) {
+    WebResponse response;
+    Form* form = session.ActiveForm();
+    if (form == nullptr)
+        return response;
+    RenderedPage page = form->RenderPage(folders_.templates, alert);
+    response.contentType = std::move(page.contentType);
+    response.body = std::move(page.body);
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}
+
+WebResponse Dispatcher::ServeFile(const WebRequest& request) {
+    const auto file = ResolveStaticFile(folders_.files, request.path);
+    if (!file)
+        return MessagePage(404, "Not found", "The requested file does not exist.");
+    const std::string id = CookieValue(request.cookie, kSessionCookie);
+    std::shared_ptr<Session> session = id.empty() ? nullptr : sessions_.FindLive(id);
+    bool allowed = false;
+    if (session) {
+        std::lock_guard lock(session->RequestMutex());
+        CurrentSessionScope current(session.get());
+        allowed = !session->IsTerminated() && !sessions_.IsIdleExpired(*session) &&
+                  controller_.MayServeFile(file->relativeName, session.get());
+    } else {
+        allowed = controller_.MayServeFile(file->relativeName, nullptr);
+    }
+    if (!allowed)
+        return MessagePage(403, "Access denied", "This file is not available.");
+    WebResponse response;
+    try {
+        response.body = platform::files::ReadFileBytes(file->path);
+    } catch (const std::exception&) {
+        return MessagePage(404, "Not found", "The requested file does not exist.");
+    }
+    response.contentType = ContentTypeFor(file->path);
+    return response;
+}
+
+} // namespace platform::web

@@ -1,0 +1,47 @@
+#pragma once
+// Routes each request: GET / starts a session (the only way to get one), POST / is a postback
+// of the session named by the cookie, /files/ serves the Files folder. Every request but
+// GET / passes the application's refusal check first.
+
+#include "web/SessionRegistry.h"
+#include "web/WebController.h"
+#include "web/WebRequest.h"
+
+#include <filesystem>
+
+namespace platform::web {
+
+struct WebFolders {
+    std::filesystem::path files;      // served under /files/
+    std::filesystem::path templates;  // page templates
+};
+
+inline constexpr const char* kSessionCookie = "sid";
+
+class Dispatcher {
+public:
+    Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders);
+
+    WebResponse Handle(const WebRequest& request);
+
+private:
+    WebResponse StartSession(const WebRequest& request);
+    WebResponse Postback(const WebRequest& request);
+    WebResponse ServeFile(const WebRequest& request);
+
+    // Under the session's lock: the response to a request of `session` once its work is done
+    // (the ending when it was terminated, else its active page).
+    WebResponse Conclude(const std::shared_ptr<Session>& session, const std::string& alert);
+    WebResponse RenderActive(Session& session, const std::string& alert);
+
+    WebController& controller_;
+    SessionRegistry& sessions_;
+    WebFolders folders_;
+};
+
+// The built-in pages.
+WebResponse MessagePage(int status, const std::string& title, const std::string& text);
+WebResponse EndingResponse(const SessionEnding& ending);
+WebResponse ExpiredPage();
+
+} // namespace platform::web

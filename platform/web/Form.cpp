@@ -1,0 +1,178 @@
+#include "web/Form.h"
+
+#include "web/HtmlEscape.h"
+#include "web/PageScript.h"
+#include "web/PageTemplate.h"
+#include "web/RandomToken.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform::web {
+
+namespace {
+
+// Position of `needle` (lower-case ASCII) in `text` ignoring ASCII case, from `from`.
+std::size_t FindNoCase(const std::string& text, const std::string& needle, std::size_t from = 0) {
+    auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                          text.end(), needle.begin(), needle.end(), [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) == b;
+                          });
+    return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+std::string AlertScript(const std::string& alert) {
+    if (alert.empty())
+        return {};
+    return "<script>alert('" + EscapeJsString(alert) + "');</script>";
+}
+
+} // namespace
+
+Form::Form(std::string name) : Container(std::move(name)) {}
+
+Form::~Form() = default;
+
+const std::string* Form::Field(const PostedFields& fields, const std::string& name) {
+    auto it = fields.find(name);
+    return it == fields.end() ? nullptr : &it->second;
+}
+
+void Form::BeginRender() {
+    OnRender();
+    token_ = NewRandomToken();
+}
+
+void Form::FinishRender(const RenderContext& context) {
+    activePaths_ = context.ActivePaths();
+    inputPaths_ = context.InputPaths();
+}
+
+std::string Form::HeadExtras() const {
+    std::string head = "<meta charset=\"utf-8\"><style>";
+    head += kPageStyle;
+    if (!linkColor_.empty())
+        head += "a:link{color:" + SafeCssValue(linkColor_) + "}";
+    if (!visitedLinkColor_.empty())
+        head += "a:visited{color:" + SafeCssValue(visitedLinkColor_) + "}";
+    if (!backgroundColor_.empty())
+        head += "body{background-color:" + SafeCssValue(backgroundColor_) + "}";
+    head += "</style><script>";
+    head += kPageScript;
+    head += "</script>";
+    for (const auto& url : scriptUrls_)
+        head += "<script src=\"" + EscapeHtml(url) + "\"></script>";
+    return head;
+}
+
+std::string Form::FormOpening() const {
+    // Multipart, because the HTTP library caps url-encoded bodies at 8 KB and a memo can
+    // hold more.
+    return "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
+           " onsubmit=\"return hvSubmit()\">"
+           "<input type=\"hidden\" name=\"" + std::string(kTokenField) + "\" value=\"" + token_ +
+           "\"><input type=\"hidden\" name=\"" + kEventField +
+           "\" value=\"\"><input type=\"hidden\" name=\"" + kArgumentField + "\" value=\"\">";
+}
+
+void Form::RenderElement(RenderContext& context, Placement) {
+    context.Out() += "<div style=\"position:relative\">";
+    RenderChildren(context);
+    context.Out() += "</div>";
+}
+
+std::string Form::RenderBody(RenderContext& context, const std::string* templateText) {
+    if (templateText == nullptr) {
+        Render(context, Placement::Inline);
+        return context.TakeHtml();
+    }
+    // Placed components first, so their containers know to leave them out.
+    std::map<std::string, Component*> placed;
+    for (const auto& name : PlaceholderNames(*templateText)) {
+        Component* component = FindByPath(name);
+        if (component == nullptr)
+            component = FindDescendant(name);
+        if (component != nullptr) {
+            placed[name] = component;
+            context.PlaceByTemplate(component);
+        }
+    }
+    std::set<Component*> done;
+    return FillPlaceholders(*templateText, [&](const std::string& name) {
+        auto it = placed.find(name);
+        if (it == placed.end() || !done.insert(it->second).second)
+            return std::string();
+        // Hidden containers hide what they hold, even when the template places it.
+        if (!it->second->EffectivelyVisible())
+            return std::string();
+        it->second->Render(context, Placement::Inline);
+        return context.TakeHtml();
+    });
+}
+
+RenderedPage Form::RenderPage(const std::filesystem::path& templatesFolder,
+                              const std::string& alert) {
+    BeginRender();
+    RenderContext context;
+    std::optional<std::string> templateText;
+    if (!templateFile_.empty())
+        templateText = LoadPageTemplate(templatesFolder, templateFile_);
+    const std::string body = RenderBody(context, templateText ? &*templateText : nullptr);
+    FinishRender(context);
+
+    std::string page;
+    const auto bodyTag = templateText ? FindNoCase(body, "<body") : std::string::npos;
+    if (bodyTag == std::string::npos) {
+        page.reserve(body.size() + 4096);
+        page += "<!DOCTYPE html><html><head><title>";
+        AppendEscapedHtml(page, title_);
+        page += "</title>";
+        page += HeadExtras();
+        page += "</head><body>";
+        page += FormOpening();
+        page += body;
+        page += "</form>";
+        page += AlertScript(alert);
+        page += "</body></html>";
+    } else {
+        // A whole document: our head, form and script go inside its own tags.
+        page = body;
+        const auto bodyOpenEnd = page.find('>', bodyTag);
+        const auto bodyClose = FindNoCase(page, "</body");
+        const std::string closing = "</form>" + AlertScript(alert);
+        if (bodyClose != std::string::npos && bodyOpenEnd != std::string::npos &&
+            bodyClose > bodyOpenEnd) {
+            page.insert(bodyClose, closing);
+        } else {
+            page += closing;
+        }
+        if (bodyOpenEnd != std::string::npos)
+            page.insert(bodyOpenEnd + 1, FormOpening());
+        const auto headClose = FindNoCase(page, "</head");
+        page.insert(headClose != std::string::npos && headClose < bodyTag ? headClose : bodyTag,
+                    HeadExtras());
+    }
+    return {"text/html; charset=utf-8", std::move(page)};
+}
+
+Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
+    const std::string* token = Field(fields, kTokenField);
+    if (token == nullptr || token_.empty() || !TokensEqual(*token, token_))
+        return PostResult::Stale;
+    // A token answers one render only: a replay of the same post is stale.
+    token_.clear();
+    for (const auto& path : inputPaths_) {
+        if (Component* component = FindByPath(path))
+            component->ReadPostedValue(Field(fields, path));
+    }
+    const std::string* event = Field(fields, kEventField);
+    if (event == nullptr || event->empty() || activePaths_.count(*event) == 0)
+        return PostResult::Accepted;
+    if (Component* component = FindByPath(*event)) {
+        const std::string* argument = Field(fields, kArgumentField);
+        component->Fire(argument == nullptr ? std::string() : *argument);
+    }
+    return PostResult::Accepted;
+}
+
+} // namespace platform::web

@@ -1,0 +1,80 @@
+#pragma once
+// A page: a form that owns its components, renders itself to HTML (into a template from the
+// Templates folder when it names one, else with absolutely positioned components) and takes a
+// postback: the token must match the last render, posted values go into the inputs that were
+// rendered, and only a component rendered visible and enabled may fire.
+
+#include "web/Container.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform::web {
+
+using PostedFields = std::multimap<std::string, std::string>;
+
+struct RenderedPage {
+    std::string contentType;
+    std::string body;
+};
+
+class Form : public Container {
+public:
+    explicit Form(std::string name = "Form");
+    ~Form() override;
+
+    const std::string& Title() const noexcept { return title_; }
+    void SetTitle(std::string title) { title_ = std::move(title); }
+    // The template file under Templates; empty for absolute positioning.
+    const std::string& TemplateFile() const noexcept { return templateFile_; }
+    void SetTemplateFile(std::string name) { templateFile_ = std::move(name); }
+    void SetLinkColor(std::string colour) { linkColor_ = std::move(colour); }
+    void SetVisitedLinkColor(std::string colour) { visitedLinkColor_ = std::move(colour); }
+    void SetBackgroundColor(std::string colour) { backgroundColor_ = std::move(colour); }
+    // A script the page loads in its head, e.g. "/files/picker.js".
+    void AddScriptUrl(std::string url) { scriptUrls_.push_back(std::move(url)); }
+
+    // Runs before every render; pages lay themselves out here.
+    virtual void OnRender() {}
+
+    // The whole page with a new form token; `alert` (if any) is shown in a message box.
+    virtual RenderedPage RenderPage(const std::filesystem::path& templatesFolder,
+                                    const std::string& alert);
+
+    enum class PostResult { Accepted, Stale };
+    // Applies a postback. Stale (token missing, forged or from an older render): nothing is
+    // copied and no event runs. Exceptions of the event handler pass to the caller.
+    virtual PostResult ApplyPostback(const PostedFields& fields);
+
+    const std::string& Token() const noexcept { return token_; }
+
+protected:
+    void RenderElement(RenderContext& context, Placement placement) override;
+    // Starts a render: OnRender, a new token, a fresh record of active components.
+    void BeginRender();
+    void FinishRender(const RenderContext& context);
+    static const std::string* Field(const PostedFields& fields, const std::string& name);
+
+private:
+    std::string RenderBody(RenderContext& context, const std::string* templateText);
+    std::string HeadExtras() const;
+    std::string FormOpening() const;
+
+    std::string title_;
+    std::string templateFile_;
+    std::string linkColor_, visitedLinkColor_, backgroundColor_;
+    std::vector<std::string> scriptUrls_;
+    std::string token_;
+    std::set<std::string> activePaths_;
+    std::set<std::string> inputPaths_;
+};
+
+// The hidden fields every postback carries.
+inline constexpr const char* kTokenField = "_token";
+inline constexpr const char* kEventField = "_event";
+inline constexpr const char* kArgumentField = "_arg";
+
+} // namespace platform::web

@@ -1,0 +1,107 @@
+#include "web/Grid.h"
+
+#include "web/HtmlEscape.h"
+#include "web/Menu.h"
+
+#include <stdexcept>
+
+namespace platform::web {
+
+void Grid::ReleaseRow(std::vector<GridCell>& row) noexcept {
+    for (auto& cell : row) {
+        if (cell.control != nullptr)
+            cell.control->SetHostedInCell(false);
+        cell.control = nullptr;
+    }
+}
+
+void Grid::SetRowCount(int rows) {
+    rows = std::max(rows, 0);
+    while (static_cast<int>(cells_.size()) > rows) {
+        ReleaseRow(cells_.back());
+        cells_.pop_back();
+    }
+    while (static_cast<int>(cells_.size()) < rows)
+        cells_.emplace_back(columns_);
+}
+
+void Grid::SetColumnCount(int columns) {
+    columns_ = std::max(columns, 0);
+    for (auto& row : cells_) {
+        for (std::size_t c = columns_; c < row.size(); ++c) {
+            if (row[c].control != nullptr)
+                row[c].control->SetHostedInCell(false);
+        }
+        row.resize(columns_);
+    }
+}
+
+GridCell& Grid::Cell(int row, int column) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= columns_)
+        throw std::out_of_range("grid cell " + std::to_string(row) + "," + std::to_string(column));
+    return cells_[row][column];
+}
+
+void Grid::SetCellText(int row, int column, std::string text) {
+    Cell(row, column).text = std::move(text);
+}
+
+void Grid::SetCellControl(int row, int column, Component* control) {
+    GridCell& cell = Cell(row, column);
+    if (cell.control != nullptr)
+        cell.control->SetHostedInCell(false);
+    cell.control = control;
+    if (control != nullptr)
+        control->SetHostedInCell(true);
+}
+
+void Grid::RenderElement(RenderContext& context, Placement placement) {
+    std::string& out = context.Out();
+    out += "<table cellspacing=\"0\" cellpadding=\"" + std::to_string(cellPadding_) + "\"";
+    if (lines_)
+        out += " border=\"1\" rules=\"all\"";
+    out += CommonAttributes(placement) + ">";
+    for (int r = 0; r < RowCount(); ++r) {
+        out += "<tr>";
+        for (int c = 0; c < columns_; ++c) {
+            const GridCell& cell = cells_[r][c];
+            const char* tag = cell.header ? "th" : "td";
+            out += std::string("<") + tag;
+            if (!cell.width.empty())
+                out += " style=\"width:" + EscapeHtml(SafeCssValue(cell.width)) + "\"";
+            out += ">";
+            if (cell.control != nullptr) {
+                cell.control->Render(context, Placement::Inline);
+            } else if (cell.rawHtml) {
+                out += cell.text;
+            } else if (OnCellClick && !cell.header && RenderedEnabled()) {
+                const std::string where = std::to_string(r) + "," + std::to_string(c);
+                out += "<a href=\"#\" onclick=\"" +
+                       EscapeHtml(RenderContext::PostCall(*this, where)) + "\">" +
+                       EscapeHtml(cell.text) + "</a>";
+            } else {
+                out += cell.text.empty() ? "&nbsp;" : EscapeHtml(cell.text);
+            }
+            out += std::string("</") + tag + ">";
+        }
+        out += "</tr>";
+    }
+    out += "</table>";
+}
+
+void Grid::Fire(const std::string& argument) {
+    const auto comma = argument.find(',');
+    if (comma == std::string::npos || !OnCellClick)
+        return;
+    const auto row = ParseIndex(argument.substr(0, comma));
+    const auto column = ParseIndex(argument.substr(comma + 1));
+    if (!row || !column || static_cast<int>(*row) >= RowCount() ||
+        static_cast<int>(*column) >= columns_)
+        return;
+    const GridCell& cell = cells_[*row][*column];
+    if (cell.header || cell.rawHtml || cell.control != nullptr)
+        return;
+    OnCellClick(static_cast<int>(*row), static_cast<int>(*column));
+}
+
+} // namespace platform::web

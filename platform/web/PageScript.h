@@ -1,0 +1,27 @@
+#pragma once
+// The style sheet and script every page carries: posting events through the hidden fields,
+// the lock against double submits, tree toggles and drop-down menus.
+
+namespace platform::web {
+
+inline constexpr const char* kPageStyle =
+    ".hvMenu ul{list-style:none;margin:0;padding:0}"
+    ".hvMenuBar>li{display:inline-block;position:relative;padding:2px 10px}"
+    ".hvSubMenu{display:none;position:absolute;left:0;top:100%;background:white;"
+    "border:1px solid gray;min-width:120px;z-index:2000}"
+    ".hvSubMenu li{position:relative;padding:2px 6px}"
+    ".hvSubMenu li:hover{background:silver}"
+    ".hvSubMenu .hvSubMenu{left:100%;top:0}"
+    ".hvMenu li:hover>ul{display:block}"
+    "ul.hvTree{list-style:none;margin:0;padding-left:14px}"
+    ".hvToggle{cursor:pointer;display:inline-block;width:12px}";
+
+inline constexpr const char* kPageScript =
+    "var hvBusy=false;"
+    "function hvPost(n,a){if(hvBusy)return false;hvBusy=true;var f=document.getElementById('hvForm');"
+    "f.elements['_event'].value=n;f.elements['_arg'].value=a;f.submit();return false;}"
+    "function hvSubmit(){if(hvBusy)return false;hvBusy=true;return true;}"
+    "function hvToggle(t){var u=t.parentNode.getElementsByTagName('ul')[0];if(!u)return;"
+    "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';}";
+
+} // namespace platform::web

@@ -1,0 +1,22 @@
+#include "web/RenderContext.h"
+
+#include "web/Component.h"
+#include "web/HtmlEscape.h"
+
+namespace platform::web {
+
+void RenderContext::MarkActive(const Component& component) {
+    active_.insert(component.Path());
+}
+
+void RenderContext::MarkInput(const Component& component) {
+    inputs_.insert(component.Path());
+}
+
+std::string RenderContext::PostCall(const Component& component, std::string_view argument,
+                                    bool cancelDefault) {
+    return std::string(cancelDefault ? "return " : "") + "hvPost('" + EscapeJsString(component.Path()) + "','" +
+           EscapeJsString(argument) + "')";
+}
+
+} // namespace platform::web

@@ -1,0 +1,124 @@
+#pragma once
+// One browser session: its forms in creation order and the active one, the data object the
+// application keeps for it, and how it ends. The dispatcher holds RequestMutex() for the whole
+// of a request, so the session's requests run one at a time and page code needs no lock.
+
+#include "web/BrowserKind.h"
+#include "web/Clock.h"
+#include "web/Form.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::web {
+
+// The base of the application's per-session data object.
+class SessionObject {
+public:
+    virtual ~SessionObject() = default;
+};
+
+// Closes sessions that were ended from outside their own requests.
+class SessionCloser {
+public:
+    virtual ~SessionCloser() = default;
+    virtual void RequestClose(const std::string& id) = 0;
+};
+
+struct SessionOrigin {
+    std::string remoteAddress;
+    bool https = false;
+    BrowserKind browser = BrowserKind::Unsupported;
+};
+
+class Session {
+public:
+    Session(std::string id, SessionOrigin origin, Clock::TimePoint now, SessionCloser& closer);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const std::string& Id() const noexcept { return id_; }
+    const std::string& RemoteAddress() const noexcept { return origin_.remoteAddress; }
+    bool IsHttps() const noexcept { return origin_.https; }
+    BrowserKind Browser() const noexcept { return origin_.browser; }
+
+    void SetData(std::unique_ptr<SessionObject> data) { data_ = std::move(data); }
+    SessionObject* Data() const noexcept { return data_.get(); }
+    template <class T>
+    T* DataAs() const noexcept { return dynamic_cast<T*>(data_.get()); }
+
+    // Forms. A new form joins the session's list; Show makes it the active page.
+    Form& AddForm(std::unique_ptr<Form> form);
+    template <class T, class... Args>
+    T& CreateForm(Args&&... args) {
+        return static_cast<T&>(AddForm(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    void Show(Form& form);
+    // The form leaves the page stack at once and is freed when the current request ends.
+    void Release(Form& form);
+    Form* ActiveForm() const noexcept;
+    // The live forms in creation order.
+    std::vector<Form*> Forms() const;
+    // The first live form of class T, in creation order.
+    template <class T>
+    T* FindForm() const noexcept {
+        for (const auto& form : forms_) {
+            if (auto* match = dynamic_cast<T*>(form.get()); match && !IsReleased(*form))
+                return match;
+        }
+        return nullptr;
+    }
+    // The session's one form of class T, created when there is none, and shown.
+    template <class T, class... Args>
+    T& ShowOnly(Args&&... args) {
+        T* form = FindForm<T>();
+        if (form == nullptr)
+            form = &CreateForm<T>(std::forward<Args>(args)...);
+        Show(*form);
+        return *form;
+    }
+
+    // Ends the session; the browser is shown `message` (or the end-of-session page when it is
+    // empty). Called for another session, the session is marked and closed outside the
+    // caller's locks.
+    void Terminate(std::string message = {});
+    // Ends the session and sends the browser to `url`.
+    void TerminateAndRedirect(std::string url);
+    bool IsTerminated() const;
+    std::string TerminationMessage() const;
+    std::string RedirectUrl() const;
+
+    // For the framework.
+    std::mutex& RequestMutex() noexcept { return requestMutex_; }
+    void Touch(Clock::TimePoint now) noexcept { lastActivity_ = now.time_since_epoch().count(); }
+    Clock::TimePoint LastActivity() const noexcept;
+    void DestroyReleasedForms();
+    // Frees the forms (newest first) and then the data object.
+    void DestroyContents();
+
+private:
+    bool IsReleased(const Form& form) const noexcept;
+    void MarkTerminated(std::string message, std::string redirect);
+
+    std::string id_;
+    SessionOrigin origin_;
+    SessionCloser& closer_;
+    std::mutex requestMutex_;
+    std::atomic<Clock::TimePoint::rep> lastActivity_;
+
+    std::unique_ptr<SessionObject> data_;
+    std::vector<std::unique_ptr<Form>> forms_;
+    std::vector<Form*> pageStack_;  // the active form last
+    std::vector<Form*> released_;
+
+    mutable std::mutex endMutex_;
+    bool terminated_ = false;
+    std::string endMessage_;
+    std::string redirectUrl_;
+};
+
+} // namespace platform::web

@@ -1,0 +1,79 @@
+#pragma once
+// The live sessions by id, their idle time-out and their closing. Closing runs the close hook
+// with the session current, then frees its forms and data. A session ended from another
+// session's request is closed later, outside that request's locks; its browser is shown the
+// ending message once at its next request.
+
+#include "web/Clock.h"
+#include "web/Session.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace platform::web {
+
+struct SessionEnding {
+    std::string message;
+    std::string redirectUrl;
+};
+
+class SessionRegistry final : public SessionCloser {
+public:
+    using CloseHook = std::function<void(Session&)>;
+
+    SessionRegistry(const Clock& clock, std::size_t maxLive, CloseHook onClose);
+    ~SessionRegistry() override;
+
+    void SetIdleTimeout(std::chrono::milliseconds timeout) noexcept { idleTimeoutMs_ = timeout.count(); }
+    std::chrono::milliseconds IdleTimeout() const noexcept { return std::chrono::milliseconds(idleTimeoutMs_.load()); }
+    void SetMaxLive(std::size_t maxLive) noexcept { maxLive_ = maxLive; }
+
+    // A new session with a fresh random id; null when the live sessions are at the limit.
+    std::shared_ptr<Session> Create(SessionOrigin origin);
+
+    struct Found {
+        std::shared_ptr<Session> live;        // the session, when it is live
+        std::optional<SessionEnding> ending;  // else how it ended, shown once
+    };
+    Found Lookup(const std::string& id);
+    // The live session without consuming anything (for static files).
+    std::shared_ptr<Session> FindLive(const std::string& id) const;
+
+    bool IsIdleExpired(const Session& session) const;
+    // Records a request of `session` now.
+    void Touch(Session& session) const { session.Touch(clock_.Now()); }
+
+    // Closes `session`; the caller holds its RequestMutex. With `keepEnding` a terminated
+    // session's message or redirect waits for its browser's next request.
+    void Close(const std::shared_ptr<Session>& session, bool keepEnding);
+
+    void RequestClose(const std::string& id) override;
+    // Closes the sessions ended from elsewhere. Call with no session lock held.
+    void ClosePending();
+    // Closes idle sessions (skipping any that is serving a request) and forgets old endings.
+    void SweepExpired();
+    // Closes every session (at shutdown).
+    void CloseAll();
+
+    std::size_t LiveCount() const;
+
+private:
+    const Clock& clock_;
+    std::atomic<std::size_t> maxLive_;
+    std::atomic<std::chrono::milliseconds::rep> idleTimeoutMs_{20 * 60 * 1000};
+    CloseHook onClose_;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Session>> live_;
+    std::map<std::string, std::pair<SessionEnding, Clock::TimePoint>> endings_;
+    std::set<std::string> pendingClose_;
+};
+
+} // namespace platform::web

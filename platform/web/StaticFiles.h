@@ -1,0 +1,28 @@
+#pragma once
+// The files under /files/: names matched without regard to case, "\" read as "/", and no way
+// out of the folder: "..", absolute names, NUL bytes and links leading outside are refused.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::web {
+
+// Is `path` (already percent-decoded) under the /files/ prefix, ignoring case?
+bool IsFilesPath(std::string_view path) noexcept;
+
+struct StaticFile {
+    std::filesystem::path path;  // the file on disk, inside the folder
+    std::string relativeName;    // its name below the folder, with "/" separators
+};
+
+// The file a decoded request path names below `folder`; nullopt when it is missing, not a
+// regular file, or would lie outside the folder.
+std::optional<StaticFile> ResolveStaticFile(const std::filesystem::path& folder,
+                                            std::string_view decodedPath);
+
+// The content type by extension, ignoring case.
+std::string ContentTypeFor(const std::filesystem::path& file);
+
+} // namespace platform::web

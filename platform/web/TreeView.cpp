@@ -1,0 +1,85 @@
+#include "web/TreeView.h"
+
+#include "web/HtmlEscape.h"
+#include "web/Menu.h"
+
+#include <functional>
+
+namespace platform::web {
+
+TreeItem::TreeItem(std::string name, std::string caption, TreeItem* parent)
+    : name_(std::move(name)), caption_(std::move(caption)), parent_(parent) {}
+
+TreeItem& TreeItem::Add(std::string name, std::string caption) {
+    // The invisible root is no item's parent as far as page code can tell.
+    TreeItem* parent = name_.empty() && parent_ == nullptr ? nullptr : this;
+    items_.push_back(std::make_unique<TreeItem>(std::move(name), std::move(caption), parent));
+    return *items_.back();
+}
+
+TreeView::TreeView(std::string name) : Component(std::move(name)), root_("", "", nullptr) {}
+
+TreeItem* TreeView::Find(std::string_view name) noexcept {
+    std::function<TreeItem*(const TreeItem&)> search = [&](const TreeItem& parent) -> TreeItem* {
+        for (const auto& item : parent.Items()) {
+            if (item->Name() == name)
+                return item.get();
+            if (auto* found = search(*item))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(root_);
+}
+
+void TreeView::RenderItems(std::string& out, const TreeItem& parent, bool shown) {
+    out += shown ? "<ul class=\"hvTree\">" : "<ul class=\"hvTree\" style=\"display:none\">";
+    for (const auto& item : parent.Items()) {
+        out += "<li>";
+        if (!item->Items().empty()) {
+            out += "<span class=\"hvToggle\" onclick=\"hvToggle(this)\">";
+            out += item->Expanded() ? "-" : "+";
+            out += "</span>";
+        }
+        if (!item->PictureUrl().empty())
+            out += "<img src=\"" + EscapeHtml(item->PictureUrl()) + "\" alt=\"\">";
+        std::string attributes;
+        if (!item->CssClass().empty())
+            attributes += " class=\"" + EscapeHtml(item->CssClass()) + "\"";
+        if (!item->Hint().empty())
+            attributes += " title=\"" + EscapeHtml(item->Hint()) + "\"";
+        if (RenderedEnabled()) {
+            const std::string index = std::to_string(rendered_.size());
+            rendered_.push_back(item.get());
+            out += "<a href=\"#\"" + attributes + " onclick=\"" +
+                   EscapeHtml(RenderContext::PostCall(*this, index)) + "\">" +
+                   EscapeHtml(item->Caption()) + "</a>";
+        } else {
+            out += "<span" + attributes + ">" + EscapeHtml(item->Caption()) + "</span>";
+        }
+        if (!item->Items().empty())
+            RenderItems(out, *item, item->Expanded());
+        out += "</li>";
+    }
+    out += "</ul>";
+}
+
+void TreeView::RenderElement(RenderContext& context, Placement placement) {
+    rendered_.clear();
+    context.Out() += "<div" + CommonAttributes(placement) + ">";
+    RenderItems(context.Out(), root_, true);
+    context.Out() += "</div>";
+}
+
+void TreeView::Fire(const std::string& argument) {
+    const auto index = ParseIndex(argument);
+    if (!index || *index >= rendered_.size())
+        return;
+    TreeItem& item = *rendered_[*index];
+    if (OnTreeItemClick)
+        OnTreeItemClick(item);
+    if (item.OnClick)
+        item.OnClick(item);
+}
+
+} // namespace platform::web

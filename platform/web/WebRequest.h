@@ -1,0 +1,33 @@
+#pragma once
+// A request and a response as the dispatcher sees them, apart from the HTTP library.
+
+#include "web/Form.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::web {
+
+struct WebRequest {
+    std::string method;          // "GET", "POST", "HEAD"
+    std::string path;            // percent-decoded, without the query
+    std::string remoteAddress;
+    bool https = false;
+    std::string userAgent;
+    std::string accept;
+    std::string cookie;          // the Cookie header as sent
+    PostedFields fields;         // a form-encoded body
+};
+
+struct WebResponse {
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The value of cookie `name` in a Cookie header; empty when absent.
+std::string CookieValue(const std::string& header, const std::string& name);
+
+} // namespace platform::web

@@ -1,0 +1,54 @@
+#include "UserPlaylists.h"
+
+#include "files/AtomicFile.h"
+#include "files/PathNames.h"
+#include "text/Encoding.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+// Lines as the old string lists read them: CR LF, LF or CR end a line, and a final line
+// ending does not start another line.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+// The file-name part of a stored path, with "\" and "/" both read as folder separators.
+std::string FileNamePart(std::string_view path) {
+    const auto slash = path.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace
+
+TUserPlaylists::TUserPlaylists(std::string ListFile) : FListFile(std::move(ListFile)) {
+    LoadList();
+}
+
+void TUserPlaylists::LoadList() {
+    const auto path = platform::files::ResolveNoCase(FListFile);
+    if (!std::filesystem::exists(path))
+        return;
+    const auto text = platform::text::DecodeText(platform::files::ReadFileBytes(path));
+    for (auto& line : SplitLines(text))
+        FItems.push_back({FileNamePart(line), TUPlayList{std::move(line)}});
+}
+
+std::string TUserPlaylists::GetSelectedPath() const {
+    if (FSelectedIndex < 0 || static_cast<std::size_t>(FSelectedIndex) >= FItems.size())
+        return {};
+    return FItems[static_cast<std::size_t>(FSelectedIndex)].Object.FFileName;
+}

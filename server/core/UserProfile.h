@@ -1,0 +1,24 @@
+#pragma once
+// A user's streaming profiles, the four profile columns of the user's row in Users.xml.
+// The web session's settings and every running station of the user hold one.
+
+#include <string>
+
+class TUserProfile {
+public:
+    // Starts from the default profiles and loads the user's row (user names ignore case).
+    explicit TUserProfile(std::string UserName);
+
+    // Reads the four columns; keeps the current values when the file or the row is missing
+    // or the file cannot be read. Never throws.
+    void LoadProfile();
+    // Writes the four columns into the user's row and saves Users.xml; nothing is created
+    // when the file is missing, and a file that cannot be read is left as it is. Never throws.
+    void SaveProfile();
+
+    std::string FUserName;
+    std::string AudioProfile = "128StereoAudio";
+    std::string CustomAudProfile;
+    std::string VideoProfile = "256Video";
+    std::string CustomVidProfile;
+};

@@ -1,0 +1,135 @@
+#include "MediaProbe.h"
+
+#include "MediaProbeFixtures.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+namespace {
+
+using testsupport::MakeMp3;
+using testsupport::MakeVideo;
+using testsupport::WavBytes;
+
+class MediaProbeTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(MediaProbeTest, MissingFileIsReportedAsNotFound) {
+    EnumVid expected;
+    expected.VideoType = "FILE NOT FOUND";
+    EXPECT_EQ(ProbeMediaFile(folder_ / "missing.mp3"), expected);
+}
+
+TEST_F(MediaProbeTest, TextFileIsAnError) {
+    const auto path = folder_.Write("notes.mp3", "These are not the sounds you are looking for.\n");
+    EnumVid expected;
+    expected.VideoType = "ERROR";
+    EXPECT_EQ(ProbeMediaFile(path), expected);
+}
+
+TEST_F(MediaProbeTest, PcmWaveFileFromItsHeader) {
+    const auto path = folder_.Write("tone.wav", WavBytes(44100, 2, 16, 75.5));
+    const EnumVid details = ProbeMediaFile(path);
+    EXPECT_EQ(details.AudioType, "Audio");
+    EXPECT_EQ(details.AudioSubType, "PCM");
+    EXPECT_EQ(details.AudioFormat, "PCM");
+    EXPECT_EQ(details.SamplesPerSec, "44100");
+    EXPECT_EQ(details.BitsPerSecond, "705600");
+    EXPECT_EQ(details.Channels, "2");
+    EXPECT_EQ(details.Duration, "01:15");
+    EXPECT_EQ(details.VideoType, "");
+    ASSERT_TRUE(ProbeFromHeaders(path).has_value());
+}
+
+TEST_F(MediaProbeTest, WaveFileCutShortCountsTheBytesPresent) {
+    auto bytes = WavBytes(8000, 1, 8, 10);
+    bytes.resize(44 + 8000 * 3 + 100); // header says 10 s; 3 s and a bit are there
+    const auto path = folder_.Write("cut.wav", bytes);
+    EXPECT_EQ(ProbeMediaFile(path).Duration, "00:03");
+}
+
+// The header readers and the discoverer must agree to the last field on every file the
+// header readers take; the files straddle the places where rounding could part them.
+TEST_F(MediaProbeTest, HeaderReadersAgreeWithTheDiscoverer) {
+    std::vector<std::filesystem::path> files;
+    const std::pair<std::uint16_t, std::uint16_t> waveFormats[] = {{1, 8}, {2, 16}, {2, 24}, {1, 32}};
+    int n = 0;
+    for (const auto& [channels, bits] : waveFormats)
+        for (const double seconds : {0.5, 2.999, 61.25})
+            files.push_back(folder_.Write("w" + std::to_string(n++) + ".wav",
+                                          WavBytes(22050, channels, bits, seconds)));
+    const std::pair<const char*, const char*> mp3Kinds[] = {
+        {"cbr-info", "-b:a 128k"},
+        {"cbr-plain", "-b:a 64k -write_xing 0"},
+        {"vbr", "-q:a 4"},
+        {"mono-22k", "-b:a 32k -ac 1 -ar 22050"},
+    };
+    for (const auto& [name, options] : mp3Kinds)
+        for (const double seconds : {1.0, 7.99, 59.97}) {
+            const auto path = folder_ / (std::string(name) + std::to_string(n++) + ".mp3");
+            ASSERT_TRUE(MakeMp3(path, seconds, options)) << "ffmpeg could not make " << path;
+            files.push_back(path);
+        }
+    for (const auto& file : files) {
+        const auto fromHeaders = ProbeFromHeaders(file);
+        ASSERT_TRUE(fromHeaders.has_value()) << file;
+        EXPECT_EQ(*fromHeaders, ProbeWithDiscoverer(file)) << file;
+    }
+}
+
+TEST_F(MediaProbeTest, Mp3WithId3TagIsReadFromItsHeader) {
+    const auto bare = folder_ / "bare.mp3";
+    ASSERT_TRUE(MakeMp3(bare, 3.5, "-b:a 128k -write_xing 0 -metadata title=Song -id3v2_version 3 -write_id3v1 1"));
+    const auto details = ProbeFromHeaders(bare);
+    ASSERT_TRUE(details.has_value());
+    EXPECT_EQ(details->AudioType, "Audio");
+    EXPECT_EQ(details->AudioFormat, "MPEGLAYER3");
+    EXPECT_EQ(details->SamplesPerSec, "44100");
+    EXPECT_EQ(details->Channels, "2");
+    EXPECT_EQ(details->Duration, "00:03");
+    EXPECT_EQ(*details, ProbeWithDiscoverer(bare));
+}
+
+TEST_F(MediaProbeTest, VideoFileHasVideoAndAudio) {
+    const auto path = folder_ / "clip.avi";
+    ASSERT_TRUE(MakeVideo(path, 2.5, "-c:v mpeg4 -vtag XVID -c:a libmp3lame"));
+    EXPECT_FALSE(ProbeFromHeaders(path).has_value());
+    const EnumVid details = ProbeMediaFile(path);
+    EXPECT_EQ(details.VideoType, "Video");
+    EXPECT_EQ(details.VideoWidth, "160");
+    EXPECT_EQ(details.VideoHeight, "120");
+    EXPECT_EQ(details.AudioType, "Audio");
+    EXPECT_EQ(details.AudioFormat, "MPEGLAYER3");
+    EXPECT_EQ(details.Duration, "00:02");
+}
+
+TEST_F(MediaProbeTest, Mpeg1VideoFillsTheMpegFields) {
+    const auto path = folder_ / "clip.mpg";
+    ASSERT_TRUE(MakeVideo(path, 2, "-c:v mpeg1video -c:a mp2"));
+    const EnumVid details = ProbeMediaFile(path);
+    EXPECT_EQ(details.VideoType, "Video");
+    EXPECT_EQ(details.VideoSubType, "MPEG1Payload");
+    EXPECT_EQ(details.MpegWidth, "160");
+    EXPECT_EQ(details.MpegHeight, "120");
+    EXPECT_EQ(details.AudioSubType, "MPEG1AudioPayload");
+    EXPECT_EQ(details.AudioFormat, "MPEG");
+}
+
+TEST_F(MediaProbeTest, ProbesOnManyThreadsAtOnce) {
+    const auto video = folder_ / "clip.mp4";
+    ASSERT_TRUE(MakeVideo(video, 1, "-c:v mpeg4 -c:a aac"));
+    const EnumVid expected = ProbeMediaFile(video);
+    ASSERT_EQ(expected.VideoType, "Video");
+    std::vector<std::future<EnumVid>> probes;
+    for (int i = 0; i < 6; ++i)
+        probes.push_back(std::async(std::launch::async, [&] { return ProbeMediaFile(video); }));
+    for (auto& probe : probes)
+        EXPECT_EQ(probe.get(), expected);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "net/HttpGet.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
+namespace {
+
+using platform::net::HttpGet;
+
+std::string Gzip(const std::string& text) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string out(compressBound(text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A port nothing listens on: bound for a moment and closed again.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A page server on 127.0.0.1 for the length of one test.
+class LoopbackPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("Current IP Address: 84.12.3.9", "text/html");
+        });
+        server_.Get("/gzip", [](const httplib::Request& req, httplib::Response& res) {
+            // A type the test server does not compress again on its own.
+            res.set_content(Gzip("zipped body"), "application/octet-stream");
+            res.set_header("Content-Encoding", "gzip");
+        });
+        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void TearDown() override {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(LoopbackPages, ReturnsTheBodyOfPlainGzippedAndRedirectedPages) {
+    const struct {
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {"/plain", "Current IP Address: 84.12.3.9"},
+        {"/gzip", "zipped body"},
+        {"/moved", "Current IP Address: 84.12.3.9"},
+    };
+    for (const auto& c : cases) {
+        const auto result = HttpGet(Url(c.path));
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, 200) << c.path;
+        EXPECT_EQ(result->body, c.body) << c.path;
+    }
+}
+
+TEST_F(LoopbackPages, AnErrorStatusIsStillAResponse) {
+    const auto result = HttpGet(Url("/missing"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
+    EXPECT_EQ(result->body, "not here");
+}
+
+TEST_F(LoopbackPages, AnAddressWithoutSchemeIsReadAsHttp) {
+    const auto result = HttpGet("127.0.0.1:" + std::to_string(port_) + "/plain");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, "Current IP Address: 84.12.3.9");
+}
+
+TEST(HttpGetTest, NoResultWithoutAResponse) {
+    // A port that was just free: nothing listens there.
+    const int freePort = FreeLoopbackPort();
+    EXPECT_FALSE(HttpGet("http://127.0.0.1:" + std::to_string(freePort) + "/"));
+    EXPECT_FALSE(HttpGet("gopher://127.0.0.1/"));
+    EXPECT_FALSE(HttpGet("http://"));
+}
+
+} // namespace

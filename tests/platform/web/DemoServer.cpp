@@ -1,0 +1,152 @@
+#include "DemoServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <regex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace demo {
+
+void WriteDemoFiles(const testsupport::TempFolder& folder) {
+    folder.Write("Files/help.htm", "<html><body>help page</body></html>");
+    folder.Write("Files/logout.htm", "<html><body>signed out</body></html>");
+    folder.Write("Files/Pics/Arrow.GIF", "GIF89a-arrow");
+    folder.Write("Files/sub/inner.txt", "inner text");
+    folder.Write("Files/$gen1.htm", "generated");
+    for (const char* name : {"a.jpg", "a.bmp", "a.png", "a.js", "a.css"})
+        folder.Write(std::string("Files/types/") + name, "x");
+    folder.Write("secret.txt", "TOP-SECRET");
+    folder.Write("Templates/Second.htm",
+                 "<html><head><title>tpl</title></head><body><h1>Template marker</h1>"
+                 "<div>{{lblSecond}}</div><div>{{ btnBack }}</div>{{NoSuchThing}}</body></html>");
+    std::error_code ec;
+    std::filesystem::create_symlink("../secret.txt", folder / "Files/link.txt", ec);
+}
+
+DemoServer::DemoServer(DemoServerOptions options) {
+    WriteDemoFiles(folder_);
+    platform::web::WebServerSettings settings;
+    settings.folders = {folder_ / "Files", folder_ / "Templates"};
+    settings.host = "127.0.0.1";
+    settings.maxSessions = options.maxSessions;
+    settings.listener.workers = 8;
+    server_ = std::make_unique<platform::web::WebServer>(controller_, settings, &clock_);
+    port_ = server_->StartHttp(0);
+}
+
+DemoServer::~DemoServer() {
+    server_->Stop();
+}
+
+DemoBrowser::DemoBrowser(int port, std::string userAgent, std::string accept)
+    : client_("127.0.0.1", port), userAgent_(std::move(userAgent)), accept_(std::move(accept)) {
+    client_.set_keep_alive(false);
+    client_.set_read_timeout(10, 0);
+}
+
+std::string DemoBrowser::LastHeader(const std::string& name) const {
+    auto it = headers_.find(name);
+    return it == headers_.end() ? std::string() : it->second;
+}
+
+int DemoBrowser::Take(const httplib::Result& result) {
+    if (!result)
+        return -1;
+    headers_ = result->headers;
+    page_ = result->body;
+    const auto setCookie = LastHeader("Set-Cookie");
+    if (!setCookie.empty())
+        cookie_ = setCookie.substr(0, setCookie.find(';'));
+    static const std::regex token(R"re(name="_token" value="([0-9a-f]+)")re");
+    std::smatch match;
+    if (std::regex_search(page_, match, token))
+        token_ = match[1];
+    else if (std::regex_search(page_, match, std::regex(R"re(name="_token" value="([0-9a-f]+)"/>)re")))
+        token_ = match[1];
+    return result->status;
+}
+
+int DemoBrowser::Start() {
+    httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
+    if (!cookie_.empty())
+        headers.emplace("Cookie", cookie_);
+    return Take(client_.Get("/", headers));
+}
+
+int DemoBrowser::PostRaw(const std::multimap<std::string, std::string>& fields) {
+    httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
+    if (!cookie_.empty())
+        headers.emplace("Cookie", cookie_);
+    httplib::Params params(fields.begin(), fields.end());
+    return Take(client_.Post("/", headers, params));
+}
+
+int DemoBrowser::PostMultipart(const std::multimap<std::string, std::string>& fields) {
+    httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
+    if (!cookie_.empty())
+        headers.emplace("Cookie", cookie_);
+    httplib::MultipartFormDataItems items;
+    for (const auto& [name, value] : fields)
+        items.push_back({name, value, "", ""});
+    return Take(client_.Post("/", headers, items));
+}
+
+int DemoBrowser::Click(const std::string& event, const std::string& argument,
+                       std::map<std::string, std::string> fields) {
+    std::multimap<std::string, std::string> all(fields.begin(), fields.end());
+    all.emplace("_token", token_);
+    all.emplace("_event", event);
+    all.emplace("_arg", argument);
+    return PostRaw(all);
+}
+
+int DemoBrowser::GetFile(const std::string& path) {
+    httplib::Headers headers{{"User-Agent", userAgent_}};
+    if (!cookie_.empty())
+        headers.emplace("Cookie", cookie_);
+    auto result = client_.Get(path, headers);
+    if (!result)
+        return -1;
+    headers_ = result->headers;
+    page_ = result->body;
+    return result->status;
+}
+
+std::string ResultText(const std::string& page) {
+    static const std::regex result(R"re(<span id="lblResult"[^>]*>([^<]*)</span>)re");
+    std::smatch match;
+    return std::regex_search(page, match, result) ? std::string(match[1]) : std::string("<none>");
+}
+
+RawReply RawGet(int port, const std::string& target, const std::string& cookie) {
+    RawReply reply;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return reply;
+    }
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!cookie.empty())
+        request += "Cookie: " + cookie + "\r\n";
+    request += "\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string response;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        response.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (response.size() > 12 && response.compare(0, 5, "HTTP/") == 0)
+        reply.status = std::stoi(response.substr(9, 3));
+    const auto bodyStart = response.find("\r\n\r\n");
+    if (bodyStart != std::string::npos)
+        reply.body = response.substr(bodyStart + 4);
+    return reply;
+}
+
+} // namespace demo

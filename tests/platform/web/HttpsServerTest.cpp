@@ -1,0 +1,69 @@
+// HTTPS with a certificate made for the test, and a listener that fails to start while the
+// other keeps serving.
+
+#include "DemoServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace demo {
+namespace {
+
+// A self-signed certificate and a key encrypted with `password`, made by the openssl tool.
+bool MakeCertificate(const testsupport::TempFolder& folder, const std::string& password) {
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -days 1 -subj /CN=127.0.0.1 -passout 'pass:" +
+        password + "' -keyout '" + (folder / "key.pem").string() + "' -out '" +
+        (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(HttpsServer, ServesPagesWithASecureCookie) {
+    DemoServer server;
+    ASSERT_TRUE(MakeCertificate(server.Folder(), "quill box"));
+    platform::web::TlsFiles files{server.Folder() / "cert.pem", server.Folder() / "key.pem",
+                                  server.Folder() / "no-root.pem", "quill box"};
+    const int port = server.Server().StartHttps(0, files);
+
+    httplib::SSLClient client("127.0.0.1", port);
+    client.enable_server_certificate_verification(false);
+    auto result = client.Get("/", {{"User-Agent", kChromeAgent}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    const std::string cookie = result->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos);
+    EXPECT_NE(result->body.find("RegionLogin.eUsername"), std::string::npos);
+
+    // The plain listener serves on beside it.
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.Start(), 200);
+    EXPECT_EQ(browser.LastHeader("Set-Cookie").find("Secure"), std::string::npos);
+}
+
+TEST(HttpsServer, AWrongKeyPasswordIsReportedAndHttpKeepsRunning) {
+    DemoServer server;
+    ASSERT_TRUE(MakeCertificate(server.Folder(), "right"));
+    platform::web::TlsFiles files{server.Folder() / "cert.pem", server.Folder() / "key.pem", {},
+                                  "wrong"};
+    try {
+        server.Server().StartHttps(0, files);
+        FAIL() << "a wrong password must not start the listener";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("private key"), std::string::npos) << error.what();
+    }
+    files.certificate = server.Folder() / "missing.pem";
+    EXPECT_THROW(server.Server().StartHttps(0, files), std::runtime_error);
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.Start(), 200);
+}
+
+TEST(HttpsServer, APortInUseIsReported) {
+    DemoServer server;
+    EXPECT_THROW(server.Server().StartHttp(server.Port()), std::runtime_error);
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.Start(), 200);
+}
+
+} // namespace
+} // namespace demo

@@ -1,0 +1,257 @@
+// Sessions over HTTP against the demo application: start, cookie, token, expiry, ending.
+
+#include "DemoServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace demo {
+namespace {
+
+bool LogHas(DemoController& controller, const std::string& line) {
+    const auto log = controller.Log();
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+std::string SessionId(const DemoBrowser& browser) {
+    return browser.SessionCookie().substr(browser.SessionCookie().find('=') + 1);
+}
+
+void SignIn(DemoBrowser& browser, const std::string& user = "bob") {
+    ASSERT_EQ(browser.Start(), 200);
+    ASSERT_EQ(browser.Click("RegionLogin.bbSignIn", "",
+                            {{"RegionLogin.eUsername", user}, {"RegionLogin.ePassword", "secret"}}),
+              200);
+}
+
+TEST(SessionServer, GetRootStartsSessionWithCookieFlags) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    ASSERT_EQ(browser.Start(), 200);
+    const std::string cookie = browser.LastHeader("Set-Cookie");
+    EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/")));
+    EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos);
+    EXPECT_NE(browser.Page().find("name=\"RegionLogin.eUsername\""), std::string::npos);
+    EXPECT_EQ(browser.Token().size(), 32u);
+    // The id travels only in the cookie.
+    EXPECT_EQ(browser.Page().find(SessionId(browser)), std::string::npos);
+    EXPECT_TRUE(LogHas(server.Controller(), "new 127.0.0.1"));
+}
+
+TEST(SessionServer, OnlyGetRootStartsASession) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.Click("RegionLogin.bbSignIn"), 200);
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
+    EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");
+    browser.SetSessionCookie("sid=0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(browser.Click("RegionLogin.bbSignIn"), 200);
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
+    EXPECT_EQ(RawGet(server.Port(), "/index.html").status, 404);
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 0u);
+}
+
+TEST(SessionServer, SecondGetRootStartsAnotherSessionAndKeepsTheFirst) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    const std::string first = browser.SessionCookie();
+    ASSERT_EQ(browser.Start(), 200);
+    EXPECT_NE(browser.SessionCookie(), first);
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 2u);
+    browser.SetSessionCookie(first);
+    // The first session is still there (its old token is stale, so it just re-renders).
+    EXPECT_EQ(browser.Click("RegionInputs.btnApply"), 200);
+    EXPECT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+}
+
+TEST(SessionServer, SessionCapAnswers503) {
+    DemoServer server({.maxSessions = 2});
+    DemoBrowser a(server.Port()), b(server.Port()), c(server.Port());
+    EXPECT_EQ(a.Start(), 200);
+    EXPECT_EQ(b.Start(), 200);
+    EXPECT_EQ(c.Start(), 503);
+    EXPECT_EQ(c.SessionCookie(), "");
+}
+
+TEST(SessionServer, SignInMovesToTheNextFormAndReleasesTheFirst) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    ASSERT_EQ(browser.Start(), 200);
+    EXPECT_EQ(browser.Page().find("Invalid Username or Password"), std::string::npos);
+    browser.Click("RegionLogin.bbSignIn", "",
+                  {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "wrong"}});
+    EXPECT_NE(browser.Page().find("Invalid Username or Password"), std::string::npos);
+    browser.Click("RegionLogin.bbSignIn", "",
+                  {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
+    EXPECT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+    EXPECT_EQ(browser.Page().find("RegionLogin"), std::string::npos);
+}
+
+TEST(SessionServer, ForgedAndStaleTokensRunNoEvent) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    const std::string staleToken = browser.Token();
+    browser.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "first"}});
+    ASSERT_EQ(ResultText(browser.Page()), "text=first;notes=;flag=0;quiet=0;choice=-1;list=-1");
+
+    struct Case {
+        const char* what;
+        std::multimap<std::string, std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {"forged", {{"_token", "00000000000000000000000000000000"}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", "forged"}}},
+        {"stale", {{"_token", staleToken}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", "stale"}}},
+        {"missing", {{"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", "missing"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(browser.PostRaw(c.fields), 200) << c.what;
+        // The page is shown again, unchanged: no value was taken and no event ran.
+        EXPECT_EQ(ResultText(browser.Page()), "text=first;notes=;flag=0;quiet=0;choice=-1;list=-1")
+            << c.what;
+        EXPECT_NE(browser.Page().find("value=\"first\""), std::string::npos) << c.what;
+    }
+    // A replay of an accepted post is stale too.
+    const std::string token = browser.Token();
+    browser.PostRaw({{"_token", token}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", "once"}});
+    EXPECT_EQ(ResultText(browser.Page()).substr(0, 10), "text=once;");
+    browser.PostRaw({{"_token", token}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", "twice"}});
+    EXPECT_EQ(ResultText(browser.Page()).substr(0, 10), "text=once;");
+}
+
+TEST(SessionServer, IdleSessionExpiresOnItsNextRequest) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    server.Clock().Advance(std::chrono::minutes(19));
+    browser.Click("tmrKeepAlive");
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+    server.Clock().Advance(std::chrono::minutes(19));
+    browser.Click("tmrKeepAlive");
+    EXPECT_EQ(ResultText(browser.Page()), "timer 2");  // each request restarts the idle time
+    server.Clock().Advance(std::chrono::minutes(20));
+    browser.Click("tmrKeepAlive");
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(browser)));
+    EXPECT_TRUE(server.Controller().closeSawCurrent);
+    // An expired id never becomes a new session.
+    browser.Click("tmrKeepAlive");
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 0u);
+}
+
+TEST(SessionServer, SweeperClosesIdleSessionsWithTheSessionCurrent) {
+    DemoServer server;
+    DemoBrowser idle(server.Port()), busy(server.Port());
+    SignIn(idle);
+    SignIn(busy, "ann");
+    server.Clock().Advance(std::chrono::minutes(15));
+    busy.Click("tmrKeepAlive");
+    server.Clock().Advance(std::chrono::minutes(6));
+    server.Server().SweepNow();
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(idle)));
+    EXPECT_FALSE(LogHas(server.Controller(), "close " + SessionId(busy)));
+    EXPECT_TRUE(server.Controller().closeSawCurrent);
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
+    idle.Click("tmrKeepAlive");
+    EXPECT_NE(idle.Page().find("expired"), std::string::npos);
+}
+
+TEST(SessionServer, TerminateWithMessageShowsItAndCloses) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    EXPECT_EQ(browser.Click("btnEnd"), 200);
+    EXPECT_NE(browser.Page().find("Goodbye &lt;friend&gt;"), std::string::npos);
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(browser)));
+    browser.Click("btnEnd");
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
+}
+
+TEST(SessionServer, TerminateWithRedirectSendsTheBrowserOn) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    EXPECT_EQ(browser.Click("btnRedirect"), 303);
+    EXPECT_EQ(browser.LastHeader("Location"), "/files/logout.htm");
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(browser)));
+}
+
+TEST(SessionServer, EndingAnotherSessionClosesItAndTellsItsBrowser) {
+    DemoServer server;
+    DemoBrowser admin(server.Port()), user(server.Port());
+    SignIn(admin, "admin");
+    SignIn(user, "user");
+    EXPECT_EQ(admin.Click("btnEndOthers"), 200);
+    // Closed once the admin's request finished, outside its locks.
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(user)));
+    EXPECT_FALSE(LogHas(server.Controller(), "close " + SessionId(admin)));
+    user.Click("tmrKeepAlive");
+    EXPECT_NE(user.Page().find("session terminated"), std::string::npos);
+    user.Click("tmrKeepAlive");
+    EXPECT_NE(user.Page().find("expired"), std::string::npos);
+    EXPECT_TRUE(server.Controller().closeSawCurrent);
+}
+
+TEST(SessionServer, EventHandlerExceptionShowsThePageWithAnAlert) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    ASSERT_EQ(browser.Start(), 200);
+    EXPECT_EQ(browser.Click("bbThrow"), 200);
+    EXPECT_NE(browser.Page().find("alert('Broken \\u003chandler\\u003e \\u0022quoted\\u0022 "
+                                  "\\u0027text\\u0027')"),
+              std::string::npos);
+    EXPECT_EQ(browser.Page().find("<handler>"), std::string::npos);
+    EXPECT_NE(browser.Page().find("RegionLogin.eUsername"), std::string::npos);
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
+}
+
+TEST(SessionServer, RefusedAddressGoesThroughTheNewSessionHandler) {
+    DemoServer server;
+    server.Controller().Refuse("127.0.0.1");
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.Start(), 200);
+    EXPECT_NE(browser.Page().find("Access denied for 127.0.0.1"), std::string::npos);
+    EXPECT_TRUE(LogHas(server.Controller(), "new 127.0.0.1"));
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(browser)));
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 0u);
+    // Every other request is refused before anything is served.
+    const RawReply file = RawGet(server.Port(), "/files/help.htm");
+    EXPECT_EQ(file.status, 403);
+    EXPECT_NE(file.body.find("Access denied for 127.0.0.1"), std::string::npos);
+    EXPECT_EQ(browser.Click("RegionLogin.bbSignIn"), 403);
+}
+
+TEST(SessionServer, UnsupportedBrowserGetsNoSession) {
+    DemoServer server;
+    DemoBrowser browser(server.Port(), "curl/8.0", "*/*");
+    EXPECT_EQ(browser.Start(), 200);
+    EXPECT_NE(browser.Page().find("not supported"), std::string::npos);
+    EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");
+    EXPECT_FALSE(LogHas(server.Controller(), "new 127.0.0.1"));
+}
+
+TEST(SessionServer, WapBrowserGetsADeckAndPostsBack) {
+    DemoServer server;
+    DemoBrowser phone(server.Port(), "Nokia6230/2.0 (04.44) Profile/MIDP-2.0",
+                      "text/vnd.wap.wml, image/vnd.wap.wbmp");
+    ASSERT_EQ(phone.Start(), 200);
+    EXPECT_EQ(phone.LastHeader("Content-Type"), "text/vnd.wap.wml");
+    const std::string& deck = phone.Page();
+    EXPECT_NE(deck.find("<wml><card id=\"main\" title=\"Demo $$WAP\">"), std::string::npos);
+    EXPECT_NE(deck.find("Demo &amp; co<br/>"), std::string::npos);
+    EXPECT_NE(deck.find("<input name=\"IWEditWAP1\" type=\"text\" value=\"name$$1\"/>"), std::string::npos);
+    EXPECT_NE(deck.find("<postfield name=\"IWEditWAP2\" value=\"$(IWEditWAP2)\"/>"), std::string::npos);
+    EXPECT_NE(deck.find("<postfield name=\"_event\" value=\"IWButtonWAP1\"/>"), std::string::npos);
+    ASSERT_EQ(phone.Token().size(), 32u);
+    EXPECT_EQ(phone.Click("IWButtonWAP1", "", {{"IWEditWAP1", "ann"}}), 200);
+    EXPECT_NE(phone.Page().find("value=\"ann\""), std::string::npos);
+}
+
+} // namespace
+} // namespace demo

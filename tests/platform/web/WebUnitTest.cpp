@@ -1,0 +1,155 @@
+// The framework's pieces without HTTP: escaping, browser classification, static-file
+// resolution, form tokens and event acceptance, and the session registry's time-outs.
+
+#include "DemoServer.h"
+
+#include "web/BrowserKind.h"
+#include "web/CurrentSession.h"
+#include "web/HtmlEscape.h"
+#include "web/PageTemplate.h"
+#include "web/SessionRegistry.h"
+#include "web/StaticFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace demo {
+namespace {
+
+using namespace platform::web;
+
+TEST(HtmlEscape, EscapesMarkupQuotesAndScriptText) {
+    EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    EXPECT_EQ(EscapeJsString("a'b\"c\\</script>\n"),
+              "a\\u0027b\\u0022c\\u005c\\u003c/script\\u003e\\u000a");
+    EXPECT_EQ(SafeCssValue("red;background:url(x)\""), "redbackgroundurlx");
+    EXPECT_EQ(SafeCssValue("#FF00aa"), "#FF00aa");
+    EXPECT_EQ(PercentEncode("a b/ü?", true), "a%20b/%C3%BC%3F");
+}
+
+TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
+    struct Case {
+        const char* agent;
+        const char* accept;
+        BrowserKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", "*/*", BrowserKind::InternetExplorer},
+        {"Mozilla/5.0 (Windows NT 10.0; Trident/7.0; rv:11.0) like Gecko", "*/*", BrowserKind::InternetExplorer},
+        {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.0.2) Gecko/20030208 Netscape/7.02", "*/*", BrowserKind::Netscape},
+        {"Mozilla/5.0 (Windows; U; Win98; en-US; rv:0.9.4) Gecko/20011019 Netscape6/6.2", "*/*", BrowserKind::Netscape},
+        {"Opera/7.23 (Windows NT 5.1; U) [en]", "*/*", BrowserKind::Opera},
+        {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1) Opera 7.54 [en]", "*/*", BrowserKind::Opera},
+        {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36 OPR/106.0", "*/*", BrowserKind::Opera},
+        {"Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0", "text/html", BrowserKind::Gecko},
+        {kChromeAgent, "text/html", BrowserKind::WebKit},
+        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14_2) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.2 Safari/605.1.15", "*/*", BrowserKind::WebKit},
+        {"Nokia6230/2.0", "text/vnd.wap.wml, image/vnd.wap.wbmp", BrowserKind::Wap},
+        {"Nokia6230/2.0", "text/html;q=0.5, text/vnd.wap.wml", BrowserKind::Wap},
+        {kChromeAgent, "text/html, text/vnd.wap.wml;q=0.5", BrowserKind::WebKit},
+        {"curl/8.5.0", "*/*", BrowserKind::Unsupported},
+        {"Googlebot/2.1 (+http://www.google.com/bot.html)", "*/*", BrowserKind::Unsupported},
+        {"", "", BrowserKind::Unsupported},
+        {"Mozilla/5.0 (rv:1.0) Gecko/20100101", "*/*", BrowserKind::Unsupported},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyBrowser(c.agent, c.accept), c.kind) << c.agent << " | " << c.accept;
+}
+
+TEST(StaticFiles, ResolvesInsideTheFolderOnly) {
+    testsupport::TempFolder folder;
+    WriteDemoFiles(folder);
+    const auto files = folder / "Files";
+    auto resolved = ResolveStaticFile(files, "/FILES/pics/ARROW.gif");
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->relativeName, "Pics/Arrow.GIF");
+    EXPECT_TRUE(ResolveStaticFile(files, "/files/sub\\inner.txt"));
+    for (const char* path : {"/files/../secret.txt", "/files/sub/../../secret.txt", "/files/..\\secret.txt",
+                             "/files/link.txt", "/files/C:\\secret.txt", "/files/sub", "/other/help.htm"}) {
+        EXPECT_FALSE(ResolveStaticFile(files, path)) << path;
+    }
+    EXPECT_FALSE(ResolveStaticFile(files, std::string_view("/files/help.htm\0.gif", 21)));
+    // A link that stays inside is followed.
+    std::filesystem::create_symlink("help.htm", files / "alias.htm");
+    EXPECT_TRUE(ResolveStaticFile(files, "/files/alias.htm"));
+}
+
+TEST(PageTemplate, PlaceholdersAndLoading) {
+    EXPECT_EQ(FillPlaceholders("a{{x}}b{{ y }}c{{unclosed",
+                               [](const std::string& name) { return "[" + name + "]"; }),
+              "a[x]b[y]c{{unclosed");
+    testsupport::TempFolder folder;
+    folder.Write("Templates/Login.HTM", "<p>{{eUser}}</p>");
+    EXPECT_EQ(LoadPageTemplate(folder / "Templates", "login.htm"), "<p>{{eUser}}</p>");
+    EXPECT_FALSE(LoadPageTemplate(folder / "Templates", "../Templates/login.htm"));
+    EXPECT_FALSE(LoadPageTemplate(folder / "Templates", "missing.htm"));
+}
+
+class NoCloser : public SessionCloser {
+public:
+    void RequestClose(const std::string&) override {}
+};
+
+TEST(FormPostback, TokenInputsAndActiveComponents) {
+    NoCloser closer;
+    Session session("id", {}, {}, closer);
+    session.SetData(std::make_unique<DemoSessionData>());
+    CurrentSessionScope current(&session);
+    DemoWorkForm form;
+    EXPECT_EQ(form.ApplyPostback({{"_token", ""}, {"_event", "RegionInputs.btnApply"}}),
+              Form::PostResult::Stale);
+    form.RenderPage({}, "");
+    const std::string token = form.Token();
+    // A component hidden after the render was rendered visible: its event is still accepted,
+    // but one that was not rendered is not, even if it is visible now.
+    form.lblResult->SetCaption("");
+    form.FindByPath("RegionInputs.btnHidden")->SetVisible(true);
+    EXPECT_EQ(form.ApplyPostback({{"_token", token}, {"_event", "RegionInputs.btnHidden"},
+                                  {"RegionInputs.eText", "v"}}),
+              Form::PostResult::Accepted);
+    EXPECT_EQ(form.lblResult->Caption(), "");
+    EXPECT_EQ(form.eText->Text(), "v");
+    form.RenderPage({}, "");
+    form.ApplyPostback({{"_token", form.Token()}, {"_event", "RegionInputs.btnHidden"}});
+    EXPECT_EQ(form.lblResult->Caption(), "hidden fired");
+}
+
+TEST(SessionRegistry, CapTimeoutPendingCloseAndEndings) {
+    FakeClock clock;
+    std::vector<std::string> closed;
+    SessionRegistry registry(clock, 2, [&](Session& session) {
+        EXPECT_EQ(CurrentSession(), &session);
+        closed.push_back(session.Id());
+    });
+    registry.SetIdleTimeout(std::chrono::minutes(20));
+    auto a = registry.Create({});
+    auto b = registry.Create({});
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->Id(), b->Id());
+    EXPECT_FALSE(registry.Create({}));
+
+    // Ended from elsewhere: closed by ClosePending; the ending is shown once.
+    b->Terminate("bye");
+    EXPECT_TRUE(closed.empty());
+    registry.ClosePending();
+    ASSERT_EQ(closed.size(), 1u);
+    auto found = registry.Lookup(b->Id());
+    EXPECT_FALSE(found.live);
+    ASSERT_TRUE(found.ending);
+    EXPECT_EQ(found.ending->message, "bye");
+    EXPECT_FALSE(registry.Lookup(b->Id()).ending);
+
+    // A busy session is not swept; an idle one is.
+    clock.Advance(std::chrono::minutes(21));
+    {
+        std::lock_guard busy(a->RequestMutex());
+        registry.SweepExpired();
+        EXPECT_EQ(registry.LiveCount(), 1u);
+    }
+    registry.SweepExpired();
+    EXPECT_EQ(registry.LiveCount(), 0u);
+    EXPECT_EQ(closed.size(), 2u);
+}
+
+} // namespace
+} // namespace demo

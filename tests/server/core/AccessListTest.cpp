@@ -1,0 +1,143 @@
+#include "AccessList.h"
+#include "AppLog.h"
+
+#include "CoreTestSupport.h"
+#include "data/Dataset.h"
+#include "files/AtomicFile.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>; // IP, Access
+
+std::string AccessListXml(const Rows& rows) {
+    std::string xml =
+        R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+        R"(<FIELD attrname="ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)"
+        R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
+        R"(</FIELDS><PARAMS AUTOINCVALUE="100"/></METADATA><ROWDATA>)";
+    int id = 1;
+    for (const auto& [ip, access] : rows)
+        xml += "<ROW ID=\"" + std::to_string(id++) + "\" IP=\"" + ip + "\" Access=\"" + access + "\"/>";
+    return xml + "</ROWDATA></DATAPACKET>";
+}
+
+class AccessListTest : public coretest::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        InstallAppLog(std::make_shared<TAppLog>(Folder() / "Applog.xml", true, 0));
+    }
+    void TearDown() override {
+        InstallAppLog(nullptr);
+        ProgramFolderTest::TearDown();
+    }
+    // Saved as the administration page saves it: atomically.
+    void SaveList(const std::string& bytes) {
+        platform::files::WriteFileAtomic(Folder() / "IPMan.xml", bytes);
+    }
+    std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        if (!std::filesystem::exists(Folder() / "Applog.xml"))
+            return lines;
+        platform::data::Dataset log;
+        log.LoadFromFile(Folder() / "Applog.xml");
+        for (log.First(); !log.Eof(); log.Next())
+            lines.push_back(log.FieldByName("MType").AsString() + ": " + log.FieldByName("Message").AsString());
+        return lines;
+    }
+};
+
+TEST(GetFieldTest, FieldsOfADelimitedText) {
+    const struct {
+        const char* text;
+        int index;
+        const char* field;
+    } cases[] = {
+        {"10.0.0.5", 1, "10"}, {"10.0.0.5", 2, "0"}, {"10.0.0.5", 4, "5"},
+        {"10.0.0.5", 5, ""},   {"192.168.1", 4, ""}, {"", 1, ""},
+        {"a..b", 2, ""},       {"a..b", 3, "b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetField(".", c.text, c.index), c.field) << c.text << " #" << c.index;
+    EXPECT_EQ(GetField("::", "x::y::z", 2), "y");
+}
+
+TEST_F(AccessListTest, WithoutAListEveryoneIsAdmitted) {
+    EXPECT_TRUE(IsIPAllowed("1.2.3.4"));
+}
+
+TEST_F(AccessListTest, DecisionTable) {
+    const struct {
+        Rows rows;
+        const char* client;
+        bool allowed;
+    } cases[] = {
+        {{{"10.0.0.5", "Block"}}, "10.0.0.5", false},
+        {{{"10.0.0.5", "Block"}}, "10.0.0.6", true},
+        {{{"192.168.1.0", "Allow"}}, "192.168.1.77", true},
+        {{{"192.168.1.0", "Allow"}}, "10.0.0.1", false},
+        {{{"10.0.0.0", "Block"}, {"10.0.0.5", "Allow"}}, "10.0.0.5", true},
+        {{{"10.0.0.0", "Block"}, {"10.0.0.5", "Allow"}}, "10.0.0.6", false},
+        {{{"10.0.0.7", "Allow"}, {"10.0.0.7", "Block"}}, "10.0.0.7", true},
+        {{{"10.0.0.7", "Block"}, {"10.0.0.7", "Allow"}}, "10.0.0.7", true},
+        {{{"0.0.0.0", "Block"}}, "8.8.8.8", false},
+        {{{"0.0.0.0", "Block"}, {"8.8.8.8", "Allow"}}, "8.8.8.8", true},
+        {{{"10.0.0.9", "allow"}}, "10.0.0.9", false},
+        {{{"10.0.0.9", "allow"}}, "10.0.0.8", true},
+        {{{"192.168", "Allow"}}, "192.168.0.0", false},
+        {{{"192.168", "Allow"}, {"10.0.0.1", "Block"}}, "10.0.0.2", false},
+        {{{" 10 . 0 . 0 . 0 ", "Allow"}}, "10.2.3.4", true},
+        {{{"10.0.0.010", "Allow"}}, "10.0.0.10", false},
+        {{{"10.0.0.5", "Allow"}}, "10.0.0.0", false}, // the wildcard works on the row's side only
+    };
+    for (const auto& c : cases) {
+        SaveList(AccessListXml(c.rows));
+        EXPECT_EQ(IsIPAllowed(c.client), c.allowed) << c.client << " against " << c.rows.front().first;
+    }
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(AccessListTest, UnreadableListRefusesAndIsLoggedOncePerChange) {
+    SaveList("<?xml version=\"1.0\"?><DATAPACKET half written");
+    EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+    EXPECT_FALSE(IsIPAllowed("5.6.7.8"));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Server: Access list unreadable"});
+
+    SaveList("still not a datapacket");
+    EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+    EXPECT_EQ(LogLines().size(), 2u);
+
+    SaveList(AccessListXml({{"1.2.3.4", "Allow"}}));
+    EXPECT_TRUE(IsIPAllowed("1.2.3.4"));
+    EXPECT_FALSE(IsIPAllowed("5.6.7.8"));
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
+TEST_F(AccessListTest, OtherUnreadableForms) {
+    const std::string withoutAccessColumn =
+        R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+        R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/></FIELDS><PARAMS/></METADATA>)"
+        R"(<ROWDATA><ROW IP="1.2.3.4"/></ROWDATA></DATAPACKET>)";
+    SaveList(withoutAccessColumn);
+    EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+
+    std::filesystem::remove(Folder() / "IPMan.xml");
+    std::filesystem::create_directory(Folder() / "IPMan.xml");
+    EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
+TEST_F(AccessListTest, ChangesAreSeenAndTheNameIgnoresCase) {
+    Write("ipman.XML", AccessListXml({{"10.0.0.5", "Block"}}));
+    EXPECT_FALSE(IsIPAllowed("10.0.0.5"));
+    platform::files::WriteFileAtomic(Folder() / "ipman.XML", AccessListXml({{"10.0.0.6", "Block"}}));
+    EXPECT_TRUE(IsIPAllowed("10.0.0.5"));
+    EXPECT_FALSE(IsIPAllowed("10.0.0.6"));
+    std::filesystem::remove(Folder() / "ipman.XML");
+    EXPECT_TRUE(IsIPAllowed("10.0.0.6"));
+}
+
+} // namespace

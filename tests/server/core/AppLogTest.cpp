@@ -1,0 +1,140 @@
+#include "AppLog.h"
+#include "LocalTime.h"
+
+#include "CoreTestSupport.h"
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct StoredRow {
+    std::string message;
+    std::string type;
+};
+
+class AppLogTest : public coretest::ProgramFolderTest {
+protected:
+    std::filesystem::path LogFile() const { return Folder() / "Applog.xml"; }
+    std::vector<StoredRow> Rows() const {
+        platform::data::Dataset log;
+        log.LoadFromFile(LogFile());
+        std::vector<StoredRow> rows;
+        for (log.First(); !log.Eof(); log.Next()) {
+            EXPECT_FALSE(log.FieldByName("MessageDate").IsNull());
+            rows.push_back({log.FieldByName("Message").AsString(), log.FieldByName("MType").AsString()});
+        }
+        return rows;
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> messages;
+        for (const auto& row : Rows())
+            messages.push_back(row.message);
+        return messages;
+    }
+};
+
+TEST_F(AppLogTest, SwitchedOffWritesNothing) {
+    TAppLog log(LogFile(), false, 1000);
+    log.LogMessage("bob signed in", "User");
+    EXPECT_FALSE(std::filesystem::exists(LogFile()));
+}
+
+TEST_F(AppLogTest, RowsAreAppendedOldestFirstAndTrimmedToTheMaximum) {
+    const struct {
+        int maximum;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {3, {"e3", "e4", "e5"}},
+        {0, {"e1", "e2", "e3", "e4", "e5"}},
+        {-1, {"e1", "e2", "e3", "e4", "e5"}},
+        {5, {"e1", "e2", "e3", "e4", "e5"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(LogFile());
+        TAppLog log(LogFile(), true, c.maximum);
+        for (int i = 1; i <= 5; ++i)
+            log.LogMessage("e" + std::to_string(i), "Server");
+        EXPECT_EQ(Messages(), c.kept) << c.maximum;
+    }
+}
+
+TEST_F(AppLogTest, TextsAreCutToTheColumnWidths) {
+    TAppLog log(LogFile(), true, 1000);
+    log.LogMessage(std::string(1500, 'm'), "TypeLongerThanTwelve");
+    log.LogMessage("Access denied for 10.0.0.9", "Banned");
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].message, std::string(1000, 'm'));
+    EXPECT_EQ(rows[0].type, "TypeLongerTh");
+    EXPECT_EQ(rows[1].message, "Access denied for 10.0.0.9");
+    EXPECT_EQ(rows[1].type, "Banned");
+}
+
+TEST_F(AppLogTest, ExistingRowsAreKeptAndADeletedFileComesBackFromMemory) {
+    {
+        TAppLog earlier(LogFile(), true, 1000);
+        earlier.LogMessage("Server started", "Server");
+    }
+    TAppLog log(LogFile(), true, 1000);
+    log.LogMessage("Connecting: 10.0.0.1", "User");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Server started", "Connecting: 10.0.0.1"}));
+    std::filesystem::remove(LogFile());
+    log.LogMessage("Server shutdown", "Server");
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Server started", "Connecting: 10.0.0.1", "Server shutdown"}));
+}
+
+TEST_F(AppLogTest, DamagedFileLosesTheEventAndStaysAsItWas) {
+    Write("Applog.xml", "not a datapacket");
+    TAppLog log(LogFile(), true, 1000);
+    log.LogMessage("lost", "Server");
+    EXPECT_EQ(Read("Applog.xml"), "not a datapacket");
+}
+
+TEST_F(AppLogTest, SixteenThreadsAtOnceLoseNoRow) {
+    TAppLog log(LogFile(), true, 0);
+    constexpr int kThreads = 16;
+    constexpr int kEach = 5;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < kEach; ++i)
+                log.LogMessage("t" + std::to_string(t) + "-" + std::to_string(i), "User");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const auto messages = Messages();
+    EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(std::set<std::string>(messages.begin(), messages.end()).size(), messages.size());
+}
+
+TEST_F(AppLogTest, SinkSeesEveryStoredRowAndTheInstalledLogIsUsed) {
+    struct Collect : LogSink {
+        std::vector<std::string> seen;
+        std::vector<platform::data::DateTimeValue> dates;
+        void RowLogged(const LogRow& row) override {
+            seen.push_back(row.MType + ":" + row.Message);
+            dates.push_back(row.MessageDate);
+        }
+    } sink;
+    LogMessage("nobody listens", "Server"); // no log installed: nothing happens
+    auto log = std::make_shared<TAppLog>(LogFile(), true, 2);
+    log->SetSink(&sink);
+    InstallAppLog(log);
+    LogMessage("Connecting: 10.0.0.1", "User");
+    LogMessage("Access denied for 10.0.0.1", "Banned");
+    LogMessage("Disconnected: 10.0.0.1", "User");
+    InstallAppLog(nullptr);
+    log->SetSink(nullptr);
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"User:Connecting: 10.0.0.1",
+                                                   "Banned:Access denied for 10.0.0.1",
+                                                   "User:Disconnected: 10.0.0.1"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Access denied for 10.0.0.1", "Disconnected: 10.0.0.1"}));
+    // Local wall-clock time, as the administration page shows it.
+    for (const auto date : sink.dates)
+        EXPECT_LT(std::chrono::abs(LocalNow() - date), std::chrono::minutes(1));
+}
+
+} // namespace
