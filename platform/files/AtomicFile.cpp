@@ -1,5 +1,7 @@
 #include "files/AtomicFile.h"
 
+#include "files/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -13,28 +15,6 @@ namespace {
 std::system_error ErrnoError(const std::string& what, const std::filesystem::path& path) {
     return {errno, std::generic_category(), what + " " + path.string()};
 }
-
-// Owns one POSIX file descriptor; closes it on destruction.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const noexcept { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close() noexcept {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string TemporaryNameFor(const std::filesystem::path& path) {
     static thread_local std::mt19937_64 random{std::random_device{}()};

@@ -1,5 +1,7 @@
 #include "text/CaseFold.h"
 
+#include "text/Encoding.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -34,24 +36,6 @@ char32_t FoldCodePoint(char32_t cp) noexcept {
     case 0x017D: return 0x017E; // Z caron
     case 0x0178: return 0x00FF; // Y diaeresis
     default: return cp;
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 

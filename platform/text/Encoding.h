@@ -15,6 +15,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // The bytes of a text file as UTF-8: unchanged when valid UTF-8, else decoded as Windows-1252.
 std::string DecodeText(std::string_view bytes);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // Number of characters (code points) in valid UTF-8 text.
 std::size_t Utf8Length(std::string_view s) noexcept;
 

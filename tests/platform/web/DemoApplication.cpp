@@ -78,7 +78,23 @@ std::optional<std::string> DemoController::RefuseRequest(const std::string& remo
     return std::nullopt;
 }
 
+void DemoController::WaitForRelease() {
+    std::unique_lock lock(holdMutex_);
+    holding = true;
+    holdWake_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    holding = false;
+}
+
+void DemoController::Release() {
+    std::lock_guard lock(holdMutex_);
+    released_ = true;
+    holdWake_.notify_all();
+}
+
 bool DemoController::MayServeFile(const std::string& relativeName, Session* session) {
+    if (session != nullptr && session->DataAs<DemoSessionData>() != nullptr &&
+        session->DataAs<DemoSessionData>()->inEvent)
+        overlapped = true;
     // Generated files ("$...") only for a live session.
     return relativeName.empty() || relativeName[0] != '$' || session != nullptr;
 }
@@ -344,6 +360,14 @@ void DemoWorkForm::BuildEnding() {
     second.SetCaption("Second");
     second.SetBounds(170, 420, 75, 25);
     second.OnClick = [](Component&) { CurrentSession()->ShowOnly<DemoSecondForm>(); };
+    auto& hold = Add<Button>("btnHold");
+    hold.SetCaption("Hold");
+    hold.OnClick = [this](Component&) {
+        Data().inEvent = true;
+        Data().controller->WaitForRelease();
+        Data().inEvent = false;
+        Show("held");
+    };
     auto& others = Add<Button>("btnEndOthers");
     others.SetCaption("Disconnect others");
     others.SetBounds(250, 420, 120, 25);

@@ -20,6 +20,8 @@
 #include "web/WapForm.h"
 #include "web/WebController.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,6 +39,7 @@ public:
     std::string userName;
     platform::data::Dataset people;  // this session's cursor over the shared table
     int timerTicks = 0;
+    bool inEvent = false;  // set while btnHold's handler runs
 };
 
 class DemoController : public web::WebController {
@@ -56,11 +59,20 @@ public:
 
     // Whether the close hook found the closing session current.
     bool closeSawCurrent = true;
+    // btnHold's handler waits for Release(); a file request seeing it running sets overlapped.
+    void WaitForRelease();
+    void Release();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> overlapped{false};
     // The table every session's grid shows (Row_ID, Name, City).
     platform::data::Dataset people;
 
 private:
     void Record(std::string line);
+
+    std::mutex holdMutex_;
+    std::condition_variable holdWake_;
+    bool released_ = false;
 
     mutable std::mutex mutex_;
     std::vector<std::string> log_;

@@ -114,9 +114,11 @@ int DemoBrowser::GetFile(const std::string& path) {
 }
 
 std::string ResultText(const std::string& page) {
-    static const std::regex result(R"re(<span id="lblResult"[^>]*>([^<]*)</span>)re");
-    std::smatch match;
-    return std::regex_search(page, match, result) ? std::string(match[1]) : std::string("<none>");
+    // Plain searching: std::regex recurses per character and overflows on long texts.
+    const auto span = page.find("<span id=\"lblResult\"");
+    const auto open = span == std::string::npos ? span : page.find('>', span);
+    const auto close = open == std::string::npos ? open : page.find("</span>", open);
+    return close == std::string::npos ? std::string("<none>") : page.substr(open + 1, close - open - 1);
 }
 
 RawReply RawGet(int port, const std::string& target, const std::string& cookie) {

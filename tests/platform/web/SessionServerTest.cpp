@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <regex>
 
 namespace demo {
@@ -160,6 +162,32 @@ TEST(SessionServer, SweeperClosesIdleSessionsWithTheSessionCurrent) {
     EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
     idle.Click("tmrKeepAlive");
     EXPECT_NE(idle.Page().find("expired"), std::string::npos);
+}
+
+TEST(SessionServer, RequestsOfOneSessionRunOneAtATime) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    const std::string cookie = browser.SessionCookie();
+    std::thread held([&] { browser.Click("btnHold"); });
+    while (!server.Controller().holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A file request of the same session waits for the running event.
+    std::atomic<bool> fileDone{false};
+    std::thread file([&] {
+        EXPECT_EQ(RawGet(server.Port(), "/files/$gen1.htm", cookie).status, 200);
+        fileDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fileDone);
+    // Another session is not held up.
+    DemoBrowser other(server.Port());
+    EXPECT_EQ(other.Start(), 200);
+    server.Controller().Release();
+    held.join();
+    file.join();
+    EXPECT_EQ(ResultText(browser.Page()), "held");
+    EXPECT_FALSE(server.Controller().overlapped);
 }
 
 TEST(SessionServer, TerminateWithMessageShowsItAndCloses) {
