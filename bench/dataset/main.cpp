@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -94,6 +95,11 @@ long ResidentKilobytes() {
 } // namespace
 
 int main() {
+    // Freed memory stays in the heap, so that each side reuses its pages from the run before
+    // instead of taking fresh ones from the kernel: on virtual machines those first-touch faults
+    // cost more than the parsing and would measure the allocator's luck rather than the work.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     char pattern[] = "/tmp/bench_dataset.XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     fs::path folder = pattern;
@@ -101,6 +107,7 @@ int main() {
     std::string bytes = GenerateAudioCatalogue();
     platform::files::WriteFileAtomic(source, bytes);
     std::printf("Audio.xml: %d rows, %.1f MB\n", kRows, bytes.size() / 1e6);
+    std::printf("(both sides reuse freed heap memory between runs: no first-touch page faults)\n");
 
     platform::data::Dataset dataset;
     auto [load, parse] = TimePair([&] { dataset.LoadFromFile(source); },

@@ -62,6 +62,9 @@ int ReadReference(const char*& p, const char* end) noexcept {
     return code;
 }
 
+// The bytes EndsPlainValue looks for.
+bool IsStopByte(unsigned char c) noexcept { return c < 0x20 || c == '"' || c == '&' || c == '<' || c == '>'; }
+
 // Where the value starting at `p` ends (its closing quote), or nullptr when it holds a byte
 // or reference the XML parser has to read. Sets `escaped` when it holds a reference.
 const char* ValueEnd(const char* p, const char* end, bool& escaped) noexcept {
@@ -72,16 +75,17 @@ const char* ValueEnd(const char* p, const char* end, bool& escaped) noexcept {
             if (packet_text::EndsPlainValue(word)) break;
             p += 8;
         }
+        while (p < end && !IsStopByte(static_cast<unsigned char>(*p))) ++p;
         if (p == end) return nullptr;
-        unsigned char c = static_cast<unsigned char>(*p);
+        const char c = *p;
         if (c == '"') return p;
         if (c == '&') {
             if (ReadReference(p, end) < 0) return nullptr;
             escaped = true;
-        } else if (c < 0x20 || c == '<') {
-            return nullptr;
-        } else {
+        } else if (c == '>') {
             ++p;
+        } else {
+            return nullptr; // '<' or a control character
         }
     }
 }

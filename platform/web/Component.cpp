@@ -8,7 +8,10 @@ namespace platform::web {
 
 Component::Component(std::string name) : name_(std::move(name)) {}
 
-Component::~Component() = default;
+Component::~Component() {
+    if (host_ != nullptr)
+        host_->ForgetHosted(*this);
+}
 
 std::string Component::Path() const {
     if (parent_ == nullptr || dynamic_cast<const Form*>(parent_) != nullptr)

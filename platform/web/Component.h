@@ -59,9 +59,12 @@ public:
     const std::string& Hint() const noexcept { return hint_; }
     void SetHint(std::string hint) { hint_ = std::move(hint); }
 
-    // Shown inside a grid cell instead of by its own container (see Grid).
-    bool HostedInCell() const noexcept { return hostedInCell_; }
+    // Shown inside a grid cell instead of by its own container. A Grid marks the controls of
+    // its cells itself; controls that a data grid's render hook places are marked by the page.
+    bool HostedInCell() const noexcept { return hostedInCell_ || host_ != nullptr; }
     void SetHostedInCell(bool hosted) noexcept { hostedInCell_ = hosted; }
+    // The grid showing this component; it is told when the component goes away.
+    void SetHost(Component* host) noexcept { host_ = host; }
 
     // Writes the component when it is visible; records it as active when also enabled.
     void Render(RenderContext& context, Placement placement);
@@ -73,6 +76,8 @@ public:
     virtual void Fire(const std::string& argument) {}
 
 protected:
+    // A component this one hosts is being destroyed.
+    virtual void ForgetHosted(Component& hosted) noexcept {}
     virtual void RenderElement(RenderContext& context, Placement placement) = 0;
 
     // id, class, title and style attributes (with a leading space), escaped.
@@ -93,6 +98,7 @@ private:
     std::string cssClass_, fontColor_, borderColor_, hint_;
     int borderWidth_ = 0;
     bool hostedInCell_ = false;
+    Component* host_ = nullptr;
     bool renderedEnabled_ = false;
 };
 

@@ -21,7 +21,9 @@ struct DBGridCell {
     std::string text;
     bool rawHtml = false;
     std::string width;
-    Component* control = nullptr;  // shown instead of the text; owned by a container
+    // Shown instead of the text; owned by a container, and marked SetHostedInCell(true) by the
+    // page so that its container leaves it out.
+    Component* control = nullptr;
     // The shown row's text of `field` (empty on the title row or for a missing field).
     std::function<std::string(std::string_view field)> value;
 };

@@ -105,11 +105,13 @@ WebResponse Dispatcher::StartSession(const WebRequest& request) {
         }
         response = Conclude(session, {});
     }
-    std::string cookie = std::string(kSessionCookie) + "=" + session->Id() +
-                         "; Path=/; HttpOnly; SameSite=Strict";
-    if (request.https)
-        cookie += "; Secure";
-    response.headers.emplace_back("Set-Cookie", cookie);
+    if (session->ActiveForm() != nullptr) {  // still live
+        std::string cookie = std::string(kSessionCookie) + "=" + session->Id() +
+                             "; Path=/; HttpOnly; SameSite=Strict";
+        if (request.https)
+            cookie += "; Secure";
+        response.headers.emplace_back("Set-Cookie", cookie);
+    }
     sessions_.ClosePending();
     return response;
 }

@@ -7,11 +7,25 @@
 
 namespace platform::web {
 
+Grid::~Grid() {
+    for (auto& row : cells_)
+        ReleaseRow(row);
+}
+
 void Grid::ReleaseRow(std::vector<GridCell>& row) noexcept {
     for (auto& cell : row) {
         if (cell.control != nullptr)
-            cell.control->SetHostedInCell(false);
+            cell.control->SetHost(nullptr);
         cell.control = nullptr;
+    }
+}
+
+void Grid::ForgetHosted(Component& hosted) noexcept {
+    for (auto& row : cells_) {
+        for (auto& cell : row) {
+            if (cell.control == &hosted)
+                cell.control = nullptr;
+        }
     }
 }
 
@@ -30,7 +44,7 @@ void Grid::SetColumnCount(int columns) {
     for (auto& row : cells_) {
         for (std::size_t c = columns_; c < row.size(); ++c) {
             if (row[c].control != nullptr)
-                row[c].control->SetHostedInCell(false);
+                row[c].control->SetHost(nullptr);
         }
         row.resize(columns_);
     }
@@ -49,10 +63,10 @@ void Grid::SetCellText(int row, int column, std::string text) {
 void Grid::SetCellControl(int row, int column, Component* control) {
     GridCell& cell = Cell(row, column);
     if (cell.control != nullptr)
-        cell.control->SetHostedInCell(false);
+        cell.control->SetHost(nullptr);
     cell.control = control;
     if (control != nullptr)
-        control->SetHostedInCell(true);
+        control->SetHost(this);
 }
 
 void Grid::RenderElement(RenderContext& context, Placement placement) {

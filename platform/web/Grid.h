@@ -20,6 +20,7 @@ struct GridCell {
 class Grid : public Component {
 public:
     using Component::Component;
+    ~Grid() override;
 
     int RowCount() const noexcept { return static_cast<int>(cells_.size()); }
     int ColumnCount() const noexcept { return columns_; }
@@ -30,7 +31,8 @@ public:
     // The cell at (row, column); throws std::out_of_range outside the grid.
     GridCell& Cell(int row, int column);
     void SetCellText(int row, int column, std::string text);
-    // Shows `control` (owned elsewhere, e.g. by a region) in the cell; null clears it.
+    // Shows `control` (owned elsewhere, e.g. by a region) in the cell; null clears it. A
+    // control freed while shown leaves its cell empty.
     void SetCellControl(int row, int column, Component* control);
 
     void SetCellPadding(int pixels) noexcept { cellPadding_ = pixels; }
@@ -42,6 +44,7 @@ public:
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
+    void ForgetHosted(Component& hosted) noexcept override;
 
 private:
     void ReleaseRow(std::vector<GridCell>& row) noexcept;

@@ -7,17 +7,17 @@
 
 namespace platform::web {
 
-TreeItem::TreeItem(std::string name, std::string caption, TreeItem* parent)
-    : name_(std::move(name)), caption_(std::move(caption)), parent_(parent) {}
+TreeItem::TreeItem(std::string name, std::string caption, TreeItem* parent, bool isRoot)
+    : name_(std::move(name)), caption_(std::move(caption)), parent_(parent), isRoot_(isRoot) {}
 
 TreeItem& TreeItem::Add(std::string name, std::string caption) {
     // The invisible root is no item's parent as far as page code can tell.
-    TreeItem* parent = name_.empty() && parent_ == nullptr ? nullptr : this;
+    TreeItem* parent = isRoot_ ? nullptr : this;
     items_.push_back(std::make_unique<TreeItem>(std::move(name), std::move(caption), parent));
     return *items_.back();
 }
 
-TreeView::TreeView(std::string name) : Component(std::move(name)), root_("", "", nullptr) {}
+TreeView::TreeView(std::string name) : Component(std::move(name)), root_("", "", nullptr, true) {}
 
 TreeItem* TreeView::Find(std::string_view name) noexcept {
     std::function<TreeItem*(const TreeItem&)> search = [&](const TreeItem& parent) -> TreeItem* {

@@ -12,7 +12,8 @@ namespace platform::web {
 
 class TreeItem {
 public:
-    TreeItem(std::string name, std::string caption, TreeItem* parent);
+    // `parent` is null for a top-level item; `isRoot` marks a tree's invisible root.
+    TreeItem(std::string name, std::string caption, TreeItem* parent, bool isRoot = false);
 
     const std::string& Name() const noexcept { return name_; }
     const std::string& Caption() const noexcept { return caption_; }
@@ -40,6 +41,7 @@ private:
     int tag_ = 0;
     bool expanded_ = false;
     TreeItem* parent_;
+    bool isRoot_;
     std::vector<std::unique_ptr<TreeItem>> items_;
 };
 

@@ -245,8 +245,11 @@ TEST(SessionServer, RefusedAddressGoesThroughTheNewSessionHandler) {
     DemoBrowser browser(server.Port());
     EXPECT_EQ(browser.Start(), 200);
     EXPECT_NE(browser.Page().find("Access denied for 127.0.0.1"), std::string::npos);
-    EXPECT_TRUE(LogHas(server.Controller(), "new 127.0.0.1"));
-    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(browser)));
+    const auto log = server.Controller().Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "new 127.0.0.1");
+    EXPECT_EQ(log[1].substr(0, 6), "close ");
+    EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");  // an ended session needs no cookie
     EXPECT_EQ(server.Server().Sessions().LiveCount(), 0u);
     // Every other request is refused before anything is served.
     const RawReply file = RawGet(server.Port(), "/files/help.htm");

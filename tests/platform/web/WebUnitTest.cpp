@@ -1,4 +1,4 @@
-// The framework's pieces without HTTP: escaping, browser classification, static-file
+// The framework's parts without HTTP: escaping, browser classification, static-file
 // resolution, form tokens and event acceptance, and the session registry's time-outs.
 
 #include "DemoServer.h"
@@ -83,6 +83,49 @@ TEST(PageTemplate, PlaceholdersAndLoading) {
     EXPECT_EQ(LoadPageTemplate(folder / "Templates", "login.htm"), "<p>{{eUser}}</p>");
     EXPECT_FALSE(LoadPageTemplate(folder / "Templates", "../Templates/login.htm"));
     EXPECT_FALSE(LoadPageTemplate(folder / "Templates", "missing.htm"));
+}
+
+TEST(GridCells, AFreedControlLeavesItsCellAndAFreedGridReleasesItsControls) {
+    DemoSignInForm form;  // any form: a container to own the parts
+    auto& grid = form.Add<Grid>("grid");
+    grid.SetColumnCount(1);
+    grid.SetRowCount(2);
+    auto& picture = form.Add<Image>("picture");
+    auto& other = form.Add<Image>("other");
+    grid.SetCellControl(0, 0, &picture);
+    grid.SetCellControl(1, 0, &other);
+    EXPECT_TRUE(picture.HostedInCell());
+    form.Remove(picture);
+    EXPECT_EQ(grid.Cell(0, 0).control, nullptr);
+    grid.SetRowCount(1);  // the row with `other` goes: it is shown by its container again
+    EXPECT_FALSE(other.HostedInCell());
+    grid.SetCellControl(0, 0, &other);
+    form.Remove(grid);
+    EXPECT_FALSE(other.HostedInCell());
+}
+
+TEST(TreeItems, TopLevelItemsHaveNoParentAndChildrenDo) {
+    TreeView tree("tree");
+    auto& top = tree.Add("", "Playlists");
+    auto& child = top.Add("", "mine.pls");
+    EXPECT_EQ(top.Parent(), nullptr);
+    EXPECT_EQ(child.Parent(), &top);
+}
+
+TEST(PageTemplate, PlacesComponentsOfFramesByPath) {
+    testsupport::TempFolder folder;
+    folder.Write("Templates/page.htm", "<div>{{framMenu1.lblTitle}}</div><p>{{lblOwn}}</p>");
+    Form form("page");
+    form.SetTemplateFile("page.htm");
+    auto& frame = form.Add<Frame>("framMenu1");
+    frame.Add<Label>("lblTitle").SetCaption("in the frame");
+    frame.Add<Label>("lblOther").SetCaption("left out");
+    form.Add<Label>("lblOwn").SetCaption("own <label>");
+    const std::string page = form.RenderPage(folder / "Templates", "").body;
+    EXPECT_NE(page.find("<div><span id=\"framMenu1.lblTitle\" style=\"position:relative;\">in the frame</span></div>"),
+              std::string::npos);
+    EXPECT_NE(page.find("own &lt;label&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("left out"), std::string::npos);
 }
 
 class NoCloser : public SessionCloser {

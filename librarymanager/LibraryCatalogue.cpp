@@ -1,0 +1,82 @@
+#include "LibraryCatalogue.h"
+
+#include "FileTypes.h"
+#include "ResourceExport.h"
+
+#include "files/PathNames.h"
+
+std::string CatalogueFileName(int fileKind) {
+    switch (fileKind) {
+    case AudioKind: return "Audio.xml";
+    case VideoKind: return "Video.xml";
+    case ImageKind: return "Image.xml";
+    }
+    return "";
+}
+
+std::string CatalogueResourceName(int fileKind) {
+    switch (fileKind) {
+    case AudioKind: return "Audio";
+    case VideoKind: return "Video";
+    case ImageKind: return "Image";
+    }
+    return "";
+}
+
+int SearchMinimumKB(int fileKind) {
+    switch (fileKind) {
+    case AudioKind: return 100;
+    case VideoKind: return 1000;
+    case ImageKind: return 30;
+    }
+    return 0;
+}
+
+bool LibraryFileExists(const std::string& storedPath) {
+    if (storedPath.empty())
+        return false;
+    std::error_code error;
+    const auto path = LibraryFilePath(storedPath);
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::filesystem::path LibraryFilePath(const std::string& storedPath) {
+    return platform::files::ResolveNoCase(platform::files::ToSlashes(storedPath));
+}
+
+bool TLibraryCatalogue::Open(int fileKind, const std::filesystem::path& appPath) {
+    Close();
+    FFileName = appPath / CatalogueFileName(fileKind);
+    if (!platform::files::ExistsNoCase(FFileName))
+        ExportResource(CatalogueResourceName(fileKind), "File", FFileName.string());
+    if (!platform::files::ExistsNoCase(FFileName))
+        return false;
+    FData.LoadFromFile(platform::files::ResolveNoCase(FFileName));
+    return true;
+}
+
+void TLibraryCatalogue::Close() noexcept {
+    FData.Close();
+    FEmptied = false;
+}
+
+bool TLibraryCatalogue::Save() {
+    if (!FData.Active() || (FData.ChangeCount() == 0 && !FEmptied))
+        return false;
+    FData.SaveToFile(platform::files::ResolveNoCase(FFileName));
+    FEmptied = false;
+    return true;
+}
+
+void TLibraryCatalogue::EmptyAll() {
+    if (!FData.Active())
+        return;
+    FData.EmptyDataSet();
+    FEmptied = true;
+}
+
+std::string TLibraryCatalogue::CurrentFullPath() {
+    if (!FData.Active() || FData.RecordCount() == 0 || !FData.FieldIndex("FullPath"))
+        return "";
+    return FData.FieldByName("FullPath").AsString();
+}

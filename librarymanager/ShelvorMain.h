@@ -1,0 +1,185 @@
+#pragma once
+// The main window of the library manager: the three catalogues in a grid, their search, sort
+// and editing, the scan and removal commands, and the player bar with its preview area.
+
+#include "AppPaths.h"
+#include "LibraryCatalogue.h"
+#include "LibraryTableModel.h"
+#include "MiscUtils.h"
+#include "PlaybackControl.h"
+#include "ScanProgress.h"
+#include "SearchPC.h"
+#include "TitleSort.h"
+
+#include "desktop/Prompts.h"
+#include "media/Player.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QTableView;
+class QTimer;
+class QTreeWidget;
+
+class TfrmShelvorMain : public QMainWindow, private TPreviewPanels {
+public:
+    TfrmShelvorMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+                    std::unique_ptr<platform::media::Player> player, QWidget* parent = nullptr);
+    ~TfrmShelvorMain() override;
+
+    // Controls.
+    QLineEdit* eFind;
+    QPushButton* bbFind;
+    QPushButton* BitBtn3; // "Clear"
+    QPushButton* BitBtn2; // "Folders", never visible
+    QTreeWidget* tvMedia;
+    QTableView* dbgLib;
+    QLabel* stRecordCount;
+    QSplitter* Splitter2; // grid | preview
+    QScrollArea* ScrollBox1;
+    QWidget* Panel2; // video
+    QLabel* Image1;
+    QSlider* DSTrackBar1;
+    QSlider* SoundLevel;
+    QPushButton* bbPrior;
+    QPushButton* bbPlay;
+    QPushButton* BitBtn8; // "Pause"
+    QPushButton* BitBtn7; // "Stop"
+    QPushButton* bbNext;
+
+    QMenu* miSkins;   // main menu, hidden
+    QMenu* pmSkins;   // window popup
+    QMenu* pmLib;     // grid popup
+    QMenu* pmApp;     // window popup
+    QAction* miSearchComputer1;
+    QAction* miAddFile1;
+    QAction* miFileTypes1;
+    QAction* miRemoveAll1;
+    QAction* miRemoveMissing1;
+    QAction* miDelete1;
+    QAction* miEditCategory1;
+    QAction* miMedialLibHelp;
+    QAction* miAbout;
+    QAction* miExit;
+
+    // Fields.
+    bool FLoading = true;
+    int FSelectAnchor = 0;
+    std::string FIniFileName;
+    TTitleSort FSort;
+
+    // Test seams: the progress windows and how the modal "Search Computer" dialog is shown.
+    ScanProgressFactory FRemovalProgressFactory = CreateDefaultScanProgress;
+    ScanProgressFactory FScanProgressFactory = CreateDefaultScanProgress;
+    std::function<void(QDialog&)> FShowModal;
+
+    platform::data::Dataset& cdsLib() noexcept { return FLibrary.Data(); }
+    TLibraryCatalogue& Library() noexcept { return FLibrary; }
+    TLibraryTableModel& GridModel() noexcept { return *FModel; }
+    platform::media::Player& MediaPlayer() noexcept { return *FPlayer; }
+    TPlaybackControl& Playback() noexcept { return FPlayback; }
+    // The media kind of the selected tree node; -1 without one.
+    int SelectedKind() const;
+    void SelectKind(int fileKind);
+    // The record numbers of the selected grid rows, in selection order.
+    std::vector<int> SelectedRecNos() const;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void FormHelp();
+    void tvMediaChange();
+    void bbFindClick();
+    void BitBtn3Click();
+    void BitBtn2Click();
+    void dbgLibTitleClick(int column);
+    void dbgLibMouseUp(Qt::KeyboardModifiers shift);
+    void cdsLibAfterScroll();
+    void miSearchComputer1Click();
+    void miAddFile1Click();
+    void miFileTypes1Click();
+    void miRemoveAll1Click();
+    void miDelete1Click();
+    void miRemoveMissing1Click();
+    void miEditCategory1Click();
+    void miMedialLibHelpClick();
+    void miAboutClick();
+    void bbCloseClick();
+    void PopupMenuItemsClick(QAction* item);
+
+    // Player bar and grid (the logic lives in TPlaybackControl).
+    void bbPlayClick();
+    void BitBtn8Click();
+    void BitBtn7Click();
+    void bbPriorClick();
+    void bbNextClick();
+    void dbgLibDblClick();
+    void dbgLibCellClick();
+    void FilterGraph1GraphComplete();
+    void SoundLevelChange(int value);
+
+    // Routines.
+    void SaveLibrary();
+    void SetupFieldLabels();
+    void SetBrowseMode(bool readOnly);
+    void LoadSelectedLibrary();
+    void AutoSizeColumns();
+    std::string BuildOpenFilter() const;
+    void PlayFile(const std::string& storedPath);
+    void ShowImage(const std::string& storedPath) override;
+    void ShowVideoPanel() override;
+    void HideVideoPanel() override;
+    void ShowImagePanel();
+
+    // What the search dialog's "Search" runs: the folder scanner over the request.
+    void RunFolderSearch(const TSearchRequest& request);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ConnectHandlers();
+    void ShowVolume(int volume) override;
+    void CursorMoved() override;
+    void Guarded(const std::function<void()>& handler);
+    // After the rows changed elsewhere: the grid shows them again, on the cursor's row.
+    void RefreshGrid();
+    void SyncGridToCursor();
+    int FirstShownColumn() const;
+    void UpdateSeekBar();
+    std::vector<std::string> SelectedRowIds() const;
+    bool LocateRowId(const std::string& rowId);
+
+    platform::desktop::Prompts& FPrompts;
+    TAppPaths FPaths;
+    TLibraryCatalogue FLibrary;
+    TLibraryTableModel* FModel;
+    std::unique_ptr<platform::media::Player> FPlayer;
+    TPlaybackControl FPlayback;
+    TSkinData FSkin;
+    QTimer* FPlayerTimer;
+    bool FShown = false;
+    bool FSyncingGrid = false;
+    bool FSeeking = false;
+};

@@ -1,0 +1,209 @@
+// The menu commands: scanning into the catalogue, removing rows, categories, dialogs.
+#include "ShelvorMain.h"
+
+#include "AboutBox.h"
+#include "FileTypes.h"
+#include "FileTypesForm.h"
+#include "FindFile.h"
+#include "Folders.h"
+#include "RemoveMissing.h"
+
+#include "desktop/HelpPages.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+
+using platform::desktop::Button;
+using platform::desktop::MessageKind;
+using platform::desktop::MessageRequest;
+
+namespace {
+
+// Yes, No, Cancel; anything but Yes does nothing.
+bool ConfirmYes(platform::desktop::Prompts& prompts, const std::string& question) {
+    MessageRequest request;
+    request.text = question;
+    request.kind = MessageKind::Confirmation;
+    request.buttons = Button::Yes | Button::No | Button::Cancel;
+    return prompts.Message(request) == Button::Yes;
+}
+
+} // namespace
+
+void TfrmShelvorMain::RunFolderSearch(const TSearchRequest& request) {
+    TFindFile scanner;
+    scanner.InSubFolders = request.InSubFolders;
+    scanner.SetPath(request.Path);
+    scanner.DataSet = request.DataSet;
+    scanner.FileKind = request.FileKind;
+    scanner.FileMask = request.FileMask;
+    scanner.Category = request.Category;
+    scanner.MinSizeKB = request.MinSizeKB;
+    scanner.PauseAvailable = request.PauseAvailable;
+    scanner.ProgressLabel = request.ProgressLabel;
+    scanner.ProgressFactory = FScanProgressFactory;
+    scanner.Execute();
+}
+
+void TfrmShelvorMain::miSearchComputer1Click() {
+    const int kind = SelectedKind();
+    if (kind < 0 || !FLibrary.Active())
+        return;
+    SetBrowseMode(false);
+    try {
+        TfrmSearchPC dialog(FPrompts, [this](const TSearchRequest& request) { RunFolderSearch(request); },
+                            FPaths, this);
+        dialog.seMin->setValue(SearchMinimumKB(kind));
+        dialog.DataSet = &cdsLib();
+        dialog.FileKind = kind;
+        dialog.llCategory->setVisible(kind != AudioKind);
+        dialog.eCategory->setVisible(kind != AudioKind);
+        FShowModal(dialog);
+    } catch (...) {
+        SetBrowseMode(true);
+        RefreshGrid();
+        throw;
+    }
+    SetBrowseMode(true);
+    cdsLib().First();
+    RefreshGrid();
+    SaveLibrary();
+}
+
+void TfrmShelvorMain::miAddFile1Click() {
+    const int kind = SelectedKind();
+    if (kind < 0 || !FLibrary.Active())
+        return;
+    platform::desktop::FileRequest request;
+    request.filter = BuildOpenFilter();
+    request.multiSelect = true;
+    SetBrowseMode(false);
+    try {
+        const auto chosen = FPrompts.OpenFiles(request);
+        if (!chosen.empty()) {
+            TFindFile scanner;
+            scanner.InSubFolders = false;
+            scanner.SetPath(std::filesystem::path(chosen.front()).parent_path().string() + "/");
+            scanner.DataSet = &cdsLib();
+            scanner.FileKind = kind;
+            scanner.ProgressFactory = FScanProgressFactory;
+            if (chosen.size() == 1)
+                scanner.AddFile(chosen.front());
+            else
+                scanner.AddFiles(chosen);
+            cdsLib().Last();
+            SaveLibrary();
+        }
+    } catch (...) {
+        SetBrowseMode(true);
+        RefreshGrid();
+        throw;
+    }
+    SetBrowseMode(true);
+    RefreshGrid();
+}
+
+void TfrmShelvorMain::miFileTypes1Click() {
+    TfrmFileTypes dialog(FPrompts, FPaths, this);
+    dialog.exec();
+}
+
+void TfrmShelvorMain::BitBtn2Click() {
+    const int kind = SelectedKind();
+    if (kind < 0)
+        return;
+    TfrmFolders dialog(FPrompts, FPaths, this);
+    dialog.FileKind = kind;
+    dialog.exec();
+}
+
+void TfrmShelvorMain::miRemoveMissing1Click() {
+    if (!FLibrary.Active())
+        return;
+    const auto progress = FRemovalProgressFactory();
+    progress->Show();
+    try {
+        RemoveMissingFiles(cdsLib(), *progress);
+    } catch (...) {
+        RefreshGrid();
+        throw;
+    }
+    RefreshGrid();
+}
+
+void TfrmShelvorMain::miRemoveAll1Click() {
+    if (!ConfirmYes(FPrompts, "Are you sure you want to remove all files from the library?"))
+        return;
+    FLibrary.EmptyAll();
+    RefreshGrid();
+}
+
+void TfrmShelvorMain::miDelete1Click() {
+    if (!FLibrary.Active())
+        return;
+    const auto ids = SelectedRowIds();
+    if (ids.empty() || !ConfirmYes(FPrompts, "Remove selected file(s) from library?"))
+        return;
+    for (const auto& id : ids)
+        if (LocateRowId(id))
+            cdsLib().Delete();
+    RefreshGrid();
+}
+
+void TfrmShelvorMain::miEditCategory1Click() {
+    if (!FLibrary.Active() || !cdsLib().FieldIndex("Category"))
+        return;
+    const auto ids = SelectedRowIds();
+    if (ids.empty())
+        return;
+    const std::string value = cdsLib().FieldByName("Category").AsString();
+    const auto answer = FPrompts.Input("Change", "Category", value);
+    if (!answer)
+        return;
+    for (const auto& id : ids) {
+        if (!LocateRowId(id))
+            continue;
+        cdsLib().Edit();
+        cdsLib().FieldByName("Category").SetString(*answer);
+        cdsLib().Post();
+    }
+    RefreshGrid();
+}
+
+std::vector<int> TfrmShelvorMain::SelectedRecNos() const {
+    std::vector<int> recNos;
+    for (const QModelIndex& index : dbgLib->selectionModel()->selectedRows())
+        recNos.push_back(index.row() + 1);
+    return recNos;
+}
+
+// Rows are found again by their id: deleting or re-sorting moves record numbers.
+std::vector<std::string> TfrmShelvorMain::SelectedRowIds() const {
+    std::vector<std::string> ids;
+    auto& data = const_cast<TLibraryCatalogue&>(FLibrary).Data();
+    const auto rowId = data.FieldIndex("Row_ID");
+    if (!rowId)
+        return ids;
+    for (const int recNo : SelectedRecNos())
+        ids.push_back(data.ValueAt(static_cast<std::size_t>(recNo - 1), *rowId));
+    return ids;
+}
+
+bool TfrmShelvorMain::LocateRowId(const std::string& rowId) {
+    return cdsLib().Locate("Row_ID", rowId);
+}
+
+void TfrmShelvorMain::FormHelp() {
+    platform::desktop::HelpPages(FPaths.AppPath + "help").ShowTopic("organizeyourfiles");
+}
+
+void TfrmShelvorMain::miMedialLibHelpClick() {
+    platform::desktop::HelpPages(FPaths.AppPath + "help").ShowContents();
+}
+
+void TfrmShelvorMain::miAboutClick() { ShowAboutBox(this); }
+
+void TfrmShelvorMain::bbCloseClick() { close(); }

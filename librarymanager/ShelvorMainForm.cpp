@@ -1,0 +1,300 @@
+// The window's controls, menus and event wiring.
+#include "ShelvorMain.h"
+
+#include "MediaProbe.h"
+
+#include "desktop/EventGuard.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSlider>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmShelvorMain::TfrmShelvorMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+                                 std::unique_ptr<platform::media::Player> player, QWidget* parent)
+    : QMainWindow(parent), FPrompts(prompts), FPaths(paths), FPlayer(std::move(player)),
+      FPlayback(*FPlayer, *this, [](const std::filesystem::path& file) { return ProbeMediaFile(file); }) {
+    setWindowTitle(QStringLiteral("Media Library"));
+    resize(826, 551);
+    FModel = new TLibraryTableModel(FLibrary.Data(), this);
+    FModel->SetErrorHandler([this](std::exception_ptr error) {
+        platform::desktop::ShowDefaultError(FPrompts, error);
+    });
+    BuildControls();
+    BuildMenus();
+    ConnectHandlers();
+    FShowModal = [](QDialog& dialog) { dialog.exec(); };
+    Guarded([this] { FormCreate(); });
+}
+
+TfrmShelvorMain::~TfrmShelvorMain() {
+    FPlayer->SetEndOfStreamHandler(nullptr);
+    FPlayer->Clear();
+}
+
+void TfrmShelvorMain::BuildControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    eFind = new QLineEdit;
+    bbFind = new QPushButton(QStringLiteral("Find"));
+    bbFind->setDefault(true);
+    BitBtn3 = new QPushButton(QStringLiteral("Clear"));
+    BitBtn2 = new QPushButton(QStringLiteral("Folders"));
+    // The folder-list dialog is kept out of reach of the user.
+    BitBtn2->setVisible(false);
+    auto* topBar = new QHBoxLayout;
+    topBar->addWidget(eFind, 1);
+    topBar->addWidget(bbFind);
+    topBar->addWidget(BitBtn3);
+    topBar->addWidget(BitBtn2);
+
+    tvMedia = new QTreeWidget;
+    tvMedia->setHeaderHidden(true);
+    tvMedia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const char* node : {"Audio", "Video", "Image"})
+        tvMedia->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(node)}));
+
+    dbgLib = new QTableView;
+    dbgLib->setModel(FModel);
+    dbgLib->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgLib->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dbgLib->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    dbgLib->setContextMenuPolicy(Qt::CustomContextMenu);
+    dbgLib->horizontalHeader()->setSectionsClickable(true);
+    dbgLib->horizontalHeader()->setCursor(Qt::PointingHandCursor); // titles sort on a click
+    dbgLib->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgLib->viewport()->installEventFilter(this);
+    stRecordCount = new QLabel;
+
+    Panel2 = new QWidget;
+    Panel2->setAutoFillBackground(true);
+    QPalette black = Panel2->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Panel2->setPalette(black);
+    Panel2->setMinimumHeight(120);
+    Image1 = new QLabel;
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setVisible(false);
+    auto* previewContent = new QWidget;
+    auto* previewLayout = new QVBoxLayout(previewContent);
+    previewLayout->setContentsMargins(1, 1, 1, 1);
+    previewLayout->addWidget(Panel2, 1);
+    previewLayout->addWidget(Image1, 0, Qt::AlignLeft | Qt::AlignTop);
+    previewLayout->addStretch(0);
+    ScrollBox1 = new QScrollArea;
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setWidget(previewContent);
+
+    auto* gridPart = new QWidget;
+    auto* gridLayout = new QVBoxLayout(gridPart);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(dbgLib, 1);
+    gridLayout->addWidget(stRecordCount);
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->addWidget(gridPart);
+    Splitter2->addWidget(ScrollBox1);
+    Splitter2->setStretchFactor(0, 2);
+    Splitter2->setStretchFactor(1, 1);
+
+    DSTrackBar1 = new QSlider(Qt::Horizontal);
+    DSTrackBar1->setToolTip(QStringLiteral("Seek"));
+    SoundLevel = new QSlider(Qt::Horizontal);
+    SoundLevel->setToolTip(QStringLiteral("Volume"));
+    SoundLevel->setRange(0, platform::media::kFullVolume);
+    SoundLevel->setMaximumWidth(120);
+    auto makeButton = [](const char* caption, const char* hint) {
+        auto* button = new QPushButton(QString::fromLatin1(caption));
+        button->setToolTip(QString::fromLatin1(hint));
+        return button;
+    };
+    bbPrior = makeButton("|<", "Prior file");
+    bbPlay = makeButton(">", "Play");
+    BitBtn8 = makeButton("||", "Pause");
+    BitBtn7 = makeButton("[]", "Stop");
+    bbNext = makeButton(">|", "Next file");
+    auto* playerBar = new QHBoxLayout;
+    for (QPushButton* button : {bbPrior, bbPlay, BitBtn8, BitBtn7, bbNext}) {
+        button->setFixedWidth(32);
+        playerBar->addWidget(button);
+    }
+    playerBar->addWidget(DSTrackBar1, 1);
+    playerBar->addWidget(SoundLevel);
+
+    auto* rightPart = new QWidget;
+    auto* rightLayout = new QVBoxLayout(rightPart);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(Splitter2, 1);
+    rightLayout->addLayout(playerBar);
+    auto* mainSplitter = new QSplitter(Qt::Horizontal);
+    mainSplitter->addWidget(tvMedia);
+    mainSplitter->addWidget(rightPart);
+    mainSplitter->setStretchFactor(1, 1);
+    mainSplitter->setSizes({140, 686});
+
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(topBar);
+    layout->addWidget(mainSplitter, 1);
+
+    FPlayerTimer = new QTimer(this);
+    FPlayerTimer->setInterval(200);
+}
+
+void TfrmShelvorMain::BuildMenus() {
+    auto action = [this](const char* caption, void (TfrmShelvorMain::*handler)()) {
+        auto* item = new QAction(QString::fromLatin1(caption), this);
+        connect(item, &QAction::triggered, this, [this, handler] { Guarded([=, this] { (this->*handler)(); }); });
+        return item;
+    };
+    miSearchComputer1 = action("Search Computer...", &TfrmShelvorMain::miSearchComputer1Click);
+    miAddFile1 = action("Add File...", &TfrmShelvorMain::miAddFile1Click);
+    miFileTypes1 = action("File Types...", &TfrmShelvorMain::miFileTypes1Click);
+    miRemoveAll1 = action("Remove All Files from Library", &TfrmShelvorMain::miRemoveAll1Click);
+    miRemoveMissing1 = action("Remove Missing Files", &TfrmShelvorMain::miRemoveMissing1Click);
+    miDelete1 = action("Remove selected file(s) from Library", &TfrmShelvorMain::miDelete1Click);
+    miEditCategory1 = action("Edit Category...", &TfrmShelvorMain::miEditCategory1Click);
+    miEditCategory1->setEnabled(false);
+    miMedialLibHelp = action("Media Library Help", &TfrmShelvorMain::miMedialLibHelpClick);
+    miAbout = action("About", &TfrmShelvorMain::miAboutClick);
+    miExit = action("Exit", &TfrmShelvorMain::bbCloseClick);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(miSearchComputer1);
+    file->addAction(miAddFile1);
+    file->addAction(miFileTypes1);
+    file->addSeparator();
+    file->addAction(miRemoveAll1);
+    file->addAction(miRemoveMissing1);
+    file->addSeparator()->setVisible(false);
+    miSkins = file->addMenu(QStringLiteral("Skins"));
+    miSkins->menuAction()->setVisible(false);
+    file->addSeparator();
+    file->addAction(miExit);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->addAction(miMedialLibHelp);
+    help->addSeparator();
+    help->addAction(miAbout);
+
+    pmLib = new QMenu(this);
+    pmLib->addAction(miSearchComputer1);
+    pmLib->addAction(miAddFile1);
+    pmLib->addSeparator();
+    pmLib->addAction(miRemoveAll1);
+    pmLib->addAction(miDelete1);
+    pmLib->addAction(action("Remove Missing Files from Library", &TfrmShelvorMain::miRemoveMissing1Click));
+    pmLib->addSeparator();
+    pmLib->addAction(miEditCategory1);
+    pmLib->addSeparator();
+    pmLib->addAction(miExit);
+
+    pmApp = new QMenu(this);
+    pmSkins = pmApp->addMenu(QStringLiteral("Skins"));
+    pmApp->addSeparator();
+    pmApp->addAction(action("Help", &TfrmShelvorMain::miMedialLibHelpClick));
+    pmApp->addSeparator();
+    pmApp->addAction(miAbout);
+    pmApp->addSeparator();
+    pmApp->addAction(miExit);
+
+    auto* help1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help1, &QShortcut::activated, this, [this] { Guarded([this] { FormHelp(); }); });
+}
+
+void TfrmShelvorMain::ConnectHandlers() {
+    auto on = [this](auto* sender, auto signal, void (TfrmShelvorMain::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guarded([=, this] { (this->*handler)(); }); });
+    };
+    on(bbFind, &QPushButton::clicked, &TfrmShelvorMain::bbFindClick);
+    on(eFind, &QLineEdit::returnPressed, &TfrmShelvorMain::bbFindClick);
+    on(BitBtn3, &QPushButton::clicked, &TfrmShelvorMain::BitBtn3Click);
+    on(BitBtn2, &QPushButton::clicked, &TfrmShelvorMain::BitBtn2Click);
+    on(tvMedia, &QTreeWidget::currentItemChanged, &TfrmShelvorMain::tvMediaChange);
+    on(bbPrior, &QPushButton::clicked, &TfrmShelvorMain::bbPriorClick);
+    on(bbPlay, &QPushButton::clicked, &TfrmShelvorMain::bbPlayClick);
+    on(BitBtn8, &QPushButton::clicked, &TfrmShelvorMain::BitBtn8Click);
+    on(BitBtn7, &QPushButton::clicked, &TfrmShelvorMain::BitBtn7Click);
+    on(bbNext, &QPushButton::clicked, &TfrmShelvorMain::bbNextClick);
+    on(dbgLib, &QTableView::doubleClicked, &TfrmShelvorMain::dbgLibDblClick);
+    on(dbgLib, &QTableView::clicked, &TfrmShelvorMain::dbgLibCellClick);
+    connect(dbgLib->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Guarded([=, this] { dbgLibTitleClick(column); }); });
+    connect(dbgLib, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmLib->popup(dbgLib->viewport()->mapToGlobal(at)); });
+    connect(dbgLib->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (FSyncingGrid || !current.isValid() || !FLibrary.Active())
+                    return;
+                Guarded([=, this] {
+                    cdsLib().SetRecNo(current.row() + 1);
+                    cdsLibAfterScroll();
+                });
+            });
+    connect(SoundLevel, &QSlider::valueChanged, this,
+            [this](int value) { Guarded([=, this] { SoundLevelChange(value); }); });
+    connect(DSTrackBar1, &QSlider::sliderPressed, this, [this] { FSeeking = true; });
+    connect(DSTrackBar1, &QSlider::sliderReleased, this, [this] {
+        FSeeking = false;
+        Guarded([this] { FPlayer->Seek(std::chrono::milliseconds(DSTrackBar1->value())); });
+    });
+    connect(FPlayerTimer, &QTimer::timeout, this, [this] {
+        Guarded([this] {
+            FPlayer->PollEvents();
+            UpdateSeekBar();
+        });
+    });
+    FPlayer->SetEndOfStreamHandler([this] { FilterGraph1GraphComplete(); });
+    FPlayerTimer->start();
+}
+
+void TfrmShelvorMain::Guarded(const std::function<void()>& handler) {
+    platform::desktop::RunGuarded(FPrompts, handler);
+}
+
+void TfrmShelvorMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        Guarded([this] { FormShow(); });
+    }
+}
+
+void TfrmShelvorMain::closeEvent(QCloseEvent* event) {
+    Guarded([this] { FormClose(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmShelvorMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Guarded([this] { FormResize(); });
+}
+
+void TfrmShelvorMain::contextMenuEvent(QContextMenuEvent* event) {
+    // Over an edit control the control's own menu is left alone.
+    if (qobject_cast<QLineEdit*>(childAt(mapFromGlobal(event->globalPos()))) != nullptr)
+        return;
+    pmApp->popup(event->globalPos());
+}
+
+bool TfrmShelvorMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dbgLib->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto modifiers = static_cast<QMouseEvent*>(event)->modifiers();
+        Guarded([=, this] { dbgLibMouseUp(modifiers); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

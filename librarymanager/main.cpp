@@ -1,0 +1,33 @@
+// Shelvor, the media library manager: one main window over the three catalogues.
+#include "ShelvorProgram.h"
+
+#include "AppPaths.h"
+#include "SingleInstance.h"
+
+#include "desktop/CrashReport.h"
+#include "desktop/EventGuard.h"
+#include "desktop/QtPrompts.h"
+
+int main(int argc, char** argv) {
+    platform::desktop::QtPrompts prompts;
+    platform::desktop::GuardedApplication application(argc, argv, prompts);
+    application.setApplicationDisplayName(QStringLiteral("Media Library"));
+    InitAppPaths();
+    platform::desktop::InstallCrashReport(
+        platform::desktop::CrashReportPath(AppPaths().AppPath, "Shelvor"), "Shelvor");
+
+    TSingleInstance instance(argv[0], LibraryInstanceMessage);
+    if (!instance.BecomeRunningInstance()) {
+        instance.HandOver();
+        return 0;
+    }
+    const auto window = CreateShelvorWindow(prompts, AppPaths());
+    if (!window)
+        return 1;
+    prompts.SetParent(window.get());
+    instance.Attach(*window, [&window](int, int) { window->showNormal(); });
+    window->show();
+    const int result = application.exec();
+    ClearAppPaths();
+    return result;
+}

@@ -1,0 +1,156 @@
+#include "AsfWriter.h"
+
+#include "GstHandles.h"
+#include "GstInit.h"
+#include "WriterFileFeed.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <stdexcept>
+
+namespace platform::media {
+namespace {
+
+// A key frame every few seconds bounds how long a new player waits for a picture.
+constexpr int kKeyFrameSeconds = 3;
+
+// How long the mixers wait for a file's data before they fill in silence or black.
+constexpr const char* kMixerLatency = "200000000";
+
+std::string AudioBranch(const AudioSettings& audio) {
+    const auto caps = AudioCapsFor(audio);
+    return "audiotestsrc is-live=true wave=silence samplesperbuffer=1024 ! " + caps +
+           " ! audiomixer name=amix latency=" + kMixerLatency + " ! " + caps +
+           " ! avenc_wmav2 bitrate=" + std::to_string(audio.bitRate) + " ! queue ! mux. ";
+}
+
+std::string VideoBranch(const VideoSettings& video) {
+    const auto caps = VideoCapsFor(video);
+    const auto keyInterval = kKeyFrameSeconds * video.frameRateNum / video.frameRateDen;
+    return "videotestsrc is-live=true pattern=black ! " + caps +
+           " ! compositor name=vmix background=black latency=" + kMixerLatency + " ! " + caps +
+           " ! avenc_wmv2 bitrate=" + std::to_string(video.bitRate) +
+           " gop-size=" + std::to_string(keyInterval > 0 ? keyInterval : 1) + " ! queue ! mux. ";
+}
+
+} // namespace
+
+std::string AudioCapsFor(const AudioSettings& audio) {
+    return "audio/x-raw,format=F32LE,layout=interleaved,rate=" + std::to_string(audio.sampleRate) +
+           ",channels=" + std::to_string(audio.channels);
+}
+
+std::string VideoCapsFor(const VideoSettings& video) {
+    return "video/x-raw,format=I420,width=" + std::to_string(video.width) +
+           ",height=" + std::to_string(video.height) + ",pixel-aspect-ratio=1/1,framerate=" +
+           std::to_string(video.frameRateNum) + "/" + std::to_string(video.frameRateDen);
+}
+
+std::string AsfWriter::Describe(const WriterProfile& profile) {
+    std::string description = "asfmux name=mux streamable=true packet-size=" +
+                              std::to_string(kPacketSize) +
+                              " ! appsink name=out sync=false max-buffers=0 emit-signals=false ";
+    if (profile.audio)
+        description += AudioBranch(*profile.audio);
+    if (profile.video)
+        description += VideoBranch(*profile.video);
+    return description;
+}
+
+AsfWriter::AsfWriter(WriterProfile profile, AsfWriterOutput output)
+    : profile_(std::move(profile)), output_(std::move(output)) {
+    if (!profile_.audio && !profile_.video)
+        throw std::runtime_error("profile without streams: " + profile_.name);
+    EnsureGstreamer();
+    GErrorPtr error;
+    pipeline_ = gst_parse_launch(Describe(profile_).c_str(), error.out());
+    if (pipeline_ == nullptr || error) {
+        if (pipeline_ != nullptr)
+            gst_object_unref(pipeline_);
+        throw std::runtime_error(std::string("cannot build the writer: ") + error.message());
+    }
+    audioMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "amix");
+    videoMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "vmix");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "out");
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &AsfWriter::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_object_unref(sink);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, &AsfWriter::OnBusMessage, this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        Release();
+        throw std::runtime_error("the encoders refuse profile " + profile_.name);
+    }
+}
+
+AsfWriter::~AsfWriter() { Release(); }
+
+void AsfWriter::Release() noexcept {
+    if (pipeline_ == nullptr)
+        return;
+    {
+        std::lock_guard lock(feedMutex_);
+        feed_.reset();
+    }
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    if (audioMixer_ != nullptr)
+        gst_object_unref(audioMixer_);
+    if (videoMixer_ != nullptr)
+        gst_object_unref(videoMixer_);
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+}
+
+void AsfWriter::PlayFile(const std::filesystem::path& file) {
+    std::lock_guard lock(feedMutex_);
+    feed_.reset();
+    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
+    FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
+    feed_ = std::make_unique<WriterFileFeed>(pipeline_, audio, video, file, output_.trackEnded);
+}
+
+void AsfWriter::StopFile() {
+    std::lock_guard lock(feedMutex_);
+    feed_.reset();
+}
+
+GstFlowReturn AsfWriter::OnSample(GstElement* sink, gpointer self) {
+    auto* writer = static_cast<AsfWriter*>(self);
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (sample == nullptr)
+        return GST_FLOW_EOS;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
+        gst_buffer_unmap(buffer, &map);
+        if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER)) {
+            if (writer->output_.header)
+                writer->output_.header(std::move(bytes));
+        } else if (writer->output_.packet) {
+            writer->output_.packet(std::move(bytes),
+                                   !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT));
+        }
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstBusSyncReply AsfWriter::OnBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    auto* writer = static_cast<AsfWriter*>(self);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        // A file that fails to decode ends its track; the writer's own elements go on.
+        std::unique_lock lock(writer->feedMutex_, std::try_to_lock);
+        if (lock.owns_lock() && writer->feed_)
+            writer->feed_->OnError(GST_MESSAGE_SRC(message));
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+} // namespace platform::media

@@ -1,0 +1,73 @@
+#pragma once
+// The ASF writer of a stream: encodes a profile's streams (WMA2, WMV2) into a streamable ASF
+// stream with fixed-size packets and hands the header and every packet on as they are made.
+// The writer runs in real time for as long as it exists: live fillers keep each stream going
+// (silence, black) while no file feeds it, so the ASF timeline and header stay the same for
+// the players connected while files come and go.
+
+#include "WriterProfile.h"
+
+#include <gst/gst.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform::media {
+
+class WriterFileFeed;
+
+struct AsfWriterOutput {
+    // The ASF header object followed by the first 50 bytes of the data object.
+    std::function<void(std::string header)> header;
+    // One packet; `keyFrame` when decoding can start with it.
+    std::function<void(std::string packet, bool keyFrame)> packet;
+    // The file given to PlayFile has ended (or cannot be played). Called on a streaming
+    // thread: hand it to the owner's thread, do not call the writer from it.
+    std::function<void()> trackEnded;
+};
+
+class AsfWriter {
+public:
+    static constexpr unsigned kPacketSize = 3200;
+
+    // Builds and starts the writer. Throws std::runtime_error with GStreamer's text when an
+    // element is missing or the encoders refuse the profile's settings.
+    AsfWriter(WriterProfile profile, AsfWriterOutput output);
+    // Stops the writer; no output is called after it returns.
+    ~AsfWriter();
+    AsfWriter(const AsfWriter&) = delete;
+    AsfWriter& operator=(const AsfWriter&) = delete;
+
+    const WriterProfile& Profile() const noexcept { return profile_; }
+
+    // Plays `file` into the writer in place of the current one (if any). Throws
+    // std::runtime_error when no decoder can be made for it.
+    void PlayFile(const std::filesystem::path& file);
+    // Stops the current file; the fillers go on.
+    void StopFile();
+
+    // The pipeline description the writer runs (for the profile's streams).
+    static std::string Describe(const WriterProfile& profile);
+
+private:
+    void Release() noexcept;
+    static GstFlowReturn OnSample(GstElement* sink, gpointer self);
+    static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+
+    WriterProfile profile_;
+    AsfWriterOutput output_;
+    GstElement* pipeline_ = nullptr; // owned
+    GstElement* audioMixer_ = nullptr;
+    GstElement* videoMixer_ = nullptr;
+    std::recursive_mutex feedMutex_; // the bus thread reads feed_ while the owner replaces it
+    std::unique_ptr<WriterFileFeed> feed_;
+};
+
+// The caps the mixer of each stream takes and the encoder gets.
+std::string AudioCapsFor(const AudioSettings& audio);
+std::string VideoCapsFor(const VideoSettings& video);
+
+} // namespace platform::media

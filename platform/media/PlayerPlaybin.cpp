@@ -1,0 +1,217 @@
+#include "media/PlayerPlaybin.h"
+
+#include "media/GstHandles.h"
+#include "media/GstInit.h"
+
+#include <gst/video/videooverlay.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace platform::media {
+namespace {
+
+// Owns one reference to a GstObject (the floating reference of a new element is sunk).
+class ElementRef {
+public:
+    ElementRef() noexcept = default;
+    explicit ElementRef(GstElement* floating) noexcept
+        : element_(floating != nullptr ? GST_ELEMENT(gst_object_ref_sink(floating)) : nullptr) {}
+    ~ElementRef() {
+        if (element_ != nullptr)
+            gst_object_unref(element_);
+    }
+    ElementRef(ElementRef&& other) noexcept : element_(std::exchange(other.element_, nullptr)) {}
+    ElementRef& operator=(ElementRef&&) = delete;
+    ElementRef(const ElementRef&) = delete;
+    ElementRef& operator=(const ElementRef&) = delete;
+
+    GstElement* get() const noexcept { return element_; }
+    explicit operator bool() const noexcept { return element_ != nullptr; }
+
+private:
+    GstElement* element_ = nullptr;
+};
+
+// Owns one reference to a GstMessage.
+class MessageRef {
+public:
+    explicit MessageRef(GstMessage* owned) noexcept : message_(owned) {}
+    ~MessageRef() {
+        if (message_ != nullptr)
+            gst_message_unref(message_);
+    }
+    MessageRef(const MessageRef&) = delete;
+    MessageRef& operator=(const MessageRef&) = delete;
+
+    GstMessage* get() const noexcept { return message_; }
+    explicit operator bool() const noexcept { return message_ != nullptr; }
+
+private:
+    GstMessage* message_;
+};
+
+// A sink bin from its description; throws with the parser's text.
+GstElement* MakeSink(const std::string& description) {
+    GErrorPtr error;
+    GstElement* sink = gst_parse_bin_from_description(description.c_str(), TRUE, error.out());
+    if (error || sink == nullptr) {
+        if (sink != nullptr)
+            gst_object_unref(sink);
+        throw std::runtime_error(error ? error.message() : "cannot make the sink " + description);
+    }
+    return sink;
+}
+
+std::optional<std::chrono::milliseconds> Query(GstElement* element, bool duration) {
+    gint64 value = 0;
+    const bool known = duration ? gst_element_query_duration(element, GST_FORMAT_TIME, &value)
+                                : gst_element_query_position(element, GST_FORMAT_TIME, &value);
+    if (!known || value < 0)
+        return std::nullopt;
+    return std::chrono::milliseconds(value / GST_MSECOND);
+}
+
+} // namespace
+
+// The playbin element and its bus; both released with the player.
+struct PlaybinPlayer::Pipeline {
+    ElementRef playbin;
+    GstBus* bus = nullptr;
+
+    explicit Pipeline(const PlaybinOptions& options)
+        : playbin(gst_element_factory_make("playbin", nullptr)) {
+        if (!playbin)
+            throw std::runtime_error("the GStreamer element playbin is not installed");
+        if (!options.audioSink.empty())
+            g_object_set(playbin.get(), "audio-sink", MakeSink(options.audioSink), nullptr);
+        if (!options.videoSink.empty())
+            g_object_set(playbin.get(), "video-sink", MakeSink(options.videoSink), nullptr);
+        bus = gst_element_get_bus(playbin.get());
+    }
+    ~Pipeline() {
+        gst_element_set_state(playbin.get(), GST_STATE_NULL);
+        if (bus != nullptr)
+            gst_object_unref(bus);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    // Drops what the previous file left on the bus, so that its end is not taken for the next's.
+    void FlushBus() const {
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_flushing(bus, FALSE);
+    }
+};
+
+PlaybinPlayer::PlaybinPlayer(PlaybinOptions options) {
+    EnsureGstreamer();
+    pipeline_ = std::make_unique<Pipeline>(options);
+}
+
+PlaybinPlayer::~PlaybinPlayer() = default;
+PlaybinPlayer::PlaybinPlayer(PlaybinPlayer&&) noexcept = default;
+PlaybinPlayer& PlaybinPlayer::operator=(PlaybinPlayer&&) noexcept = default;
+
+void PlaybinPlayer::Load(const std::filesystem::path& file) {
+    Clear();
+    GErrorPtr error;
+    const GCharPtr uri(gst_filename_to_uri(file.c_str(), error.out()));
+    if (!uri)
+        return; // nothing playable: Play stays silent, as for a file no decoder takes
+    g_object_set(pipeline_->playbin.get(), "uri", uri.get(), nullptr);
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_READY);
+    state_ = PlayerState::Stopped;
+}
+
+void PlaybinPlayer::Clear() {
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_NULL);
+    pipeline_->FlushBus();
+    state_ = PlayerState::NotBuilt;
+}
+
+void PlaybinPlayer::Play() {
+    if (state_ == PlayerState::NotBuilt)
+        return;
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PLAYING);
+    state_ = PlayerState::Playing;
+}
+
+void PlaybinPlayer::Pause() {
+    if (state_ == PlayerState::NotBuilt)
+        return;
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
+    state_ = PlayerState::Paused;
+}
+
+void PlaybinPlayer::Stop() {
+    if (state_ == PlayerState::NotBuilt)
+        return;
+    // READY rewinds: the next Play starts the file from its beginning.
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_READY);
+    pipeline_->FlushBus();
+    state_ = PlayerState::Stopped;
+}
+
+PlayerState PlaybinPlayer::State() const { return state_; }
+
+std::optional<std::chrono::milliseconds> PlaybinPlayer::Position() const {
+    if (state_ == PlayerState::NotBuilt)
+        return std::nullopt;
+    return Query(pipeline_->playbin.get(), false);
+}
+
+std::optional<std::chrono::milliseconds> PlaybinPlayer::Duration() const {
+    if (state_ == PlayerState::NotBuilt)
+        return std::nullopt;
+    return Query(pipeline_->playbin.get(), true);
+}
+
+void PlaybinPlayer::Seek(std::chrono::milliseconds position) {
+    if (state_ == PlayerState::Paused || state_ == PlayerState::Playing)
+        gst_element_seek_simple(pipeline_->playbin.get(), GST_FORMAT_TIME,
+                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                static_cast<gint64>(position.count()) * GST_MSECOND);
+}
+
+int PlaybinPlayer::Volume() const {
+    gdouble volume = 1.0;
+    g_object_get(pipeline_->playbin.get(), "volume", &volume, nullptr);
+    return std::clamp(static_cast<int>(volume * kFullVolume + 0.5), 0, kFullVolume);
+}
+
+void PlaybinPlayer::SetVolume(int volume) {
+    const double linear = static_cast<double>(std::clamp(volume, 0, kFullVolume)) / kFullVolume;
+    g_object_set(pipeline_->playbin.get(), "volume", linear, nullptr);
+}
+
+void PlaybinPlayer::SetVideoWindow(std::uintptr_t window) {
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(pipeline_->playbin.get()), window);
+}
+
+void PlaybinPlayer::SetEndOfStreamHandler(std::function<void()> handler) {
+    onEndOfStream_ = std::move(handler);
+}
+
+void PlaybinPlayer::PollEvents() {
+    while (true) {
+        const MessageRef message(gst_bus_pop_filtered(
+            pipeline_->bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        if (!message)
+            return;
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
+            // A file no chain can render stays silent: no message, as before.
+            gst_element_set_state(pipeline_->playbin.get(), GST_STATE_READY);
+            state_ = PlayerState::Stopped;
+            continue;
+        }
+        if (onEndOfStream_) {
+            // The handler usually loads the next file, which flushes the bus: stop reading.
+            onEndOfStream_();
+            return;
+        }
+    }
+}
+
+} // namespace platform::media

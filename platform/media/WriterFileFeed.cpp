@@ -1,0 +1,183 @@
+#include "WriterFileFeed.h"
+
+#include "GstHandles.h"
+
+#include <stdexcept>
+
+namespace platform::media {
+namespace {
+
+// The first bit of a file reaches the mixer a little after it is linked; starting it this much
+// later keeps its beginning from being cut off.
+constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
+
+GstClockTime RunningTime(GstElement* pipeline) {
+    GstClock* clock = gst_element_get_clock(pipeline);
+    if (clock == nullptr)
+        return 0;
+    const auto now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const auto base = gst_element_get_base_time(pipeline);
+    return now > base ? now - base : 0;
+}
+
+std::string MediaTypeOf(GstPad* pad) {
+    CapsRef caps(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps = CapsRef(gst_pad_query_caps(pad, nullptr));
+    if (!caps || gst_caps_get_size(caps.get()) == 0)
+        return {};
+    return gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+}
+
+} // namespace
+
+WriterFileFeed::WriterFileFeed(GstElement* pipeline, FeedTarget audio, FeedTarget video,
+                               const std::filesystem::path& file, std::function<void()> ended)
+    : pipeline_(pipeline), audio_(std::move(audio)), video_(std::move(video)), ended_(std::move(ended)) {
+    GErrorPtr error;
+    GCharPtr uri(gst_filename_to_uri(file.c_str(), error.out()));
+    if (!uri)
+        throw std::runtime_error(error.message());
+    decoder_ = gst_element_factory_make("uridecodebin", nullptr);
+    if (decoder_ == nullptr)
+        throw std::runtime_error("no uridecodebin element");
+    g_object_set(decoder_, "uri", uri.get(), nullptr);
+    g_signal_connect(decoder_, "pad-added", G_CALLBACK(&WriterFileFeed::OnPadAdded), this);
+    g_signal_connect(decoder_, "no-more-pads", G_CALLBACK(&WriterFileFeed::OnNoMorePads), this);
+    gst_bin_add(GST_BIN(pipeline_), decoder_);
+    gst_element_sync_state_with_parent(decoder_);
+}
+
+WriterFileFeed::~WriterFileFeed() {
+    fired_ = true; // what follows is no end of the track
+    g_signal_handlers_disconnect_by_data(decoder_, this);
+    std::vector<Branch> branches;
+    std::vector<GstElement*> discards;
+    {
+        std::lock_guard lock(mutex_);
+        branches.swap(branches_);
+        discards.swap(discards_);
+    }
+    // Releasing the mixer inputs first wakes a branch that waits for the mixer to take data.
+    for (auto& branch : branches) {
+        gst_element_release_request_pad(branch.mixer, branch.mixerPad);
+        gst_object_unref(branch.mixerPad);
+    }
+    gst_element_set_state(decoder_, GST_STATE_NULL);
+    for (auto& branch : branches)
+        gst_element_set_state(branch.bin, GST_STATE_NULL);
+    for (auto* discard : discards)
+        gst_element_set_state(discard, GST_STATE_NULL);
+    for (auto& branch : branches)
+        gst_bin_remove(GST_BIN(pipeline_), branch.bin);
+    for (auto* discard : discards)
+        gst_bin_remove(GST_BIN(pipeline_), discard);
+    gst_bin_remove(GST_BIN(pipeline_), decoder_);
+}
+
+void WriterFileFeed::OnError(GstObject* source) {
+    if (source != nullptr && gst_object_has_as_ancestor(source, GST_OBJECT(decoder_)))
+        FireEnded();
+}
+
+void WriterFileFeed::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
+    static_cast<WriterFileFeed*>(self)->LinkPad(pad);
+}
+
+void WriterFileFeed::OnNoMorePads(GstElement*, gpointer self) {
+    auto* feed = static_cast<WriterFileFeed*>(self);
+    bool nothingLinked = false;
+    {
+        std::lock_guard lock(feed->mutex_);
+        feed->noMorePads_ = true;
+        nothingLinked = feed->branches_.empty();
+    }
+    if (nothingLinked)
+        feed->FireEnded(); // a file without a stream the writer takes
+}
+
+void WriterFileFeed::LinkPad(GstPad* pad) {
+    const auto type = MediaTypeOf(pad);
+    std::lock_guard lock(mutex_);
+    if (type == "audio/x-raw" && audio_.mixer != nullptr && !audioTaken_)
+        LinkToTarget(pad, audio_, audioTaken_);
+    else if (type == "video/x-raw" && video_.mixer != nullptr && !videoTaken_)
+        LinkToTarget(pad, video_, videoTaken_);
+    else
+        LinkToDiscard(pad);
+}
+
+void WriterFileFeed::LinkToTarget(GstPad* pad, const FeedTarget& target, bool& taken) {
+    const bool isVideo = target.mixer == video_.mixer;
+    const std::string description =
+        std::string(isVideo ? "queue ! videoconvert ! videoscale ! videorate"
+                            : "queue ! audioconvert ! audioresample") +
+        " ! capsfilter caps=\"" + target.caps + "\"";
+    GErrorPtr error;
+    GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, error.out());
+    if (bin == nullptr) {
+        LinkToDiscard(pad);
+        return;
+    }
+    gst_bin_add(GST_BIN(pipeline_), bin);
+    GstPad* binSink = gst_element_get_static_pad(bin, "sink");
+    GstPad* binSource = gst_element_get_static_pad(bin, "src");
+    GstPad* mixerPad = gst_element_request_pad_simple(target.mixer, "sink_%u");
+    gst_pad_set_offset(binSource, static_cast<gint64>(RunningTime(pipeline_) + kStartMargin));
+    gst_pad_add_probe(binSource, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &WriterFileFeed::OnBranchEvent,
+                      this, nullptr);
+    const bool linked = mixerPad != nullptr && gst_pad_link(binSource, mixerPad) == GST_PAD_LINK_OK &&
+                        gst_pad_link(pad, binSink) == GST_PAD_LINK_OK;
+    gst_object_unref(binSink);
+    gst_object_unref(binSource);
+    gst_element_sync_state_with_parent(bin);
+    branches_.push_back({bin, mixerPad, target.mixer, !linked});
+    taken = true;
+}
+
+void WriterFileFeed::LinkToDiscard(GstPad* pad) {
+    // Streams the writer does not encode are decoded and dropped, so the decoder keeps going.
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink == nullptr)
+        return;
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline_), sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    gst_element_sync_state_with_parent(sink);
+    discards_.push_back(sink);
+}
+
+GstPadProbeReturn WriterFileFeed::OnBranchEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+        return GST_PAD_PROBE_OK;
+    static_cast<WriterFileFeed*>(self)->BranchEnded(pad);
+    // The mixer input stays open: the writer's stream goes on after the file.
+    return GST_PAD_PROBE_DROP;
+}
+
+void WriterFileFeed::BranchEnded(GstPad* branchSource) {
+    bool all = true;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& branch : branches_) {
+            GstPad* source = gst_element_get_static_pad(branch.bin, "src");
+            if (source == branchSource)
+                branch.ended = true;
+            gst_object_unref(source);
+            all = all && branch.ended;
+        }
+        all = all && noMorePads_;
+    }
+    if (all)
+        FireEnded();
+}
+
+void WriterFileFeed::FireEnded() {
+    if (!fired_.exchange(true) && ended_)
+        ended_();
+}
+
+} // namespace platform::media

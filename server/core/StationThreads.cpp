@@ -1,0 +1,72 @@
+#include "StationThreads.h"
+
+#include <algorithm>
+
+void TStationThreadList::Add(Thread thread) {
+    std::lock_guard lock(mutex_);
+    threads_.push_back(std::move(thread));
+}
+
+std::vector<TStationThreadList::Thread> TStationThreadList::Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return threads_;
+}
+
+TStationThreadList::Thread TStationThreadList::Find(
+    const std::function<bool(TOwnedThread&)>& match) const {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(threads_.begin(), threads_.end(),
+                                    [&](const Thread& thread) { return thread && match(*thread); });
+    return found == threads_.end() ? nullptr : *found;
+}
+
+std::size_t TStationThreadList::Count() const {
+    std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+std::size_t TStationThreadList::StopAndJoinAll(std::chrono::milliseconds waitEach) {
+    // The stop requests are not made under the lock: a station that is ending may still look
+    // itself up in the list.
+    const auto threads = Snapshot();
+    for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
+        if (!*it)
+            continue;
+        try {
+            (*it)->RequestStop();
+            (*it)->Terminate();
+        } catch (...) {
+            // One faulty station must not keep the others running.
+        }
+    }
+    std::size_t running = 0;
+    for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
+        if (*it && !(*it)->WaitFor(waitEach))
+            ++running;
+    }
+    return running;
+}
+
+namespace {
+// Created at start-up and freed at shutdown, both on the main thread, while no web request or
+// station runs.
+TStationThreadList* gStationThreads = nullptr;
+} // namespace
+
+TStationThreadList* StationThreads() noexcept {
+    return gStationThreads;
+}
+
+void CreateStationThreads() {
+    if (gStationThreads == nullptr)
+        gStationThreads = new TStationThreadList;
+}
+
+void FreeStationThreads() noexcept {
+    delete gStationThreads;
+    gStationThreads = nullptr;
+}
+
+void AbandonStationThreads() noexcept {
+    gStationThreads = nullptr;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The server's web service: the controller and the stand-alone web server, listening on the
+// controller's ports (HTTP, and HTTPS with the program folder's certificate). A port of 0
+// (Server.xml unreadable) listens on the designed port instead. A listener that cannot start
+// is reported on the error output and the other keeps running.
+
+#include "ServerController.h"
+#include "ServerStartup.h"
+
+#include "web/WebServer.h"
+
+#include <memory>
+
+struct TAppPaths;
+
+class THalvikWebServer final : public TWebService {
+public:
+    // Starts listening at once. `host` is the IPv4 address the listeners bind.
+    THalvikWebServer(TConnectionCounter& connections, const TAppPaths& paths,
+                     std::string host = "0.0.0.0");
+    ~THalvikWebServer() override;
+
+    int HttpPort() const noexcept override { return FHttpPort; }
+    int HttpsPort() const noexcept { return FHttpsPort; }
+    void Stop() noexcept override;
+
+private:
+    TIWServerController FController;
+    std::unique_ptr<platform::web::WebServer> FServer;
+    int FHttpPort = 0;
+    int FHttpsPort = 0;
+};
+
+// The factory the window starts the web service with.
+WebServiceFactory HalvikWebServiceFactory();
