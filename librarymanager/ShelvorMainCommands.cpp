@@ -135,7 +135,8 @@ void TfrmShelvorMain::miRemoveMissing1Click() {
 }
 
 void TfrmShelvorMain::miRemoveAll1Click() {
-    if (!ConfirmYes(FPrompts, "Are you sure you want to remove all files from the library?"))
+    if (!FLibrary.Active() ||
+        !ConfirmYes(FPrompts, "Are you sure you want to remove all files from the library?"))
         return;
     FLibrary.EmptyAll();
     RefreshGrid();

@@ -21,7 +21,7 @@ std::string AudioBranch(const AudioSettings& audio) {
     const auto caps = AudioCapsFor(audio);
     return "audiotestsrc is-live=true wave=silence samplesperbuffer=1024 ! " + caps +
            " ! audiomixer name=amix latency=" + kMixerLatency + " ! " + caps +
-           " ! avenc_wmav2 bitrate=" + std::to_string(audio.bitRate) + " ! queue ! mux. ";
+           " ! avenc_wmav2 name=aenc bitrate=" + std::to_string(audio.bitRate) + " ! queue ! mux. ";
 }
 
 std::string VideoBranch(const VideoSettings& video) {
@@ -29,9 +29,56 @@ std::string VideoBranch(const VideoSettings& video) {
     const auto keyInterval = kKeyFrameSeconds * video.frameRateNum / video.frameRateDen;
     return "videotestsrc is-live=true pattern=black ! " + caps +
            " ! compositor name=vmix background=black latency=" + kMixerLatency + " ! " + caps +
-           " ! avenc_wmv2 bitrate=" + std::to_string(video.bitRate) +
+           " ! avenc_wmv2 name=venc bitrate=" + std::to_string(video.bitRate) +
            " gop-size=" + std::to_string(keyInterval > 0 ? keyInterval : 1) + " ! queue ! mux. ";
 }
+
+// The video encoder moves its timestamps far ahead (room for reordered frames) and says so only
+// in its segment, which the muxer does not read: the muxer would never interleave video with
+// audio. Every buffer is handed on stamped with its running time instead, in a segment from 0.
+struct RunningTimeStamper {
+    GstSegment segment{};
+
+    static GstPadProbeReturn Probe(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto* self = static_cast<RunningTimeStamper*>(data);
+        if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
+                return GST_PAD_PROBE_OK;
+            const GstSegment* incoming = nullptr;
+            gst_event_parse_segment(event, &incoming);
+            gst_segment_copy_into(incoming, &self->segment);
+            GstSegment fresh;
+            gst_segment_init(&fresh, GST_FORMAT_TIME);
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_segment(&fresh);
+            return GST_PAD_PROBE_OK;
+        }
+        GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (self->segment.format == GST_FORMAT_TIME) {
+            GST_BUFFER_PTS(buffer) =
+                gst_segment_to_running_time(&self->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            GST_BUFFER_DTS(buffer) =
+                gst_segment_to_running_time(&self->segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer));
+        }
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        return GST_PAD_PROBE_OK;
+    }
+
+    static void Attach(GstElement* pipeline, const char* encoderName) {
+        GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
+        if (encoder == nullptr)
+            return;
+        GstPad* source = gst_element_get_static_pad(encoder, "src");
+        gst_pad_add_probe(source,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          &Probe, new RunningTimeStamper(),
+                          [](gpointer data) { delete static_cast<RunningTimeStamper*>(data); });
+        gst_object_unref(source);
+        gst_object_unref(encoder);
+    }
+};
 
 } // namespace
 
@@ -71,6 +118,8 @@ AsfWriter::AsfWriter(WriterProfile profile, AsfWriterOutput output)
     }
     audioMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "amix");
     videoMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "vmix");
+    RunningTimeStamper::Attach(pipeline_, "aenc");
+    RunningTimeStamper::Attach(pipeline_, "venc");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "out");
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &AsfWriter::OnSample;
@@ -119,9 +168,9 @@ void AsfWriter::StopFile() {
     feed_.reset();
 }
 
-GstFlowReturn AsfWriter::OnSample(GstElement* sink, gpointer self) {
+GstFlowReturn AsfWriter::OnSample(GstAppSink* sink, gpointer self) {
     auto* writer = static_cast<AsfWriter*>(self);
-    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    GstSample* sample = gst_app_sink_pull_sample(sink);
     if (sample == nullptr)
         return GST_FLOW_EOS;
     GstBuffer* buffer = gst_sample_get_buffer(sample);

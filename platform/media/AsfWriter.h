@@ -7,6 +7,7 @@
 
 #include "WriterProfile.h"
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include <filesystem>
@@ -54,7 +55,7 @@ public:
 
 private:
     void Release() noexcept;
-    static GstFlowReturn OnSample(GstElement* sink, gpointer self);
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
 
     WriterProfile profile_;

@@ -22,9 +22,8 @@ GstClockTime RunningTime(GstElement* pipeline) {
 }
 
 std::string MediaTypeOf(GstPad* pad) {
-    CapsRef caps(gst_pad_get_current_caps(pad));
-    if (!caps)
-        caps = CapsRef(gst_pad_query_caps(pad, nullptr));
+    GstCaps* current = gst_pad_get_current_caps(pad);
+    CapsRef caps(current != nullptr ? current : gst_pad_query_caps(pad, nullptr));
     if (!caps || gst_caps_get_size(caps.get()) == 0)
         return {};
     return gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));

@@ -1,0 +1,431 @@
+// The main window offscreen, with prompts answered by the test and a fake player: switching
+// catalogues, the search box, title clicks, the removal commands and their saving points,
+// categories, adding files, closing, and the player bar with its previews.
+#include "FakePlayer.h"
+#include "FileTypes.h"
+#include "LibraryFixture.h"
+#include "QtTestMain.h"
+#include "ShelvorMain.h"
+#include "WaveFile.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::desktop::Button;
+
+class SilentProgress final : public ScanProgress {
+public:
+    bool cancel = false;
+    void SetHeading(const std::string&) override {}
+    void SetPauseAvailable(bool) override {}
+    void Show() override {}
+    void UpdateProgress(const std::string&, const std::string&, int, int) override {}
+    bool CancelRequested() const override { return cancel; }
+    bool PauseRequested() const override { return false; }
+    void ProcessMessages(bool) override {}
+};
+
+class ShelvorMainTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestPrompts().ClearLog(); }
+    void TearDown() override {
+        if (form && form->isVisible())
+            form->close();
+        form.reset();
+    }
+
+    // Builds and shows the window (which opens the audio catalogue).
+    void Start() {
+        auto owned = std::make_unique<FakePlayer>();
+        player = owned.get();
+        form = std::make_unique<TfrmShelvorMain>(TestPrompts(), program.Paths(), std::move(owned));
+        form->FRemovalProgressFactory = [] { return std::make_unique<SilentProgress>(); };
+        form->FScanProgressFactory = [] { return std::make_unique<SilentProgress>(); };
+        form->show();
+    }
+
+    std::vector<std::string> Shown(const std::string& field) {
+        std::vector<std::string> values;
+        const int column = *form->GridModel().ColumnOf(field);
+        for (int row = 0; row < form->GridModel().rowCount(); ++row)
+            values.push_back(form->GridModel().index(row, column).data().toString().toStdString());
+        return values;
+    }
+
+    void Find(const QString& text) {
+        form->eFind->setText(text);
+        form->bbFind->click();
+    }
+
+    void SelectRows(const std::vector<int>& rows) {
+        form->dbgLib->clearSelection();
+        for (const int row : rows)
+            form->dbgLib->selectionModel()->select(form->GridModel().index(row, 1),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    std::vector<CatalogueRow> AudioRows() const {
+        return {{{"Artist", "Abba"}, {"Song", "Waterloo"}, {"Genre", "Pop"}, {"FileName", "w.mp3"},
+                 {"FullPath", program.MediaFile("w.mp3")}},
+                {{"Artist", "Blur"}, {"Song", "Song 2"}, {"Genre", "Rock"}, {"FileName", "s.mp3"},
+                 {"FullPath", program.MediaFile("s.mp3")}},
+                {{"Artist", "Cher"}, {"Song", "Believe"}, {"Genre", "Pop"}, {"FileName", "b.mp3"},
+                 {"FullPath", program.MediaFile("b.mp3")}}};
+    }
+
+    LibraryProgramFolder program;
+    FakePlayer* player = nullptr;
+    std::unique_ptr<TfrmShelvorMain> form;
+};
+
+TEST_F(ShelvorMainTest, ShowingOpensTheAudioCatalogueWithItsColumns) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    EXPECT_EQ(form->windowTitle(), "Media Library");
+    EXPECT_EQ(form->SelectedKind(), AudioKind);
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Blur", "Cher"}));
+    EXPECT_TRUE(form->dbgLib->isColumnHidden(*form->GridModel().ColumnOf("Row_ID")));
+    EXPECT_EQ(form->stRecordCount->text(), "  1 - 3 Item(s)");
+    EXPECT_FALSE(form->miEditCategory1->isEnabled());
+    EXPECT_TRUE(form->ScrollBox1->isHidden());
+    EXPECT_FALSE(form->BitBtn2->isVisible());
+    // Browse mode: tags are editable, file columns are not.
+    const auto& model = form->GridModel();
+    EXPECT_TRUE(model.flags(model.index(0, *model.ColumnOf("Artist"))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, *model.ColumnOf("FullPath"))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, *model.ColumnOf("Length"))) & Qt::ItemIsEditable);
+}
+
+TEST_F(ShelvorMainTest, TheFullPathColumnTakesTheSpareWidthButNeverLessThanForty) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    const int fullPath = *form->GridModel().ColumnOf("FullPath");
+    form->resize(1400, 600);
+    QApplication::processEvents();
+    const int wide = form->dbgLib->columnWidth(fullPath);
+    EXPECT_GT(wide, 40);
+    form->resize(200, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(form->dbgLib->columnWidth(fullPath), 40);
+}
+
+TEST_F(ShelvorMainTest, SwitchingKindSavesPendingEditsClearsFilterAndSortAndExportsAMissingCatalogue) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    // An in-place edit, a filter and a sort on the audio catalogue.
+    auto& model = form->GridModel();
+    ASSERT_TRUE(model.setData(model.index(0, *model.ColumnOf("Genre")), QStringLiteral("Disco")));
+    Find("b");
+    form->dbgLibTitleClick(*model.ColumnOf("Artist"));
+    EXPECT_TRUE(form->cdsLib().Filtered());
+    ASSERT_FALSE(std::filesystem::exists(program / "Video.xml"));
+
+    form->SelectKind(VideoKind);
+    EXPECT_EQ(program.Column(AudioKind, "Genre"), (std::vector<std::string>{"Disco", "Rock", "Pop"}));
+    EXPECT_TRUE(std::filesystem::exists(program / "Video.xml"));
+    EXPECT_TRUE(form->cdsLib().Active());
+    EXPECT_TRUE(form->dbgLib->isEnabled());
+    EXPECT_TRUE(form->miEditCategory1->isEnabled());
+    EXPECT_FALSE(form->ScrollBox1->isHidden());
+    EXPECT_FALSE(form->Panel2->isHidden());
+
+    form->SelectKind(AudioKind);
+    EXPECT_FALSE(form->cdsLib().Filtered());
+    EXPECT_EQ(form->cdsLib().IndexName(), "");
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Blur", "Cher"}));
+}
+
+TEST_F(ShelvorMainTest, FindAndClearFilterTheGrid) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    Find("SONG");
+    EXPECT_EQ(Shown("Artist"), std::vector<std::string>{"Blur"});
+    EXPECT_EQ(form->stRecordCount->text(), "  1 - 1 Item(s)");
+    Find("it's");
+    EXPECT_TRUE(Shown("Artist").empty());
+    EXPECT_TRUE(TestPrompts().Log().empty()); // a quote raises no error
+    form->BitBtn3->click();
+    EXPECT_TRUE(form->eFind->text().isEmpty());
+    EXPECT_EQ(Shown("Artist").size(), 3u);
+}
+
+TEST_F(ShelvorMainTest, TitleClicksSortAscendingThenDescendingWithTheTitleBold) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    const int song = *form->GridModel().ColumnOf("Song");
+    const int artist = *form->GridModel().ColumnOf("Artist");
+    form->dbgLib->horizontalHeader()->sectionClicked(song);
+    EXPECT_EQ(Shown("Song"), (std::vector<std::string>{"Believe", "Song 2", "Waterloo"}));
+    EXPECT_TRUE(form->GridModel().headerData(song, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    form->dbgLib->horizontalHeader()->sectionClicked(song);
+    EXPECT_EQ(Shown("Song"), (std::vector<std::string>{"Waterloo", "Song 2", "Believe"}));
+    form->dbgLib->horizontalHeader()->sectionClicked(artist);
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Blur", "Cher"}));
+    EXPECT_FALSE(form->GridModel().headerData(song, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(form->FSort.Indexes().size(), 3u);
+}
+
+TEST_F(ShelvorMainTest, RemoveMissingIsSavedAtTheNextSavingPoint) {
+    auto rows = AudioRows();
+    rows[1]["FullPath"] = (program / "gone.mp3").string();
+    program.WriteCatalogue(AudioKind, rows);
+    Start();
+    form->miRemoveMissing1->trigger();
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+    EXPECT_EQ(program.Column(AudioKind, "Artist").size(), 3u); // not yet
+    form->SelectKind(ImageKind);
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+}
+
+TEST_F(ShelvorMainTest, RemoveMissingCancelledAtOnceStillHandlesTheFirstRow) {
+    auto rows = AudioRows();
+    rows[0]["FullPath"] = (program / "gone.mp3").string();
+    rows[1]["FullPath"] = (program / "gone2.mp3").string();
+    program.WriteCatalogue(AudioKind, rows);
+    Start();
+    form->FRemovalProgressFactory = [] {
+        auto progress = std::make_unique<SilentProgress>();
+        progress->cancel = true;
+        return progress;
+    };
+    form->miRemoveMissing1->trigger();
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Blur", "Cher"}));
+}
+
+TEST_F(ShelvorMainTest, RemoveAllAskedAndAnsweredNoKeepsEverything) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    TestPrompts().QueueButton(Button::No);
+    form->miRemoveAll1->trigger();
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].text,
+              "Are you sure you want to remove all files from the library?");
+    EXPECT_EQ(Shown("Artist").size(), 3u);
+}
+
+TEST_F(ShelvorMainTest, RemoveAllSurvivesCloseAndReopen) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    TestPrompts().QueueButton(Button::Yes);
+    form->miRemoveAll1->trigger();
+    EXPECT_EQ(form->GridModel().rowCount(), 0);
+    form->close();
+    form.reset();
+    EXPECT_TRUE(program.Column(AudioKind, "Artist").empty());
+    Start();
+    EXPECT_EQ(form->GridModel().rowCount(), 0);
+}
+
+TEST_F(ShelvorMainTest, RemoveSelectedDeletesTheSelectedRowsOnYes) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    SelectRows({0, 2});
+    TestPrompts().QueueButton(Button::Cancel);
+    form->miDelete1->trigger();
+    EXPECT_EQ(Shown("Artist").size(), 3u);
+    SelectRows({0, 2});
+    TestPrompts().QueueButton(Button::Yes);
+    form->miDelete1->trigger();
+    EXPECT_EQ(TestPrompts().Messages().back().text, "Remove selected file(s) from library?");
+    EXPECT_EQ(Shown("Artist"), std::vector<std::string>{"Blur"});
+}
+
+TEST_F(ShelvorMainTest, EditCategorySetsTheAnswerOnEverySelectedRow) {
+    program.WriteCatalogue(VideoKind, {{{"Filename", "a.avi"}, {"Category", "Old"}},
+                                       {{"Filename", "b.avi"}, {"Category", "Other"}},
+                                       {{"Filename", "c.avi"}, {"Category", "Old"}}});
+    Start();
+    form->SelectKind(VideoKind);
+    // Sorted by category, an edited row moves: the rows must still be found.
+    form->dbgLibTitleClick(*form->GridModel().ColumnOf("Category"));
+    SelectRows({0, 1});
+    form->cdsLib().SetRecNo(1);
+    TestPrompts().QueueInput(std::string("Holidays"));
+    form->miEditCategory1->trigger();
+    const auto& asked = TestPrompts().Log().back();
+    EXPECT_EQ(asked.title, "Change");
+    EXPECT_EQ(asked.prompt, "Category");
+    EXPECT_EQ(asked.value, "Old");
+    form->SelectKind(AudioKind); // a saving point
+    EXPECT_EQ(program.Column(VideoKind, "Category"),
+              (std::vector<std::string>{"Holidays", "Other", "Holidays"}));
+}
+
+TEST_F(ShelvorMainTest, AddFileUsesTheOpenFilterAndSavesTheNewRows) {
+    Start();
+    const std::string one = program.Folder().Write("media/one.WAV", WaveFileBytes(1)).string();
+    const std::string two = program.Folder().Write("media/two.wav", WaveFileBytes(1)).string();
+    TestPrompts().QueueFiles({one});
+    form->miAddFile1->trigger();
+    ASSERT_FALSE(TestPrompts().Log().empty());
+    EXPECT_EQ(TestPrompts().Log().back().file.filter,
+              "All Audio files (*.MP3;*.WAV;*.MID)| *.MP3;*.WAV;*.MID|MP3 Files (*.MP3)|*.MP3|"
+              "WAV Files (*.WAV)|*.WAV|MID Files (*.MID)|*.MID");
+    EXPECT_TRUE(TestPrompts().Log().back().file.multiSelect);
+    TestPrompts().QueueFiles({two});
+    form->miAddFile1->trigger();
+    EXPECT_EQ(program.Column(AudioKind, "FileName"), (std::vector<std::string>{"one.WAV", "two.wav"}));
+    // Browse mode is back on afterwards.
+    const auto& model = form->GridModel();
+    EXPECT_FALSE(model.flags(model.index(0, *model.ColumnOf("FileName"))) & Qt::ItemIsEditable);
+}
+
+TEST_F(ShelvorMainTest, SearchComputerScansTheChosenFolderAndSaves) {
+    Start();
+    form->SelectKind(ImageKind);
+    const auto folder = program.Folder().Write("pictures/beach.jpg", std::string(2048, 'x')).parent_path();
+    program.Folder().Write("pictures/notes.txt", "x");
+    bool shown = false;
+    form->FShowModal = [&](QDialog& dialog) {
+        auto& search = dynamic_cast<TfrmSearchPC&>(dialog);
+        shown = true;
+        EXPECT_EQ(search.seMin->value(), 30);
+        EXPECT_FALSE(search.eCategory->isHidden());
+        search.eDirectory->setText(QString::fromStdString(folder.string()));
+        search.eCategory->setText(QStringLiteral("Summer"));
+        search.seMin->setValue(0);
+        search.BitBtn1->click();
+    };
+    form->miSearchComputer1->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(program.Column(ImageKind, "Filename"), std::vector<std::string>{"beach.jpg"});
+    EXPECT_EQ(program.Column(ImageKind, "Category"), std::vector<std::string>{"Summer"});
+    EXPECT_EQ(Shown("Filename"), std::vector<std::string>{"beach.jpg"});
+}
+
+TEST_F(ShelvorMainTest, SearchDialogOfTheAudioCatalogueHidesTheCategory) {
+    Start();
+    bool shown = false;
+    form->FShowModal = [&](QDialog& dialog) {
+        auto& search = dynamic_cast<TfrmSearchPC&>(dialog);
+        shown = true;
+        EXPECT_EQ(search.seMin->value(), 100);
+        EXPECT_TRUE(search.eCategory->isHidden());
+        EXPECT_TRUE(search.llCategory->isHidden());
+    };
+    form->miSearchComputer1->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ShelvorMainTest, ClosingWritesTheSixCategoryLists) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    program.WriteCatalogue(VideoKind, {{{"Filename", "a.avi"}, {"Category", "Films"}}});
+    Start();
+    auto& model = form->GridModel();
+    ASSERT_TRUE(model.setData(model.index(2, *model.ColumnOf("Genre")), QStringLiteral("Dance")));
+    form->close();
+    for (const char* list : {"AudioArtist.c1t", "AudioAlbum.c1t", "AudioGenre.c1t", "AudioYear.c1t",
+                             "VidCat.c1t", "ImgCat.c1t"})
+        EXPECT_TRUE(std::filesystem::exists(program / list)) << list;
+    EXPECT_EQ(testsupport::ReadAll(program / "AudioGenre.c1t"), "Dance\r\nPop\r\nRock\r\n");
+    EXPECT_EQ(testsupport::ReadAll(program / "VidCat.c1t"), "Films\r\n");
+}
+
+TEST_F(ShelvorMainTest, ShiftClickAddsTheRangeBetweenTheAnchorAndTheClickedRow) {
+    std::vector<CatalogueRow> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back({{"Artist", "A" + std::to_string(i)}});
+    program.WriteCatalogue(AudioKind, rows);
+    Start();
+    form->cdsLib().SetRecNo(2);
+    form->dbgLibMouseUp(Qt::NoModifier);
+    EXPECT_EQ(form->FSelectAnchor, 2);
+    form->dbgLib->clearSelection();
+    form->cdsLib().SetRecNo(5);
+    form->dbgLibMouseUp(Qt::ShiftModifier);
+    auto selected = form->SelectedRecNos();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(form->cdsLib().RecNo(), 5);
+    EXPECT_EQ(form->FSelectAnchor, 2);
+}
+
+TEST_F(ShelvorMainTest, PlayerBarDrivesThePlayerAndTheGrid) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    form->bbPlay->click();
+    EXPECT_EQ(player->loaded.filename(), "w.mp3");
+    EXPECT_EQ(form->SoundLevel->value(), 7000);
+    form->bbNext->click();
+    EXPECT_EQ(player->loaded.filename(), "s.mp3");
+    EXPECT_EQ(form->dbgLib->currentIndex().row(), 1);
+    form->SoundLevel->setValue(1234);
+    EXPECT_EQ(player->volume, 1234);
+    player->Finish();
+    EXPECT_EQ(player->loaded.filename(), "b.mp3");
+    player->Finish();
+    EXPECT_EQ(player->loaded.filename(), "w.mp3");
+    EXPECT_EQ(form->stRecordCount->text(), "  1 - 3 Item(s)");
+}
+
+TEST_F(ShelvorMainTest, ImageCatalogueShowsThePictureOfTheRowAndStopsThePlayer) {
+    const auto red = program / "media" / "red.png";
+    std::filesystem::create_directories(red.parent_path());
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(red.string()), "PNG"));
+    // A picture whose extension lies is read by its content.
+    const auto disguised = program / "media" / "blue.jpg";
+    picture.fill(Qt::blue);
+    picture.save(QString::fromStdString(disguised.string()), "PNG");
+    program.WriteCatalogue(ImageKind, {{{"Filename", "red.png"}, {"Fullpath", red.string()}},
+                                       {{"Filename", "blue.jpg"}, {"Fullpath", disguised.string()}}});
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    form->bbPlay->click();
+    ASSERT_EQ(player->state, platform::media::PlayerState::Playing);
+    form->SelectKind(ImageKind);
+    EXPECT_EQ(player->state, platform::media::PlayerState::Stopped);
+    EXPECT_FALSE(form->Image1->isHidden());
+    EXPECT_TRUE(form->Panel2->isHidden());
+    EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+    form->bbNext->click();
+    EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
+    Find("red");
+    EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ShelvorMainTest, AnUnreadablePictureShowsAnErrorBoxAndTheWindowGoesOn) {
+    const std::string bad = program.MediaFile("broken.png");
+    program.WriteCatalogue(ImageKind, {{{"Filename", "broken.png"}, {"Fullpath", bad}}});
+    Start();
+    form->SelectKind(ImageKind);
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
+    EXPECT_TRUE(form->cdsLib().Active());
+    EXPECT_EQ(form->GridModel().rowCount(), 1);
+    EXPECT_TRUE(form->dbgLib->isEnabled());
+}
+
+TEST_F(ShelvorMainTest, ACatalogueThatCannotBeReadLeavesTheGridDisabled) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    program.Folder().Write("Video.xml", "<DATAPACKET broken");
+    Start();
+    form->SelectKind(VideoKind);
+    EXPECT_FALSE(form->cdsLib().Active());
+    EXPECT_FALSE(form->dbgLib->isEnabled());
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
+    form->bbFind->click();      // nothing happens
+    form->miRemoveAll1->trigger();
+    form->bbPlay->click();
+    EXPECT_EQ(TestPrompts().Messages().size(), 1u);
+    form->SelectKind(AudioKind);
+    EXPECT_TRUE(form->dbgLib->isEnabled());
+    EXPECT_EQ(Shown("Artist").size(), 3u);
+}
+
+} // namespace

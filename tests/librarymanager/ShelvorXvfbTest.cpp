@@ -1,0 +1,68 @@
+// The library manager on a real X server (run under xvfb-run): the window as the program
+// builds it, with the GStreamer player, over a catalogue of 10,000 rows; a search with "Find"
+// and a clean close.
+#include "FileTypes.h"
+#include "LibraryFixture.h"
+#include "ShelvorProgram.h"
+
+#include "desktop/EventGuard.h"
+#include "desktop/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+platform::desktop::ScriptedPrompts& Prompts() {
+    static platform::desktop::ScriptedPrompts prompts;
+    return prompts;
+}
+
+TEST(ShelvorOnX, StartsWithTenThousandRowsFindsAndClosesCleanly) {
+    LibraryProgramFolder program;
+    std::vector<CatalogueRow> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({{"Artist", "Artist " + std::to_string(i % 100)},
+                        {"Song", "Song " + std::to_string(i)},
+                        {"FileName", "track" + std::to_string(i) + ".mp3"},
+                        {"FullPath", "/music/track" + std::to_string(i) + ".mp3"}});
+    program.WriteCatalogue(AudioKind, rows);
+
+    auto window = CreateShelvorWindow(Prompts(), program.Paths());
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 10000));
+    EXPECT_EQ(window->dbgLib->model()->rowCount(), 10000);
+    EXPECT_FALSE(window->dbgLib->grab().isNull());
+
+    QTest::keyClicks(window->eFind, QStringLiteral("song 999"));
+    QTest::mouseClick(window->bbFind, Qt::LeftButton);
+    // "Song 999" and "Song 9990" .. "Song 9999".
+    EXPECT_EQ(window->dbgLib->model()->rowCount(), 11);
+    QTest::qWait(50);
+
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    EXPECT_TRUE(std::filesystem::exists(program / "AudioArtist.c1t"));
+    const std::string artists = testsupport::ReadAll(program / "AudioArtist.c1t");
+    EXPECT_EQ(std::count(artists.begin(), artists.end(), '\n'), 100);
+    EXPECT_TRUE(Prompts().Log().empty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::desktop::GuardedApplication application(argc, argv, Prompts());
+    application.setApplicationDisplayName(QStringLiteral("Media Library"));
+    return RUN_ALL_TESTS();
+}

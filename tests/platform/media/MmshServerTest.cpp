@@ -1,0 +1,261 @@
+#include "media/MmshServer.h"
+
+#include "MmshTestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace platform::media;
+using namespace std::chrono_literals;
+using testsupport::DescribeRequest;
+using testsupport::FreeLoopbackPort;
+using testsupport::MmshTestClient;
+using testsupport::PlayRequest;
+
+namespace {
+
+const std::string kHeader = std::string(80, 'H') + std::string(50, 'd');
+
+std::string Packet(int number) { return std::string(100, static_cast<char>('a' + number % 26)); }
+
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::pair<MmshClientEvent, std::string>> events;
+    void operator()(MmshClientEvent event, const std::string& address) {
+        std::lock_guard lock(mutex);
+        events.emplace_back(event, address);
+    }
+    std::size_t Count() {
+        std::lock_guard lock(mutex);
+        return events.size();
+    }
+};
+
+class MmshServerTest : public testing::Test {
+protected:
+    void Start(std::uint32_t maxUsers = 5, std::size_t backlog = 256,
+               MmshServer::AccessCheck access = nullptr) {
+        port = FreeLoopbackPort();
+        MmshServerOptions options;
+        options.port = port;
+        options.maxUsers = maxUsers;
+        options.bindAddress = "127.0.0.1";
+        options.backlogPackets = backlog;
+        server = std::make_unique<MmshServer>(options, std::move(access),
+                                              [this](MmshClientEvent e, const std::string& a) { recorder(e, a); });
+    }
+
+    // Waits until the loop has seen what was handed in (the loop is asynchronous).
+    template <typename Condition>
+    static bool Eventually(Condition condition) {
+        for (int i = 0; i < 500; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    unsigned short port = 0;
+    Recorder recorder;
+    std::unique_ptr<MmshServer> server;
+};
+
+} // namespace
+
+TEST_F(MmshServerTest, DescribeGetsHeaderChunkWithBroadcastPragma) {
+    Start();
+    server->SetHeader(kHeader);
+    MmshTestClient client(port);
+    client.Send(DescribeRequest());
+    const auto head = client.ReadHead();
+    EXPECT_EQ(head.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("Content-Type: application/vnd.ms.wms-hdr.asfv1\r\n"), std::string::npos);
+    EXPECT_NE(head.find("Pragma: no-cache\r\n"), std::string::npos);
+    EXPECT_NE(head.find("Pragma: features=\"broadcast\"\r\n"), std::string::npos);
+    const auto chunk = client.ReadChunk();
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->type, 0x4824);
+    EXPECT_EQ(chunk->length, kHeader.size() + 8);
+    EXPECT_EQ(chunk->length2, kHeader.size() + 8);
+    EXPECT_EQ(chunk->flags, 0x0C);
+    EXPECT_EQ(chunk->payload, kHeader);
+    EXPECT_TRUE(client.WaitForClose());
+    EXPECT_EQ(recorder.Count(), 0u); // a describe takes no client place
+}
+
+TEST_F(MmshServerTest, PlayerWaitsForFirstHeaderThenGetsPacketsInOrder) {
+    Start();
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+    server->SetHeader(kHeader);
+    const auto head = client.ReadHead();
+    EXPECT_NE(head.find("Content-Type: application/x-mms-framed\r\n"), std::string::npos) << head;
+    const auto header = client.ReadChunk();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->type, 0x4824);
+    EXPECT_EQ(header->sequence, 0u);
+    for (int i = 0; i < 3; ++i)
+        server->PushPacket(Packet(i), true);
+    for (int i = 0; i < 3; ++i) {
+        const auto data = client.ReadChunk();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->type, 0x4424);
+        EXPECT_EQ(data->flags, 0);
+        EXPECT_EQ(data->sequence, static_cast<std::uint32_t>(i + 1));
+        EXPECT_EQ(data->payload, Packet(i));
+    }
+    server->EndStream();
+    const auto end = client.ReadChunk();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->type, 0x4524);
+    EXPECT_EQ(end->length, 4);
+    EXPECT_TRUE(client.WaitForClose());
+    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 0; }));
+    ASSERT_EQ(recorder.Count(), 2u);
+    EXPECT_EQ(recorder.events[0].first, MmshClientEvent::Connected);
+    EXPECT_EQ(recorder.events[0].second, "127.0.0.1");
+    EXPECT_EQ(recorder.events[1].first, MmshClientEvent::Disconnected);
+}
+
+TEST_F(MmshServerTest, NewPlayerStartsAtLatestKeyFrame) {
+    Start();
+    server->SetHeader(kHeader);
+    server->PushPacket(Packet(0), true);
+    server->PushPacket(Packet(1), false);
+    server->PushPacket(Packet(2), true);
+    server->PushPacket(Packet(3), false);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    ASSERT_TRUE(client.ReadChunk());
+    const auto first = client.ReadChunk();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->payload, Packet(2));
+    EXPECT_EQ(first->sequence, 1u); // sequences count per connection
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(3));
+}
+
+TEST_F(MmshServerTest, ClientLimitRefusesPlayButNotDescribe) {
+    Start(1);
+    server->SetHeader(kHeader);
+    MmshTestClient first(port);
+    first.Send(PlayRequest());
+    EXPECT_NE(first.ReadHead().find("200 OK"), std::string::npos);
+    MmshTestClient second(port);
+    second.Send(PlayRequest());
+    EXPECT_EQ(second.ReadHead().rfind("HTTP/1.0 503", 0), 0u);
+    EXPECT_TRUE(second.WaitForClose());
+    MmshTestClient describe(port);
+    describe.Send(DescribeRequest());
+    EXPECT_NE(describe.ReadHead().find("200 OK"), std::string::npos);
+    EXPECT_EQ(server->ClientCount(), 1);
+}
+
+TEST_F(MmshServerTest, OtherClientsGetPlainAsf) {
+    Start();
+    server->SetHeader(kHeader);
+    server->PushPacket(Packet(0), true);
+    MmshTestClient client(port);
+    client.Send("GET / HTTP/1.1\r\nUser-Agent: Lavf/59\r\nRange: bytes=500-\r\n\r\n");
+    const auto head = client.ReadHead();
+    EXPECT_EQ(head.rfind("HTTP/1.0 200 OK", 0), 0u); // Range is ignored
+    EXPECT_NE(head.find("Content-Type: video/x-ms-asf\r\n"), std::string::npos);
+    EXPECT_EQ(client.ReadBytes(kHeader.size() + 100), kHeader + Packet(0));
+}
+
+TEST_F(MmshServerTest, PostIsAnsweredNoContent) {
+    Start();
+    MmshTestClient client(port);
+    client.Send("POST / HTTP/1.0\r\nUser-Agent: NSPlayer/7.10\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_EQ(client.ReadHead().rfind("HTTP/1.0 204", 0), 0u);
+    EXPECT_TRUE(client.WaitForClose());
+}
+
+TEST_F(MmshServerTest, BinaryFirstBytesCloseTheConnection) {
+    Start();
+    server->SetHeader(kHeader);
+    MmshTestClient client(port);
+    client.Send(std::string("\x01\x00\x00\x00\xce\xfa\x0b\xb0", 8));
+    EXPECT_TRUE(client.WaitForClose(2s));
+}
+
+TEST_F(MmshServerTest, NewHeaderSendsChangeThenHeaderToPlayers) {
+    Start();
+    server->SetHeader(kHeader);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    ASSERT_TRUE(client.ReadChunk());
+    server->PushPacket(Packet(0), true);
+    const std::string second = std::string(90, 'N') + std::string(50, 'e');
+    server->SetHeader(second);
+    server->PushPacket(Packet(1), true);
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(0));
+    const auto change = client.ReadChunk();
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->type, 0x4324);
+    const auto header = client.ReadChunk();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->type, 0x4824);
+    EXPECT_EQ(header->payload, second);
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(1));
+    EXPECT_EQ(server->ClientCount(), 1);
+}
+
+TEST_F(MmshServerTest, StalledPlayerIsDroppedWhileOthersKeepUp) {
+    Start(5, 64);
+    server->SetHeader(kHeader);
+    MmshTestClient stalled(port);
+    stalled.SetReceiveBuffer(4096);
+    stalled.Send(PlayRequest());
+    MmshTestClient reader(port);
+    reader.Send(PlayRequest());
+    reader.ReadHead();
+    ASSERT_TRUE(reader.ReadChunk());
+    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 2; }));
+    const std::string big(30000, 'x');
+    for (int i = 0; i < 400; ++i) {
+        server->PushPacket(big, true);
+        const auto chunk = reader.ReadChunk();
+        ASSERT_TRUE(chunk) << "the reading player stalled at packet " << i;
+        ASSERT_EQ(chunk->sequence, static_cast<std::uint32_t>(i + 1));
+    }
+    EXPECT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+}
+
+TEST_F(MmshServerTest, RefusedAddressIsClosedAtAccept) {
+    std::vector<std::string> asked;
+    Start(5, 256, [&](const std::string& address) {
+        asked.push_back(address);
+        return address != "127.0.0.2";
+    });
+    server->SetHeader(kHeader);
+    MmshTestClient refused(port, "127.0.0.2");
+    refused.Send(PlayRequest());
+    EXPECT_TRUE(refused.WaitForClose(2s));
+    MmshTestClient allowed(port, "127.0.0.1");
+    allowed.Send(PlayRequest());
+    EXPECT_NE(allowed.ReadHead().find("200 OK"), std::string::npos);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "127.0.0.2");
+}
+
+TEST(MmshServerNoPortTest, PortOrLimitZeroListensNowhere) {
+    for (auto [port, users] : {std::pair<unsigned short, std::uint32_t>{0, 5},
+                               {FreeLoopbackPort(), 0}}) {
+        MmshServerOptions options;
+        options.port = port;
+        options.maxUsers = users;
+        MmshServer server(options, nullptr, nullptr);
+        EXPECT_FALSE(server.Listening());
+        server.SetHeader(kHeader); // ignored, no crash
+        if (port != 0)
+            EXPECT_THROW(MmshTestClient client(port), std::runtime_error);
+    }
+}

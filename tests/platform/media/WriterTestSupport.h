@@ -1,0 +1,40 @@
+#pragma once
+// Runs an ASF writer in a test and collects what it hands on.
+
+#include "media/AsfWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class WriterCapture {
+public:
+    platform::media::AsfWriterOutput Output();
+
+    // Waits until the header and `packets` packets have come; false when the time ran out.
+    bool WaitFor(std::size_t packets, std::chrono::milliseconds timeout);
+    bool WaitForTrackEnd(std::chrono::milliseconds timeout);
+
+    std::string Header();
+    std::size_t Packets();
+    int TrackEnds() const noexcept { return trackEnds_.load(); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string header_;
+    std::size_t packets_ = 0;
+    std::atomic<int> trackEnds_{0};
+};
+
+// Makes a media file with ffmpeg's test sources: `seconds` of a tone, with a test picture when
+// `video`. Returns false when ffmpeg fails.
+bool MakeTestMedia(const std::filesystem::path& file, int seconds, bool video);
+
+} // namespace testsupport

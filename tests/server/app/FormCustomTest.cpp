@@ -1,0 +1,237 @@
+// The server window on the offscreen platform: what its status bar and addresses show for the
+// settings it reads, the web sessions it counts, the commands it runs, the instance messages
+// it acts on, and the order of its shutdown.
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "FormCustom.h"
+#include "PlaylistObj.h"
+#include "StationThreads.h"
+
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+std::string ServerXmlRow(const std::string& row) {
+    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+           R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="ServerURL" fieldtype="string" WIDTH="400"/>)"
+           R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="SSLPort" fieldtype="i4"/>)"
+           R"(<FIELD attrname="AccessDeniedFile" fieldtype="string" WIDTH="300"/><FIELD attrname="MaxLogEntries" fieldtype="i4"/>)"
+           R"(<FIELD attrname="LogActive" fieldtype="boolean"/></FIELDS><PARAMS/></METADATA><ROWDATA>)" +
+           row + "</ROWDATA></DATAPACKET>";
+}
+
+std::string Row(int port, int sslPort) {
+    return R"(<ROW Title="Halvik" ServerURL="stored.example" Port=")" + std::to_string(port) +
+           R"(" SSLPort=")" + std::to_string(sslPort) + R"(" MaxLogEntries="100" LogActive="TRUE"/>)";
+}
+
+std::string Text(QLabel* label) {
+    return label->text().toStdString();
+}
+
+// A web service that notes what happens to it in the test's journal.
+class FakeWebService final : public TWebService {
+public:
+    explicit FakeWebService(std::vector<std::string>& journal) : journal_(journal) {}
+    int HttpPort() const noexcept override { return 18080; }
+    void Stop() noexcept override { journal_.push_back("web stopped"); }
+
+private:
+    std::vector<std::string>& journal_;
+};
+
+class FormCustomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
+        InitAppPathsFor(folder.path());
+        // No page to ask: the lookup gives the address an earlier lookup stored.
+        folder.Write("main.ini", "[IPLOOKUP]\r\nHOST=\r\nIP=203.0.113.9\r\n");
+    }
+    void TearDown() override {
+        window.reset();
+        qApp->setStyleSheet({});
+        ClearAppPaths();
+    }
+
+    TFormCustom& Open() {
+        TFormCustomOptions options;
+        options.webService = [this](TConnectionCounter&) -> std::unique_ptr<TWebService> {
+            // The web server starts last: the settings are read and the lists exist.
+            journal.push_back(std::string("web started") +
+                              (StationThreads() != nullptr && PlaylistObj() != nullptr
+                                   ? " after the lists"
+                                   : " too early"));
+            return std::make_unique<FakeWebService>(journal);
+        };
+        options.openUrl = [this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        };
+        options.startProgram = [this](const std::string& file) {
+            started.push_back(file);
+            return false;
+        };
+        options.interfaces = [] {
+            return std::vector<platform::net::InterfaceAddress>{
+                {"lo", true, true, "127.0.0.1"}, {"eth0", true, false, "10.1.2.3"}};
+        };
+        options.onClosed = [this] { journal.push_back("closed"); };
+        window = std::make_unique<TFormCustom>(std::move(options));
+        return *window;
+    }
+
+    testsupport::TempFolder folder;
+    std::vector<std::string> journal;
+    std::vector<std::string> opened;
+    std::vector<std::string> started;
+    std::unique_ptr<TFormCustom> window;
+};
+
+struct StatusCase {
+    const char* name;
+    std::optional<std::string> serverXml;  // nothing: no file, the template is exported
+    const char* port;
+    const char* sslPort;
+    const char* local;
+    const char* remote;
+};
+
+void PrintTo(const StatusCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class FormCustomStatus : public FormCustomTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
+    const auto& param = GetParam();
+    if (param.serverXml)
+        folder.Write("Server.xml", *param.serverXml);
+    TFormCustom& form = Open();
+    EXPECT_EQ(Text(form.StatusPanels[0]), param.port);
+    EXPECT_EQ(Text(form.StatusPanels[1]), param.sslPort);
+    EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
+    EXPECT_EQ(Text(form.lblpLocalUrl), param.local);
+    EXPECT_EQ(Text(form.lblpRemoteURL), param.remote);
+    EXPECT_EQ(Text(form.lblLocalUrl), "Local URL:");
+    EXPECT_EQ(Text(form.lblRemoteUrl), "Remote URL:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FormCustomStatus,
+    ::testing::Values(
+        StatusCase{"FreshFolder", std::nullopt, "Port: 8888", "SSL Port: 443",
+                   "http://10.1.2.3:8888", "http://203.0.113.9:8888"},
+        StatusCase{"OwnPorts", ServerXmlRow(Row(9000, 9443)), "Port: 9000", "SSL Port: 9443",
+                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        StatusCase{"Port80", ServerXmlRow(Row(80, 443)), "Port: 80", "SSL Port: 443",
+                   "http://10.1.2.3", "http://203.0.113.9"},
+        // Without a row the defaults apply and no public address is looked up.
+        StatusCase{"NoRow", ServerXmlRow(""), "Port: 80", "SSL Port: 443", "http://10.1.2.3",
+                   "http://"},
+        StatusCase{"Damaged", std::string("<damaged"), "Port: 0", "SSL Port: 0",
+                   "http://10.1.2.3:0", "http://:0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormCustomTest, LaysOutTheWindowAndItsMenu) {
+    TFormCustom& form = Open();
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Halvik");
+    EXPECT_EQ(form.size(), QSize(334, 409));
+    std::vector<std::string> captions;
+    for (QPushButton* button : {form.BitBtn6, form.BitBtn10, form.BitBtn2, form.BitBtn3,
+                                form.BitBtn4, form.BitBtn1, form.BitBtn7}) {
+        captions.push_back(button->text().toStdString());
+        EXPECT_EQ(button->size(), QSize(142, 28));
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Login", "Secure Login", "Configure Server",
+                                                  "Media Library", "User Manager",
+                                                  "Remote Control Editor", "Shutdown Server"}));
+    EXPECT_EQ(form.pButtons->x(), (form.pClient->width() - form.pButtons->width()) / 2);
+    std::vector<std::string> items;
+    for (QAction* action : form.PopupMenu()->actions())
+        items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Show Server", "Hide Server", "-",
+                                               "Configure Server", "-", "Media Library",
+                                               "User Manager", "Remote Control Editor", "-",
+                                               "Skins", "-", "Help", "-", "About", "-", "Exit"}));
+}
+
+TEST_F(FormCustomTest, CountsSessionsFromWebThreadsOnTheMainThread) {
+    TFormCustom& form = Open();
+    std::thread first([&] { form.Connections().SessionOpened(); });
+    std::thread second([&] { form.Connections().SessionOpened(); });
+    first.join();
+    second.join();
+    std::thread([&] { form.Connections().SessionClosed(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 1");
+}
+
+TEST_F(FormCustomTest, CommandsOpenTheWebInterfaceAndStartTheCompanions) {
+    folder.Write("Server.xml", ServerXmlRow(Row(8888, 8443)));
+    TFormCustom& form = Open();
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn10, Qt::LeftButton);
+    QTest::mouseClick(form.lblpLocalUrl, Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:18080/", "https://10.1.2.3:8443",
+                                                "http://10.1.2.3:8888"}));
+
+    for (QPushButton* button : {form.BitBtn2, form.BitBtn3, form.BitBtn4, form.BitBtn1})
+        QTest::mouseClick(button, Qt::LeftButton);
+    const std::string app = AppPaths().AppPath;
+    EXPECT_EQ(started, (std::vector<std::string>{app + "Tarvane", app + "Shelvor", app + "Ostrel",
+                                                 app + "Kestrom"}));
+}
+
+TEST_F(FormCustomTest, SecureLoginLeavesOutTheStandardPort) {
+    folder.Write("Server.xml", ServerXmlRow(Row(8888, 443)));
+    Open().SecureLogin();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://10.1.2.3"});
+}
+
+TEST_F(FormCustomTest, InstanceMessagesShowTheWindowAndReapplyTheSkin) {
+    TFormCustom& form = Open();
+    form.hide();
+    form.WMUser(5, 0);
+    EXPECT_FALSE(form.isVisible());
+    form.WMUser(3, 3);
+    EXPECT_TRUE(form.isVisible());
+
+    const auto skin = folder.Write("skins/Mine.skn", "QPushButton { color: red; }");
+    folder.Write("main.ini", "[MAIN]\r\nSKINFILE=" + skin.string() + "\r\n");
+    form.WMUser(9, 0);
+    EXPECT_EQ(qApp->styleSheet().toStdString(), "QPushButton { color: red; }");
+}
+
+TEST_F(FormCustomTest, ClosingStopsTheWebServerBeforeTheShutdownIsLogged) {
+    TFormCustom& form = Open();
+    ASSERT_EQ(journal, std::vector<std::string>{"web started after the lists"});
+    form.close();
+    EXPECT_EQ(journal, (std::vector<std::string>{"web started after the lists", "web stopped",
+                                                 "closed"}));
+    const std::string log = testsupport::ReadAll(folder / "Applog.xml");
+    const auto started = log.find("Message=\"Server started\"");
+    const auto shutdown = log.find("Message=\"Server shutdown\"");
+    ASSERT_NE(started, std::string::npos);
+    ASSERT_NE(shutdown, std::string::npos);
+    EXPECT_LT(started, shutdown);
+    EXPECT_EQ(StationThreads(), nullptr);
+    EXPECT_EQ(PlaylistObj(), nullptr);
+    // After the shutdown nothing reaches the log any more.
+    LogMessage("late", "Server");
+    EXPECT_EQ(testsupport::ReadAll(folder / "Applog.xml").find("late"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// The first start in an empty program folder and the start with a damaged Server.xml: both
+// listen on the designed port 8888, so these tests hold the default ports while they run.
+#include "HalvikProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace halviktest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Template(const char* name) {
+    return testsupport::ReadAll(std::filesystem::path(HALVIK_TEMPLATES_DIR) / name);
+}
+
+TEST(HalvikFirstStart, ExportsTheDataFilesCleansUpAndListensOnTheTemplatePorts) {
+    ProgramFolder folder;
+    for (const char* stale : {"TEMP/station1.asf", "TEMP/OLD.ASF", "Files/$AUD17.htm",
+                              "Files/$IMGL3.jpg", "Files/$Dsk1.jpg"})
+        folder.Write(stale, "left over");
+    for (const char* kept : {"TEMP/notes.txt", "Files/index.htm", "Files/AUD1.htm"})
+        folder.Write(kept, "kept");
+
+    HalvikProcess process(folder);
+    ASSERT_TRUE(WaitForListening(8888, 20s)) << process.Output();
+
+    const std::pair<const char*, const char*> exports[] = {
+        {"main.ini", "main.ini"},   {"Device.xml", "Device.xml"}, {"Server.xml", "Server.xml"},
+        {"audio.xml", "Audio.xml"}, {"video.xml", "Video.xml"},   {"image.xml", "Image.xml"}};
+    for (const auto& [file, source] : exports) {
+        ASSERT_TRUE(std::filesystem::exists(folder / file)) << file;
+        std::string bytes = folder.Read(file);
+        // The public-IP lookup then appends its section to the exported main.ini.
+        if (std::string(file) == "main.ini")
+            bytes = bytes.substr(0, bytes.find("[IPLOOKUP]\r\n"));
+        EXPECT_EQ(bytes, Template(source)) << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "IPMan.xml"));
+    for (const char* stale : {"TEMP/station1.asf", "TEMP/OLD.ASF", "Files/$AUD17.htm",
+                              "Files/$IMGL3.jpg", "Files/$Dsk1.jpg"})
+        EXPECT_FALSE(std::filesystem::exists(folder / stale)) << stale;
+    for (const char* kept : {"TEMP/notes.txt", "Files/index.htm", "Files/AUD1.htm"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    EXPECT_EQ(LogMessages(folder), std::vector<std::string>{"Server started"});
+    EXPECT_EQ(BrowserGet(8888, "/").status, 200);
+
+    process.Signal(SIGTERM);
+    ASSERT_EQ(process.WaitExit(20s), 0);
+    EXPECT_EQ(LogMessages(folder).back(), "Server shutdown");
+}
+
+TEST(HalvikFirstStart, ExistingDataFilesAreNotOverwritten) {
+    ProgramFolder folder;
+    folder.Write("Audio.XML", "my catalogue");
+    folder.Write("main.ini", "[MAIN]\r\nSKINFILE=\r\n");
+    HalvikProcess process(folder);
+    ASSERT_TRUE(WaitForListening(8888, 20s)) << process.Output();
+    EXPECT_EQ(folder.Read("Audio.XML"), "my catalogue");
+    EXPECT_FALSE(std::filesystem::exists(folder / "audio.xml"));
+    EXPECT_EQ(folder.Read("main.ini").rfind("[MAIN]\r\nSKINFILE=\r\n", 0), 0u);
+}
+
+TEST(HalvikDamagedSettings, ListensOnTheDesignedPortWithoutLogging) {
+    ProgramFolder folder;
+    folder.Write("Server.xml", "<not a datapacket");
+    HalvikProcess process(folder);
+    ASSERT_TRUE(WaitForListening(8888, 20s)) << process.Output();
+    EXPECT_EQ(BrowserGet(8888, "/").status, 200);
+    // Logging is off when the settings cannot be read.
+    EXPECT_FALSE(std::filesystem::exists(folder / "Applog.xml"));
+    process.Signal(SIGTERM);
+    EXPECT_EQ(process.WaitExit(20s), 0);
+}
+
+} // namespace

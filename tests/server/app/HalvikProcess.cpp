@@ -1,0 +1,170 @@
+#include "HalvikProcess.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <regex>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef HALVIK_EXECUTABLE
+#error "HALVIK_EXECUTABLE names the built server program"
+#endif
+
+namespace halviktest {
+
+std::string ServerXml(int port, int sslPort, const std::string& accessDenied, bool logActive) {
+    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+           R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="ServerURL" fieldtype="string" WIDTH="400"/>)"
+           R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="SSLPort" fieldtype="i4"/><FIELD attrname="SessionTimeout" fieldtype="i4"/>)"
+           R"(<FIELD attrname="LogOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="AccessDeniedFile" fieldtype="string" WIDTH="300"/>)"
+           R"(<FIELD attrname="SessionTimeOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="MaxLogEntries" fieldtype="i4"/>)"
+           R"(<FIELD attrname="LogActive" fieldtype="boolean"/></FIELDS><PARAMS/></METADATA><ROWDATA>)"
+           R"(<ROW Title="Halvik" ServerURL="" Port=")" + std::to_string(port) + R"(" SSLPort=")" +
+           std::to_string(sslPort) + R"(" LogOutFile="logout1.htm" AccessDeniedFile=")" + accessDenied +
+           R"(" MaxLogEntries="1000" LogActive=")" + (logActive ? "TRUE" : "FALSE") +
+           R"("/></ROWDATA></DATAPACKET>)";
+}
+
+std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string xml =
+        R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+        R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
+        R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)";
+    for (const auto& [ip, access] : rows)
+        xml += "<ROW IP=\"" + ip + "\" Access=\"" + access + "\"/>";
+    return xml + "</ROWDATA></DATAPACKET>";
+}
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool WaitForListening(int port, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected =
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (connected)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+ProgramFolder::ProgramFolder() {
+    std::filesystem::copy_file(HALVIK_EXECUTABLE, Executable());
+    std::filesystem::create_directory(RuntimeFolder());
+    std::filesystem::permissions(RuntimeFolder(), std::filesystem::perms::owner_all);
+}
+
+HalvikProcess::HalvikProcess(const ProgramFolder& folder)
+    : outputFile_(folder.Path() / ".output.txt") {
+    const std::string executable = folder.Executable().string();
+    const std::string runtime = folder.RuntimeFolder().string();
+    const std::string config = (folder.Path() / ".config").string();
+    const std::string output = outputFile_.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
+        ::chdir(folder.Path().c_str());
+        ::execl(executable.c_str(), "Halvik", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+}
+
+HalvikProcess::~HalvikProcess() {
+    if (Running()) {
+        ::kill(pid_, SIGKILL);
+        WaitExit(std::chrono::seconds(10));
+    }
+}
+
+std::optional<int> HalvikProcess::WaitExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (done < 0 || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status_;
+}
+
+void HalvikProcess::Signal(int signal) const {
+    if (pid_ > 0 && !status_)
+        ::kill(pid_, signal);
+}
+
+bool HalvikProcess::Running() {
+    return pid_ > 0 && !WaitExit(std::chrono::milliseconds(0));
+}
+
+std::string HalvikProcess::Output() const {
+    return testsupport::ReadAll(outputFile_);
+}
+
+namespace {
+std::vector<std::string> RowAttributes(const ProgramFolder& folder, bool withType) {
+    const std::string log = folder.Read("Applog.xml");
+    static const std::regex row(R"re(<ROW [^>]*Message="([^"]*)" MType="([^"]*)")re");
+    std::vector<std::string> rows;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), row); it != std::sregex_iterator(); ++it)
+        rows.push_back(withType ? (*it)[1].str() + "|" + (*it)[2].str() : (*it)[1].str());
+    return rows;
+}
+} // namespace
+
+std::vector<std::string> LogMessages(const ProgramFolder& folder) {
+    return RowAttributes(folder, false);
+}
+
+std::vector<std::string> LogRows(const ProgramFolder& folder) {
+    return RowAttributes(folder, true);
+}
+
+HttpAnswer BrowserGet(int port, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    const httplib::Headers headers{
+        {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/120.0 Safari/537.36"}};
+    const auto result = client.Get(path, headers);
+    if (!result)
+        return {};
+    return {result->status, result->body};
+}
+
+} // namespace halviktest

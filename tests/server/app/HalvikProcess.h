@@ -1,0 +1,75 @@
+#pragma once
+// The real Halvik program in a temporary program folder of its own: the executable is copied
+// (not linked) so that it takes that folder as its program folder, and it runs with a private
+// runtime folder (its single-start lock), no display and no public-IP lookup.
+
+#include "support/TempFolder.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+#include <string>
+#include <sys/types.h>
+
+namespace halviktest {
+
+// Server.xml with one row of these values.
+std::string ServerXml(int port, int sslPort, const std::string& accessDenied,
+                      bool logActive = true);
+// IPMan.xml with rows (address, "Allow" or "Block").
+std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>& rows);
+
+// A port nobody listens on right now.
+int FreePort();
+// Whether something accepts connections on 127.0.0.1:`port` within `timeout`.
+bool WaitForListening(int port, std::chrono::milliseconds timeout);
+
+class ProgramFolder {
+public:
+    ProgramFolder();
+    const std::filesystem::path& Path() const noexcept { return folder_.path(); }
+    std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
+    void Write(std::string_view name, std::string_view bytes) const { folder_.Write(name, bytes); }
+    std::string Read(std::string_view name) const { return testsupport::ReadAll(folder_ / name); }
+    std::filesystem::path Executable() const { return folder_ / "Halvik"; }
+    std::filesystem::path RuntimeFolder() const { return folder_ / ".runtime"; }
+
+private:
+    testsupport::TempFolder folder_;
+};
+
+// A running copy; killed when the test ends while it still runs.
+class HalvikProcess {
+public:
+    explicit HalvikProcess(const ProgramFolder& folder);
+    ~HalvikProcess();
+    HalvikProcess(const HalvikProcess&) = delete;
+    HalvikProcess& operator=(const HalvikProcess&) = delete;
+
+    // The exit status once the process has ended within `timeout`; nothing otherwise.
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+    void Signal(int signal) const;
+    bool Running();
+    // What it wrote to its standard output and error.
+    std::string Output() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::filesystem::path outputFile_;
+};
+
+// The Message attributes of Applog.xml's rows, in order.
+std::vector<std::string> LogMessages(const ProgramFolder& folder);
+// "Message|MType" of each row.
+std::vector<std::string> LogRows(const ProgramFolder& folder);
+
+// A GET from a supported browser; status and body (status -1 without an answer).
+struct HttpAnswer {
+    int status = -1;
+    std::string body;
+};
+HttpAnswer BrowserGet(int port, const std::string& path);
+
+} // namespace halviktest

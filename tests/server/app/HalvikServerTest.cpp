@@ -1,0 +1,173 @@
+// The running Halvik program on free ports: listening, refusing addresses the access list
+// refuses, one running copy, and an orderly end on SIGTERM.
+#include "HalvikProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+using namespace halviktest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kDenied = "Error: IP address not configured for access";
+
+template <class Predicate>
+bool Eventually(Predicate&& predicate, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+bool Contains(const std::vector<std::string>& rows, const std::string& row) {
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+class HalvikServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = FreePort();
+        sslPort = FreePort();
+        folder.Write("Server.xml", ServerXml(port, sslPort, kDenied));
+    }
+
+    void Start() {
+        process = std::make_unique<HalvikProcess>(folder);
+        ASSERT_TRUE(WaitForListening(port, 20s)) << process->Output();
+    }
+
+    ProgramFolder folder;
+    int port = 0;
+    int sslPort = 0;
+    std::unique_ptr<HalvikProcess> process;
+};
+
+TEST_F(HalvikServer, ServesTheStartPageAndLogsTheSession) {
+    Start();
+    const auto answer = BrowserGet(port, "/");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("Halvik Media Server"), std::string::npos);
+    EXPECT_EQ(LogRows(folder).front(), "Server started|Server");
+    EXPECT_TRUE(Eventually([&] { return Contains(LogRows(folder), "Connecting: 127.0.0.1|User"); }));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> rows;
+    bool unreadable = false;  // the list is damaged, which the log says once
+};
+
+void PrintTo(const RefusalCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class HalvikRefusal : public HalvikServer, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
+    folder.Write("IPMan.xml", AccessListXml(GetParam().rows));
+    Start();
+
+    const auto start = BrowserGet(port, "/");
+    EXPECT_EQ(start.status, 200);
+    EXPECT_NE(start.body.find(kDenied), std::string::npos) << start.body;
+    EXPECT_EQ(start.body.find("Halvik Media Server"), std::string::npos);
+
+    // Any other request is refused without a session or a log row.
+    const auto other = BrowserGet(port, "/files/anything.htm");
+    EXPECT_EQ(other.status, 403);
+    EXPECT_NE(other.body.find(kDenied), std::string::npos);
+
+    ASSERT_TRUE(Eventually([&] { return Contains(LogRows(folder), "Disconnected: 127.0.0.1|User"); }));
+    std::vector<std::string> expected{"Server started|Server", "Connecting: 127.0.0.1|User",
+                                      "Access denied for 127.0.0.1|Banned",
+                                      "Disconnected: 127.0.0.1|User"};
+    if (GetParam().unreadable)
+        expected.insert(expected.begin() + 2, "Access list unreadable|Server");
+    EXPECT_EQ(LogRows(folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AccessList, HalvikRefusal,
+    ::testing::Values(RefusalCase{"Blocked", {{"127.0.0.1", "Block"}}},
+                      RefusalCase{"BlockedByWildcard", {{"127.0.0.0", "Block"}}},
+                      RefusalCase{"OnlyAnotherAllowed", {{"10.1.2.3", "Allow"}}},
+                      RefusalCase{"Damaged", {{"\"/><broken", "Allow"}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HalvikServer, AllowedAddressIsServed) {
+    folder.Write("IPMan.xml", AccessListXml({{"127.0.0.1", "Allow"}}));
+    Start();
+    const auto answer = BrowserGet(port, "/");
+    EXPECT_NE(answer.body.find("Halvik Media Server"), std::string::npos);
+    EXPECT_EQ(BrowserGet(port, "/files/missing.htm").status, 404);
+}
+
+TEST_F(HalvikServer, SecondStartEndsAtOnceAndTheFirstRunsOn) {
+    Start();
+    HalvikProcess second(folder);
+    const auto status = second.WaitExit(15s);
+    ASSERT_TRUE(status.has_value()) << "the second copy kept running";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(process->Running());
+    EXPECT_EQ(BrowserGet(port, "/").status, 200);
+    const auto rows = LogMessages(folder);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Server started"), 1);
+}
+
+TEST_F(HalvikServer, TerminationSignalsShutDownLikeClosingTheWindow) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(folder / "Applog.xml");
+        Start();
+        BrowserGet(port, "/");
+        process->Signal(signal);
+        const auto status = process->WaitExit(20s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << process->Output();
+        const auto rows = LogMessages(folder);
+        ASSERT_FALSE(rows.empty());
+        // The open session is closed before the shutdown is logged.
+        EXPECT_EQ(rows.back(), "Server shutdown");
+        EXPECT_TRUE(Contains(rows, "Disconnected: 127.0.0.1"));
+        EXPECT_FALSE(WaitForListening(port, 200ms));
+    }
+}
+
+TEST_F(HalvikServer, ServesHttpsWithTheProgramFoldersCertificate) {
+    // A certificate whose key is encrypted with the password main.ini names.
+    const std::string certificate = (folder / "cert.pem").string();
+    const std::string key = (folder / "key.pem").string();
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=localhost "
+                                "-passout pass:test-secret -keyout '" + key + "' -out '" +
+                                certificate + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    folder.Write("main.ini", "[SSL]\r\nCertificatePassword=test-secret\r\n");
+    Start();
+    ASSERT_TRUE(WaitForListening(sslPort, 10s)) << process->Output();
+    httplib::SSLClient client("127.0.0.1", sslPort);
+    client.enable_server_certificate_verification(false);
+    const auto result = client.Get("/", {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) "
+                                                        "AppleWebKit/537.36 Chrome/120.0 Safari/537.36"}});
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->body.find("Halvik Media Server"), std::string::npos);
+}
+
+TEST_F(HalvikServer, WrongCertificatePasswordLeavesHttpServing) {
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=localhost "
+                                "-passout pass:other -keyout '" + (folder / "key.pem").string() +
+                                "' -out '" + (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Start();
+    EXPECT_EQ(BrowserGet(port, "/").status, 200);
+    EXPECT_FALSE(WaitForListening(sslPort, 300ms));
+}
+
+} // namespace
