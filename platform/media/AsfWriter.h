@@ -26,7 +26,8 @@ struct AsfWriterOutput {
     // One packet; `keyFrame` when decoding can start with it.
     std::function<void(std::string packet, bool keyFrame)> packet;
     // The file given to PlayFile has ended (or cannot be played). Called on a streaming
-    // thread: hand it to the owner's thread, do not call the writer from it.
+    // thread (or within PlayFile when the file cannot be opened): hand it to the owner's
+    // thread, do not call the writer from it.
     std::function<void()> trackEnded;
 };
 

@@ -45,7 +45,9 @@ WriterFileFeed::WriterFileFeed(GstElement* pipeline, FeedTarget audio, FeedTarge
     g_signal_connect(decoder_, "pad-added", G_CALLBACK(&WriterFileFeed::OnPadAdded), this);
     g_signal_connect(decoder_, "no-more-pads", G_CALLBACK(&WriterFileFeed::OnNoMorePads), this);
     gst_bin_add(GST_BIN(pipeline_), decoder_);
-    gst_element_sync_state_with_parent(decoder_);
+    // A file that cannot be opened fails here, before any streaming thread could report it.
+    if (!gst_element_sync_state_with_parent(decoder_))
+        FireEnded();
 }
 
 WriterFileFeed::~WriterFileFeed() {

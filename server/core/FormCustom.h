@@ -51,7 +51,7 @@ public:
     TConnectionCounter& Connections() noexcept { return FConnectionCount; }
     QMenu* PopupMenu() const noexcept { return PopupMenu1; }
 
-    // The controls, named as the window's documentation names them.
+    // The controls, under the names the server's other code and help pages use.
     QWidget* pClient = nullptr;
     QWidget* pButtons = nullptr;
     QLabel* Image1 = nullptr;

@@ -1,0 +1,64 @@
+// The controller's settings: Server.xml's ports (its own session time-out is not the web
+// interface's), the key password from main.ini, and the refusal of other requests from an
+// address the access list refuses, whatever form the address arrives in.
+#include "AppPaths.h"
+#include "ServerController.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string ServerXml(const std::string& row) {
+    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+           R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="ServerURL" fieldtype="string" WIDTH="400"/>)"
+           R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="SSLPort" fieldtype="i4"/><FIELD attrname="SessionTimeout" fieldtype="i4"/>)"
+           R"(<FIELD attrname="LogOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="AccessDeniedFile" fieldtype="string" WIDTH="300"/>)"
+           R"(<FIELD attrname="SessionTimeOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="MaxLogEntries" fieldtype="i4"/>)"
+           R"(<FIELD attrname="LogActive" fieldtype="boolean"/>)"
+           R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)" + row + "</ROWDATA></DATAPACKET>";
+}
+
+class ServerControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitAppPathsFor(folder.path()); }
+    void TearDown() override { ClearAppPaths(); }
+    testsupport::TempFolder folder;
+    TConnectionCounter connections;
+};
+
+TEST_F(ServerControllerTest, TakesThePortsButKeepsTwentyMinutes) {
+    folder.Write("Server.xml", ServerXml(R"(<ROW Port="9080" SSLPort="9443" SessionTimeout="5"/>)"));
+    const TIWServerController controller(connections);
+    EXPECT_EQ(controller.Port(), 9080);
+    EXPECT_EQ(controller.SSLPort(), 9443);
+    EXPECT_EQ(controller.SessionTimeout(), std::chrono::minutes(20));
+    EXPECT_EQ(controller.CertificatePassword(), "quillbox");
+}
+
+TEST_F(ServerControllerTest, UnreadableSettingsGivePortsZero) {
+    folder.Write("Server.xml", "<damaged");
+    const TIWServerController controller(connections);
+    EXPECT_EQ(controller.Port(), 0);
+    EXPECT_EQ(controller.SSLPort(), 0);
+}
+
+TEST_F(ServerControllerTest, TheKeyPasswordIsASetting) {
+    folder.Write("main.ini", "[SSL]\r\nCertificatePassword=local secret\r\n");
+    EXPECT_EQ(TIWServerController(connections).CertificatePassword(), "local secret");
+}
+
+TEST_F(ServerControllerTest, RefusesOtherRequestsFromARefusedAddressInAnyForm) {
+    folder.Write("Server.xml", ServerXml(R"(<ROW Port="9080" AccessDeniedFile="Go away"/>)"));
+    folder.Write("IPMan.xml",
+                 R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                 R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
+                 R"(</FIELDS><PARAMS/></METADATA><ROWDATA><ROW IP="10.0.0.5" Access="Block"/></ROWDATA></DATAPACKET>)");
+    TIWServerController controller(connections);
+    EXPECT_EQ(controller.RefuseRequest("10.0.0.5"), "Go away");
+    EXPECT_EQ(controller.RefuseRequest("::ffff:10.0.0.5"), "Go away");
+    EXPECT_EQ(controller.RefuseRequest("10.0.0.6"), std::nullopt);
+}
+
+} // namespace
