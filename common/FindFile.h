@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 enum class TFileAttrKind { ffaReadOnly, ffaHidden, ffaSysFile, ffaVolumeID, ffaDirectory, ffaArchive, ffaAnyFile };
@@ -86,6 +87,9 @@ private:
     bool TakeRequests(); // true when cancelled
     void AddOfKind(const std::string& name, const std::string& size, const std::string& folder);
     bool IsDuplicate(const std::string& fullPath);
+    void MakeKnownPaths();
+    void AddKnownPath(const std::string& storedPath);
+    void NoteAdded(const std::string& storedPath); // after the row's post
     unsigned AttributeMask() const;
 
     std::string FPath;
@@ -93,4 +97,14 @@ private:
     std::vector<std::string> FMaskList;
     TID3v2 FID3v2;
     ScanProgress* FProgressForm = nullptr; // the window while a scan runs
+
+    // The FullPath of every row, case-folded, so that the duplicate test of each file needs no
+    // pass over the table; current while DataSet stays at `generation`.
+    struct KnownPaths {
+        const platform::data::Dataset* of = nullptr;
+        std::uint64_t generation = 0;
+        std::unordered_set<std::string> folded;
+        std::vector<std::string> unfoldable; // not UTF-8: compared one by one
+    };
+    KnownPaths FKnownPaths;
 };

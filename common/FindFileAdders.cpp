@@ -1,7 +1,10 @@
 #include "FindFile.h"
 
 #include "MediaProbe.h"
+#include "text/CaseFold.h"
+#include "text/Encoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -27,12 +30,52 @@ std::string WithoutLeadingSlash(const std::string& folder) {
 
 } // namespace
 
+void TFindFile::AddKnownPath(const std::string& storedPath) {
+    // Folding a valid string gives one spelling per case-blind match; other bytes fold as
+    // replacement characters when compared, so those paths are compared as they are.
+    if (platform::text::IsValidUtf8(storedPath))
+        FKnownPaths.folded.insert(platform::text::FoldCase(storedPath));
+    else
+        FKnownPaths.unfoldable.push_back(storedPath);
+}
+
+void TFindFile::MakeKnownPaths() {
+    FKnownPaths = {};
+    DataSet->FieldByName("FullPath"); // a table without the column fails as a search would
+    const std::size_t column = *DataSet->FieldIndex("FullPath");
+    for (const auto& row : DataSet->Rows())
+        AddKnownPath(std::string(row.StoredValue(column)));
+    FKnownPaths.of = DataSet;
+    FKnownPaths.generation = DataSet->Generation();
+}
+
 bool TFindFile::IsDuplicate(const std::string& fullPath) {
     if (!CheckDupes)
         return false;
     platform::data::LocateOptions options;
     options.caseInsensitive = true;
-    return DataSet->Locate("FullPath", fullPath, options);
+    // A filter hides rows from the test, and only the table can fold what is not UTF-8.
+    if (DataSet->Filtered() || !platform::text::IsValidUtf8(fullPath))
+        return DataSet->Locate("FullPath", fullPath, options);
+    const auto state = DataSet->CurrentState();
+    if (state == platform::data::Dataset::State::Edit || state == platform::data::Dataset::State::Insert)
+        DataSet->Post(); // as a search would
+    if (FKnownPaths.of != DataSet || FKnownPaths.generation != DataSet->Generation())
+        MakeKnownPaths();
+    if (FKnownPaths.folded.contains(platform::text::FoldCase(fullPath)))
+        return true;
+    return std::any_of(FKnownPaths.unfoldable.begin(), FKnownPaths.unfoldable.end(),
+                       [&](const std::string& path) { return platform::text::EqualsIgnoreCase(path, fullPath); });
+}
+
+void TFindFile::NoteAdded(const std::string& storedPath) {
+    // This post alone since the set was made: the set stays current with the new path.
+    if (FKnownPaths.of == DataSet && DataSet->Generation() == FKnownPaths.generation + 1) {
+        AddKnownPath(storedPath);
+        ++FKnownPaths.generation;
+    } else {
+        FKnownPaths.of = nullptr;
+    }
 }
 
 void TFindFile::AddAudioFile(const std::string& name, const std::string& size, const std::string& folder) {
@@ -64,7 +107,9 @@ void TFindFile::AddAudioFile(const std::string& name, const std::string& size, c
         if (IsBlank(song))
             song = name.substr(0, name.find('.'));
         DataSet->FieldByName("Song").SetString(song);
+        const std::string storedPath = DataSet->FieldByName("FullPath").AsString();
         DataSet->Post();
+        NoteAdded(storedPath);
         ++AddedCount;
     } catch (const std::exception&) {
         // The file is not counted; its half-made row is dropped rather than posted later.
@@ -92,7 +137,9 @@ void TFindFile::AddVideoFile(const std::string& name, const std::string& size, c
     DataSet->FieldByName("FullPath").SetString(fullPath);
     DataSet->FieldByName("Category").SetString(Category);
     DataSet->FieldByName("Length").SetString(details.Duration);
+    const std::string storedPath = DataSet->FieldByName("FullPath").AsString();
     DataSet->Post();
+    NoteAdded(storedPath);
     ++AddedCount;
 }
 
@@ -112,6 +159,8 @@ void TFindFile::AddImageFile(const std::string& name, const std::string& size, c
     std::from_chars(size.data(), size.data() + size.size(), bytes);
     constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
     DataSet->FieldByName("FileSize").SetInteger(static_cast<std::int32_t>(std::min(bytes, kLargest)));
+    const std::string storedPath = DataSet->FieldByName("FullPath").AsString();
     DataSet->Post();
+    NoteAdded(storedPath);
     ++AddedCount;
 }

@@ -15,8 +15,10 @@ namespace platform::data {
 struct Datapacket {
     std::shared_ptr<const Schema> schema;
     ParamList params;
-    std::vector<RowPtr> rows;                // keys 1, 2, 3, ... in stored order
+    std::shared_ptr<const RowBlock> block;      // owns the rows read from a file
+    std::vector<RowPtr> rows;                   // keys 1, 2, 3, ... in stored order
     std::unordered_set<std::uint64_t> inserted; // rows that carried the inserted RowState
+    std::int32_t highestAutoIncrement = 0;      // of the rows' auto-increment column
 };
 
 // Parses the bytes of a file (UTF-8, else read as Windows-1252). Throws std::runtime_error

@@ -82,13 +82,12 @@ void ReadHeader(const pugi::xml_node& root, Datapacket& packet) {
 
 // The files this system writes: only the part before the rows goes through the XML parser,
 // whose document of a large table costs more than reading the rows directly. False, with
-// nothing read or changed, for a file that has to be read as general XML.
+// nothing read and the bytes unchanged, for a file that has to be read as general XML (which
+// also names what is wrong with a damaged one).
 bool ReadPlainFile(RowBlock& block, Datapacket& packet) {
     const std::string_view bytes(block.Bytes(), block.ByteCount());
     const std::size_t rowData = bytes.find("<ROWDATA>");
     if (rowData == std::string_view::npos) return false;
-    const std::optional<std::size_t> rowCount = CountPlainRows(block, rowData);
-    if (!rowCount) return false;
     std::string header(bytes.substr(0, rowData));
     header += "<ROWDATA/></DATAPACKET>";
     pugi::xml_document document;
@@ -97,8 +96,14 @@ bool ReadPlainFile(RowBlock& block, Datapacket& packet) {
     pugi::xml_node root = document.child("DATAPACKET");
     // "<ROWDATA>" must not have been inside anything else, nor follow another ROWDATA.
     if (!root || root.child("ROWDATA") != root.last_child()) return false;
-    ReadHeader(root, packet);
-    ReadPlainRows(block, rowData, *rowCount, *packet.schema, packet);
+    Datapacket read;
+    try {
+        ReadHeader(root, read);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    if (!ReadPlainRows(block, rowData, *read.schema, read)) return false;
+    packet = std::move(read);
     return true;
 }
 
@@ -121,7 +126,8 @@ Datapacket ParseDatapacket(std::string bytes) {
     auto block = std::make_shared<RowBlock>(std::move(bytes));
     Datapacket packet;
     if (!ReadPlainFile(*block, packet)) ReadXmlFile(*block, packet);
-    packet.rows = RowBlock::Share(block);
+    packet.rows = block->Finish();
+    packet.block = std::move(block);
     return packet;
 }
 

@@ -77,14 +77,19 @@ void RowBlock::Add(std::uint64_t key, const char* start, const std::string_view*
     rows_.push_back(Row(key, start, nullptr, std::uint32_t(fieldCount_)));
 }
 
-std::vector<RowPtr> RowBlock::Share(const std::shared_ptr<RowBlock>& block) {
+void RowBlock::Discard() noexcept {
+    spans_.clear();
+    rows_.clear();
+}
+
+std::vector<RowPtr> RowBlock::Finish() {
     // The spans have stopped growing: point the rows at them now.
     std::vector<RowPtr> rows;
-    rows.reserve(block->rows_.size());
-    for (std::size_t i = 0; i < block->rows_.size(); ++i) {
-        Row& row = block->rows_[i];
-        row.spans_ = block->spans_.data() + i * block->fieldCount_;
-        rows.push_back(RowPtr(block, &row));
+    rows.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        row.spans_ = spans_.data() + i * fieldCount_;
+        rows.push_back(RowPtr(RowPtr(), &row));
     }
     return rows;
 }

@@ -62,21 +62,25 @@ private:
 };
 
 // The rows of one file: they point straight into the file's own bytes, which the XML parser
-// has unescaped and NUL-terminated in place, so loading copies no value. Rows taken from a
-// block keep the whole block alive.
+// has unescaped and NUL-terminated in place, so loading copies no value.
 class RowBlock {
 public:
     explicit RowBlock(std::string bytes) : bytes_(std::move(bytes)) {}
     // The bytes, to be parsed in place before rows are added.
     char* Bytes() noexcept { return bytes_.data(); }
     std::size_t ByteCount() const noexcept { return bytes_.size(); }
-    // The number of columns, and room for `rowCount` rows; before the first Add.
+    // The number of columns, and room for `rowCount` rows; before the first Add, and again
+    // at any time before Finish when the first guess of the count was short.
     void Reserve(std::size_t fieldCount, std::size_t rowCount);
     // Appends a row whose values come in column order and lie in Bytes() after `start` (where
     // the row's element begins); a null value is nullptr data.
     void Add(std::uint64_t key, const char* start, const std::string_view* values);
-    // Pointers to the rows, sharing ownership of the block.
-    static std::vector<RowPtr> Share(const std::shared_ptr<RowBlock>& block);
+    std::size_t RowCount() const noexcept { return rows_.size(); }
+    // Forgets every row added; the bytes stay as they are.
+    void Discard() noexcept;
+    // Pointers to the rows that own nothing, so that copying a list of them changes no
+    // reference count: whoever holds them must hold the block too. Once, after the last Add.
+    std::vector<RowPtr> Finish();
 
 private:
     std::size_t fieldCount_ = 0;

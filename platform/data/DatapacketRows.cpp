@@ -10,7 +10,7 @@
 namespace platform::data {
 namespace {
 
-void CheckValue(const FieldDef& field, std::string_view value, std::uint64_t rowNumber) {
+bool IsValidValue(const FieldDef& field, std::string_view value) noexcept {
     bool valid = true;
     switch (field.type) {
     case FieldType::Integer: valid = ParseInteger(value).has_value(); break;
@@ -19,9 +19,15 @@ void CheckValue(const FieldDef& field, std::string_view value, std::uint64_t row
     case FieldType::String:
     case FieldType::Memo: break;
     }
-    if (!valid)
-        DamagedDatapacket("row " + std::to_string(rowNumber) + ", column " + field.name + ": \"" +
-                          std::string(value) + "\" is not a valid value");
+    return valid;
+}
+
+// Column names are short: comparing them here beats a call to memcmp per attribute.
+bool SameName(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 bool IsSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -30,21 +36,25 @@ bool IsNameStart(char c) noexcept {
 }
 bool IsNameChar(char c) noexcept { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-bool StartsWith(const char* p, const char* end, std::string_view text) noexcept {
-    return std::size_t(end - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0;
+// Whether the bytes at `p` are `text`, whose size the compiler knows.
+template <std::size_t N>
+bool Is(const char* p, const char* end, const char (&text)[N]) noexcept {
+    return std::size_t(end - p) >= N - 1 && std::memcmp(p, text, N - 1) == 0;
 }
 
 // The character a reference at `p` (on its '&') stands for, moving `p` past it; -1 for a
 // reference this reader leaves to the XML parser.
 int ReadReference(const char*& p, const char* end) noexcept {
-    static constexpr std::pair<std::string_view, char> kNamed[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    for (const auto& [name, c] : kNamed)
-        if (StartsWith(p, end, name)) {
-            p += name.size();
-            return c;
-        }
-    if (!StartsWith(p, end, "&#")) return -1;
+    auto named = [&](std::size_t size, char c) {
+        p += size;
+        return int(c);
+    };
+    if (Is(p, end, "&amp;")) return named(5, '&');
+    if (Is(p, end, "&lt;")) return named(4, '<');
+    if (Is(p, end, "&gt;")) return named(4, '>');
+    if (Is(p, end, "&quot;")) return named(6, '"');
+    if (Is(p, end, "&apos;")) return named(6, '\'');
+    if (!Is(p, end, "&#")) return -1;
     const char* q = p + 2;
     int base = 10;
     if (q < end && *q == 'x') ++q, base = 16;
@@ -102,42 +112,48 @@ std::size_t Unescape(char* value, std::size_t size) noexcept {
     return std::size_t(out - value);
 }
 
-// Walks the ROW elements from just after `<ROWDATA>` to the end of the file. Calls
-// onRow(start) where each begins, onAttribute(name, value, size, escaped) for each of its
-// attributes and onRowEnd() after them; returns false at the first thing outside the plain form.
-// Once a walk has found the values plain, later walks (`checked`) only look for their ends.
-template <class OnRow, class OnAttribute, class OnRowEnd>
-bool WalkRows(char* p, char* end, bool checked, OnRow&& onRow, OnAttribute&& onAttribute, OnRowEnd&& onRowEnd) {
+// Reads the ROW elements from just after `<ROWDATA>` to the end of the file into `collector`;
+// false at the first thing outside the plain form or that the collector leaves to the general
+// reader.
+bool WalkRows(char* p, const char* end, RowBlock& block, std::size_t fieldCount,
+              RowCollector& collector) {
+    const char* const first = p;
+    constexpr std::size_t kSampleRows = 64;
     while (true) {
         while (p < end && IsSpace(*p)) ++p;
-        if (StartsWith(p, end, "</ROWDATA>")) break;
-        if (!StartsWith(p, end, "<ROW")) return false;
-        onRow(p);
+        if (Is(p, end, "</ROWDATA>")) break;
+        if (!Is(p, end, "<ROW")) return false;
+        if (block.RowCount() == kSampleRows) {
+            // Room for the rest, guessed from the rows so far, saves growing the lists by steps;
+            // never more than twice the rest of the file, whatever the first rows were like.
+            const std::size_t rest = std::size_t(end - p);
+            const std::size_t guess = rest / (std::size_t(p - first) / kSampleRows + 1) * 9 / 8 + 16;
+            const std::size_t most = 2 * rest / (fieldCount * sizeof(ValueSpan) + sizeof(Row));
+            block.Reserve(fieldCount, kSampleRows + std::min(guess, most));
+        }
+        collector.BeginRow(p);
         p += 4;
         while (true) {
             bool spaced = false;
             for (; p < end && IsSpace(*p); ++p) spaced = true;
-            if (StartsWith(p, end, "/>")) break;
+            if (Is(p, end, "/>")) break;
             if (!spaced || p == end || !IsNameStart(*p)) return false;
-            char* name = p;
+            const char* name = p;
             while (p < end && IsNameChar(*p)) ++p;
-            std::string_view nameText(name, std::size_t(p - name));
-            if (!StartsWith(p, end, "=\"")) return false;
+            const std::string_view nameText(name, std::size_t(p - name));
+            if (!Is(p, end, "=\"")) return false;
             p += 2;
             bool escaped = false;
-            const char* close = checked ? static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)))
-                                        : ValueEnd(p, end, escaped);
-            if (!close) return false;
-            if (checked) escaped = std::memchr(p, '&', std::size_t(close - p)) != nullptr;
-            onAttribute(nameText, p, std::size_t(close - p), escaped);
+            const char* close = ValueEnd(p, end, escaped);
+            if (!close || !collector.TryAttribute(nameText, p, std::size_t(close - p), escaped)) return false;
             p += close - p + 1;
         }
         p += 2;
-        onRowEnd();
+        collector.EndRow();
     }
     p += std::strlen("</ROWDATA>");
     while (p < end && IsSpace(*p)) ++p;
-    if (!StartsWith(p, end, "</DATAPACKET>")) return false;
+    if (!Is(p, end, "</DATAPACKET>")) return false;
     p += std::strlen("</DATAPACKET>");
     while (p < end && IsSpace(*p)) ++p;
     return p == end;
@@ -159,45 +175,81 @@ void RowCollector::BeginRow(const char* start) {
     hint_ = 0;
 }
 
-void RowCollector::Attribute(std::string_view name, std::string_view value) {
-    const std::size_t count = values_.size();
-    std::size_t field = count;
-    if (hint_ < count && schema_.fields[hint_].name == name) field = hint_;
-    else if (auto found = schema_.Find(name)) field = *found;
-    else if (name == "RowState") {
-        if (auto state = ParseInteger(value); state && (*state & 4)) packet_.inserted.insert(key_);
-        return;
-    } else {
-        return; // an attribute that names no column carries nothing we keep
-    }
-    CheckValue(schema_.fields[field], value, key_);
+std::size_t RowCollector::ColumnOf(std::string_view name) noexcept {
+    if (hint_ < values_.size() && SameName(schema_.fields[hint_].name, name)) return hint_;
+    return schema_.Find(name).value_or(values_.size());
+}
+
+void RowCollector::NoteRowState(std::string_view name, std::string_view value) {
+    // Any other attribute that names no column carries nothing we keep.
+    if (name != "RowState") return;
+    if (auto state = ParseInteger(value); state && (*state & 4)) packet_.inserted.insert(key_);
+}
+
+void RowCollector::Store(std::size_t field, std::string_view value) {
     values_[field] = value; // present even when empty: its data is never null
     hint_ = field + 1;
 }
 
-void RowCollector::EndRow() { block_.Add(key_, start_, values_.data()); }
-
-std::optional<std::size_t> CountPlainRows(RowBlock& block, std::size_t rowData) {
-    std::size_t rows = 0;
-    if (!WalkRows(
-            block.Bytes() + rowData + std::strlen("<ROWDATA>"), block.Bytes() + block.ByteCount(), false,
-            [&](const char*) { ++rows; }, [](std::string_view, char*, std::size_t, bool) {}, [] {}))
-        return std::nullopt;
-    return rows;
+void RowCollector::Attribute(std::string_view name, std::string_view value) {
+    const std::size_t field = ColumnOf(name);
+    if (field == values_.size()) return NoteRowState(name, value);
+    if (!IsValidValue(schema_.fields[field], value))
+        DamagedDatapacket("row " + std::to_string(key_) + ", column " + schema_.fields[field].name + ": \"" +
+                          std::string(value) + "\" is not a valid value");
+    Store(field, value);
 }
 
-void ReadPlainRows(RowBlock& block, std::size_t rowData, std::size_t rowCount, const Schema& schema,
-                   Datapacket& packet) {
-    block.Reserve(schema.fields.size(), rowCount);
+bool RowCollector::TryAttribute(std::string_view name, char* value, std::size_t size, bool escaped) {
+    const std::size_t field = ColumnOf(name);
+    if (field == values_.size()) {
+        if (escaped && name == "RowState") return false;
+        NoteRowState(name, {value, size});
+        return true;
+    }
+    const FieldDef& def = schema_.fields[field];
+    if (escaped) {
+        if (def.type != FieldType::String && def.type != FieldType::Memo) return false;
+        replacedBytes_.append(value, size);
+        replaced_.push_back({value, size});
+        size = Unescape(value, size);
+    } else if (!IsValidValue(def, {value, size})) {
+        return false;
+    }
+    Store(field, {value, size});
+    return true;
+}
+
+void RowCollector::EndRow() {
+    if (auto field = schema_.autoIncrementField)
+        packet_.highestAutoIncrement =
+            std::max(packet_.highestAutoIncrement, ParseInteger(values_[*field]).value_or(0));
+    block_.Add(key_, start_, values_.data());
+}
+
+void RowCollector::RestoreReferences() noexcept {
+    const char* from = replacedBytes_.data();
+    for (const ReplacedValue& value : replaced_) {
+        std::memcpy(value.at, from, value.size);
+        from += value.size;
+    }
+    replaced_.clear();
+    replacedBytes_.clear();
+}
+
+bool ReadPlainRows(RowBlock& block, std::size_t rowData, const Schema& schema, Datapacket& packet) {
+    char* begin = block.Bytes() + rowData + std::strlen("<ROWDATA>");
+    const char* end = block.Bytes() + block.ByteCount();
+    block.Reserve(schema.fields.size(), 0);
     RowCollector collector(schema, block, packet);
-    WalkRows(
-        block.Bytes() + rowData + std::strlen("<ROWDATA>"), block.Bytes() + block.ByteCount(), true,
-        [&](const char* start) { collector.BeginRow(start); },
-        [&](std::string_view name, char* value, std::size_t size, bool escaped) {
-            if (escaped) size = Unescape(value, size);
-            collector.Attribute(name, {value, size});
-        },
-        [&] { collector.EndRow(); });
+    if (!WalkRows(begin, end, block, schema.fields.size(), collector)) {
+        collector.RestoreReferences();
+        block.Discard();
+        packet.inserted.clear();
+        packet.highestAutoIncrement = 0;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform::data

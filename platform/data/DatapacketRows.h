@@ -24,13 +24,30 @@ public:
     // `value` unescaped, lying in the block's bytes. Throws std::runtime_error for a value
     // its column cannot hold.
     void Attribute(std::string_view name, std::string_view value);
+    // As Attribute for a value that may still hold references (`escaped`): those are replaced
+    // in place, and RestoreReferences puts them back. Instead of throwing, false for what is
+    // left to the general reader: a value its column cannot hold, or references in a value
+    // that has to be checked.
+    bool TryAttribute(std::string_view name, char* value, std::size_t size, bool escaped);
     void EndRow();
+    // Gives every value TryAttribute changed its bytes as they were.
+    void RestoreReferences() noexcept;
 
 private:
+    struct ReplacedValue {
+        char* at;
+        std::size_t size;
+    };
+    std::size_t ColumnOf(std::string_view name) noexcept; // the column count when none
+    void NoteRowState(std::string_view name, std::string_view value);
+    void Store(std::size_t field, std::string_view value);
+
     const Schema& schema_;
     RowBlock& block_;
     Datapacket& packet_;
     std::vector<std::string_view> values_;
+    std::string replacedBytes_; // the values TryAttribute changed, one after the other
+    std::vector<ReplacedValue> replaced_;
     const char* start_ = nullptr;
     std::size_t hint_ = 0;
     std::uint64_t key_ = 0;
@@ -40,13 +57,11 @@ private:
 // followed by nothing but whitespace and self-closed ROW elements whose values are in double
 // quotes and use only the predefined and ASCII character references, then
 // `</ROWDATA></DATAPACKET>` and whitespace to the end. `rowData` is where `<ROWDATA>` begins.
-
-// The number of ROW elements when the rows are in the plain form, else nullopt (the file is
-// then read as general XML). Changes nothing.
-std::optional<std::size_t> CountPlainRows(RowBlock& block, std::size_t rowData);
-// Unescapes the values in place and collects the rows; only after CountPlainRows.
-void ReadPlainRows(RowBlock& block, std::size_t rowData, std::size_t rowCount, const Schema& schema,
-                   Datapacket& packet);
+//
+// Reads the rows in one pass when they are in the plain form and every value is one its column
+// can hold. Otherwise returns false with no row added and the bytes as they were, for the
+// general reader to read the file (or to name what is wrong with it).
+bool ReadPlainRows(RowBlock& block, std::size_t rowData, const Schema& schema, Datapacket& packet);
 
 [[noreturn]] void DamagedDatapacket(const std::string& what);
 

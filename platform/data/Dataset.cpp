@@ -15,6 +15,7 @@ namespace platform::data {
 // on, its own order of them.
 struct Dataset::View {
     std::shared_ptr<const RowList> snapshot;
+    std::shared_ptr<const void> hold; // of this view alone, for RowRefs; made when first asked
     std::vector<const Row*> order;
     bool identity = true; // no filter, no sort: the snapshot's order as it is
     std::uint64_t version = 0;
@@ -105,6 +106,11 @@ int Dataset::ChangeCount() const {
     return store_->ChangeCount();
 }
 
+std::uint64_t Dataset::Generation() const {
+    RequireActive();
+    return store_->Version();
+}
+
 std::size_t Dataset::FieldCount() const {
     RequireActive();
     return store_->schema().fields.size();
@@ -144,8 +150,8 @@ void Dataset::Rebuild() {
     bool filtering = filtered_ && filter_;
     next.identity = !filtering && sort_.empty();
     if (!next.identity) {
-        next.order.reserve(next.snapshot->size());
-        for (const RowPtr& row : *next.snapshot)
+        next.order.reserve(next.snapshot->rows.size());
+        for (const RowPtr& row : next.snapshot->rows)
             if (!filtering || filter_->Matches(*row)) next.order.push_back(row.get());
         if (!sort_.empty())
             std::stable_sort(next.order.begin(), next.order.end(), [this](const Row* a, const Row* b) {
@@ -165,7 +171,8 @@ void Dataset::Rebuild() {
         return;
     }
     if (position_ < size && ViewRow(position_)->Key() == currentKey_) return;
-    for (std::size_t i = 0; i < size; ++i)
+    // No key is 0: a cursor that has not stood on a row yet needs no search.
+    for (std::size_t i = 0; currentKey_ != 0 && i < size; ++i)
         if (ViewRow(i)->Key() == currentKey_) {
             position_ = i;
             return;
@@ -177,11 +184,11 @@ void Dataset::Rebuild() {
 
 std::size_t Dataset::ViewSize() const noexcept {
     if (!view_->snapshot) return 0;
-    return view_->identity ? view_->snapshot->size() : view_->order.size();
+    return view_->identity ? view_->snapshot->rows.size() : view_->order.size();
 }
 
 const Row* Dataset::ViewRow(std::size_t index) const noexcept {
-    return view_->identity ? (*view_->snapshot)[index].get() : view_->order[index];
+    return view_->identity ? view_->snapshot->rows[index].get() : view_->order[index];
 }
 
 void Dataset::MoveTo(std::size_t index) {
@@ -256,20 +263,40 @@ int Dataset::RecordCount() {
     return static_cast<int>(ViewSize());
 }
 
+std::shared_ptr<const void> Dataset::ViewHold() {
+    struct Hold {
+        std::shared_ptr<const RowList> rows;
+        std::shared_ptr<const Schema> schema;
+    };
+    if (!view_->hold) view_->hold = std::make_shared<const Hold>(Hold{view_->snapshot, store_->SchemaPtr()});
+    return view_->hold;
+}
+
 RowRef Dataset::VisibleRow(std::size_t row) {
     Sync();
     if (row >= ViewSize()) throw std::out_of_range("Row index out of range");
-    return RowRef(RowPtr(view_->snapshot, ViewRow(row)), store_->SchemaPtr());
+    return RowRef(ViewHold(), ViewRow(row), &store_->schema());
 }
 
-std::string Dataset::ValueAt(std::size_t row, std::size_t field) { return VisibleRow(row).AsString(field); }
+const Row& Dataset::VisibleRowOf(std::size_t row, std::size_t field) {
+    Sync();
+    if (row >= ViewSize()) throw std::out_of_range("Row index out of range");
+    if (field >= store_->schema().fields.size()) throw std::out_of_range("Field index out of range");
+    return *ViewRow(row);
+}
+
+std::string Dataset::ValueAt(std::size_t row, std::size_t field) {
+    const Row& values = VisibleRowOf(row, field);
+    return DisplayValue(store_->schema().fields[field].type, values.Value(field));
+}
 
 std::vector<RowRef> Dataset::Rows() {
     Sync();
     std::vector<RowRef> rows;
     rows.reserve(ViewSize());
-    for (std::size_t i = 0; i < ViewSize(); ++i)
-        rows.push_back(RowRef(RowPtr(view_->snapshot, ViewRow(i)), store_->SchemaPtr()));
+    if (ViewSize() == 0) return rows;
+    const std::shared_ptr<const void> hold = ViewHold();
+    for (std::size_t i = 0; i < ViewSize(); ++i) rows.push_back(RowRef(hold, ViewRow(i), &store_->schema()));
     return rows;
 }
 

@@ -79,10 +79,13 @@ public:
 
 private:
     friend class Dataset;
-    RowRef(RowPtr row, std::shared_ptr<const Schema> schema)
-        : row_(std::move(row)), schema_(std::move(schema)) {}
-    RowPtr row_;
-    std::shared_ptr<const Schema> schema_;
+    RowRef(std::shared_ptr<const void> hold, const Row* row, const Schema* schema)
+        : hold_(std::move(hold)), row_(row), schema_(schema) {}
+    // The view's own hold on its rows and columns: the references of clones on other threads
+    // are never the same count, so reading rows does not make threads wait on each other.
+    std::shared_ptr<const void> hold_;
+    const Row* row_;
+    const Schema* schema_;
 };
 
 class Dataset {
@@ -113,6 +116,10 @@ public:
     void SaveToFile(const std::filesystem::path& path, const SaveOptions& options = {});
     void MergeChangeLog();
     int ChangeCount() const; // posts and deletes since the last merge
+    // Rises by one with every post, delete or emptying through this dataset or a clone, and
+    // differs between tables: what a caller derived from the rows at one generation is
+    // current while the generation stays.
+    std::uint64_t Generation() const;
 
     // Columns.
     std::size_t FieldCount() const;
@@ -136,7 +143,8 @@ public:
 
     // Grids: the visible row `row` (0-based) in O(1).
     RowRef VisibleRow(std::size_t row);
-    std::string ValueAt(std::size_t row, std::size_t field); // as Field::AsString
+    // As VisibleRow(row).AsString(field), read straight from the view without a RowRef.
+    std::string ValueAt(std::size_t row, std::size_t field);
     // Every visible row, in view order.
     std::vector<RowRef> Rows();
 
@@ -181,6 +189,8 @@ private:
     void Rebuild();
     std::size_t ViewSize() const noexcept;
     const Row* ViewRow(std::size_t index) const noexcept;
+    const Row& VisibleRowOf(std::size_t row, std::size_t field); // checks both
+    std::shared_ptr<const void> ViewHold();
     void MoveTo(std::size_t index);
     void CheckBrowseMode();
     void StartInsert(std::optional<std::uint64_t> beforeKey);

@@ -8,19 +8,27 @@
 namespace platform::data {
 namespace {
 constexpr std::string_view kAutoIncrementParam = "AUTOINCVALUE";
+
+// Each store counts its versions from a range of its own, so that a version names one state
+// of one table (a cache made from one table is never taken for current on another).
+std::uint64_t FirstVersion() noexcept {
+    static std::atomic<std::uint64_t> stores{0};
+    return (stores.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
 }
+} // namespace
 
 DatasetStore::DatasetStore(Datapacket packet)
-    : schema_(std::move(packet.schema)), rows_(std::move(packet.rows)),
+    : schema_(std::move(packet.schema)),
+      rows_(std::make_shared<RowList>(RowList{std::move(packet.block), std::move(packet.rows)})),
       params_(std::move(packet.params)), inserted_(std::move(packet.inserted)),
-      changeCount_(int(inserted_.size())) {
-    for (const RowPtr& row : rows_) nextKey_ = std::max(nextKey_, row->Key() + 1);
+      changeCount_(int(inserted_.size())), highestAutoIncrement_(packet.highestAutoIncrement),
+      version_(FirstVersion()) {
+    if (!rows_->rows.empty()) nextKey_ = rows_->rows.back()->Key() + 1; // keys rise in stored order
     for (const auto& [name, value] : params_)
         if (name == kAutoIncrementParam) nextAutoIncrement_ = ParseInteger(value).value_or(1);
     if (auto field = schema_->autoIncrementField) {
-        // A file whose counter lags behind its rows must still never hand out an id twice.
-        for (const RowPtr& row : rows_)
-            highestAutoIncrement_ = std::max(highestAutoIncrement_, ParseInteger(row->Value(*field)).value_or(0));
+        // highestAutoIncrement_: a file whose counter lags behind its rows must still never
+        // hand out an id twice.
         auto has = std::any_of(params_.begin(), params_.end(),
                                [](const auto& p) { return p.first == kAutoIncrementParam; });
         if (!has) params_.emplace_back(kAutoIncrementParam, std::to_string(nextAutoIncrement_));
@@ -29,15 +37,20 @@ DatasetStore::DatasetStore(Datapacket packet)
 
 std::shared_ptr<const RowList> DatasetStore::Snapshot(std::uint64_t& version) const {
     std::shared_lock lock(mutex_);
-    std::lock_guard cacheLock(snapshotMutex_);
-    if (!snapshot_) snapshot_ = std::make_shared<const RowList>(rows_);
+    snapshotOut_.store(true, std::memory_order_relaxed); // the lock orders it before any writer
     version = Version();
-    return snapshot_;
+    return rows_;
 }
 
-void DatasetStore::Changed() {
-    snapshot_.reset();
-    version_.fetch_add(1, std::memory_order_acq_rel);
+void DatasetStore::Changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
+
+std::vector<RowPtr>& DatasetStore::Rows() {
+    if (snapshotOut_.load(std::memory_order_relaxed)) {
+        // Copying costs no reference count for the rows read from the file.
+        rows_ = std::make_shared<RowList>(*rows_);
+        snapshotOut_.store(false, std::memory_order_relaxed);
+    }
+    return rows_->rows;
 }
 
 std::int32_t DatasetStore::NextAutoIncrement() {
@@ -54,10 +67,11 @@ std::uint64_t DatasetStore::Add(Values values, std::optional<std::uint64_t> befo
     if (auto field = schema_->autoIncrementField) values[*field] = std::to_string(NextAutoIncrement());
     std::uint64_t key = nextKey_++;
     auto row = Row::Make(key, values);
-    auto at = rows_.end();
+    std::vector<RowPtr>& rows = Rows();
+    auto at = rows.end();
     if (beforeKey)
-        at = std::find_if(rows_.begin(), rows_.end(), [&](const RowPtr& r) { return r->Key() == *beforeKey; });
-    rows_.insert(at, std::move(row));
+        at = std::find_if(rows.begin(), rows.end(), [&](const RowPtr& r) { return r->Key() == *beforeKey; });
+    rows.insert(at, std::move(row));
     inserted_.insert(key);
     ++changeCount_;
     Changed();
@@ -66,18 +80,23 @@ std::uint64_t DatasetStore::Add(Values values, std::optional<std::uint64_t> befo
 
 void DatasetStore::Replace(std::uint64_t key, const Values& values) {
     std::unique_lock lock(mutex_);
-    auto at = std::find_if(rows_.begin(), rows_.end(), [&](const RowPtr& r) { return r->Key() == key; });
-    if (at == rows_.end()) throw std::runtime_error("Record not found: it was deleted by another user");
-    *at = Row::Make(key, values);
+    auto row = Row::Make(key, values);
+    std::vector<RowPtr>& rows = Rows();
+    auto at = std::find_if(rows.begin(), rows.end(), [&](const RowPtr& r) { return r->Key() == key; });
+    if (at == rows.end()) throw std::runtime_error("Record not found: it was deleted by another user");
+    *at = std::move(row);
     ++changeCount_;
     Changed();
 }
 
 void DatasetStore::Remove(std::uint64_t key) {
     std::unique_lock lock(mutex_);
-    auto at = std::find_if(rows_.begin(), rows_.end(), [&](const RowPtr& r) { return r->Key() == key; });
-    if (at == rows_.end()) return; // another clone deleted it first
-    rows_.erase(at);
+    const RowList& current = *rows_;
+    auto found = std::find_if(current.rows.begin(), current.rows.end(), [&](const RowPtr& r) { return r->Key() == key; });
+    if (found == current.rows.end()) return; // another clone deleted it first
+    const auto index = found - current.rows.begin();
+    std::vector<RowPtr>& rows = Rows();
+    rows.erase(rows.begin() + index);
     inserted_.erase(key);
     ++changeCount_;
     Changed();
@@ -85,7 +104,8 @@ void DatasetStore::Remove(std::uint64_t key) {
 
 void DatasetStore::Clear() {
     std::unique_lock lock(mutex_);
-    rows_.clear();
+    rows_ = std::make_shared<RowList>(); // the block goes with the last snapshot holding it
+    snapshotOut_.store(false, std::memory_order_relaxed);
     inserted_.clear();
     changeCount_ = 0;
     Changed();
@@ -105,7 +125,7 @@ void DatasetStore::MergeChangeLog() {
 std::string DatasetStore::Write(bool keepChangeLog) {
     if (!keepChangeLog) MergeChangeLog();
     std::shared_lock lock(mutex_);
-    return WriteDatapacket(*schema_, params_, rows_, keepChangeLog ? &inserted_ : nullptr);
+    return WriteDatapacket(*schema_, params_, rows_->rows, keepChangeLog ? &inserted_ : nullptr);
 }
 
 } // namespace platform::data

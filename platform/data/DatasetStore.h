@@ -1,8 +1,8 @@
 #pragma once
-// The rows a Dataset and all its clones share. Readers take a snapshot (an immutable list of
-// immutable rows, built at most once per change and shared by every clone that asks), writers
-// change the list under an exclusive lock. Every change raises the version, which tells each
-// clone to take a new snapshot at its next access.
+// The rows a Dataset and all its clones share. Readers take a snapshot (the list of immutable
+// rows itself, shared by every clone that asks), writers change the list under an exclusive
+// lock, copying it first when a snapshot of it is out. Every change raises the version, which
+// tells each clone to take a new snapshot at its next access.
 
 #include "data/Datapacket.h"
 
@@ -12,7 +12,12 @@
 
 namespace platform::data {
 
-using RowList = std::vector<RowPtr>;
+// The rows in stored order. Rows read from the file own nothing (the list's block keeps them
+// alive), so that copying the list changes no reference count per row.
+struct RowList {
+    std::shared_ptr<const RowBlock> block;
+    std::vector<RowPtr> rows;
+};
 using Values = std::vector<std::optional<std::string>>;
 
 class DatasetStore {
@@ -42,21 +47,20 @@ public:
 
 private:
     void Changed();                // under the exclusive lock
+    std::vector<RowPtr>& Rows();   // to change, under the exclusive lock
     std::int32_t NextAutoIncrement(); // under the exclusive lock
 
     std::shared_ptr<const Schema> schema_;
     mutable std::shared_mutex mutex_;
-    RowList rows_;
+    std::shared_ptr<RowList> rows_;
+    mutable std::atomic<bool> snapshotOut_{false}; // rows_ is shared with a reader
     ParamList params_;
     std::unordered_set<std::uint64_t> inserted_;
     int changeCount_ = 0;
     std::uint64_t nextKey_ = 1;
     std::int32_t nextAutoIncrement_ = 1;
     std::int32_t highestAutoIncrement_ = 0;
-    std::atomic<std::uint64_t> version_{1};
-
-    mutable std::mutex snapshotMutex_;
-    mutable std::shared_ptr<const RowList> snapshot_; // of the current version, when built
+    std::atomic<std::uint64_t> version_; // never the same for two stores
 };
 
 } // namespace platform::data

@@ -1,5 +1,7 @@
 #include "AsfWriter.h"
 
+#include "AsfPacket.h"
+
 #include "GstHandles.h"
 #include "GstInit.h"
 #include "WriterFileFeed.h"
@@ -19,9 +21,9 @@ constexpr const char* kMixerLatency = "200000000";
 
 std::string AudioBranch(const AudioSettings& audio) {
     const auto caps = AudioCapsFor(audio);
-    return "audiotestsrc is-live=true wave=silence samplesperbuffer=1024 ! " + caps +
+    return "audiotestsrc is-live=true wave=silence samplesperbuffer=4096 ! " + caps +
            " ! audiomixer name=amix latency=" + kMixerLatency + " ! " + caps +
-           " ! avenc_wmav2 name=aenc bitrate=" + std::to_string(audio.bitRate) + " ! queue ! mux. ";
+           " ! avenc_wmav2 name=aenc bitrate=" + std::to_string(audio.bitRate) + " ! mux. ";
 }
 
 std::string VideoBranch(const VideoSettings& video) {
@@ -30,7 +32,7 @@ std::string VideoBranch(const VideoSettings& video) {
     return "videotestsrc is-live=true pattern=black ! " + caps +
            " ! compositor name=vmix background=black latency=" + kMixerLatency + " ! " + caps +
            " ! avenc_wmv2 name=venc bitrate=" + std::to_string(video.bitRate) +
-           " gop-size=" + std::to_string(keyInterval > 0 ? keyInterval : 1) + " ! queue ! mux. ";
+           " gop-size=" + std::to_string(keyInterval > 0 ? keyInterval : 1) + " ! mux. ";
 }
 
 // The video encoder moves its timestamps far ahead (room for reordered frames) and says so only
@@ -179,11 +181,14 @@ GstFlowReturn AsfWriter::OnSample(GstAppSink* sink, gpointer self) {
         std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
         gst_buffer_unmap(buffer, &map);
         if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER)) {
+            writer->videoStream_ = FindVideoStream(bytes);
             if (writer->output_.header)
                 writer->output_.header(std::move(bytes));
         } else if (writer->output_.packet) {
-            writer->output_.packet(std::move(bytes),
-                                   !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT));
+            // The muxer marks a packet as a key unit when any payload is one, and every audio
+            // payload is: only a video key frame is a place where a player can start.
+            const bool key = !writer->videoStream_ || StartsWithKeyFrame(bytes, *writer->videoStream_);
+            writer->output_.packet(std::move(bytes), key);
         }
     }
     gst_sample_unref(sample);

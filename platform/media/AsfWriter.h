@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace platform::media {
@@ -66,6 +67,7 @@ private:
     GstElement* videoMixer_ = nullptr;
     std::recursive_mutex feedMutex_; // the bus thread reads feed_ while the owner replaces it
     std::unique_ptr<WriterFileFeed> feed_;
+    std::optional<int> videoStream_; // set from the header, on the streaming thread
 };
 
 // The caps the mixer of each stream takes and the encoder gets.

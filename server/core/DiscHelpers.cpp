@@ -89,6 +89,12 @@ int CdTrackNumber(std::string_view name) {
     return std::stoi(std::string(digits));
 }
 
+TMediaLocation FileLocation(std::filesystem::path file) {
+    TMediaLocation location;
+    location.file = std::move(file);
+    return location;
+}
+
 } // namespace
 
 bool DriveHasDVD(std::string_view drive) {
@@ -149,7 +155,7 @@ std::optional<TMediaLocation> LocateMediaPath(std::string_view stored) {
     if (stored.empty() || (stored.size() >= 2 && stored[0] == '\\' && stored[1] == '\\'))
         return std::nullopt;
     if (!HasDriveLetter(stored))
-        return TMediaLocation{platform::files::ResolveNoCase(platform::files::ToSlashes(stored))};
+        return FileLocation(platform::files::ResolveNoCase(platform::files::ToSlashes(stored)));
     const auto drive = platform::capture::FindDrive(stored.front());
     if (!drive)
         return std::nullopt;
@@ -166,8 +172,8 @@ std::optional<TMediaLocation> LocateMediaPath(std::string_view stored) {
         if (drive->folder.empty())
             return std::nullopt;
     }
-    return TMediaLocation{
-        platform::files::ResolveNoCase(drive->folder / platform::files::ToSlashes(rest))};
+    return FileLocation(
+        platform::files::ResolveNoCase(drive->folder / platform::files::ToSlashes(rest)));
 }
 
 bool MediaFileExists(std::string_view stored) {

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsSeparator(char c) noexcept {
-    return c == '\\' || c == '/';
-}
-
 std::string_view TrimBlanks(std::string_view s) noexcept {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos)

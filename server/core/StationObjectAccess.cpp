@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "data/Dataset.h"
+#include "files/PathNames.h"
 #include "net/ClientAddress.h"
 
 #include <sys/stat.h>
@@ -39,8 +40,10 @@ std::set<std::string> TStreamAccessList::Included() {
 }
 
 void TStreamAccessList::Refresh() {
+    // The file's name is matched without regard to case, as every open in the program folder.
+    const auto file = platform::files::ResolveNoCase(FFile);
     struct stat info {};
-    if (::stat(FFile.c_str(), &info) != 0) {
+    if (::stat(file.c_str(), &info) != 0) {
         FState = State::Missing;
         FStamp.reset();
         FExcluded.clear();
@@ -52,15 +55,15 @@ void TStreamAccessList::Refresh() {
     if (FStamp && *FStamp == stamp)
         return;
     FStamp = stamp;
-    Load();
+    Load(file);
 }
 
-void TStreamAccessList::Load() {
+void TStreamAccessList::Load(const std::filesystem::path& file) {
     FExcluded.clear();
     FIncluded.clear();
     try {
         platform::data::Dataset table;
-        table.LoadFromFile(FFile);
+        table.LoadFromFile(file);
         const auto ip = table.FieldIndex("IP");
         const auto access = table.FieldIndex("Access");
         if (!ip || !access)

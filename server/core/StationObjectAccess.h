@@ -32,7 +32,7 @@ private:
     enum class State { Missing, Readable, Unreadable };
 
     void Refresh();
-    void Load();
+    void Load(const std::filesystem::path& file);
 
     std::filesystem::path FFile;
     std::mutex FMutex;

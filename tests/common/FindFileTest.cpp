@@ -156,6 +156,29 @@ TEST_F(FindFileTest, DuplicatesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(finder_.AddedCount, 2);
 }
 
+TEST_F(FindFileTest, DuplicatesCountRowsFromBeforeAndFromDuringTheScan) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    table_.Append();
+    table_.FieldByName("FileName").SetString("OLD.JPG");
+    table_.FieldByName("FullPath").SetString(Folder() + "OLD.JPG");
+    table_.Post();
+    folder_.Write("old.jpg", "x");
+    folder_.Write("new.jpg", "x");
+    finder_.FileMask = "*.jpg;n*"; // new.jpg comes up twice in one scan
+    Scan();
+    EXPECT_EQ(Column("FileName"), (std::vector<std::string>{"OLD.JPG", "new.jpg"}));
+
+    platform::data::Dataset other = table_.Clone(); // a row added elsewhere between scans
+    other.Append();
+    other.FieldByName("FileName").SetString("later.jpg");
+    other.FieldByName("FullPath").SetString(Folder() + "Later.JPG");
+    other.Post();
+    folder_.Write("later.jpg", "x");
+    Scan();
+    finder_.AddFile((folder_ / "new.jpg").string());
+    EXPECT_EQ(Column("FileName"), (std::vector<std::string>{"OLD.JPG", "new.jpg", "later.jpg"}));
+}
+
 TEST_F(FindFileTest, MasksAreUsedInOrderAndAFileMatchingTwoIsAddedTwice) {
     UseCatalogue("Image.xml", TFindFile::kImage);
     finder_.CheckDupes = false;

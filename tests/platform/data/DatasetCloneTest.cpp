@@ -102,3 +102,102 @@ TEST(DatasetClones, ReadersOnOtherThreadsWhileOneAppends) {
     audio.Last();
     EXPECT_EQ(audio.FieldByName("Row_ID").AsInteger(), kAppends + 1);
 }
+
+TEST(DatasetClones, ValueAtReadsTheViewAsVisibleRowDoes) {
+    Dataset audio = AudioWith({"b", "a", "c"});
+    Dataset sorted = audio.Clone();
+    sorted.AddIndex("ByArtist", {{"Artist"}});
+    sorted.SetIndexName("ByArtist");
+    const auto artist = *sorted.FieldIndex("Artist");
+    EXPECT_EQ(sorted.ValueAt(0, artist), "a");
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_EQ(sorted.ValueAt(row, artist), sorted.VisibleRow(row).AsString(artist));
+    EXPECT_THROW(sorted.ValueAt(3, artist), std::out_of_range);
+    EXPECT_THROW(sorted.ValueAt(0, sorted.FieldCount()), std::out_of_range);
+    audio.Append();
+    audio.FieldByName("Artist").SetString("0");
+    audio.Post();
+    EXPECT_EQ(sorted.ValueAt(0, artist), "0") << "a change by another clone is seen";
+}
+
+TEST(DatasetClones, RowsReadFromAFileOutliveTheTable) {
+    Dataset audio = AudioWith({"kept"});
+    const std::string saved = audio.SaveToBytes();
+    Dataset table;
+    table.LoadFromBytes(saved);
+    RowRef row = table.VisibleRow(0);
+    std::vector<RowRef> rows = table.Rows();
+    table.Close();
+    table.LoadFromBytes(saved); // new rows over the heap the old ones may have left
+    table.Close();
+    const auto artist = *audio.FieldIndex("Artist");
+    EXPECT_EQ(row.AsString(artist), "kept");
+    EXPECT_EQ(rows.at(0).StoredValue(artist), "kept");
+}
+
+TEST(DatasetClones, GenerationRisesWithEveryChangeAndDiffersBetweenTables) {
+    Dataset audio = AudioWith({"a", "b"});
+    Dataset clone = audio.Clone();
+    const auto start = audio.Generation();
+    clone.Append();
+    clone.Post();
+    EXPECT_EQ(audio.Generation(), start + 1);
+    audio.Delete();
+    EXPECT_EQ(clone.Generation(), start + 2);
+    audio.MergeChangeLog();
+    (void)audio.SaveToBytes();
+    EXPECT_EQ(audio.Generation(), start + 2) << "saving changes no row";
+    clone.EmptyDataSet();
+    EXPECT_EQ(audio.Generation(), start + 3);
+    Dataset other;
+    other.LoadFromBytes(audio.SaveToBytes());
+    Dataset again;
+    again.LoadFromBytes(audio.SaveToBytes());
+    EXPECT_NE(other.Generation(), again.Generation());
+    EXPECT_NE(other.Generation(), audio.Generation());
+    EXPECT_THROW(Dataset().Generation(), std::runtime_error);
+}
+
+TEST(DatasetClones, GridReadersOnOtherThreadsWhileAnotherClonesEditsAndDeletes) {
+    Dataset table;
+    {
+        Dataset seed = AudioWith({});
+        for (int i = 0; i < 300; ++i) {
+            seed.Append();
+            seed.FieldByName("Artist").SetString("artist " + std::to_string(i));
+            seed.Post();
+        }
+        table.LoadFromBytes(seed.SaveToBytes()); // rows of a file, then edited ones
+    }
+    const auto artist = *table.FieldIndex("Artist");
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([clone = table.Clone(), artist, &done, &failures, r]() mutable {
+            while (!done.load()) {
+                const std::size_t count = static_cast<std::size_t>(clone.RecordCount());
+                try {
+                    for (std::size_t row = 0; row < count; ++row) {
+                        const std::string value = r % 2 ? clone.ValueAt(row, artist)
+                                                        : clone.VisibleRow(row).AsString(artist);
+                        if (!value.starts_with("artist ")) ++failures;
+                    }
+                } catch (const std::out_of_range&) {
+                    // rows were deleted since the count: read the table again
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        table.SetRecNo(1 + i % 100);
+        table.Edit();
+        table.FieldByName("Artist").SetString("artist edited " + std::to_string(i));
+        table.Post();
+        if (i % 3 == 0) table.Delete();
+    }
+    done = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(table.RecordCount(), 300 - 67);
+}

@@ -266,6 +266,38 @@ TEST(DatasetValues, CounterBehindTheRowsStillGivesFreshIds) {
     EXPECT_EQ(table.FieldByName("ID").AsInteger(), 13);
 }
 
+TEST(DatasetFormat, LateSurpriseInTheRowsIsReadWithTheEarlierRowsIntact) {
+    // The fast reader has replaced the references of many rows before it meets what it leaves
+    // to the general reader, which must still see the bytes as they were written.
+    std::string rows;
+    for (int i = 1; i <= 200; ++i)
+        rows += "<ROW ID=\"" + std::to_string(i) + "\" Name=\"a &amp; &lt;b&gt;\"/>";
+    struct Case {
+        std::string last;  // after the 200 rows
+        int count;         // rows read; 0: refused
+        int nextId;
+    };
+    const std::vector<Case> cases = {
+        {"<!-- outside the plain form -->", 200, 201},
+        {"<ROW ID=\"&#50;50\" Name=\"z\"/>", 201, 251}, // a reference in a checked column
+        {"<ROW ID=\"201\" Name=\"unterminated/>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Dataset table;
+        if (c.count == 0) {
+            EXPECT_THROW(table.LoadFromBytes(Packet(rows + c.last)), std::runtime_error) << c.last;
+            continue;
+        }
+        table.LoadFromBytes(Packet(rows + c.last));
+        ASSERT_EQ(table.RecordCount(), c.count) << c.last;
+        const auto name = *table.FieldIndex("Name");
+        for (std::size_t row = 0; row < 200; ++row) ASSERT_EQ(table.ValueAt(row, name), "a & <b>") << c.last;
+        table.Append();
+        table.Post();
+        EXPECT_EQ(table.FieldByName("ID").AsInteger(), c.nextId) << c.last;
+    }
+}
+
 TEST(DatasetValues, StringsAreCutToTheWidthInCharacters) {
     Dataset audio = AudioWith({std::string(120, 'x')});
     EXPECT_EQ(audio.FieldByName("Artist").AsString(), std::string(100, 'x'));
