@@ -1,5 +1,5 @@
 #pragma once
-// The framing of the Windows Media HTTP streaming protocol: every piece of a framed stream is a
+// The framing of the Windows Media HTTP streaming protocol: every part of a framed stream is a
 // chunk with a small little-endian header. Players read both length fields, so both are kept.
 
 #include <array>

@@ -46,16 +46,16 @@ void MmshConnection::QueueChunk(bool header, const SharedBytes& payload) {
 }
 
 SendResult MmshConnection::SendPending() {
-    constexpr std::size_t kMaxPieces = 64;
+    constexpr std::size_t kMaxSlices = 64;
     while (!out_.empty()) {
-        iovec pieces[kMaxPieces];
+        iovec slices[kMaxSlices];
         std::size_t count = 0;
-        for (auto it = out_.begin(); it != out_.end() && count < kMaxPieces; ++it, ++count) {
-            pieces[count].iov_base = const_cast<char*>(it->bytes->data() + it->offset);
-            pieces[count].iov_len = it->bytes->size() - it->offset;
+        for (auto it = out_.begin(); it != out_.end() && count < kMaxSlices; ++it, ++count) {
+            slices[count].iov_base = const_cast<char*>(it->bytes->data() + it->offset);
+            slices[count].iov_len = it->bytes->size() - it->offset;
         }
         msghdr message{};
-        message.msg_iov = pieces;
+        message.msg_iov = slices;
         message.msg_iovlen = count;
         auto sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL);
         if (sent < 0) {

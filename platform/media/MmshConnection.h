@@ -42,7 +42,7 @@ public:
     // Queues one $H or $D chunk with the connection's next sequence number.
     void QueueChunk(bool header, const SharedBytes& payload);
     bool HasPendingOutput() const noexcept { return !out_.empty(); }
-    std::size_t PendingPieces() const noexcept { return out_.size(); }
+    std::size_t PendingSlices() const noexcept { return out_.size(); }
 
     // Writes as much of the queue as the socket takes.
     SendResult SendPending();
@@ -56,7 +56,7 @@ public:
     std::chrono::steady_clock::time_point acceptedAt = std::chrono::steady_clock::now();
 
 private:
-    struct Piece {
+    struct Slice {
         SharedBytes bytes;
         std::size_t offset = 0;
     };
@@ -64,7 +64,7 @@ private:
     UniqueFd socket_;
     std::string address_;
     std::string inbox_;
-    std::deque<Piece> out_;
+    std::deque<Slice> out_;
     std::uint32_t sequence_ = 0;
 };
 

@@ -29,15 +29,15 @@ std::string_view Trim(std::string_view text) noexcept {
     return text;
 }
 
-// Pragma values are comma-separated directives; players send several Pragma lines, and some
-// run two directives together without a comma, so every piece is looked at.
+// Pragma values are comma-separated directives and players send several Pragma lines; a line
+// that runs into the next header (as one player writes its last one) is still read up to there.
 bool PragmaAsksToPlay(std::string_view value) noexcept {
     while (!value.empty()) {
         const auto comma = value.find(',');
-        auto piece = Trim(value.substr(0, comma));
-        if (platform::text::StartsWithIgnoreCase(piece, "xPlayStrm=")) {
-            piece.remove_prefix(10);
-            return Trim(piece) == "1";
+        auto directive = Trim(value.substr(0, comma));
+        if (platform::text::StartsWithIgnoreCase(directive, "xPlayStrm=")) {
+            directive.remove_prefix(10);
+            return Trim(directive) == "1";
         }
         if (comma == std::string_view::npos)
             break;

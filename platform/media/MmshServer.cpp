@@ -55,6 +55,12 @@ MmshServer::~MmshServer() {
     stop_ = true;
     SignalWakeEvent(wake_.get());
     loop_.join();
+    // What was handed in last (the end of the stream, as a rule) still goes out where the
+    // sockets take it at once.
+    TakeEvents();
+    for (auto& connection : connections_)
+        if (connection->phase != MmshPhase::ReadingRequest)
+            Flush(*connection);
     while (!connections_.empty())
         Close(connections_.size() - 1);
 }

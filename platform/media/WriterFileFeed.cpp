@@ -62,6 +62,8 @@ WriterFileFeed::~WriterFileFeed() {
     }
     // Releasing the mixer inputs first wakes a branch that waits for the mixer to take data.
     for (auto& branch : branches) {
+        if (branch.mixerPad == nullptr)
+            continue;
         gst_element_release_request_pad(branch.mixer, branch.mixerPad);
         gst_object_unref(branch.mixerPad);
     }

@@ -26,7 +26,18 @@ void TASFWriter::Activate() {
         options.port = static_cast<unsigned short>(Port);
         options.maxUsers = MaxUsers;
         options.bindAddress = BindAddress;
-        FSink = std::make_unique<platform::media::MmshServer>(
+        try {
+            FSink = CreateSink(options);
+        } catch (const std::exception&) {
+            // A port that cannot be opened leaves the station without a stream; the writer runs.
+            FSink.reset();
+        }
+    }
+    StartEncoder();
+}
+
+std::unique_ptr<platform::media::MmshServer> TASFWriter::CreateSink(const platform::media::MmshServerOptions& options) {
+    return std::make_unique<platform::media::MmshServer>(
             options,
             [this](const std::string& address) {
                 std::lock_guard lock(FCallbackMutex);
@@ -37,8 +48,6 @@ void TASFWriter::Activate() {
                 if (FClientObserver)
                     FClientObserver(event, address);
             });
-    }
-    StartEncoder();
 }
 
 void TASFWriter::StartEncoder() {

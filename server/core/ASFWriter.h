@@ -40,9 +40,9 @@ public:
     void SetProfileIndex(int Index);
     const platform::media::WriterProfile& Profile() const noexcept { return FProfile; }
 
-    // Starts the network sink (when `Port` and `MaxUsers` are both above 0) and the encoders.
-    // Throws std::runtime_error when the encoders refuse the profile or the port cannot be
-    // opened. Later profile changes rebuild the encoders on the same sink.
+    // Starts the network sink (when `Port` and `MaxUsers` are both above 0 and the port can be
+    // opened) and the encoders. Throws std::runtime_error when the encoders refuse the profile.
+    // Later profile changes rebuild the encoders on the same sink.
     void Activate();
     bool Active() const noexcept { return FEncoder != nullptr; }
     // Stops the encoders and the sink; connected players get the end of the stream.
@@ -67,6 +67,7 @@ protected:
     void ApplyProfile(platform::media::WriterProfile NewProfile);
 
 private:
+    std::unique_ptr<platform::media::MmshServer> CreateSink(const platform::media::MmshServerOptions& options);
     void StartEncoder();
 
     std::string FName;

@@ -61,3 +61,17 @@ TEST(AsfWriterTest, PacketsComeInRealTime) {
     EXPECT_GE(made, 7u);
     EXPECT_LE(made, 14u);
 }
+
+TEST(AsfWriterTest, FileWithoutVideoPlaysIntoVideoProfileOverBlack) {
+    testsupport::TempFolder folder;
+    const auto file = folder / "tone.wav";
+    ASSERT_TRUE(testsupport::MakeTestMedia(file, 1, false));
+    testsupport::WriterCapture capture;
+    AsfWriter writer(SystemProfile(8), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    const auto packetsBefore = capture.Packets();
+    writer.PlayFile(file);
+    ASSERT_TRUE(capture.WaitForTrackEnd(10s)) << "the audio of the file never ended";
+    // 64 kbit/s of audio alone fills more than two packets a second.
+    EXPECT_GE(capture.Packets() - packetsBefore, 2u);
+}

@@ -259,3 +259,19 @@ TEST(MmshServerNoPortTest, PortOrLimitZeroListensNowhere) {
             EXPECT_THROW(MmshTestClient client(port), std::runtime_error);
     }
 }
+
+TEST_F(MmshServerTest, EndJustBeforeShutdownStillReachesPlayers) {
+    Start();
+    server->SetHeader(kHeader);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    ASSERT_TRUE(client.ReadChunk());
+    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+    server->EndStream();
+    server.reset();
+    const auto end = client.ReadChunk();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->type, 0x4524);
+    EXPECT_EQ(recorder.Count(), 2u); // connected, then gone with the server
+}

@@ -203,6 +203,24 @@ TEST_F(StationObjectTest, ProfileChangeGivesPlayersChangeAndNewHeader) {
     EXPECT_EQ(station->FClientCount, 1);
 }
 
+TEST_F(StationObjectTest, PortInUseLeavesStationWithoutStream) {
+    auto first = MakeStation();
+    first->Port = testsupport::FreeLoopbackPort();
+    first->MaxUsers = 5;
+    first->CreateWriter();
+    first->FWriter->BindAddress = "127.0.0.1";
+    first->FWriter->Activate();
+    ASSERT_NE(first->FWriter->NetworkSink(), nullptr);
+    auto second = MakeStation();
+    second->Port = first->Port;
+    second->MaxUsers = 5;
+    second->CreateWriter();
+    second->FWriter->BindAddress = "127.0.0.1";
+    EXPECT_NO_THROW(second->FWriter->Activate());
+    EXPECT_TRUE(second->FWriter->Active());
+    EXPECT_EQ(second->FWriter->NetworkSink(), nullptr);
+}
+
 TEST_F(StationObjectTest, NoPortOrNoLimitMeansNoSink) {
     for (auto [port, users] : {std::pair<std::uint32_t, std::uint32_t>{0, 5}, {testsupport::FreeLoopbackPort(), 0}}) {
         auto station = MakeStation();

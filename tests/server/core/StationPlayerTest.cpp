@@ -146,6 +146,24 @@ TEST_F(StationPlayerTest, BlockedAddressIsRefusedWhileOthersPlay) {
     EXPECT_EQ(played.err, "");
 }
 
+TEST_F(StationPlayerTest, StationWithoutPortOrLimitServesNoPlayer) {
+    for (auto [port, users] : {std::pair<std::uint32_t, std::uint32_t>{0, 5}, {testsupport::FreeLoopbackPort(), 0}}) {
+        TStationObject silent;
+        silent.Port = port;
+        silent.MaxUsers = users;
+        silent.CreateWriter();
+        silent.FWriter->BindAddress = "127.0.0.1";
+        silent.FWriter->Activate();
+        RegisterClientAccess(silent);
+        if (port != 0) {
+            const auto probe = Probe(Url("mmsh", port));
+            EXPECT_NE(probe.status, 0);
+            EXPECT_NE(probe.err.find("refused"), std::string::npos) << probe.err;
+        }
+        EXPECT_EQ(silent.FWriter->NetworkSink(), nullptr);
+    }
+}
+
 class StationVlcTest : public StationPlayerTest {
 protected:
     void SetUp() override {

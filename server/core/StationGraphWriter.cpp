@@ -1,0 +1,101 @@
+#include "StationGraphWriter.h"
+
+#include "DiscHelpers.h"
+
+#include "capture/CaptureDevices.h"
+#include "files/PathNames.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool NamesExistingFile(const std::string& stored) {
+    return !stored.empty() && platform::files::ExistsNoCase(platform::files::ToSlashes(stored));
+}
+
+std::vector<TCaptureDevice> DevicesOf(platform::capture::DeviceKind kind) {
+    std::vector<TCaptureDevice> devices;
+    for (auto& device : platform::capture::ListCaptureDevices(kind))
+        devices.push_back({std::move(device.displayName), std::move(device.source)});
+    return devices;
+}
+
+} // namespace
+
+TWriterFileGraph::TWriterFileGraph(const TGraphRequest& request, std::function<void()> trackEnded,
+                                   const std::string& bindAddress) {
+    const auto& record = request.record;
+    FStation.StationName = record.StationName;
+    FStation.ServerType = record.ServerType;
+    FStation.Port = static_cast<std::uint32_t>(std::max(record.Port, 0));
+    FStation.MaxUsers = static_cast<std::uint32_t>(std::max(record.MaxUsers, 0));
+    FStation.ProfileID = record.ProfileID;
+    FStation.CustomProfile = record.CustomProfile;
+    FStation.FDrive = record.Drive;
+    FStation.FProfile = std::make_unique<TUserProfile>(request.userName);
+    FStation.FUseCustomProfile = NamesExistingFile(FStation.FProfile->CustomAudProfile) &&
+                                 NamesExistingFile(FStation.FProfile->CustomVidProfile);
+    FStation.FGraphName = RandomComponentName("FG");
+    FStation.CreateWriter();
+    auto* writer = FStation.ActiveWriter();
+    writer->BindAddress = bindAddress;
+    writer->SetOnTrackEnded(std::move(trackEnded));
+    writer->Activate();
+    FStation.StopFileSink();
+    RegisterClientAccess(FStation);
+}
+
+bool TWriterFileGraph::IsActive() const noexcept {
+    const auto* writer = FStation.ActiveWriter();
+    return writer != nullptr && writer->Active();
+}
+
+HResult TWriterFileGraph::ApplyFileProfile(std::string& currentFile) {
+    // The probe opens the file on this machine; a drive path goes through the drive table.
+    const auto location = LocateMediaPath(currentFile);
+    FStation.FCurrentFile =
+        location && !location->IsCdTrack() ? location->file.string() : currentFile;
+    const HResult result = FStation.ApplyFileProfile();
+    if (FStation.FCurrentFile.empty())
+        currentFile.clear();
+    return result;
+}
+
+void TWriterFileGraph::Clear() {
+    if (auto* writer = FStation.ActiveWriter())
+        writer->StopFile();
+}
+
+void TWriterFileGraph::RenderFile(const std::string& storedPath) {
+    const auto location = LocateMediaPath(storedPath);
+    if (!location)
+        throw std::runtime_error("no such file: " + storedPath);
+    if (location->IsCdTrack())
+        throw std::runtime_error("CD audio tracks are not streamed yet: " + storedPath);
+    auto* writer = FStation.ActiveWriter();
+    if (writer == nullptr)
+        throw std::runtime_error("the station has no writer");
+    writer->PlayFile(location->file);
+}
+
+void TWriterFileGraph::Stop() {
+    Clear();
+}
+
+std::unique_ptr<IStationGraph> TWriterGraphFactory::CreateFileGraph(
+    const TGraphRequest& request, std::function<void()> trackEnded) {
+    return std::make_unique<TWriterFileGraph>(request, std::move(trackEnded), FBindAddress);
+}
+
+std::unique_ptr<IStationGraph> TWriterGraphFactory::CreateCaptureGraph(
+    const TGraphRequest&, const std::optional<TCaptureDevice>&, const std::optional<TCaptureDevice>&) {
+    throw std::runtime_error("capture devices are not streamed yet");
+}
+
+std::vector<TCaptureDevice> TWriterGraphFactory::VideoDevices() {
+    return DevicesOf(platform::capture::DeviceKind::Video);
+}
+
+std::vector<TCaptureDevice> TWriterGraphFactory::AudioDevices() {
+    return DevicesOf(platform::capture::DeviceKind::Audio);
+}
