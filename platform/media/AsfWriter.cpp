@@ -1,5 +1,6 @@
 #include "AsfWriter.h"
 
+#include "AsfLiveInput.h"
 #include "AsfPacket.h"
 
 #include "GstHandles.h"
@@ -144,6 +145,7 @@ void AsfWriter::Release() noexcept {
     {
         std::lock_guard lock(feedMutex_);
         feed_.reset();
+        live_.reset();
     }
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     GstBus* bus = gst_element_get_bus(pipeline_);
@@ -160,14 +162,25 @@ void AsfWriter::Release() noexcept {
 void AsfWriter::PlayFile(const std::filesystem::path& file) {
     std::lock_guard lock(feedMutex_);
     feed_.reset();
+    live_.reset();
     FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
     FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
     feed_ = std::make_unique<WriterFileFeed>(pipeline_, audio, video, file, output_.trackEnded);
 }
 
+void AsfWriter::PlayLive(const std::string& audioSource, const std::string& videoSource) {
+    std::lock_guard lock(feedMutex_);
+    feed_.reset();
+    live_.reset();
+    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
+    FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
+    live_ = std::make_unique<AsfLiveInput>(pipeline_, audio, video, audioSource, videoSource);
+}
+
 void AsfWriter::StopFile() {
     std::lock_guard lock(feedMutex_);
     feed_.reset();
+    live_.reset();
 }
 
 GstFlowReturn AsfWriter::OnSample(GstAppSink* sink, gpointer self) {

@@ -20,6 +20,7 @@
 namespace platform::media {
 
 class WriterFileFeed;
+class AsfLiveInput;
 
 struct AsfWriterOutput {
     // The ASF header object followed by the first 50 bytes of the data object.
@@ -49,7 +50,10 @@ public:
     // Plays `file` into the writer in place of the current one (if any). Throws
     // std::runtime_error when no decoder can be made for it.
     void PlayFile(const std::filesystem::path& file);
-    // Stops the current file; the fillers go on.
+    // Plays live sources (launch descriptions, "" for none) in place of the current file or
+    // sources. Throws std::runtime_error when a source cannot be opened.
+    void PlayLive(const std::string& audioSource, const std::string& videoSource);
+    // Stops the current file or live sources; the fillers go on.
     void StopFile();
 
     // The pipeline description the writer runs (for the profile's streams).
@@ -67,6 +71,7 @@ private:
     GstElement* videoMixer_ = nullptr;
     std::recursive_mutex feedMutex_; // the bus thread reads feed_ while the owner replaces it
     std::unique_ptr<WriterFileFeed> feed_;
+    std::unique_ptr<AsfLiveInput> live_;
     std::optional<int> videoStream_; // set from the header, on the streaming thread
 };
 

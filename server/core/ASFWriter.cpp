@@ -86,6 +86,12 @@ void TASFWriter::PlayFile(const std::filesystem::path& File) {
     FEncoder->PlayFile(File);
 }
 
+void TASFWriter::PlayLive(const std::string& AudioSource, const std::string& VideoSource) {
+    if (!FEncoder)
+        throw std::runtime_error("writer " + FName + " is not active");
+    FEncoder->PlayLive(AudioSource, VideoSource);
+}
+
 void TASFWriter::StopFile() noexcept {
     if (FEncoder)
         FEncoder->StopFile();

@@ -50,6 +50,9 @@ public:
 
     // Plays `File` into the running writer. Throws when the writer is not active.
     void PlayFile(const std::filesystem::path& File);
+    // Plays live sources (GStreamer launch descriptions, "" for none) into the running writer
+    // in place of a file. Throws when the writer is not active or a source cannot be opened.
+    void PlayLive(const std::string& AudioSource, const std::string& VideoSource);
     void StopFile() noexcept;
     // Called (on a streaming thread) when the file given to PlayFile has ended.
     void SetOnTrackEnded(std::function<void()> Handler);

@@ -55,6 +55,7 @@ void SetTunerChannel(ITvTuner* tuner, std::int32_t channel);
 struct TCaptureDevice {
     std::string displayName;
     std::string id;  // what the graph needs to open it
+    std::string v4l2Path{};  // the V4L2 node whose inputs and tuner a video device has, if any
 };
 
 // The first device whose name equals `name`, both upper-cased.

@@ -1,6 +1,7 @@
 #include "StationGraphWriter.h"
 
 #include "DiscHelpers.h"
+#include "StationGraphCapture.h"
 
 #include "capture/CaptureDevices.h"
 #include "files/PathNames.h"
@@ -16,7 +17,8 @@ bool NamesExistingFile(const std::string& stored) {
 std::vector<TCaptureDevice> DevicesOf(platform::capture::DeviceKind kind) {
     std::vector<TCaptureDevice> devices;
     for (auto& device : platform::capture::ListCaptureDevices(kind))
-        devices.push_back({std::move(device.displayName), std::move(device.source)});
+        devices.push_back({std::move(device.displayName), std::move(device.source),
+                           std::move(device.v4l2Path)});
     return devices;
 }
 
@@ -88,8 +90,9 @@ std::unique_ptr<IStationGraph> TWriterGraphFactory::CreateFileGraph(
 }
 
 std::unique_ptr<IStationGraph> TWriterGraphFactory::CreateCaptureGraph(
-    const TGraphRequest&, const std::optional<TCaptureDevice>&, const std::optional<TCaptureDevice>&) {
-    throw std::runtime_error("capture devices are not streamed yet");
+    const TGraphRequest& request, const std::optional<TCaptureDevice>& audio,
+    const std::optional<TCaptureDevice>& video) {
+    return std::make_unique<TWriterCaptureGraph>(request, audio, video, FBindAddress);
 }
 
 std::vector<TCaptureDevice> TWriterGraphFactory::VideoDevices() {

@@ -33,7 +33,7 @@ public:
 
     std::unique_ptr<IStationGraph> CreateFileGraph(const TGraphRequest& request,
                                                    std::function<void()> trackEnded) override;
-    // The writer takes no capture input yet: throws std::runtime_error.
+    // The devices play live into the writer; throws std::runtime_error when none opens.
     std::unique_ptr<IStationGraph> CreateCaptureGraph(
         const TGraphRequest& request, const std::optional<TCaptureDevice>& audio,
         const std::optional<TCaptureDevice>& video) override;

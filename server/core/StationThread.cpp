@@ -91,11 +91,12 @@ bool TStationThread::ServeOnePass() {
             FStation->FGraph->Stop();
     }
     if (FPlayRequest.exchange(false)) {
+        std::unique_lock lock(FMutex);
         if (IsCaptureType(FRecord.ServerType)) {
-            std::lock_guard lock(FMutex);
             if (FStation && FStation->FGraph)
                 FStation->FGraph->Run();
         } else {
+            lock.unlock();
             PlayFirstFile();
         }
     }

@@ -27,16 +27,6 @@ std::uint16_t U16(const std::string& bytes, std::size_t at) {
 
 } // namespace
 
-unsigned short FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    auto where = Loopback(0);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
-    socklen_t size = sizeof where;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &size);
-    ::close(fd);
-    return ntohs(where.sin_port);
-}
-
 MmshTestClient::MmshTestClient(unsigned short port, const std::string& localAddress) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (!localAddress.empty()) {

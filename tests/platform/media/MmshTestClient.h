@@ -2,15 +2,14 @@
 // A bare TCP client for talking to a stream server on loopback the way a player does, and
 // reading back what it sends: response head, then chunks.
 
+#include "support/Loopback.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace testsupport {
-
-// A port on 127.0.0.1 that nothing listens on right now.
-unsigned short FreeLoopbackPort();
 
 struct ParsedChunk {
     std::uint16_t type = 0;

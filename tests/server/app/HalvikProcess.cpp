@@ -1,5 +1,7 @@
 #include "HalvikProcess.h"
 
+#include "support/Loopback.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -41,17 +43,7 @@ std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>
     return xml + "</ROWDATA></DATAPACKET>";
 }
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+int FreePort() { return testsupport::FreeLoopbackPort(); }
 
 bool WaitForListening(int port, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -1,54 +1,17 @@
 #include "AccessList.h"
 #include "AppLog.h"
 
-#include "CoreTestSupport.h"
-#include "data/Dataset.h"
-#include "files/AtomicFile.h"
+#include "AccessListFixture.h"
 
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>; // IP, Access
+using coretest::AccessListXml;
+using Rows = coretest::AccessRows;
 
-std::string AccessListXml(const Rows& rows) {
-    std::string xml =
-        R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-        R"(<FIELD attrname="ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)"
-        R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
-        R"(</FIELDS><PARAMS AUTOINCVALUE="100"/></METADATA><ROWDATA>)";
-    int id = 1;
-    for (const auto& [ip, access] : rows)
-        xml += "<ROW ID=\"" + std::to_string(id++) + "\" IP=\"" + ip + "\" Access=\"" + access + "\"/>";
-    return xml + "</ROWDATA></DATAPACKET>";
-}
-
-class AccessListTest : public coretest::ProgramFolderTest {
-protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        InstallAppLog(std::make_shared<TAppLog>(Folder() / "Applog.xml", true, 0));
-    }
-    void TearDown() override {
-        InstallAppLog(nullptr);
-        ProgramFolderTest::TearDown();
-    }
-    // Saved as the administration page saves it: atomically.
-    void SaveList(const std::string& bytes) {
-        platform::files::WriteFileAtomic(Folder() / "IPMan.xml", bytes);
-    }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        if (!std::filesystem::exists(Folder() / "Applog.xml"))
-            return lines;
-        platform::data::Dataset log;
-        log.LoadFromFile(Folder() / "Applog.xml");
-        for (log.First(); !log.Eof(); log.Next())
-            lines.push_back(log.FieldByName("MType").AsString() + ": " + log.FieldByName("Message").AsString());
-        return lines;
-    }
-};
+class AccessListTest : public coretest::AccessListFolderTest {};
 
 TEST(GetFieldTest, FieldsOfADelimitedText) {
     const struct {

@@ -3,11 +3,11 @@
 // at, and a fake public-IP page on 127.0.0.1.
 
 #include "AppPaths.h"
+#include "support/Loopback.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -41,20 +41,7 @@ protected:
     testsupport::TempFolder folder_;
 };
 
-inline std::string Gzip(const std::string& text) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2");
-    std::string out(compressBound(static_cast<uLong>(text.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using testsupport::Gzip;
 
 // Serves `body` at "/" (gzip-encoded when asked) and counts the requests.
 class FakeLookupPage {

@@ -1,47 +1,19 @@
 #include "StationObjectAccess.h"
 
-#include "AppLog.h"
-#include "CoreTestSupport.h"
-#include "data/Dataset.h"
-#include "files/AtomicFile.h"
+#include "AccessListFixture.h"
 
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>; // IP, Access
+using coretest::AccessListXml;
+using Rows = coretest::AccessRows;
 
-std::string AccessListXml(const Rows& rows) {
-    std::string xml =
-        R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-        R"(<FIELD attrname="ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)"
-        R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
-        R"(</FIELDS><PARAMS AUTOINCVALUE="100"/></METADATA><ROWDATA>)";
-    int id = 1;
-    for (const auto& [ip, access] : rows)
-        xml += "<ROW ID=\"" + std::to_string(id++) + "\" IP=\"" + ip + "\" Access=\"" + access + "\"/>";
-    return xml + "</ROWDATA></DATAPACKET>";
-}
-
-class StreamAccessListTest : public coretest::ProgramFolderTest {
+class StreamAccessListTest : public coretest::AccessListFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        InstallAppLog(std::make_shared<TAppLog>(Folder() / "Applog.xml", true, 0));
-    }
-    void TearDown() override {
-        InstallAppLog(nullptr);
-        ProgramFolderTest::TearDown();
-    }
-    void Save(const std::string& bytes) { platform::files::WriteFileAtomic(Folder() / "IPMan.xml", bytes); }
-    int LogRows() {
-        if (!std::filesystem::exists(Folder() / "Applog.xml"))
-            return 0;
-        platform::data::Dataset log;
-        log.LoadFromFile(Folder() / "Applog.xml");
-        return log.RecordCount();
-    }
+    void Save(const std::string& bytes) { SaveList(bytes); }
+    int LogRows() { return static_cast<int>(LogLines().size()); }
 };
 
 } // namespace
