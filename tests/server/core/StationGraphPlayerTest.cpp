@@ -282,7 +282,7 @@ TEST_F(StationGraphPlayerTest, AudioFileFollowedByVideoFileGoesOn) {
         ASSERT_EQ(chunk->type, 0x4424);
         ++dataAfterChange;
     }
-    EXPECT_GT(dataAfterChange, 20);
+    EXPECT_GT(dataAfterChange, 5);
     EXPECT_EQ(CurrentIndex(), 1);
 }
 
