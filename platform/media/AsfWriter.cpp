@@ -1,5 +1,6 @@
 #include "AsfWriter.h"
 
+#include "AsfCdInput.h"
 #include "AsfLiveInput.h"
 #include "AsfPacket.h"
 
@@ -144,8 +145,7 @@ void AsfWriter::Release() noexcept {
         return;
     {
         std::lock_guard lock(feedMutex_);
-        feed_.reset();
-        live_.reset();
+        StopInputs();
     }
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     GstBus* bus = gst_element_get_bus(pipeline_);
@@ -161,8 +161,7 @@ void AsfWriter::Release() noexcept {
 
 void AsfWriter::PlayFile(const std::filesystem::path& file) {
     std::lock_guard lock(feedMutex_);
-    feed_.reset();
-    live_.reset();
+    StopInputs();
     FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
     FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
     feed_ = std::make_unique<WriterFileFeed>(pipeline_, audio, video, file, output_.trackEnded);
@@ -170,17 +169,29 @@ void AsfWriter::PlayFile(const std::filesystem::path& file) {
 
 void AsfWriter::PlayLive(const std::string& audioSource, const std::string& videoSource) {
     std::lock_guard lock(feedMutex_);
-    feed_.reset();
-    live_.reset();
+    StopInputs();
     FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
     FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
     live_ = std::make_unique<AsfLiveInput>(pipeline_, audio, video, audioSource, videoSource);
 }
 
+void AsfWriter::PlayCdTrack(const std::filesystem::path& device, int track) {
+    const auto source = CdTrackSourceFor(device, track);
+    std::lock_guard lock(feedMutex_);
+    StopInputs();
+    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
+    cd_ = std::make_unique<AsfCdInput>(pipeline_, audio, source, output_.trackEnded);
+}
+
 void AsfWriter::StopFile() {
     std::lock_guard lock(feedMutex_);
+    StopInputs();
+}
+
+void AsfWriter::StopInputs() noexcept {
     feed_.reset();
     live_.reset();
+    cd_.reset();
 }
 
 GstFlowReturn AsfWriter::OnSample(GstAppSink* sink, gpointer self) {
@@ -215,6 +226,8 @@ GstBusSyncReply AsfWriter::OnBusMessage(GstBus*, GstMessage* message, gpointer s
         std::unique_lock lock(writer->feedMutex_, std::try_to_lock);
         if (lock.owns_lock() && writer->feed_)
             writer->feed_->OnError(GST_MESSAGE_SRC(message));
+        if (lock.owns_lock() && writer->cd_)
+            writer->cd_->OnError(GST_MESSAGE_SRC(message));
     }
     gst_message_unref(message);
     return GST_BUS_DROP;

@@ -21,6 +21,7 @@ namespace platform::media {
 
 class WriterFileFeed;
 class AsfLiveInput;
+class AsfCdInput;
 
 struct AsfWriterOutput {
     // The ASF header object followed by the first 50 bytes of the data object.
@@ -53,7 +54,12 @@ public:
     // Plays live sources (launch descriptions, "" for none) in place of the current file or
     // sources. Throws std::runtime_error when a source cannot be opened.
     void PlayLive(const std::string& audioSource, const std::string& videoSource);
-    // Stops the current file or live sources; the fillers go on.
+    // Plays `track` of the audio CD in the drive `device` in place of the current file or
+    // sources; its end, or a drive or track that cannot be read, is reported as a file's.
+    // Throws std::invalid_argument for a track outside 1..99, std::runtime_error when no CD
+    // audio source is installed.
+    void PlayCdTrack(const std::filesystem::path& device, int track);
+    // Stops the current file, track or live sources; the fillers go on.
     void StopFile();
 
     // The pipeline description the writer runs (for the profile's streams).
@@ -61,6 +67,7 @@ public:
 
 private:
     void Release() noexcept;
+    void StopInputs() noexcept; // with feedMutex_ held
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
 
@@ -72,6 +79,7 @@ private:
     std::recursive_mutex feedMutex_; // the bus thread reads feed_ while the owner replaces it
     std::unique_ptr<WriterFileFeed> feed_;
     std::unique_ptr<AsfLiveInput> live_;
+    std::unique_ptr<AsfCdInput> cd_;
     std::optional<int> videoStream_; // set from the header, on the streaming thread
 };
 

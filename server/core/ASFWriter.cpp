@@ -92,6 +92,12 @@ void TASFWriter::PlayLive(const std::string& AudioSource, const std::string& Vid
     FEncoder->PlayLive(AudioSource, VideoSource);
 }
 
+void TASFWriter::PlayCdTrack(const std::filesystem::path& Device, int Track) {
+    if (!FEncoder)
+        throw std::runtime_error("writer " + FName + " is not active");
+    FEncoder->PlayCdTrack(Device, Track);
+}
+
 void TASFWriter::StopFile() noexcept {
     if (FEncoder)
         FEncoder->StopFile();

@@ -53,6 +53,10 @@ public:
     // Plays live sources (GStreamer launch descriptions, "" for none) into the running writer
     // in place of a file. Throws when the writer is not active or a source cannot be opened.
     void PlayLive(const std::string& AudioSource, const std::string& VideoSource);
+    // Plays `Track` of the audio CD in the drive `Device` into the running writer in place of
+    // a file; its end (or a drive that cannot be read) is reported as a file's. Throws when the
+    // writer is not active or the track number is outside 1..99.
+    void PlayCdTrack(const std::filesystem::path& Device, int Track);
     void StopFile() noexcept;
     // Called (on a streaming thread) when the file given to PlayFile has ended.
     void SetOnTrackEnded(std::function<void()> Handler);

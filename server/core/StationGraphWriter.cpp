@@ -55,8 +55,11 @@ bool TWriterFileGraph::IsActive() const noexcept {
 HResult TWriterFileGraph::ApplyFileProfile(std::string& currentFile) {
     // The probe opens the file on this machine; a drive path goes through the drive table.
     const auto location = LocateMediaPath(currentFile);
-    FStation.FCurrentFile =
-        location && !location->IsCdTrack() ? location->file.string() : currentFile;
+    // The probe cannot open a CD track (it has no file): the writer keeps its profile, which
+    // encodes the track's audio like any other.
+    if (location && location->IsCdTrack())
+        return S_OK;
+    FStation.FCurrentFile = location ? location->file.string() : currentFile;
     const HResult result = FStation.ApplyFileProfile();
     if (FStation.FCurrentFile.empty())
         currentFile.clear();
@@ -72,12 +75,13 @@ void TWriterFileGraph::RenderFile(const std::string& storedPath) {
     const auto location = LocateMediaPath(storedPath);
     if (!location)
         throw std::runtime_error("no such file: " + storedPath);
-    if (location->IsCdTrack())
-        throw std::runtime_error("CD audio tracks are not streamed yet: " + storedPath);
     auto* writer = FStation.ActiveWriter();
     if (writer == nullptr)
         throw std::runtime_error("the station has no writer");
-    writer->PlayFile(location->file);
+    if (location->IsCdTrack())
+        writer->PlayCdTrack(location->cdDevice, location->cdTrack);
+    else
+        writer->PlayFile(location->file);
 }
 
 void TWriterFileGraph::Stop() {

@@ -3,7 +3,10 @@
 // full path per line, written by the user manager. An audio or video page holds one, with the
 // state of what the user's personal stream was last started with from that page.
 
+#include "data/DatasetFilter.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,8 @@ public:
     std::string FListFile;
     std::vector<Item> FItems;
     std::uint8_t FNowPlayingKind = 0; // 0: a playlist of this list, 1: library rows
-    std::string FLibraryFilter;
+    // The library rows the stream was started with: a structured filter, never expression text.
+    std::optional<platform::data::Filter> FLibraryFilter;
     std::string FLibraryIndexFields;
     std::int32_t FSelectedIndex = 0;
     bool FStreamStarted = false;
