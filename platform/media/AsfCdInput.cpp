@@ -1,5 +1,7 @@
 #include "AsfCdInput.h"
 
+#include "PipelineClock.h"
+
 #include "GstHandles.h"
 
 #include <stdexcept>
@@ -12,16 +14,6 @@ constexpr const char* kCdSourceElements[] = {"cdparanoiasrc", "cdiocddasrc"};
 
 // As for a file: the first bit reaches the mixer a little after it leaves the drive.
 constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
-
-GstClockTime RunningTime(GstElement* pipeline) {
-    GstClock* clock = gst_element_get_clock(pipeline);
-    if (clock == nullptr)
-        return 0;
-    const auto now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const auto base = gst_element_get_base_time(pipeline);
-    return now > base ? now - base : 0;
-}
 
 GstElement* MakeCdSource() {
     for (const char* name : kCdSourceElements)

@@ -1,5 +1,7 @@
 #include "WriterFileFeed.h"
 
+#include "PipelineClock.h"
+
 #include "GstHandles.h"
 
 #include <stdexcept>
@@ -10,16 +12,6 @@ namespace {
 // The first bit of a file reaches the mixer a little after it is linked; starting it this much
 // later keeps its beginning from being cut off.
 constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
-
-GstClockTime RunningTime(GstElement* pipeline) {
-    GstClock* clock = gst_element_get_clock(pipeline);
-    if (clock == nullptr)
-        return 0;
-    const auto now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const auto base = gst_element_get_base_time(pipeline);
-    return now > base ? now - base : 0;
-}
 
 std::string MediaTypeOf(GstPad* pad) {
     GstCaps* current = gst_pad_get_current_caps(pad);

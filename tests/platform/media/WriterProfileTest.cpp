@@ -54,9 +54,11 @@ INSTANTIATE_TEST_SUITE_P(AllSystemProfiles, SystemProfileTest, testing::Range(0,
                          });
 
 TEST(WriterProfileTest, AudioRatesBelowTheEncoderLimitAreRaised) {
-    for (int index = 0; index < kSystemProfileCount; ++index)
-        if (SystemProfile(index).audio)
+    for (int index = 0; index < kSystemProfileCount; ++index) {
+        if (SystemProfile(index).audio) {
             EXPECT_GE(SystemProfile(index).audio->bitRate, kLowestAudioBitRate) << index;
+        }
+    }
     EXPECT_EQ(SystemProfile(21).audio, (AudioSettings{128000, 44100, 2}));
     EXPECT_FALSE(SystemProfile(21).video);
     EXPECT_THROW(SystemProfile(27), std::out_of_range);

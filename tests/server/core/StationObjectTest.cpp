@@ -230,7 +230,8 @@ TEST_F(StationObjectTest, NoPortOrNoLimitMeansNoSink) {
         station->FWriter->Activate();
         EXPECT_EQ(station->FWriter->NetworkSink(), nullptr);
         RegisterClientAccess(*station); // nothing to register, no crash
-        if (port != 0)
+        if (port != 0) {
             EXPECT_THROW(MmshTestClient client(static_cast<unsigned short>(port)), std::runtime_error);
+        }
     }
 }
