@@ -1,5 +1,7 @@
 #include "StationGraphCapture.h"
 
+#include "StationGraphWriter.h"
+
 #include "AppPaths.h"
 #include "data/IniFile.h"
 #include "files/PathNames.h"
@@ -16,18 +18,11 @@ TWriterCaptureGraph::TWriterCaptureGraph(const TGraphRequest& request,
                                          const std::optional<TCaptureDevice>& video,
                                          const std::string& bindAddress) {
     const auto& record = request.record;
-    FStation.StationName = record.StationName;
-    FStation.ServerType = record.ServerType;
-    FStation.Port = static_cast<std::uint32_t>(std::max(record.Port, 0));
-    FStation.MaxUsers = static_cast<std::uint32_t>(std::max(record.MaxUsers, 0));
-    FStation.ProfileID = record.ProfileID;
-    FStation.CustomProfile = record.CustomProfile;
-    FStation.FProfile = std::make_unique<TUserProfile>(request.userName);
+    FillStationFromRequest(FStation, request);
     // A capture station's custom profile is its own, not one of the user's.
     FStation.FUseCustomProfile =
         !record.CustomProfile.empty() &&
         platform::files::ExistsNoCase(platform::files::ToSlashes(record.CustomProfile));
-    FStation.FGraphName = RandomComponentName("FG");
     FStation.CreateWriter();
     auto* writer = FStation.ActiveWriter();
     writer->BindAddress = bindAddress;

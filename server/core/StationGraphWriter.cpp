@@ -24,20 +24,24 @@ std::vector<TCaptureDevice> DevicesOf(platform::capture::DeviceKind kind) {
 
 } // namespace
 
+void FillStationFromRequest(TStationObject& station, const TGraphRequest& request) {
+    const auto& record = request.record;
+    station.StationName = record.StationName;
+    station.ServerType = record.ServerType;
+    station.Port = static_cast<std::uint32_t>(std::max(record.Port, 0));
+    station.MaxUsers = static_cast<std::uint32_t>(std::max(record.MaxUsers, 0));
+    station.ProfileID = record.ProfileID;
+    station.CustomProfile = record.CustomProfile;
+    station.FProfile = std::make_unique<TUserProfile>(request.userName);
+    station.FGraphName = RandomComponentName("FG");
+}
+
 TWriterFileGraph::TWriterFileGraph(const TGraphRequest& request, std::function<void()> trackEnded,
                                    const std::string& bindAddress) {
-    const auto& record = request.record;
-    FStation.StationName = record.StationName;
-    FStation.ServerType = record.ServerType;
-    FStation.Port = static_cast<std::uint32_t>(std::max(record.Port, 0));
-    FStation.MaxUsers = static_cast<std::uint32_t>(std::max(record.MaxUsers, 0));
-    FStation.ProfileID = record.ProfileID;
-    FStation.CustomProfile = record.CustomProfile;
-    FStation.FDrive = record.Drive;
-    FStation.FProfile = std::make_unique<TUserProfile>(request.userName);
+    FillStationFromRequest(FStation, request);
+    FStation.FDrive = request.record.Drive;
     FStation.FUseCustomProfile = NamesExistingFile(FStation.FProfile->CustomAudProfile) &&
                                  NamesExistingFile(FStation.FProfile->CustomVidProfile);
-    FStation.FGraphName = RandomComponentName("FG");
     FStation.CreateWriter();
     auto* writer = FStation.ActiveWriter();
     writer->BindAddress = bindAddress;

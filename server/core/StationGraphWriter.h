@@ -7,6 +7,10 @@
 
 #include <string>
 
+// Copies what every station graph's writer needs from the request: names, port, client limit,
+// profiles, the user whose profiles apply, and a fresh graph name.
+void FillStationFromRequest(TStationObject& station, const TGraphRequest& request);
+
 class TWriterFileGraph : public IStationGraph {
 public:
     // Creates the writer for the request's station and user and starts its network sink.

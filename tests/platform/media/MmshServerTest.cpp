@@ -255,8 +255,9 @@ TEST(MmshServerNoPortTest, PortOrLimitZeroListensNowhere) {
         MmshServer server(options, nullptr, nullptr);
         EXPECT_FALSE(server.Listening());
         server.SetHeader(kHeader); // ignored, no crash
-        if (port != 0)
+        if (port != 0) {
             EXPECT_THROW(MmshTestClient client(port), std::runtime_error);
+        }
     }
 }
 

@@ -51,20 +51,26 @@ void MmshTestClient::SetReceiveBuffer(int bytes) {
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
+MmshTestClient::Received MmshTestClient::ReceiveSome(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return Received::TimedOut;
+    pollfd watched{fd_, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0)
+        return Received::TimedOut;
+    char chunk[65536];
+    const auto got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got <= 0)
+        return Received::Closed;
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+    return Received::Data;
+}
+
 bool MmshTestClient::Fill(std::size_t wanted, std::chrono::steady_clock::time_point deadline) {
     while (buffer_.size() < wanted) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (ReceiveSome(deadline) != Received::Data)
             return false;
-        pollfd watched{fd_, POLLIN, 0};
-        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char chunk[65536];
-        const auto got = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (got <= 0)
-            return false;
-        buffer_.append(chunk, static_cast<std::size_t>(got));
     }
     return true;
 }
@@ -115,18 +121,11 @@ std::optional<ParsedChunk> MmshTestClient::ReadChunk(std::chrono::milliseconds t
 bool MmshTestClient::WaitForClose(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd watched{fd_, POLLIN, 0};
-        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char chunk[65536];
-        const auto got = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (got <= 0)
-            return true;
-        buffer_.append(chunk, static_cast<std::size_t>(got));
+        switch (ReceiveSome(deadline)) {
+        case Received::Data: continue;
+        case Received::Closed: return true;
+        case Received::TimedOut: return false;
+        }
     }
 }
 

@@ -41,6 +41,9 @@ public:
     void SetReceiveBuffer(int bytes);
 
 private:
+    enum class Received { Data, Closed, TimedOut };
+    // Waits until `deadline` for bytes and appends them to the buffer.
+    Received ReceiveSome(std::chrono::steady_clock::time_point deadline);
     bool Fill(std::size_t wanted, std::chrono::steady_clock::time_point deadline);
     int fd_ = -1;
     std::string buffer_;
