@@ -59,10 +59,10 @@ bool TWriterFileGraph::IsActive() const noexcept {
 HResult TWriterFileGraph::ApplyFileProfile(std::string& currentFile) {
     // The probe opens the file on this machine; a drive path goes through the drive table.
     const auto location = LocateMediaPath(currentFile);
-    // The probe cannot open a CD track (it has no file): the writer keeps its profile, which
-    // encodes the track's audio like any other.
+    // The probe cannot open a CD track (it has no file), but a track is sound only: it gets
+    // the audio profile, or a video profile left by the previous file would encode it.
     if (location && location->IsCdTrack())
-        return S_OK;
+        return FStation.ApplyAudioOnlyProfile();
     FStation.FCurrentFile = location ? location->file.string() : currentFile;
     const HResult result = FStation.ApplyFileProfile();
     if (FStation.FCurrentFile.empty())

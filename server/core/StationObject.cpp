@@ -73,11 +73,31 @@ std::int32_t TStationObject::ApplyStationProfile() {
     }
 }
 
+void TStationObject::UseProfileForStreams(bool HasVideo, bool HasAudio) {
+    if (!FProfile)
+        throw std::runtime_error("station without user profiles");
+    if (!FUseCustomProfile) {
+        if (HasVideo)
+            UseProfileIndex(FProfile->VideoProfile, true);
+        else if (HasAudio)
+            UseProfileIndex(FProfile->AudioProfile, false);
+        return;
+    }
+    if (!FCustomWriter)
+        throw std::runtime_error("station without a custom writer");
+    if (HasVideo) {
+        if (IsExistingFile(FProfile->CustomVidProfile))
+            FCustomWriter->LoadProfileFromFile(FProfile->CustomVidProfile);
+    } else if (HasAudio) {
+        if (IsExistingFile(FProfile->CustomAudProfile))
+            FCustomWriter->LoadProfileFromFile(FProfile->CustomAudProfile);
+    }
+}
+
 std::int32_t TStationObject::ApplyFileProfile() {
     try {
         const auto details = ProbeMediaFile(FCurrentFile);
         const auto& video = details.VideoType;
-        const auto& audio = details.AudioType;
         // A file the probe cannot read will not be played: switching the writer's profile for
         // it would only rebuild the stream under the players and back again.
         const bool unreadable = video == kProbeError || video == kProbeFileNotFound;
@@ -86,26 +106,16 @@ std::int32_t TStationObject::ApplyFileProfile() {
                 FCurrentFile.clear();
             return S_OK;
         }
-        if (!FUseCustomProfile) {
-            if (!FProfile)
-                throw std::runtime_error("station without user profiles");
-            if (!video.empty())
-                UseProfileIndex(FProfile->VideoProfile, true);
-            else if (!audio.empty())
-                UseProfileIndex(FProfile->AudioProfile, false);
-        } else {
-            if (!FProfile)
-                throw std::runtime_error("station without user profiles");
-            if (!FCustomWriter)
-                throw std::runtime_error("station without a custom writer");
-            if (!video.empty()) {
-                if (IsExistingFile(FProfile->CustomVidProfile))
-                    FCustomWriter->LoadProfileFromFile(FProfile->CustomVidProfile);
-            } else if (!audio.empty()) {
-                if (IsExistingFile(FProfile->CustomAudProfile))
-                    FCustomWriter->LoadProfileFromFile(FProfile->CustomAudProfile);
-            }
-        }
+        UseProfileForStreams(!video.empty(), !details.AudioType.empty());
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+std::int32_t TStationObject::ApplyAudioOnlyProfile() {
+    try {
+        UseProfileForStreams(false, true);
         return S_OK;
     } catch (...) {
         return E_FAIL;

@@ -59,6 +59,9 @@ public:
     std::int32_t ApplyStationProfile();
     // Profile for FCurrentFile (see the file stations). S_OK, or E_FAIL on any error.
     std::int32_t ApplyFileProfile();
+    // Profile for an item known to carry only sound, such as a CD track, which the probe
+    // cannot open: the same choice as for a file without video. S_OK, or E_FAIL on any error.
+    std::int32_t ApplyAudioOnlyProfile();
     // The writer's file sink: this system writes no temporary stream file, so nothing is left
     // to stop; kept so that the station's build steps read as they are documented.
     void StopFileSink() noexcept;
@@ -68,6 +71,9 @@ public:
 
 private:
     void UseProfileIndex(std::string_view Name, bool Video);
+    // Switches the writer to the user's profile for an item with these streams; with neither,
+    // the profile stays.
+    void UseProfileForStreams(bool HasVideo, bool HasAudio);
 };
 
 // Registers the station's status callback and the access list AppPath + "IPMan.xml" on the

@@ -23,6 +23,12 @@ const std::string kAudioProfile = "<profile name=\"Radio 48\"><streamconfig "
                                   "<wmmediatype><waveformatex wFormatTag=\"353\" nChannels=\"1\" "
                                   "nSamplesPerSec=\"22050\"/></wmmediatype></streamconfig></profile>";
 
+const std::string kVideoProfile = "<profile name=\"Clip 300\"><streamconfig "
+                                  "majortype=\"{73646976-0000-0010-8000-00AA00389B71}\" bitrate=\"300000\">"
+                                  "<wmmediatype><videoinfoheader dwbitrate=\"300000\" avgtimeperframe=\"333667\">"
+                                  "<bitmapinfoheader biwidth=\"320\" biheight=\"240\" bicompression=\"WMV2\"/>"
+                                  "</videoinfoheader></wmmediatype></streamconfig></profile>";
+
 class StationObjectTest : public coretest::ProgramFolderTest {
 protected:
     std::unique_ptr<TStationObject> MakeStation(bool custom = false) {
@@ -87,6 +93,37 @@ TEST_F(StationObjectTest, FileProfileFollowsStreamsOfTheFile) {
     station->FCurrentFile = avi.string();
     EXPECT_EQ(station->ApplyFileProfile(), S_OK);
     EXPECT_EQ(station->FWriter->Profile(), platform::media::SystemProfile(13));
+}
+
+// A CD track has no file the probe could open; the item is known to carry sound only.
+TEST_F(StationObjectTest, AudioOnlyItemSwitchesAVideoProfileWriterToTheAudioProfile) {
+    const std::string track = "D:\\Track02.cda";
+    {
+        auto station = MakeStation();
+        station->FProfile->AudioProfile = "64k Stereo Audio";
+        station->FProfile->VideoProfile = "350k PAL Video";
+        station->CreateWriter();
+        station->FWriter->SetProfileIndex(13);
+        station->FCurrentFile = track;
+        EXPECT_EQ(station->ApplyAudioOnlyProfile(), S_OK);
+        EXPECT_EQ(station->FWriter->Profile(), platform::media::SystemProfile(19));
+        EXPECT_EQ(station->FCurrentFile, track);  // not probed, so not dropped either
+    }
+    {
+        auto station = MakeStation(true);
+        station->FProfile->CustomAudProfile = Write("radio.prx", kAudioProfile).string();
+        station->FProfile->CustomVidProfile = Write("clip.prx", kVideoProfile).string();
+        station->CreateWriter();
+        station->FCustomWriter->LoadProfileFromFile(station->FProfile->CustomVidProfile);
+        ASSERT_EQ(station->FCustomWriter->Profile().name, "Clip 300");
+        station->FCurrentFile = track;
+        EXPECT_EQ(station->ApplyAudioOnlyProfile(), S_OK);
+        EXPECT_EQ(station->FCustomWriter->Profile().name, "Radio 48");
+        EXPECT_EQ(station->FCurrentFile, track);
+    }
+    TStationObject withoutWriter;
+    withoutWriter.FProfile = std::make_unique<TUserProfile>("nobody");
+    EXPECT_EQ(withoutWriter.ApplyAudioOnlyProfile(), E_FAIL);
 }
 
 TEST_F(StationObjectTest, FileTheProbeCannotFindIsDroppedAndProfileStays) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -153,6 +156,91 @@ TEST(StationThreadRunning, NextRequestTakesEffectWithinOnePoll) {
     for (int i = 0; i < 400 && factory->log->Rendered().size() < 2; ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(factory->log->Rendered().back(), second);
+    thread->Terminate();
+    EXPECT_TRUE(thread->WaitFor(3s));
+}
+
+// Each request, set while the thread runs on its own, is served by the first poll that ends
+// after it was set. The poll is the test's sleeper so that the polls can be counted exactly: a
+// flag set during a poll's sleep is served at its end (no further poll), one set just after its
+// check waits for the next one.
+TEST(StationThreadRunning, EveryRequestTakesEffectWithinOnePoll) {
+    testsupport::TempFolder folder;
+    const auto first = folder.Write("a.mp3", "x").string();
+    const auto second = folder.Write("b.mp3", "x").string();
+    const auto chosen = folder.Write("c.mp3", "x").string();
+    auto factory = std::make_shared<FakeGraphFactory>();
+    const auto log = factory->log;
+
+    std::mutex pollMutex;
+    std::vector<std::size_t> callsAtPollStart;  // how much the graphs were asked when each poll began
+    auto thread = NewStationThread({factory, nullptr, {50ms, 0ms}});
+    thread->FRecord.ServerType = "Audio";
+    thread->FRecord.Playlist = folder.Write("l.m3u", "a.mp3\nb.mp3\n").string();
+    thread->FStartIndex = "0";
+    thread->SetSleeper([&] {
+        {
+            std::lock_guard lock(pollMutex);
+            callsAtPollStart.push_back(log->Calls().size());
+        }
+        std::this_thread::sleep_for(50ms);
+    });
+    thread->Resume();  // idle: no station until the start request
+
+    struct Case {
+        const char* request;
+        std::function<void(TStationThread&)> set;
+        std::string effect;  // the call the graph must receive
+    };
+    const std::vector<Case> cases = {
+        {"start", [](TStationThread& t) { t.FStartRequest = true; }, "file graph"},
+        {"halt", [](TStationThread& t) { t.FStopGraphRequest = true; }, "stop"},
+        {"play", [](TStationThread& t) { t.FPlayRequest = true; }, "render " + first},
+        {"next", [](TStationThread& t) { t.FNextRequest = true; }, "render " + second},
+        {"prior", [](TStationThread& t) { t.FPriorRequest = true; }, "render " + first},
+        {"play file",
+         [&](TStationThread& t) {
+             {
+                 std::lock_guard lock(t.Mutex());
+                 t.FRequestedFile = chosen;
+             }
+             t.FPlayFileRequest = true;
+         },
+         "render " + chosen},
+        {"stop", [](TStationThread& t) { t.FStopRequest = true; }, "free"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        std::size_t mark = 0, pollsBefore = 0;
+        {
+            // Under the poll lock, so that no poll begins between counting and setting.
+            std::lock_guard lock(pollMutex);
+            mark = log->Calls().size();
+            pollsBefore = callsAtPollStart.size();
+            c.set(*thread);
+        }
+        const auto setAt = std::chrono::steady_clock::now();
+        std::optional<std::size_t> effectAt;
+        while (!effectAt && std::chrono::steady_clock::now() - setAt < 2s) {
+            const auto calls = log->Calls();
+            for (auto i = mark; i < calls.size() && !effectAt; ++i)
+                if (calls[i] == c.effect)
+                    effectAt = i;
+            if (!effectAt)
+                std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(effectAt) << "no \"" << c.effect << "\" within 2 s";
+        EXPECT_LT(std::chrono::steady_clock::now() - setAt, 1500ms);
+        std::size_t pollsBeforeEffect = 0;
+        {
+            std::lock_guard lock(pollMutex);
+            for (auto callsAtStart : callsAtPollStart)
+                if (callsAtStart <= *effectAt)
+                    ++pollsBeforeEffect;
+        }
+        EXPECT_LE(pollsBeforeEffect - pollsBefore, 1u);
+    }
+    EXPECT_TRUE(thread->FStopped);
     thread->Terminate();
     EXPECT_TRUE(thread->WaitFor(3s));
 }
