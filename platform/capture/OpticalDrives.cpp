@@ -1,5 +1,7 @@
 #include "capture/OpticalDrives.h"
 
+#include "files/AtomicFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -11,10 +13,11 @@ namespace platform::capture {
 namespace {
 
 std::string ReadProcFile(const char* path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    try {
+        return files::ReadFileBytes(path);
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 // "sr10" after "sr9": device order is the number's order, not the text's.

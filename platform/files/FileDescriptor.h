@@ -7,6 +7,7 @@ namespace platform::files {
 
 class FileDescriptor {
 public:
+    FileDescriptor() noexcept : fd_(-1) {}
     explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0)

@@ -8,7 +8,7 @@
 
 namespace platform::media {
 
-MmshConnection::MmshConnection(UniqueFd socket, std::string address) noexcept
+MmshConnection::MmshConnection(files::FileDescriptor socket, std::string address) noexcept
     : socket_(std::move(socket)), address_(std::move(address)) {}
 
 MmshConnection::ReceiveResult MmshConnection::ReceiveAvailable() {

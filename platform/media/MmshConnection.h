@@ -27,7 +27,7 @@ enum class SendResult { Done, Blocked, Failed };
 
 class MmshConnection {
 public:
-    MmshConnection(UniqueFd socket, std::string address) noexcept;
+    MmshConnection(files::FileDescriptor socket, std::string address) noexcept;
 
     int Fd() const noexcept { return socket_.get(); }
     const std::string& Address() const noexcept { return address_; }
@@ -61,7 +61,7 @@ private:
         std::size_t offset = 0;
     };
 
-    UniqueFd socket_;
+    files::FileDescriptor socket_;
     std::string address_;
     std::string inbox_;
     std::deque<Slice> out_;

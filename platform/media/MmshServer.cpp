@@ -226,9 +226,9 @@ void MmshServer::Accept() {
     for (;;) {
         sockaddr_in peer{};
         socklen_t size = sizeof peer;
-        UniqueFd socket(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &size,
+        files::FileDescriptor socket(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &size,
                                   SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!socket)
+        if (!socket.valid())
             return;
         auto address = PeerAddress(peer);
         if (access_ && !access_(address))

@@ -86,8 +86,8 @@ private:
     AccessCheck access_;
     ClientObserver observer_;
     bool listening_ = false;
-    UniqueFd listener_;
-    UniqueFd wake_;
+    files::FileDescriptor listener_;
+    files::FileDescriptor wake_;
     std::atomic<bool> stop_{false};
     std::atomic<int> clientCount_{0};
 

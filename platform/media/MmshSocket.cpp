@@ -18,9 +18,9 @@ namespace {
 
 } // namespace
 
-UniqueFd ListenTcp(const std::string& address, unsigned short port) {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd)
+files::FileDescriptor ListenTcp(const std::string& address, unsigned short port) {
+    files::FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.valid())
         ThrowSystemError("socket");
     const int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -36,9 +36,9 @@ UniqueFd ListenTcp(const std::string& address, unsigned short port) {
     return fd;
 }
 
-UniqueFd MakeWakeEvent() {
-    UniqueFd fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!fd)
+files::FileDescriptor MakeWakeEvent() {
+    files::FileDescriptor fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!fd.valid())
         ThrowSystemError("eventfd");
     return fd;
 }

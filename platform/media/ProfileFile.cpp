@@ -1,11 +1,12 @@
 #include "ProfileFile.h"
 
+#include "files/AtomicFile.h"
+
 #include "text/CaseFold.h"
 
 #include <pugixml.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -131,14 +132,14 @@ WriterProfile ParseProfile(std::string_view bytes) {
 
 WriterProfile LoadProfileFile(const std::filesystem::path& file) {
     std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(file, error))
-        in.open(file, std::ios::binary);
-    if (!in.is_open())
+    if (!std::filesystem::is_regular_file(file, error))
         throw ProfileFileUnreadable("cannot open " + file.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    try {
+        bytes = files::ReadFileBytes(file);
+    } catch (const std::system_error&) {
         throw ProfileFileUnreadable("cannot read " + file.string());
+    }
     return ParseProfile(bytes);
 }
 
