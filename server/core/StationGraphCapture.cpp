@@ -20,9 +20,7 @@ TWriterCaptureGraph::TWriterCaptureGraph(const TGraphRequest& request,
     const auto& record = request.record;
     FillStationFromRequest(FStation, request);
     // A capture station's custom profile is its own, not one of the user's.
-    FStation.FUseCustomProfile =
-        !record.CustomProfile.empty() &&
-        platform::files::ExistsNoCase(platform::files::ToSlashes(record.CustomProfile));
+    FStation.FUseCustomProfile = ExistingProfileFile(record.CustomProfile).has_value();
     FStation.CreateWriter();
     auto* writer = FStation.ActiveWriter();
     writer->BindAddress = bindAddress;

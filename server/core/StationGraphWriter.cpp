@@ -10,10 +10,6 @@
 
 namespace {
 
-bool NamesExistingFile(const std::string& stored) {
-    return !stored.empty() && platform::files::ExistsNoCase(platform::files::ToSlashes(stored));
-}
-
 std::vector<TCaptureDevice> DevicesOf(platform::capture::DeviceKind kind) {
     std::vector<TCaptureDevice> devices;
     for (auto& device : platform::capture::ListCaptureDevices(kind))
@@ -40,8 +36,8 @@ TWriterFileGraph::TWriterFileGraph(const TGraphRequest& request, std::function<v
                                    const std::string& bindAddress) {
     FillStationFromRequest(FStation, request);
     FStation.FDrive = request.record.Drive;
-    FStation.FUseCustomProfile = NamesExistingFile(FStation.FProfile->CustomAudProfile) &&
-                                 NamesExistingFile(FStation.FProfile->CustomVidProfile);
+    FStation.FUseCustomProfile = ExistingProfileFile(FStation.FProfile->CustomAudProfile) &&
+                                 ExistingProfileFile(FStation.FProfile->CustomVidProfile);
     FStation.CreateWriter();
     auto* writer = FStation.ActiveWriter();
     writer->BindAddress = bindAddress;

@@ -1,5 +1,7 @@
 #include "StationObject.h"
 
+#include "files/PathNames.h"
+
 #include "AppPaths.h"
 #include "MediaProbe.h"
 #include "ProfileIndex.h"
@@ -43,14 +45,15 @@ TASFWriter* TStationObject::ActiveWriter() const noexcept {
     return FWriter.get();
 }
 
-namespace {
-
-bool IsExistingFile(const std::string& name) {
+std::optional<std::filesystem::path> ExistingProfileFile(const std::string& stored) {
+    if (stored.empty())
+        return std::nullopt;
+    auto path = platform::files::ResolveNoCase(platform::files::ToSlashes(stored));
     std::error_code error;
-    return !name.empty() && std::filesystem::is_regular_file(name, error);
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    return path;
 }
-
-} // namespace
 
 void TStationObject::UseProfileIndex(std::string_view Name, bool Video) {
     if (!FWriter)
@@ -60,10 +63,11 @@ void TStationObject::UseProfileIndex(std::string_view Name, bool Video) {
 
 std::int32_t TStationObject::ApplyStationProfile() {
     try {
-        if (FUseCustomProfile && IsExistingFile(CustomProfile)) {
+        const auto custom = FUseCustomProfile ? ExistingProfileFile(CustomProfile) : std::nullopt;
+        if (custom) {
             if (!FCustomWriter)
                 throw std::runtime_error("station without a custom writer");
-            FCustomWriter->LoadProfileFromFile(CustomProfile);
+            FCustomWriter->LoadProfileFromFile(*custom);
         } else {
             UseProfileIndex(ProfileID, true);
         }
@@ -86,11 +90,11 @@ void TStationObject::UseProfileForStreams(bool HasVideo, bool HasAudio) {
     if (!FCustomWriter)
         throw std::runtime_error("station without a custom writer");
     if (HasVideo) {
-        if (IsExistingFile(FProfile->CustomVidProfile))
-            FCustomWriter->LoadProfileFromFile(FProfile->CustomVidProfile);
+        if (const auto file = ExistingProfileFile(FProfile->CustomVidProfile))
+            FCustomWriter->LoadProfileFromFile(*file);
     } else if (HasAudio) {
-        if (IsExistingFile(FProfile->CustomAudProfile))
-            FCustomWriter->LoadProfileFromFile(FProfile->CustomAudProfile);
+        if (const auto file = ExistingProfileFile(FProfile->CustomAudProfile))
+            FCustomWriter->LoadProfileFromFile(*file);
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,3 +84,7 @@ void RegisterClientAccess(TStationObject& Station);
 
 // "FG", "ASF", "ASFC" names: the prefix followed by three random capital letters.
 std::string RandomComponentName(std::string_view Prefix);
+
+// The profile file a stored name ("C:\\Profiles\\x.prx" or a Linux path, any letter case) names,
+// when it is an existing regular file.
+std::optional<std::filesystem::path> ExistingProfileFile(const std::string& stored);

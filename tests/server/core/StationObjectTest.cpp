@@ -126,6 +126,21 @@ TEST_F(StationObjectTest, AudioOnlyItemSwitchesAVideoProfileWriterToTheAudioProf
     EXPECT_EQ(withoutWriter.ApplyAudioOnlyProfile(), E_FAIL);
 }
 
+// A custom profile named in another letter case is the same file: the writer that the name
+// switched on must also load it.
+TEST_F(StationObjectTest, CustomProfileNamedInAnotherCaseIsLoaded) {
+    auto station = MakeStation(true);
+    Write("Radio.prx", kAudioProfile);
+    station->FProfile->CustomAudProfile = (Folder() / "RADIO.PRX").string();
+    ASSERT_TRUE(ExistingProfileFile(station->FProfile->CustomAudProfile));
+    EXPECT_FALSE(ExistingProfileFile((Folder() / "none.prx").string()));
+    EXPECT_FALSE(ExistingProfileFile(""));
+    station->CreateWriter();
+    station->FCurrentFile = "D:\\Track01.cda";
+    EXPECT_EQ(station->ApplyAudioOnlyProfile(), S_OK);
+    EXPECT_EQ(station->FCustomWriter->Profile().name, "Radio 48");
+}
+
 TEST_F(StationObjectTest, FileTheProbeCannotFindIsDroppedAndProfileStays) {
     auto station = MakeStation();
     station->CreateWriter();
