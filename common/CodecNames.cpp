@@ -1,7 +1,6 @@
 #include "CodecNames.h"
 
-#include <algorithm>
-#include <cctype>
+#include "text/CaseFold.h"
 
 namespace {
 
@@ -287,12 +286,8 @@ constexpr CodecEntry kCodecs[] = {
 } // namespace
 
 std::string CodecName(std::string_view code) {
-    std::string lowered(code);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) {
-        return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
-    });
     for (const auto& entry : kCodecs) {
-        if (entry.code == lowered)
+        if (platform::text::EqualsIgnoreCase(entry.code, code))
             return std::string(entry.description);
     }
     return "Unknown Codec";

@@ -47,7 +47,7 @@ std::string JoinFileMask(const std::vector<std::string>& extensions) {
 }
 
 std::string BuildFileMask(int fileKind, const TAppPaths& paths) {
-    return JoinFileMask(ReadFileTypes(fileKind, paths.AppPath + "Main.ini"));
+    return JoinFileMask(ReadFileTypes(fileKind, paths.MainIniFile));
 }
 
 bool IsBlankLine(std::string_view line) { return Trimmed(line).empty(); }

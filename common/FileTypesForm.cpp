@@ -18,7 +18,7 @@ TfrmFileTypes::TfrmFileTypes(platform::desktop::Prompts& prompts, const TAppPath
     : QDialog(parent), FPrompts(prompts) {
     // FormCreate
     FileKind = AudioKind;
-    FIniFileName = paths.AppPath + "main.ini";
+    FIniFileName = paths.MainIniFile;
 
     setWindowTitle(QStringLiteral("File Types"));
     setFixedSize(205, 314);

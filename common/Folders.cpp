@@ -24,7 +24,7 @@ TfrmFolders::TfrmFolders(platform::desktop::Prompts& prompts, const TAppPaths& p
                          QWidget* parent)
     : QDialog(parent), FPrompts(prompts) {
     // FormCreate
-    FIniFileName = paths.AppPath + "main.ini";
+    FIniFileName = paths.MainIniFile;
 
     setWindowTitle(QStringLiteral("Folders"));
     setSizeGripEnabled(true);

@@ -14,15 +14,6 @@ std::string CatalogueFileName(int fileKind) {
     return "";
 }
 
-std::string CatalogueResourceName(int fileKind) {
-    switch (fileKind) {
-    case AudioKind: return "Audio";
-    case VideoKind: return "Video";
-    case ImageKind: return "Image";
-    }
-    return "";
-}
-
 int SearchMinimumKB(int fileKind) {
     switch (fileKind) {
     case AudioKind: return 100;
@@ -48,7 +39,7 @@ bool TLibraryCatalogue::Open(int fileKind, const std::filesystem::path& appPath)
     Close();
     FFileName = appPath / CatalogueFileName(fileKind);
     if (!platform::files::ExistsNoCase(FFileName))
-        ExportResource(CatalogueResourceName(fileKind), "File", FFileName.string());
+        ExportResource(FileKindWord(fileKind), "File", FFileName.string());
     if (!platform::files::ExistsNoCase(FFileName))
         return false;
     FData.LoadFromFile(platform::files::ResolveNoCase(FFileName));

@@ -9,8 +9,6 @@
 
 // "Audio.xml", "Video.xml", "Image.xml" by media kind.
 std::string CatalogueFileName(int fileKind);
-// The embedded template a missing catalogue is exported from: "Audio", "Video", "Image".
-std::string CatalogueResourceName(int fileKind);
 // What "Search Computer" leaves out by default: 100 KB audio, 1000 KB video, 30 KB images.
 int SearchMinimumKB(int fileKind);
 

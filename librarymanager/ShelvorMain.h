@@ -78,7 +78,6 @@ public:
     // Fields.
     bool FLoading = true;
     int FSelectAnchor = 0;
-    std::string FIniFileName;
     TTitleSort FSort;
 
     // Test seams: the progress windows and how the modal "Search Computer" dialog is shown.

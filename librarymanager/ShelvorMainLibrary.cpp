@@ -38,7 +38,6 @@ void TfrmShelvorMain::FormCreate() {
 
 void TfrmShelvorMain::FormShow() {
     FSelectAnchor = 0;
-    FIniFileName = FPaths.AppPath + "main.ini";
     FSort.Reset();
     if (std::filesystem::exists(FPaths.MainIniFile)) {
         const platform::data::IniFile ini(FPaths.MainIniFile);
@@ -228,7 +227,7 @@ void TfrmShelvorMain::SyncGridToCursor() {
 }
 
 std::string TfrmShelvorMain::BuildOpenFilter() const {
-    return ::BuildOpenFilter(SelectedKind(), FIniFileName.empty() ? FPaths.MainIniFile : FIniFileName);
+    return ::BuildOpenFilter(SelectedKind(), FPaths.MainIniFile);
 }
 
 void TfrmShelvorMain::PopupMenuItemsClick(QAction* item) {

@@ -73,10 +73,6 @@ std::vector<std::string> CdTrackFiles(std::string_view drive) {
     return names;
 }
 
-bool HasDriveLetter(std::string_view s) noexcept {
-    return s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
-}
-
 // "Track07.cda" -> 7; 0 for any other name.
 int CdTrackNumber(std::string_view name) {
     if (!platform::text::StartsWithIgnoreCase(name, "Track") || name.size() < 10 ||

@@ -19,11 +19,6 @@ std::string_view TrimBlanks(std::string_view s) noexcept {
     return s.substr(first, last - first + 1);
 }
 
-bool HasDriveLetter(std::string_view s) noexcept {
-    return s.size() >= 2 && s[1] == ':' &&
-           ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
-}
-
 bool IsUnc(std::string_view s) noexcept {
     return s.size() >= 2 && s[0] == '\\' && s[1] == '\\';
 }
@@ -53,6 +48,11 @@ std::filesystem::path LocalFileOf(const std::string& playlistFile) {
 }
 
 } // namespace
+
+bool HasDriveLetter(std::string_view s) noexcept {
+    return s.size() >= 2 && s[1] == ':' &&
+           ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+}
 
 std::string ResolvePlaylistEntry(std::string_view playlistFile, std::string_view entry) {
     const auto trimmed = TrimBlanks(entry);

@@ -27,6 +27,9 @@ private:
     std::string FPlaylistFile;
 };
 
+// Does a stored path begin with a drive letter and a colon ("D:")?
+bool HasDriveLetter(std::string_view path) noexcept;
+
 // `entry` (trimmed) resolved against the playlist file `playlistFile`: URLs of http and ftp
 // stay; bare names and relative paths go after the playlist's folder; paths with a drive,
 // UNC paths and Linux absolute paths stay; a path beginning with a backslash gets the
