@@ -30,3 +30,6 @@ std::unique_ptr<ScanProgress> CreateSilentScanProgress();
 // The progress window of a desktop program: the scan dialog when a Qt application runs,
 // else a progress that shows nothing and is never paused or cancelled.
 std::unique_ptr<ScanProgress> CreateDefaultScanProgress();
+
+// The same with the added count's caption replaced (empty keeps "Total Added").
+std::unique_ptr<ScanProgress> CreateCaptionedScanProgress(const std::string& addedCaption);

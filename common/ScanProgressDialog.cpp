@@ -40,8 +40,10 @@ TfrmDirectoryScanProgress::TfrmDirectoryScanProgress(QWidget* parent) : QDialog(
 
     auto* captions = new QVBoxLayout;
     captions->setSpacing(0);
-    for (const char* caption : {"Directory", "File", "Total Scanned", "Total Added"})
+    for (const char* caption : {"Directory", "File", "Total Scanned"})
         captions->addWidget(new QLabel(caption));
+    llAddedDel = new QLabel("Total Added");
+    captions->addWidget(llAddedDel);
 
     auto* body = new QHBoxLayout;
     body->addLayout(captions);
@@ -84,8 +86,11 @@ namespace {
 // pending messages finish first.
 class DialogScanProgress final : public ScanProgress {
 public:
-    DialogScanProgress() : form_(new TfrmDirectoryScanProgress(QApplication::activeWindow())) {
+    explicit DialogScanProgress(const std::string& addedCaption)
+        : form_(new TfrmDirectoryScanProgress(QApplication::activeWindow())) {
         form_->setModal(false);
+        if (!addedCaption.empty())
+            form_->llAddedDel->setText(QString::fromStdString(addedCaption));
     }
     ~DialogScanProgress() override {
         form_->hide();
@@ -116,8 +121,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<ScanProgress> CreateDefaultScanProgress() {
+std::unique_ptr<ScanProgress> CreateDefaultScanProgress() { return CreateCaptionedScanProgress({}); }
+
+std::unique_ptr<ScanProgress> CreateCaptionedScanProgress(const std::string& addedCaption) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-        return std::make_unique<DialogScanProgress>();
+        return std::make_unique<DialogScanProgress>(addedCaption);
     return CreateSilentScanProgress();
 }

@@ -22,6 +22,7 @@ public:
     QLabel* llFIle;
     QLabel* llScanned;
     QLabel* llAdded;
+    QLabel* llAddedDel; // the caption of the added count
     QPushButton* btnPause;
     QPushButton* BitBtn1;
 

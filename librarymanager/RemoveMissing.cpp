@@ -38,3 +38,5 @@ TRemovalResult RemoveMissingFiles(platform::data::Dataset& data, ScanProgress& p
     data.First();
     return result;
 }
+
+std::unique_ptr<ScanProgress> CreateRemovalProgress() { return CreateCaptionedScanProgress("Total Removed"); }

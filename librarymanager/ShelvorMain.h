@@ -7,6 +7,7 @@
 #include "LibraryTableModel.h"
 #include "MiscUtils.h"
 #include "PlaybackControl.h"
+#include "RemoveMissing.h"
 #include "ScanProgress.h"
 #include "SearchPC.h"
 #include "TitleSort.h"
@@ -81,7 +82,7 @@ public:
     TTitleSort FSort;
 
     // Test seams: the progress windows and how the modal "Search Computer" dialog is shown.
-    ScanProgressFactory FRemovalProgressFactory = CreateDefaultScanProgress;
+    ScanProgressFactory FRemovalProgressFactory = CreateRemovalProgress;
     ScanProgressFactory FScanProgressFactory = CreateDefaultScanProgress;
     std::function<void(QDialog&)> FShowModal;
 

@@ -77,3 +77,15 @@ TEST(ScanProgressDialog, CancelButtonStopsARunningScan) {
 }
 
 } // namespace
+
+// The library manager's "Remove Missing Files" reuses the dialog with its added count
+// captioned "Total Removed".
+TEST(ScanProgressDialog, CaptionOfTheAddedCountCanBeReplaced) {
+    TfrmDirectoryScanProgress form;
+    EXPECT_EQ(form.llAddedDel->text(), "Total Added");
+    const auto progress = CreateCaptionedScanProgress("Total Removed");
+    progress->Show();
+    auto* dialog = OpenScanDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->llAddedDel->text(), "Total Removed");
+}
