@@ -41,50 +41,85 @@ IniFileDocument IniFile::Load() const {
     }
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue) const {
-    const IniFileDocument document = Load();
-    const auto value = document.FindValue(section, key);
+std::string IniSnapshot::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
+    const auto value = document_->FindValue(section, key);
     return std::string(value ? WithoutQuotes(*value) : defaultValue);
 }
 
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
-                                  std::int32_t defaultValue) const {
-    const IniFileDocument document = Load();
-    const auto value = document.FindValue(section, key);
+std::int32_t IniSnapshot::ReadInteger(std::string_view section, std::string_view key,
+                                      std::int32_t defaultValue) const {
+    const auto value = document_->FindValue(section, key);
     if (!value)
         return defaultValue;
     return ParseIniInteger(WithoutQuotes(*value)).value_or(defaultValue);
 }
 
-bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+bool IniSnapshot::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
-    return Load().KeyNames(section);
+std::vector<std::string> IniSnapshot::ReadSection(std::string_view section) const {
+    return document_->KeyNames(section);
 }
 
-std::vector<std::string> IniFile::ReadSections() const {
-    return Load().SectionNames();
+std::vector<std::string> IniSnapshot::ReadSections() const {
+    return document_->SectionNames();
 }
 
-std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) const {
-    const IniFileDocument document = Load();
+std::vector<std::string> IniSnapshot::ReadSectionValues(std::string_view section) const {
     std::vector<std::string> lines;
-    for (const std::string& key : document.KeyNames(section)) {
-        const auto value = document.FindValue(section, key);
+    for (const std::string& key : document_->KeyNames(section)) {
+        const auto value = document_->FindValue(section, key);
         lines.push_back(key + "=" + std::string(WithoutQuotes(value.value_or(""))));
     }
     return lines;
 }
 
+bool IniSnapshot::SectionExists(std::string_view section) const {
+    return document_->HasSection(section);
+}
+
+bool IniSnapshot::ValueExists(std::string_view section, std::string_view key) const {
+    return document_->FindValue(section, key).has_value();
+}
+
+IniSnapshot IniFile::Snapshot() const {
+    return IniSnapshot(std::make_shared<const IniFileDocument>(Load()));
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    return Snapshot().ReadString(section, key, defaultValue);
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const {
+    return Snapshot().ReadInteger(section, key, defaultValue);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return Snapshot().ReadBool(section, key, defaultValue);
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
+    return Snapshot().ReadSection(section);
+}
+
+std::vector<std::string> IniFile::ReadSections() const {
+    return Snapshot().ReadSections();
+}
+
+std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) const {
+    return Snapshot().ReadSectionValues(section);
+}
+
 bool IniFile::SectionExists(std::string_view section) const {
-    return Load().HasSection(section);
+    return Snapshot().SectionExists(section);
 }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-    return Load().FindValue(section, key).has_value();
+    return Snapshot().ValueExists(section, key);
 }
 
 void IniFile::ThrowWriteError() const {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +19,9 @@ namespace platform::data {
 
 class IniFileDocument;
 
-class IniFile {
+// The values of an INI file as read once, with the old profile functions' read rules.
+class IniSnapshot {
 public:
-    // The file is found without regard to case at every access ("Main.ini" finds main.ini);
-    // a file that does not exist is created under this spelling by the first write.
-    explicit IniFile(std::filesystem::path fileName);
-
-    const std::filesystem::path& FileName() const noexcept { return fileName_; }
-
     // The value after the first "=", trimmed of blanks and of one pair of surrounding quotes;
     // `defaultValue` when the key is missing (an empty value is a value).
     std::string ReadString(std::string_view section, std::string_view key,
@@ -41,6 +37,36 @@ public:
     // Section names in file order.
     std::vector<std::string> ReadSections() const;
     // "key=value" for every key of the section, the value as ReadString gives it.
+    std::vector<std::string> ReadSectionValues(std::string_view section) const;
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+private:
+    friend class IniFile;
+    explicit IniSnapshot(std::shared_ptr<const IniFileDocument> document) noexcept
+        : document_(std::move(document)) {}
+    std::shared_ptr<const IniFileDocument> document_;
+};
+
+class IniFile {
+public:
+    // The file is found without regard to case at every access ("Main.ini" finds main.ini);
+    // a file that does not exist is created under this spelling by the first write.
+    explicit IniFile(std::filesystem::path fileName);
+
+    const std::filesystem::path& FileName() const noexcept { return fileName_; }
+
+    // One load of the file for many reads (a theme, a playlist, a window's placement): the
+    // file as it stands now. The reads below each take a fresh one.
+    IniSnapshot Snapshot() const;
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    std::vector<std::string> ReadSections() const;
     std::vector<std::string> ReadSectionValues(std::string_view section) const;
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;

@@ -35,17 +35,18 @@ void SaveWindowPlacement(const QWidget& window, platform::data::IniFile& ini,
 
 bool RestoreWindowPlacement(QWidget& window, const platform::data::IniFile& ini,
                             std::string_view section) {
-    const int width = ini.ReadInteger(section, "Width", 0);
-    const int height = ini.ReadInteger(section, "Height", 0);
+    const auto values = ini.Snapshot(); // one read of the file for the five keys
+    const int width = values.ReadInteger(section, "Width", 0);
+    const int height = values.ReadInteger(section, "Height", 0);
     if (width <= 0 || height <= 0)
         return false;
-    const QRect stored(ini.ReadInteger(section, "Left", 0), ini.ReadInteger(section, "Top", 0),
+    const QRect stored(values.ReadInteger(section, "Left", 0), values.ReadInteger(section, "Top", 0),
                        width, height);
     if (OnSomeScreen(stored))
         window.setGeometry(stored);
     else
         window.resize(stored.size());
-    if (ini.ReadInteger(section, "WindowState", kNormal) == kMaximized)
+    if (values.ReadInteger(section, "WindowState", kNormal) == kMaximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;
 }

@@ -35,7 +35,8 @@ std::optional<TColor> ParseHexColor(std::string_view text) {
 
 class ThemeReader {
 public:
-    explicit ThemeReader(const std::filesystem::path& file) : ini_(file) {}
+    explicit ThemeReader(const std::filesystem::path& file)
+        : ini_(platform::data::IniFile(file).Snapshot()) {}
 
     TColor Color(std::string_view key, std::string_view defaultText) const {
         return ParseHexColor(ini_.ReadString(kSection, key, defaultText)).value_or(clNone);
@@ -55,7 +56,7 @@ public:
     }
 
 private:
-    platform::data::IniFile ini_;
+    platform::data::IniSnapshot ini_;
 };
 
 } // namespace

@@ -86,7 +86,7 @@ bool TPlaylist::LoadPls(const std::string& playlistFile, bool clear) {
             return false;
         // Keys an earlier, longer list left behind are not entries: only 1..NumberOfEntries
         // count, and where a key stands twice the first one is read.
-        const platform::data::IniFile ini(local);
+        const auto ini = platform::data::IniFile(local).Snapshot();
         const auto count = ini.ReadInteger("playlist", "NumberOfEntries", 0);
         for (std::int32_t i = 1; i <= count; ++i) {
             const auto value = ini.ReadString("playlist", "File" + std::to_string(i), "");

@@ -16,7 +16,7 @@ TUserSettings::TUserSettings(std::string UserName)
 }
 
 void TUserSettings::LoadPreferences() {
-    const platform::data::IniFile ini(FIniFileName);
+    const auto ini = platform::data::IniFile(FIniFileName).Snapshot();
     RepeatAll = ini.ReadBool(kSection, "RepeatAll", true);
     Shuffle = ini.ReadBool(kSection, "Shuffle", false);
     DeskTopAutoRefresh = ini.ReadBool(kSection, "DeskTopAutoRefresh", true);

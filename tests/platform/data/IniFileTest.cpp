@@ -204,6 +204,19 @@ TEST_F(IniFileTest, DuplicatesReadTheFirstOccurrence) {
     EXPECT_THAT(ini.ReadSections(), ElementsAre("S", "T"));
 }
 
+// A snapshot is the file as it stood when read: one load for many reads, by the same rules.
+TEST_F(IniFileTest, SnapshotReadsTheFileAsItStoodOnce) {
+    IniFile ini = FileWith("[S]\r\nk=\"quoted\"\r\nn=0x10\r\nb=bad\r\n");
+    const auto snapshot = ini.Snapshot();
+    ini.WriteString("S", "k", "changed");
+    EXPECT_EQ(snapshot.ReadString("S", "K", ""), "quoted");
+    EXPECT_EQ(snapshot.ReadInteger("S", "n", 0), 16);
+    EXPECT_TRUE(snapshot.ReadBool("S", "b", true));
+    EXPECT_THAT(snapshot.ReadSection("S"), ElementsAre("k", "n", "b"));
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "changed");
+    EXPECT_FALSE(IniFile(folder_.path() / "missing.ini").Snapshot().SectionExists("S"));
+}
+
 TEST_F(IniFileTest, SectionListingsAndExistence) {
     IniFile ini = FileWith("[S]\r\na = 1\r\nb=\"q\"\r\n;c=3\r\nno equals\r\n=nameless\r\nd=\r\n"
                            "[Empty]\r\n");
