@@ -109,8 +109,11 @@ public:
 
     Answer Current(const std::filesystem::path& path) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        // Only a name that is not there at all means no list; a link leading nowhere is damaged.
+        if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
             return {};
+        if (::stat(path.c_str(), &info) != 0)
+            info = {};
         FileStamp stamp{path.string(), info.st_dev, info.st_ino, info.st_size, info.st_mtim};
         std::lock_guard lock(mutex_);
         if (!stamp_ || !(*stamp_ == stamp)) {
