@@ -9,10 +9,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace platform::web {
@@ -36,6 +38,12 @@ constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
 // Room in a connection's memory beyond the request head: the parsed header records and the
 // head of the answer.
 constexpr std::size_t kConnectionMemoryReserve = 16 * 1024;
+
+unsigned IoThreads(unsigned configured) {
+    if (configured > 0)
+        return configured;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 std::runtime_error SocketError(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
@@ -226,7 +234,7 @@ int Listener::Start(const std::string& host, int port) {
     daemon_ = MHD_start_daemon(
         flags, 0, nullptr, nullptr, static_cast<MHD_AccessHandlerCallback>(access), this,
         MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket.get()),
-        MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, options_.ioThreads),
+        MHD_OPTION_THREAD_POOL_SIZE, IoThreads(options_.ioThreads),
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,

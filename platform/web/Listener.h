@@ -24,8 +24,9 @@ struct ListenerOptions {
     // Page events run here. More than one address may hold connections, so that one client
     // waiting on its own slow session cannot occupy them all.
     std::size_t workers = 64;
-    // Threads that move bytes; each serves its share of the connections.
-    unsigned ioThreads = 2;
+    // Threads that move bytes, each serving its share of the connections; 0 is one per core
+    // (at most 8): a request's wake-ups cost less when spread.
+    unsigned ioThreads = 0;
 };
 
 // Owns the listening socket and the library's daemon; Stop (or destruction) ends them.

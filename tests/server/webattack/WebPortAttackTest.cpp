@@ -173,7 +173,9 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
         std::uint64_t sent = 0;
         const auto answer =
             connection.SendWhileReading(BrowserRequest("POST", "/", c.extra), chunk, kGigabyte, &sent);
-        EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+        // Past the limit the connection ends (a body under way cannot be answered first).
+        EXPECT_TRUE(StatusOf(answer) == 413 || StatusOf(answer) == 0) << answer.substr(0, 200);
+        EXPECT_TRUE(connection.PeerClosed(1s));
         EXPECT_LT(sent, 64ull << 20);
     }
     // A declared length beyond the limit is refused before the body.
@@ -289,6 +291,7 @@ TEST_F(WebPort, ABlockedAddressIsRefusedBeforeItsBody) {
 }
 
 TEST_F(WebPort, ASessionFloodLeavesRoomForANewVisitor) {
+    folder.Write("Server.xml", ServerXml(port, sslPort, kDenied, false));  // no log row per session
     Start();
     // 1,000 sessions from 40 addresses, then 100 more from one address.
     constexpr int kThreads = 8;
