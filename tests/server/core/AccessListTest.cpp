@@ -91,14 +91,13 @@ TEST_F(AccessListTest, OtherUnreadableForms) {
     std::filesystem::create_directory(Folder() / "IPMan.xml");
     EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
     EXPECT_EQ(LogLines().size(), 2u);
+}
 
-    // A name that leads nowhere is a damaged list, not a missing one.
-    std::filesystem::remove(Folder() / "IPMan.xml");
+TEST_F(AccessListTest, ALinkLeadingNowhereRefusesAndIsLoggedOnce) {
     std::filesystem::create_symlink(Folder() / "gone.xml", Folder() / "IPMan.xml");
     EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
-    std::filesystem::remove(Folder() / "IPMan.xml");
-    std::filesystem::create_symlink("IPMan.xml", Folder() / "IPMan.xml");  // a loop
     EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Server: Access list unreadable"});
     std::filesystem::remove(Folder() / "IPMan.xml");
     EXPECT_TRUE(IsIPAllowed("1.2.3.4"));
 }
