@@ -27,6 +27,7 @@ const std::string kDenied = "Error: IP address not configured for access";
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
     "Safari/537.36";
+constexpr const char* kHelpPage = "<html><body>help</body></html>";
 constexpr std::uint64_t kMemoryGrowthLimit = 64ull << 20;
 constexpr std::uint64_t kGigabyte = 1ull << 30;
 
@@ -47,12 +48,14 @@ protected:
         port = FreePort();
         sslPort = FreePort();
         folder.Write("Server.xml", ServerXml(port, sslPort, kDenied));
-        folder.Write("Files/help.htm", "<html><body>help</body></html>");
+        folder.Write("Files/help.htm", kHelpPage);
     }
 
     void Start() {
         process = std::make_unique<HalvikProcess>(folder);
         ASSERT_TRUE(WaitForListening(port, 20s)) << process->Output();
+        // Ours, not another program that took the free port first.
+        ASSERT_EQ(BrowserGet(port, "/files/help.htm").body, kHelpPage) << process->Output();
     }
 
     // A certificate whose key is encrypted with the password main.ini names.
@@ -296,14 +299,17 @@ TEST_F(WebPort, ASessionFloodLeavesRoomForANewVisitor) {
     // 1,000 sessions from 40 addresses, then 100 more from one address.
     constexpr int kThreads = 8;
     std::atomic<int> started{0};
+    std::atomic<bool> failed{false};
     std::vector<std::thread> clients;
     for (int t = 0; t < kThreads; ++t) {
         clients.emplace_back([&, t] {
-            for (int i = t; i < 1100; i += kThreads) {
+            for (int i = t; i < 1100 && !failed; i += kThreads) {
                 RawConnection connection(port, Loopback(i < 1000 ? 2 + i / 25 : 100));
                 connection.Send(BrowserRequest("GET", "/"));
                 if (StatusOf(connection.ReadAll(10s)) == 200)
                     ++started;
+                else
+                    failed = true;  // no point in waiting for the rest
             }
         });
     }
