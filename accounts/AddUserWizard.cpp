@@ -1,7 +1,7 @@
 #include "AddUserWizard.h"
 
 #include "AccessBoxes.h"
-#include "UserNameFilter.h"
+#include "AccountControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,16 +30,6 @@ QWidget* MakePage(const char* name, QWidget* group, const char* text) {
     return page;
 }
 
-QComboBox* ProfileBox(void (*fill)(std::vector<std::string>&)) {
-    auto* box = new QComboBox;
-    box->setEditable(true);
-    std::vector<std::string> names;
-    fill(names);
-    for (const auto& name : names)
-        box->addItem(QString::fromStdString(name));
-    return box;
-}
-
 } // namespace
 
 TfrmAddUser::TfrmAddUser(platform::desktop::Prompts& prompts, Check check, QWidget* parent)
@@ -65,16 +55,12 @@ TfrmAddUser::TfrmAddUser(platform::desktop::Prompts& prompts, Check check, QWidg
     portForm->addRow(QStringLiteral("Port"), sePort);
 
     auto* securityGroup = new QGroupBox(QStringLiteral("Security"));
-    auto* securityGrid = new QGridLayout(securityGroup);
-    for (std::size_t i = 0; i < cbAccess.size(); ++i) {
-        cbAccess[i] = new QCheckBox(QString::fromLatin1(kAccessBoxes[i].Caption));
-        securityGrid->addWidget(cbAccess[i], static_cast<int>(i % 4), static_cast<int>(i / 4));
-    }
+    AddAccessBoxes(*new QGridLayout(securityGroup), cbAccess);
 
     auto* profileGroup = new QGroupBox(QStringLiteral("System Profile"));
     auto* profileForm = new QFormLayout(profileGroup);
-    dbcbAudio = ProfileBox(AudioProfileNames);
-    dbcbVideo = ProfileBox(VideoProfileNames);
+    dbcbAudio = NewProfileBox(false);
+    dbcbVideo = NewProfileBox(true);
     profileForm->addRow(QStringLiteral("Audio"), dbcbAudio);
     profileForm->addRow(QStringLiteral("Video"), dbcbVideo);
 

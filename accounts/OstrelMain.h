@@ -116,6 +116,8 @@ public:
     void LoadPlaylistList();
     void SavePlaylistList();
     bool CreateUserFolder();
+    // Lists one more playlist file and writes the list.
+    void AppendPlaylist(const std::string& path);
     // The selected playlist entry's index, or -1.
     int SelectedPlaylist() const;
 

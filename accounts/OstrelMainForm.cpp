@@ -2,7 +2,7 @@
 #include "OstrelMain.h"
 
 #include "AccessBoxes.h"
-#include "UserNameFilter.h"
+#include "AccountControls.h"
 
 #include "desktop/EventGuard.h"
 
@@ -38,14 +38,9 @@ constexpr const char* kCustomHint =
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 
-QComboBox* ProfileCombo(void (*fill)(std::vector<std::string>&)) {
-    auto* box = new QComboBox;
-    box->setEditable(true);
+QComboBox* ProfileCombo(bool video) {
+    QComboBox* box = NewProfileBox(video);
     box->setToolTip(Latin(kProfileHint));
-    std::vector<std::string> names;
-    fill(names);
-    for (const auto& name : names)
-        box->addItem(QString::fromStdString(name));
     return box;
 }
 
@@ -131,16 +126,12 @@ QWidget* TfrmOstrelMain::BuildUserControls() {
 
     auto* security = new QGroupBox(QStringLiteral("Security Access"));
     security->setToolTip(QStringLiteral("Set user security access to the web server to individual server pages"));
-    auto* securityGrid = new QGridLayout(security);
-    for (std::size_t i = 0; i < cbAccess.size(); ++i) {
-        cbAccess[i] = new QCheckBox(Latin(kAccessBoxes[i].Caption));
-        securityGrid->addWidget(cbAccess[i], static_cast<int>(i % 4), static_cast<int>(i / 4));
-    }
+    AddAccessBoxes(*new QGridLayout(security), cbAccess);
 
     auto* system = new QGroupBox(QStringLiteral("System Profile"));
     auto* systemForm = new QFormLayout(system);
-    dbcbAudioProfiles = ProfileCombo(AudioProfileNames);
-    dbcbVideoProfiles = ProfileCombo(VideoProfileNames);
+    dbcbAudioProfiles = ProfileCombo(false);
+    dbcbVideoProfiles = ProfileCombo(true);
     systemForm->addRow(QStringLiteral("Audio"), dbcbAudioProfiles);
     systemForm->addRow(QStringLiteral("Video"), dbcbVideoProfiles);
 

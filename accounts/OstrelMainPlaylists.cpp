@@ -65,6 +65,12 @@ bool TfrmOstrelMain::CreateUserFolder() {
     return false;
 }
 
+void TfrmOstrelMain::AppendPlaylist(const std::string& path) {
+    FPlaylists.push_back({platform::files::StoredFileName(path), path});
+    lvPlayList->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(FPlaylists.back().Name)}));
+    SavePlaylistList();
+}
+
 void TfrmOstrelMain::tcPlaylistChange(int index) {
     PlaylistKind = index;
     LoadPlaylistList();
@@ -85,9 +91,7 @@ void TfrmOstrelMain::btnAddPlayListClick() {
     const auto chosen = FPrompts.OpenFiles(request);
     if (chosen.empty())
         return;
-    FPlaylists.push_back({platform::files::StoredFileName(chosen.front()), chosen.front()});
-    lvPlayList->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(FPlaylists.back().Name)}));
-    SavePlaylistList();
+    AppendPlaylist(chosen.front());
 }
 
 void TfrmOstrelMain::btnEditPlayListClick() {
@@ -130,9 +134,7 @@ void TfrmOstrelMain::btnCreatePlayListClick() {
     auto context = EditorContext();
     if (EditPlaylist(file, true, PlaylistKind, context, this) != kPlaylistHasEntries)
         return;
-    FPlaylists.push_back({platform::files::StoredFileName(file), file});
-    lvPlayList->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(FPlaylists.back().Name)}));
-    SavePlaylistList();
+    AppendPlaylist(file);
 }
 
 void TfrmOstrelMain::btnDeletePlayListClick() {

@@ -42,35 +42,28 @@ void PlaylistView::keyReleaseEvent(QKeyEvent* event) {
     QTreeWidget::keyReleaseEvent(event);
 }
 
-void PlaylistView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!AcceptsDragFrom(event->source())) {
-        event->ignore();
-        return;
+// Takes a drag from the list itself as a copy, refuses any other.
+bool PlaylistView::TakeOwnDrag(QDropEvent& event) const {
+    if (!AcceptsDragFrom(event.source())) {
+        event.ignore();
+        return false;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
 }
 
-void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
-    if (!AcceptsDragFrom(event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+void PlaylistView::dragEnterEvent(QDragEnterEvent* event) { TakeOwnDrag(*event); }
+
+void PlaylistView::dragMoveEvent(QDragMoveEvent* event) { TakeOwnDrag(*event); }
 
 void PlaylistView::dropEvent(QDropEvent* event) {
-    if (!AcceptsDragFrom(event->source())) {
-        event->ignore();
+    if (!TakeOwnDrag(*event))
         return;
-    }
     const QModelIndex under = indexAt(event->position().toPoint());
     std::optional<std::size_t> target;
     if (under.isValid())
         target = static_cast<std::size_t>(under.row());
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     // The rows are rebuilt once the drag has ended, not under Qt's drag loop.
     if (OnDrop)
         QTimer::singleShot(0, this, [this, target] { OnDrop(target); });

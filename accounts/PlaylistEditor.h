@@ -51,6 +51,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    bool TakeOwnDrag(QDropEvent& event) const;
 };
 
 class TfrmPlaylisteditor : public QDialog {

@@ -83,21 +83,17 @@ std::string UserAccounts::ProposeUserName() {
     }
 }
 
-std::int32_t UserAccounts::NextPort() {
-    const auto port = *FTable.FieldIndex("Port");
+std::int32_t UserAccounts::Highest(std::string_view field) {
+    const auto column = *FTable.FieldIndex(field);
     std::int32_t highest = 0;
     for (std::size_t row = 0; row < static_cast<std::size_t>(FTable.RecordCount()); ++row)
-        highest = std::max(highest, IntegerAt(row, port));
-    return NextAbove(kFirstUserPort, highest);
+        highest = std::max(highest, IntegerAt(row, column));
+    return highest;
 }
 
-std::int32_t UserAccounts::NextID() {
-    const auto id = *FTable.FieldIndex("UserID");
-    std::int32_t highest = 0;
-    for (std::size_t row = 0; row < static_cast<std::size_t>(FTable.RecordCount()); ++row)
-        highest = std::max(highest, IntegerAt(row, id));
-    return NextAbove(kFirstUserID, highest);
-}
+std::int32_t UserAccounts::NextPort() { return NextAbove(kFirstUserPort, Highest("Port")); }
+
+std::int32_t UserAccounts::NextID() { return NextAbove(kFirstUserID, Highest("UserID")); }
 
 std::optional<std::string> UserAccounts::NameProblem(std::string_view name,
                                                      std::optional<std::size_t> except) {

@@ -100,7 +100,8 @@ private:
     std::optional<std::string> PortProblem(std::int32_t port, std::optional<std::size_t> except);
     void HashPlainPasswords();
     void WriteFile();
-    std::int32_t IntegerAt(std::size_t row, std::size_t field);
+    std::int32_t IntegerAt(std::size_t row, std::size_t field); // an empty value counts 0
+    std::int32_t Highest(std::string_view field);
 
     platform::data::Dataset FTable;
     std::filesystem::path FFileName;
