@@ -145,10 +145,7 @@ void TfrmAddUser::btnNextClick() {
 void TfrmAddUser::btnCreateClick() {
     if (FCheck) {
         if (const auto problem = FCheck(Values())) {
-            platform::desktop::MessageRequest request;
-            request.text = *problem;
-            request.kind = platform::desktop::MessageKind::Error;
-            FPrompts.Message(request);
+            platform::desktop::ShowErrorBox(FPrompts, *problem);
             return;
         }
     }

@@ -10,8 +10,6 @@
 #include <QTreeWidget>
 
 using platform::desktop::Button;
-using platform::desktop::MessageKind;
-using platform::desktop::MessageRequest;
 
 namespace {
 
@@ -124,11 +122,8 @@ void TfrmOstrelMain::btnCreatePlayListClick() {
     // The save dialog asked about the name as chosen; a changed extension can name another
     // file that exists.
     if (file != *chosen && std::filesystem::exists(file)) {
-        MessageRequest replace;
-        replace.text = file + " already exists.\nDo you want to replace it?";
-        replace.kind = MessageKind::Confirmation;
-        replace.buttons = Button::Yes | Button::No;
-        if (FPrompts.Message(replace) != Button::Yes)
+        if (!platform::desktop::AskYes(FPrompts, file + " already exists.\nDo you want to replace it?",
+                                       Button::Yes | Button::No))
             return;
     }
     auto context = EditorContext();
@@ -141,11 +136,7 @@ void TfrmOstrelMain::btnDeletePlayListClick() {
     const int selected = SelectedPlaylist();
     if (selected < 0)
         return;
-    MessageRequest request;
-    request.text = "Delete selected playlist?";
-    request.kind = MessageKind::Confirmation;
-    request.buttons = Button::Yes | Button::No;
-    if (FPrompts.Message(request) != Button::Yes)
+    if (!platform::desktop::AskYes(FPrompts, "Delete selected playlist?", Button::Yes | Button::No))
         return;
     FPlaylists.erase(FPlaylists.begin() + selected);
     delete lvPlayList->takeTopLevelItem(selected);

@@ -21,8 +21,6 @@
 #include <QTableView>
 
 using platform::desktop::Button;
-using platform::desktop::MessageKind;
-using platform::desktop::MessageRequest;
 
 namespace {
 
@@ -145,11 +143,7 @@ void TfrmOstrelMain::btnSaveClick() {
 void TfrmOstrelMain::btnDeleteClick() {
     if (!HasUsers() || FUsers.ReadOnly())
         return;
-    MessageRequest request;
-    request.text = "Delete this user?";
-    request.kind = MessageKind::Confirmation;
-    request.buttons = Button::Yes | Button::No | Button::Cancel;
-    if (FPrompts.Message(request) != Button::Yes)
+    if (!platform::desktop::AskYes(FPrompts, "Delete this user?", Button::Yes | Button::No | Button::Cancel))
         return;
     FUsers.DeleteCurrent();
     RefreshGrid();
@@ -199,10 +193,7 @@ void TfrmOstrelMain::bbCustomAudioClick() { ChooseCustomProfile(false); }
 void TfrmOstrelMain::bbCustomVideoClick() { ChooseCustomProfile(true); }
 
 void TfrmOstrelMain::ShowError(const std::string& text) {
-    MessageRequest request;
-    request.text = text;
-    request.kind = MessageKind::Error;
-    FPrompts.Message(request);
+    platform::desktop::ShowErrorBox(FPrompts, text);
 }
 
 void TfrmOstrelMain::FormHelp() { bbHelpClick(); }

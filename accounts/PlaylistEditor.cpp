@@ -239,38 +239,29 @@ void TfrmPlaylisteditor::btnAddFolderClick() {
 void TfrmPlaylisteditor::actDeleteItemExecute() {
     if (!FirstSelected())
         return;
-    platform::desktop::MessageRequest request;
-    request.text = "Are you sure you want to remove the selected file(s)?";
-    request.kind = platform::desktop::MessageKind::Confirmation;
-    request.buttons = Button::Yes | Button::No | Button::Cancel;
-    if (FContext.Prompts.Message(request) != Button::Yes)
+    if (!platform::desktop::AskYes(FContext.Prompts,
+                                   "Are you sure you want to remove the selected file(s)?",
+                                   Button::Yes | Button::No | Button::Cancel))
         return;
     FRows.Remove(SelectedRows());
     ShowRows();
     SavePlaylist();
 }
 
-void TfrmPlaylisteditor::miMoveUp1Click() {
+void TfrmPlaylisteditor::MoveFirstSelected(bool down) {
     const auto first = FirstSelected();
     if (!first)
         return;
-    if (const auto moved = FRows.MoveUp(*first)) {
+    if (const auto moved = down ? FRows.MoveDown(*first) : FRows.MoveUp(*first)) {
         ShowRows();
         SelectRows({*moved});
         SavePlaylist();
     }
 }
 
-void TfrmPlaylisteditor::miMoveDown1Click() {
-    const auto first = FirstSelected();
-    if (!first)
-        return;
-    if (const auto moved = FRows.MoveDown(*first)) {
-        ShowRows();
-        SelectRows({*moved});
-        SavePlaylist();
-    }
-}
+void TfrmPlaylisteditor::miMoveUp1Click() { MoveFirstSelected(false); }
+
+void TfrmPlaylisteditor::miMoveDown1Click() { MoveFirstSelected(true); }
 
 void TfrmPlaylisteditor::lvPlayListColumnClick(int column) {
     if (!FRows.SortByColumn(column, FContext.SortState))

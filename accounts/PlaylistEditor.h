@@ -96,6 +96,7 @@ public:
 
 private:
     void ShowRows();
+    void MoveFirstSelected(bool down);
     void Guarded(const std::function<void()>& handler);
     void AppendWithProgress(const std::vector<std::string>& paths, const char* message);
 
