@@ -35,7 +35,7 @@ class QTreeWidget;
 
 class TfrmOstrelMain : public QMainWindow {
 public:
-    TfrmOstrelMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+    TfrmOstrelMain(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                    QWidget* parent = nullptr);
     ~TfrmOstrelMain() override;
 
@@ -142,7 +142,7 @@ private:
     PlaylistEditorContext EditorContext();
 
     platform::desktop::Prompts& FPrompts;
-    TAppPaths FPaths;
+    ProgramPaths FPaths;
     UserAccounts FUsers;
     platform::desktop::DatasetTableModel* FModel;
     TSkinData FSkin;

@@ -46,7 +46,7 @@ QComboBox* ProfileCombo(bool video) {
 
 } // namespace
 
-TfrmOstrelMain::TfrmOstrelMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+TfrmOstrelMain::TfrmOstrelMain(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                                QWidget* parent)
     : QMainWindow(parent), FPrompts(prompts), FPaths(paths) {
     setWindowTitle(QStringLiteral("User Manager"));

@@ -27,7 +27,7 @@ inline constexpr std::int32_t kPlaylistEmpty = static_cast<std::int32_t>(0x80004
 // What an editor needs of the program that opens it.
 struct PlaylistEditorContext {
     platform::desktop::Prompts& Prompts;
-    const TAppPaths& Paths;          // main.ini with the file types
+    const ProgramPaths& Paths;          // main.ini with the file types
     PlaylistSortState& SortState;    // shared by the editors of one run
     // Shows a dialog modally and returns its result (tests answer it instead).
     std::function<int(QDialog&)> ShowModal = [](QDialog& dialog) { return dialog.exec(); };

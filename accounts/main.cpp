@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Ostrel"), "Ostrel");
 
-    TSingleInstance instance(argv[0], UserManagerInstanceMessage);
+    SingleInstance instance(argv[0], UserManagerInstanceMessage);
     if (!instance.BecomeRunningInstance()) {
         instance.HandOver();
         return 0;

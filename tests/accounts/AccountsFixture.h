@@ -24,7 +24,7 @@ public:
                                    paths_.MainIniFile);
     }
 
-    const TAppPaths& Paths() const noexcept { return paths_; }
+    const ProgramPaths& Paths() const noexcept { return paths_; }
     std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
     std::filesystem::path UsersFile() const { return paths_.UsersFile; }
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const {
@@ -73,7 +73,7 @@ public:
 
 private:
     testsupport::TempFolder folder_;
-    TAppPaths paths_;
+    ProgramPaths paths_;
 };
 
 // The server's sign-in rule: the user name looked up in Users.xml ignoring case, an active
