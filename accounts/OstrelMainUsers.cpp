@@ -10,6 +10,7 @@
 #include "desktop/EventGuard.h"
 #include "desktop/HelpPages.h"
 #include "desktop/WindowPlacement.h"
+#include "files/PathNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,8 +62,12 @@ void TfrmOstrelMain::FormClose(bool& canClose) {
     // A refused edit keeps the window open, so that what was typed is not lost unsaid.
     FUsers.Save();
     canClose = true;
-    platform::data::IniFile ini(FPaths.MainIniFile);
-    platform::desktop::SaveWindowPlacement(*this, ini, kPlacementSection);
+    // A main.ini holding only this window's placement would keep the server and the library
+    // manager from exporting the full one, so the placement goes only into an existing file.
+    if (platform::files::ExistsNoCase(FPaths.MainIniFile)) {
+        platform::data::IniFile ini(FPaths.MainIniFile);
+        platform::desktop::SaveWindowPlacement(*this, ini, kPlacementSection);
+    }
 }
 
 bool TfrmOstrelMain::HasUsers() {

@@ -270,6 +270,13 @@ TEST_F(OstrelMainTest, ClosingSavesAndKeepsTheWindowPlacement) {
     EXPECT_THAT(program.Read("main.ini"), HasSubstr("[frmOstrelMain]"));
 }
 
+TEST_F(OstrelMainTest, WithoutMainIniClosingCreatesNone) {
+    std::filesystem::remove(program.Paths().MainIniFile);
+    Start();
+    form->close();
+    EXPECT_FALSE(std::filesystem::exists(program.Paths().MainIniFile));
+}
+
 TEST_F(OstrelMainTest, ThePopupMenuHoldsItsItemsAndTheSkins) {
     program.Write("skins/Slate.skn", "QWidget { color: black; }");
     program.Write("skins/Birch.skn", "QWidget { color: black; }");
