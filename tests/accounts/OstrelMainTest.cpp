@@ -59,6 +59,19 @@ TEST_F(OstrelMainTest, WithoutUsersFileTheWindowOpensEmpty) {
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
+TEST_F(OstrelMainTest, TheFirstUserCreatesUsersXmlTheUsersFolderAndTheUsersOwn) {
+    Start();
+    AddThroughWizard("Eve", "pw");
+    EXPECT_THAT(program.UsersColumn("Username"), ElementsAre("Eve"));
+    EXPECT_THAT(program.UsersColumn("UserID"), ElementsAre("1001"));
+    EXPECT_THAT(program.UsersColumn("Port"), ElementsAre("22222"));
+    EXPECT_TRUE(std::filesystem::is_directory(program / "Users/Eve"));
+    EXPECT_TRUE(form->btnDelete->isEnabled());
+    EXPECT_TRUE(form->DBEdit2->isEnabled());
+    EXPECT_EQ(form->GridModel().rowCount(), 1);
+    EXPECT_TRUE(SignsIn(program.UsersFile(), "EVE", "pw"));
+}
+
 TEST_F(OstrelMainTest, ShowsTheFirstUserWithAnEmptyPasswordBox) {
     program.WriteUsers({{{"UserID", "1001"}, {"Username", "Alice"}, {"userpassword", HashPassword("pw")},
                          {"Port", "30000"}, {"UserActive", "TRUE"}, {"AudioAccess", "TRUE"},
