@@ -26,6 +26,10 @@ RawConnection::RawConnection(int port, const std::string& from) {
     remote.sin_family = AF_INET;
     remote.sin_port = htons(static_cast<uint16_t>(port));
     remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Hundreds of these take ports from the range that free ports for servers come from; with
+    // address reuse on both sides a server may still bind a port one of them holds.
+    int yes = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
         ::close(fd_);

@@ -45,17 +45,29 @@ class WebPort : public ::testing::Test {
 protected:
     void SetUp() override {
         RaiseOpenFileLimit();
-        port = FreePort();
-        sslPort = FreePort();
-        folder.Write("Server.xml", ServerXml(port, sslPort, kDenied));
         folder.Write("Files/help.htm", kHelpPage);
     }
 
-    void Start() {
-        process = std::make_unique<HalvikProcess>(folder);
-        ASSERT_TRUE(WaitForListening(port, 20s)) << process->Output();
-        // Ours, not another program that took the free port first.
-        ASSERT_EQ(BrowserGet(port, "/files/help.htm").body, kHelpPage) << process->Output();
+    // Starts the server on free ports. Other programs (and the attacks' own clients) take ports
+    // from the same range, so a port can be gone by the time the server binds it: then it
+    // starts again on other ones.
+    void Start(bool https = false) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port = FreePort();
+            sslPort = FreePort();
+            folder.Write("Server.xml", ServerXml(port, sslPort, kDenied, logActive));
+            process = std::make_unique<HalvikProcess>(folder);
+            // Ours, not another program that holds the port.
+            const bool up = WaitForListening(port, 20s) &&
+                            BrowserGet(port, "/files/help.htm").body == kHelpPage &&
+                            (!https || (WaitForListening(sslPort, 10s) &&
+                                        HttpsGet("/files/help.htm") == 200));
+            if (up)
+                return;
+            httpsClient.reset();
+            process.reset();
+        }
+        FAIL() << "the server did not start on free ports";
     }
 
     // A certificate whose key is encrypted with the password main.ini names.
@@ -70,22 +82,28 @@ protected:
 
     void StartWithHttps() {
         MakeCertificate();
-        Start();
-        ASSERT_TRUE(WaitForListening(sslPort, 10s)) << process->Output();
+        Start(true);
     }
 
-    int HttpsGet(const std::string& path) const {
-        httplib::SSLClient client("127.0.0.1", sslPort);
-        client.enable_server_certificate_verification(false);
-        client.set_read_timeout(10, 0);
-        const auto result = client.Get(path, {{"User-Agent", kAgent}});
+    // A new connection each time; the client's TLS context (its CA store) is made once, so
+    // that only the server's part is timed.
+    int HttpsGet(const std::string& path) {
+        if (!httpsClient) {
+            httpsClient = std::make_unique<httplib::SSLClient>("127.0.0.1", sslPort);
+            httpsClient->enable_server_certificate_verification(false);
+            httpsClient->set_keep_alive(false);
+            httpsClient->set_read_timeout(10, 0);
+        }
+        const auto result = httpsClient->Get(path, {{"User-Agent", kAgent}});
         return result ? result->status : -1;
     }
 
     ProgramFolder folder;
+    bool logActive = true;
     int port = 0;
     int sslPort = 0;
     std::unique_ptr<HalvikProcess> process;
+    std::unique_ptr<httplib::SSLClient> httpsClient;
 };
 
 // ---- slow heads
@@ -95,9 +113,9 @@ class SlowHeads : public WebPort, public ::testing::WithParamInterface<bool> {};
 TEST_P(SlowHeads, HeldByTheHundredTheyStopNobodyAndAreDroppedAfterTheHeadTimeOut) {
     const bool https = GetParam();
     if (https)
-        StartWithHttps();
+        ASSERT_NO_FATAL_FAILURE(StartWithHttps());
     else
-        Start();
+        ASSERT_NO_FATAL_FAILURE(Start());
     const int target = https ? sslPort : port;
     // What the slow clients trickle: a plain request head, or the start of a TLS ClientHello.
     const std::string head = https ? std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)
@@ -140,22 +158,24 @@ INSTANTIATE_TEST_SUITE_P(WebPort, SlowHeads, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Https" : "Http"; });
 
 TEST_F(WebPort, OneAddressHoldsAtMost32Connections) {
-    Start();
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 32; ++i) {
-        held.push_back(std::make_unique<RawConnection>(port, Loopback(77)));
-        held.back()->Send("G");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (int i = 0; i < 33; ++i) {
+        connections.push_back(std::make_unique<RawConnection>(port, Loopback(77)));
+        connections.back()->Send("G");
     }
-    RawConnection extra(port, Loopback(77));
-    EXPECT_TRUE(extra.PeerClosed(2s));
-    EXPECT_FALSE(held.back()->PeerClosed(0ms));
+    // The I/O threads accept in their own order, so any one of them may be the one too many.
+    std::this_thread::sleep_for(2s);
+    const auto closed = std::count_if(connections.begin(), connections.end(),
+                                      [](auto& c) { return c->PeerClosed(0ms); });
+    EXPECT_EQ(closed, 1);
     EXPECT_EQ(BrowserGet(port, "/").status, 200);  // another address is served
 }
 
 // ---- bodies and heads too large
 
 TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(BrowserGet(port, "/").status, 200);
     const auto before = ResidentBytes(process->Pid());
     PeakMemory peak(process->Pid());
@@ -192,7 +212,7 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
 }
 
 TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     auto request = [](int lines) {
         std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " + std::string(kAgent) +
                            "\r\nConnection: close\r\n";
@@ -235,7 +255,7 @@ TEST_F(WebPort, ParallelDownloadsStreamFromDisk) {
         std::ofstream big(folder / "Files/big.bin", std::ios::binary);
     }
     std::filesystem::resize_file(folder / "Files/big.bin", kGigabyte);  // sparse
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(BrowserGet(port, "/files/help.htm").status, 200);
     const auto before = ResidentBytes(process->Pid());
     PeakMemory peak(process->Pid());
@@ -262,7 +282,7 @@ TEST_F(WebPort, ParallelDownloadsStreamFromDisk) {
 
 TEST_F(WebPort, ABlockedAddressIsRefusedBeforeItsBody) {
     folder.Write("IPMan.xml", AccessListXml({{"127.0.0.9", "Block"}}));
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const struct {
         const char* name;
         std::string head;
@@ -294,8 +314,8 @@ TEST_F(WebPort, ABlockedAddressIsRefusedBeforeItsBody) {
 }
 
 TEST_F(WebPort, ASessionFloodLeavesRoomForANewVisitor) {
-    folder.Write("Server.xml", ServerXml(port, sslPort, kDenied, false));  // no log row per session
-    Start();
+    logActive = false;  // no log row per session
+    ASSERT_NO_FATAL_FAILURE(Start());
     // 1,000 sessions from 40 addresses, then 100 more from one address.
     constexpr int kThreads = 8;
     std::atomic<int> started{0};
@@ -328,7 +348,7 @@ TEST_F(WebPort, ASessionFloodLeavesRoomForANewVisitor) {
 // ---- TLS and headers
 
 TEST_F(WebPort, TlsOffersOnlyForwardSecretAeadSuites) {
-    StartWithHttps();
+    ASSERT_NO_FATAL_FAILURE(StartWithHttps());
     const struct {
         const char* options;
         bool accepted;
@@ -351,7 +371,7 @@ TEST_F(WebPort, TlsOffersOnlyForwardSecretAeadSuites) {
 
 TEST_F(WebPort, EveryAnswerCarriesTheSecurityHeaders) {
     folder.Write("IPMan.xml", AccessListXml({{"127.0.0.9", "Block"}}));
-    StartWithHttps();
+    ASSERT_NO_FATAL_FAILURE(StartWithHttps());
     const struct {
         const char* name;
         std::string from;
