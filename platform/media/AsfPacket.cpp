@@ -1,5 +1,6 @@
 #include "AsfPacket.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -8,11 +9,22 @@ namespace {
 
 constexpr unsigned char kStreamPropertiesGuid[16] = {0x91, 0x07, 0xDC, 0xB7, 0xB7, 0xA9, 0xCF, 0x11,
                                                      0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr unsigned char kFilePropertiesGuid[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                                  0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr unsigned char kPaddingGuid[16] = {0x74, 0xD4, 0x06, 0x18, 0xDF, 0xCA, 0x09, 0x45,
+                                            0xA4, 0xBA, 0x9A, 0xAB, 0xCB, 0x96, 0xAA, 0xE8};
 constexpr unsigned char kVideoMediaGuid[16] = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11,
                                                0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
 constexpr std::size_t kHeaderObjectPrefix = 30; // GUID, size, object count, two reserved bytes
 constexpr std::size_t kObjectPrefix = 24;       // GUID, size
 constexpr std::size_t kStreamFlagsAt = 48;      // within a stream properties object's data
+constexpr std::size_t kPrerollAt = 56;          // within the file properties object's data
+constexpr std::size_t kMinPacketSizeAt = 68;    // within the file properties object's data
+
+// What a packet-by-packet reader finds one packet into a header met in the middle of a stream:
+// a packet (length flags 0x10: word-sized padding, no error correction) whose padding leaves no
+// room for its one payload, of stream 1. A reader takes it as the end of its input.
+constexpr unsigned char kEndOfInputMark[11] = {0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x01};
 
 class Reader {
 public:
@@ -59,25 +71,95 @@ std::uint64_t ReadU64(std::string_view bytes, std::size_t at) noexcept {
     return value;
 }
 
-} // namespace
-
-std::optional<int> FindVideoStream(std::string_view header) noexcept {
+// Calls `visit(guid, data)` for each object of the header object, in order, until it returns
+// true; stops at the first object whose size does not fit.
+template <typename Visit>
+void ForEachHeaderObject(std::string_view header, Visit visit) noexcept {
+    if (header.size() < kHeaderObjectPrefix)
+        return;
+    header = header.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(ReadU64(header, 16), header.size())));
     std::size_t at = kHeaderObjectPrefix;
     while (at + kObjectPrefix <= header.size()) {
         const auto size = ReadU64(header, at + 16);
         if (size < kObjectPrefix || size > header.size() - at)
-            return std::nullopt;
-        const auto data = at + kObjectPrefix;
-        if (std::memcmp(header.data() + at, kStreamPropertiesGuid, 16) == 0 &&
-            data + kStreamFlagsAt + 2 <= header.size() &&
-            std::memcmp(header.data() + data, kVideoMediaGuid, 16) == 0)
-            return static_cast<unsigned char>(header[data + kStreamFlagsAt]) & 0x7F;
+            return;
+        const auto guid = header.substr(at, 16);
+        const auto data = header.substr(at + kObjectPrefix, static_cast<std::size_t>(size) - kObjectPrefix);
+        if (visit(guid, data, at + kObjectPrefix))
+            return;
         at += static_cast<std::size_t>(size);
     }
-    return std::nullopt;
 }
 
-bool StartsWithKeyFrame(std::string_view packet, int videoStream) noexcept {
+void PutLe(std::string& bytes, std::size_t at, std::uint64_t value, int size) noexcept {
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+bool IsGuid(std::string_view bytes, const unsigned char (&guid)[16]) noexcept {
+    return bytes.size() >= 16 && std::memcmp(bytes.data(), guid, 16) == 0;
+}
+
+} // namespace
+
+std::optional<int> FindVideoStream(std::string_view header) noexcept {
+    std::optional<int> found;
+    ForEachHeaderObject(header, [&](std::string_view guid, std::string_view data, std::size_t) {
+        if (IsGuid(guid, kStreamPropertiesGuid) && data.size() >= kStreamFlagsAt + 2 &&
+            IsGuid(data, kVideoMediaGuid))
+            found = static_cast<unsigned char>(data[kStreamFlagsAt]) & 0x7F;
+        return found.has_value();
+    });
+    return found;
+}
+
+std::optional<std::chrono::milliseconds> FindPreroll(std::string_view header) noexcept {
+    std::optional<std::chrono::milliseconds> found;
+    ForEachHeaderObject(header, [&](std::string_view guid, std::string_view data, std::size_t) {
+        if (!IsGuid(guid, kFilePropertiesGuid))
+            return false;
+        if (data.size() >= kPrerollAt + 8)
+            found = std::chrono::milliseconds(static_cast<std::int64_t>(ReadU64(data, kPrerollAt) & 0xFFFFFFFF));
+        return true;
+    });
+    return found;
+}
+
+std::string HeaderForPlayers(std::string_view header, std::size_t block) {
+    std::string out(header);
+    if (header.size() < kHeaderObjectPrefix || block == 0)
+        return out;
+    const auto headerSize = ReadU64(header, 16);
+    if (headerSize > header.size() || headerSize < kHeaderObjectPrefix)
+        return out;
+    std::uint64_t packetSize = 0;
+    ForEachHeaderObject(header, [&](std::string_view guid, std::string_view data, std::size_t) {
+        if (!IsGuid(guid, kFilePropertiesGuid))
+            return false;
+        if (data.size() >= kMinPacketSizeAt + 8)
+            packetSize = ReadU64(data, kMinPacketSizeAt) & 0xFFFFFFFF;
+        return true;
+    });
+    const bool endMarkFits = packetSize >= headerSize + kObjectPrefix;
+    auto padded = (headerSize + kObjectPrefix + block - 1) / block * block;
+    if (endMarkFits && padded < packetSize + sizeof kEndOfInputMark)
+        padded = (packetSize + sizeof kEndOfInputMark + block - 1) / block * block;
+    const auto padding = static_cast<std::size_t>(padded - headerSize);
+    std::string object(padding, '\0');
+    std::memcpy(object.data(), kPaddingGuid, 16);
+    PutLe(object, 16, padding, 8);
+    if (endMarkFits) {
+        const auto at = static_cast<std::size_t>(packetSize - headerSize);
+        std::memcpy(object.data() + at, kEndOfInputMark, sizeof kEndOfInputMark);
+        PutLe(object, at + 2, packetSize, 2); // the padding it claims: the whole packet
+    }
+    out.insert(static_cast<std::size_t>(headerSize), object);
+    PutLe(out, 16, padded, 8);
+    PutLe(out, 24, (ReadU64(header, 24) & 0xFFFFFFFF) + 1, 4);
+    return out;
+}
+
+bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept {
     Reader read(packet);
     auto flags = static_cast<unsigned>(read.Fixed(1));
     if (flags & 0x80) { // error correction data comes first
@@ -113,8 +195,10 @@ bool StartsWithKeyFrame(std::string_view packet, int videoStream) noexcept {
             return false;
         // Compressed payloads (replicated length 1) hold whole frames: their offset field is a time.
         const bool begins = replicated == 1 || offset == 0;
-        if (static_cast<int>(stream & 0x7F) == videoStream && begins)
-            return (stream & 0x80) != 0;
+        // A packet can end one frame and begin the next, or hold several small frames: any
+        // key frame that begins here is a place to start.
+        if (static_cast<int>(stream & 0x7F) == videoStream && begins && (stream & 0x80) != 0)
+            return true;
         read.Skip(length);
     }
     return false;

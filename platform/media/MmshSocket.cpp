@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace platform::media {
@@ -51,6 +53,18 @@ void SignalWakeEvent(int fd) noexcept {
 void DrainWakeEvent(int fd) noexcept {
     std::uint64_t count = 0;
     [[maybe_unused]] auto read = ::read(fd, &count, sizeof count);
+}
+
+void RaiseOpenFileLimit() noexcept {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+files::FileDescriptor OpenReserveDescriptor() noexcept {
+    return files::FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 } // namespace platform::media

@@ -57,17 +57,25 @@ std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = 
 
 } // namespace
 
-TEST(AsfPacketTest, FirstVideoFrameThatBeginsDecides) {
-    EXPECT_TRUE(StartsWithKeyFrame(Packet({{1, true, 0}, {2, true, 0}}), 2));
-    EXPECT_TRUE(StartsWithKeyFrame(Packet({{2, true, 0}}, true), 2));
-    // audio payloads are all key frames; they do not count
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{1, true, 0}, {2, false, 0}, {2, true, 0}}), 2));
-    // the rest of an earlier frame is not a start
-    EXPECT_TRUE(StartsWithKeyFrame(Packet({{2, true, 700}, {2, true, 0}}), 2));
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{2, true, 700}}), 2));
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{1, true, 0}}), 2));
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{2, true, 0}}).substr(0, 14), 2)); // cut short
-    EXPECT_FALSE(StartsWithKeyFrame("", 2));
+TEST(AsfPacketTest, AnyVideoKeyFrameThatBeginsInThePacketIsAStart) {
+    struct Case {
+        const char* what;
+        std::string packet;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"audio then video key", Packet({{1, true, 0}, {2, true, 0}}), true},
+        {"after error correction data", Packet({{2, true, 0}}, true), true},
+        {"audio payloads are all key frames; they do not count", Packet({{1, true, 0}}), false},
+        {"a small delta frame before the key frame", Packet({{1, true, 0}, {2, false, 0}, {2, true, 0}}), true},
+        {"the end of a delta frame, then a key frame", Packet({{2, false, 700}, {2, true, 0}}), true},
+        {"the rest of an earlier key frame is not a start", Packet({{2, true, 700}}), false},
+        {"delta frames only", Packet({{2, false, 0}, {2, false, 0}}), false},
+        {"cut short", Packet({{2, true, 0}}).substr(0, 14), false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HoldsKeyFrameStart(c.packet, 2), c.holds) << c.what;
 }
 
 TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {

@@ -37,14 +37,14 @@ struct Recorder {
 
 class MmshServerTest : public testing::Test {
 protected:
-    void Start(std::uint32_t maxUsers = 5, std::size_t backlog = 256,
+    void Start(std::uint32_t maxUsers = 5, std::chrono::milliseconds maxLag = 10s,
                MmshServer::AccessCheck access = nullptr) {
         port = FreeLoopbackPort();
         MmshServerOptions options;
         options.port = port;
         options.maxUsers = maxUsers;
         options.bindAddress = "127.0.0.1";
-        options.backlogPackets = backlog;
+        options.maxLag = maxLag;
         server = std::make_unique<MmshServer>(options, std::move(access),
                                               [this](MmshClientEvent e, const std::string& a) { recorder(e, a); });
     }
@@ -77,14 +77,21 @@ TEST_F(MmshServerTest, DescribeGetsHeaderChunkWithBroadcastPragma) {
     EXPECT_NE(head.find("Content-Type: application/vnd.ms.wms-hdr.asfv1\r\n"), std::string::npos);
     EXPECT_NE(head.find("Pragma: no-cache\r\n"), std::string::npos);
     EXPECT_NE(head.find("Pragma: features=\"broadcast\"\r\n"), std::string::npos);
+    // A player reads exactly the header chunk and does not wait for the connection to close.
+    EXPECT_NE(head.find("Connection: Keep-Alive\r\n"), std::string::npos);
     const auto chunk = client.ReadChunk();
     ASSERT_TRUE(chunk);
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(chunk->payload.size() + 12) + "\r\n"), std::string::npos)
+        << head;
     EXPECT_EQ(chunk->type, 0x4824);
-    EXPECT_EQ(chunk->length, kHeader.size() + 8);
-    EXPECT_EQ(chunk->length2, kHeader.size() + 8);
+    EXPECT_EQ(chunk->length, chunk->payload.size() + 8);
+    EXPECT_EQ(chunk->length2, chunk->payload.size() + 8);
     EXPECT_EQ(chunk->flags, 0x0C);
-    EXPECT_EQ(chunk->payload, kHeader);
-    EXPECT_TRUE(client.WaitForClose());
+    EXPECT_EQ(chunk->payload, kHeader); // a header that is not ASF is sent as it is
+    // The kept connection takes the next request.
+    client.Send(DescribeRequest());
+    EXPECT_NE(client.ReadHead().find("200 OK"), std::string::npos);
+    EXPECT_EQ(client.ReadChunk()->payload, kHeader);
     EXPECT_EQ(recorder.Count(), 0u); // a describe takes no client place
 }
 
@@ -209,7 +216,7 @@ TEST_F(MmshServerTest, NewHeaderSendsChangeThenHeaderToPlayers) {
 }
 
 TEST_F(MmshServerTest, StalledPlayerIsDroppedWhileOthersKeepUp) {
-    Start(5, 64);
+    Start(5, 1s);
     server->SetHeader(kHeader);
     MmshTestClient stalled(port);
     stalled.SetReceiveBuffer(4096);
@@ -231,7 +238,7 @@ TEST_F(MmshServerTest, StalledPlayerIsDroppedWhileOthersKeepUp) {
 
 TEST_F(MmshServerTest, RefusedAddressIsClosedAtAccept) {
     std::vector<std::string> asked;
-    Start(5, 256, [&](const std::string& address) {
+    Start(5, 10s, [&](const std::string& address) {
         asked.push_back(address);
         return address != "127.0.0.2";
     });
