@@ -1,5 +1,7 @@
 #include "FanoutReaders.h"
 
+#include "media/AsfPacket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -24,25 +26,6 @@ std::uint64_t Le(const std::string& bytes, std::size_t at, int size) {
     for (int i = size - 1; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
-}
-
-// The send time (milliseconds) in an ASF data packet's parsing information.
-std::optional<std::uint32_t> SendTime(const std::string& packet) {
-    static constexpr int kSizes[4] = {0, 1, 2, 4};
-    std::size_t at = 0;
-    if (packet.empty())
-        return std::nullopt;
-    auto flags = static_cast<unsigned char>(packet[at++]);
-    if (flags & 0x80) {
-        at += flags & 0x0F;
-        if (at >= packet.size())
-            return std::nullopt;
-        flags = static_cast<unsigned char>(packet[at++]);
-    }
-    at += 1 + kSizes[(flags >> 5) & 3] + kSizes[(flags >> 1) & 3] + kSizes[(flags >> 3) & 3];
-    if (at + 4 > packet.size())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(Le(packet, at, 4));
 }
 
 struct Reader {
@@ -75,7 +58,7 @@ struct Reader {
                 result.gotHeader = true;
             } else if (type == 0x4424 && length >= 8) {
                 ++result.dataChunks;
-                Note(SendTime(buffer.substr(at + 12, length - 8)));
+                Note(platform::media::PacketSendTime(std::string_view(buffer).substr(at + 12, length - 8)));
             } else if (!control) {
                 break;
             }

@@ -159,19 +159,49 @@ std::string HeaderForPlayers(std::string_view header, std::size_t block) {
     return out;
 }
 
+namespace {
+
+// The packet's parsing information up to its payloads: the length types, the padding and the
+// send time. `read` is left at the payload flags (or the single payload).
+struct PacketPrefix {
+    unsigned flags = 0;
+    unsigned properties = 0;
+    std::uint64_t padding = 0;
+    std::uint32_t sendTime = 0;
+};
+
+PacketPrefix ReadPacketPrefix(Reader& read) noexcept {
+    PacketPrefix prefix;
+    prefix.flags = static_cast<unsigned>(read.Fixed(1));
+    if (prefix.flags & 0x80) { // error correction data comes first
+        read.Skip(prefix.flags & 0x0F);
+        prefix.flags = static_cast<unsigned>(read.Fixed(1));
+    }
+    prefix.properties = static_cast<unsigned>(read.Fixed(1));
+    read.Variable(prefix.flags >> 5); // packet length
+    read.Variable(prefix.flags >> 1); // sequence
+    prefix.padding = read.Variable(prefix.flags >> 3);
+    prefix.sendTime = static_cast<std::uint32_t>(read.Fixed(4));
+    read.Fixed(2); // duration
+    return prefix;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept {
+    Reader read(packet);
+    const auto prefix = ReadPacketPrefix(read);
+    if (!read.ok())
+        return std::nullopt;
+    return prefix.sendTime;
+}
+
 bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept {
     Reader read(packet);
-    auto flags = static_cast<unsigned>(read.Fixed(1));
-    if (flags & 0x80) { // error correction data comes first
-        read.Skip(flags & 0x0F);
-        flags = static_cast<unsigned>(read.Fixed(1));
-    }
-    const auto properties = static_cast<unsigned>(read.Fixed(1));
-    read.Variable(flags >> 5);       // packet length
-    read.Variable(flags >> 1);       // sequence
-    const auto padding = read.Variable(flags >> 3);
-    read.Fixed(4);                   // send time
-    read.Fixed(2);                   // duration
+    const auto prefix = ReadPacketPrefix(read);
+    const auto flags = prefix.flags;
+    const auto properties = prefix.properties;
+    const auto padding = prefix.padding;
     const bool multiple = flags & 1;
     unsigned payloads = 1;
     unsigned payloadLengthType = 0;

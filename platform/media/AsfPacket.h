@@ -4,6 +4,7 @@
 // start of a video key frame.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ std::optional<std::chrono::milliseconds> FindPreroll(std::string_view header) no
 //   everything after it out of step. Opening the stream again then gets the new header.
 // A header that cannot be read is returned as it is.
 std::string HeaderForPlayers(std::string_view header, std::size_t block);
+
+// When a data packet is to be sent, in milliseconds of the stream; none when it cannot be read.
+std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept;
 
 // True when a key frame of stream `videoStream` begins in `packet`, in any of its payloads;
 // false when none does or when the packet cannot be read.

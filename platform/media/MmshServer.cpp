@@ -307,14 +307,17 @@ bool MmshServer::AcceptOne() {
             return true;
         case EMFILE:
         case ENFILE:
-            // Out of descriptors: the waiting connection is taken with the one held back and
-            // closed, so that it does not wake the loop again and again.
+            // Out of descriptors (said before the queue is looked at): a waiting connection is
+            // taken with the one held back and closed, so that it does not wake the loop again
+            // and again.
             if (reserve_.valid()) {
                 reserve_.Close();
-                files::FileDescriptor(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)).Close();
+                files::FileDescriptor waiting(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+                const bool shed = waiting.valid();
+                waiting.Close();
                 reserve_ = OpenReserveDescriptor();
                 if (reserve_.valid())
-                    return true;
+                    return shed; // on while connections wait
             }
             acceptPausedUntil_ = Clock::now() + kAcceptPause;
             return false;

@@ -39,7 +39,7 @@ std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = 
     packet.push_back(0x09);
     packet.push_back(0x5D);
     packet.push_back(0); // padding length
-    PutLe(packet, 1000, 4);
+    PutLe(packet, 1000, 4); // send time
     PutLe(packet, 0, 2);
     packet.push_back(static_cast<char>(0x80 | payloads.size()));
     int object = 0;
@@ -78,6 +78,12 @@ TEST(AsfPacketTest, AnyVideoKeyFrameThatBeginsInThePacketIsAStart) {
         EXPECT_EQ(HoldsKeyFrameStart(c.packet, 2), c.holds) << c.what;
 }
 
+TEST(AsfPacketTest, SendTimeIsReadBehindErrorCorrection) {
+    EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}})), 1000u);
+    EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}}, true)), 1000u);
+    EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}}).substr(0, 5)), std::nullopt);
+}
+
 TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {
     testsupport::WriterCapture capture;
     AsfEncoder audioOnly(SystemProfile(21), capture.Output());
@@ -105,4 +111,67 @@ TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {
     EXPECT_GE(*stream, 1);
     ASSERT_FALSE(keys.empty());
     EXPECT_NE(std::find(keys.begin(), keys.end(), true), keys.end()) << "no place to start playing";
+}
+
+namespace {
+
+// A header object with a file properties object (packet size 3200, preroll 3100 ms) and the
+// 50 bytes of the data object that follow it.
+std::string SmallHeader() {
+    static constexpr unsigned char kHeaderGuid[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                      0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    static constexpr unsigned char kFileGuid[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                                    0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    std::string file(reinterpret_cast<const char*>(kFileGuid), 16);
+    PutLe(file, 104, 8);
+    file.append(56, '\0');
+    PutLe(file, 3100, 8); // preroll
+    PutLe(file, 1, 4);    // flags: broadcast
+    PutLe(file, 3200, 4);
+    PutLe(file, 3200, 4);
+    PutLe(file, 128000, 4);
+    std::string header(reinterpret_cast<const char*>(kHeaderGuid), 16);
+    PutLe(header, 30 + file.size(), 8);
+    PutLe(header, 1, 4);
+    header.push_back(1);
+    header.push_back(2);
+    return header + file + std::string(50, 'd');
+}
+
+std::uint64_t Le(const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+} // namespace
+
+TEST(AsfPacketTest, HeaderForPlayersIsPaddedToTheBlockAndStillReads) {
+    const auto header = SmallHeader();
+    const auto sent = HeaderForPlayers(header, 4096);
+    ASSERT_EQ(sent.size(), 4096u + 50u);
+    EXPECT_EQ(Le(sent, 16, 8), 4096u);           // header object size
+    EXPECT_EQ(Le(sent, 24, 4), 2u);              // one object more: the padding
+    EXPECT_EQ(sent.substr(sent.size() - 50), std::string(50, 'd'));
+    EXPECT_EQ(sent.substr(0, 16), header.substr(0, 16));
+    EXPECT_EQ(sent.substr(30, 104), header.substr(30, 104)); // file properties untouched
+    EXPECT_EQ(FindPreroll(sent), std::chrono::milliseconds(3100));
+    // One packet into the header a packet-by-packet reader finds a packet it cannot read:
+    // word-sized padding as long as the packet, no room for the payload.
+    EXPECT_EQ(static_cast<unsigned char>(sent[3200]), 0x10);
+    EXPECT_EQ(Le(sent, 3202, 2), 3200u);
+    EXPECT_EQ(sent[3210], 1);
+    // Not a header: as it is.
+    EXPECT_EQ(HeaderForPlayers("not a header", 4096), "not a header");
+}
+
+TEST(AsfPacketTest, WriterHeadersKeepTheirStreamsWhenPadded) {
+    testsupport::WriterCapture capture;
+    AsfEncoder video(SystemProfile(8), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    const auto sent = HeaderForPlayers(capture.Header(), 4096);
+    EXPECT_EQ(sent.size() % 4096, 50u);
+    EXPECT_EQ(FindVideoStream(sent), FindVideoStream(capture.Header()));
+    EXPECT_EQ(FindPreroll(sent), std::chrono::milliseconds(5000));
 }

@@ -283,3 +283,79 @@ TEST_F(MmshServerTest, EndJustBeforeShutdownStillReachesPlayers) {
     EXPECT_EQ(end->type, 0x4524);
     EXPECT_EQ(recorder.Count(), 2u); // connected, then gone with the server
 }
+
+TEST_F(MmshServerTest, PlayerJoiningAfterAChangeGetsNoPacketOfTheOldHeader) {
+    Start();
+    server->SetHeader(kHeader);
+    for (int i = 0; i < 3; ++i)
+        server->PushPacket(Packet(i), true);
+    const std::string second = std::string(90, 'N') + std::string(50, 'e');
+    server->SetHeader(second);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    const auto header = client.ReadChunk();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->payload, second);
+    server->PushPacket(Packet(7), true);
+    const auto first = client.ReadChunk();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->payload, Packet(7));
+}
+
+TEST_F(MmshServerTest, NewPlayerSkipsToTheNextKeyFrameWhenNoneIsKept) {
+    Start();
+    server->SetHeader(kHeader);
+    server->PushPacket(Packet(0), false);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    ASSERT_TRUE(client.ReadChunk());
+    server->PushPacket(Packet(1), false);
+    server->PushPacket(Packet(2), true);
+    server->PushPacket(Packet(3), false);
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(2));
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(3));
+}
+
+TEST_F(MmshServerTest, IdleConnectionsMakeRoomForNewOnesOldestFirst) {
+    port = FreeLoopbackPort();
+    MmshServerOptions options;
+    options.port = port;
+    options.maxUsers = 5;
+    options.bindAddress = "127.0.0.1";
+    options.maxUnansweredPerAddress = 3;
+    options.maxUnanswered = 4;
+    server = std::make_unique<MmshServer>(options, nullptr, nullptr);
+    server->SetHeader(kHeader);
+    std::vector<std::unique_ptr<MmshTestClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<MmshTestClient>(port, "127.0.0.1"));
+        std::this_thread::sleep_for(20ms); // accepted in this order
+    }
+    // A fourth from the same address pushes out the oldest of its three.
+    MmshTestClient fourth(port, "127.0.0.1");
+    EXPECT_TRUE(idle[0]->WaitForClose(2s));
+    EXPECT_FALSE(idle[1]->WaitForClose(100ms));
+    // Over the total cap, the oldest of all goes, whatever its address.
+    MmshTestClient other(port, "127.0.0.3");
+    MmshTestClient another(port, "127.0.0.4");
+    EXPECT_TRUE(idle[1]->WaitForClose(2s));
+    // A player is served at once, however many idle connections there are.
+    MmshTestClient player(port, "127.0.0.1");
+    player.Send(PlayRequest());
+    EXPECT_NE(player.ReadHead().find("200 OK"), std::string::npos);
+}
+
+TEST_F(MmshServerTest, RequestThatNeverCompletesIsClosedAfterTheTimeout) {
+    port = FreeLoopbackPort();
+    MmshServerOptions options;
+    options.port = port;
+    options.maxUsers = 5;
+    options.bindAddress = "127.0.0.1";
+    options.requestTimeout = 300ms;
+    server = std::make_unique<MmshServer>(options, nullptr, nullptr);
+    MmshTestClient slow(port);
+    slow.Send("GET / HTTP/1.0\r\nUser-Agent: NSPl");
+    EXPECT_TRUE(slow.WaitForClose(3s));
+}
