@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform::media {
 namespace {
@@ -161,11 +162,11 @@ std::string HeaderForPlayers(std::string_view header, std::size_t block) {
 
 namespace {
 
-// The packet's parsing information up to its payloads: the length types, the padding and the
-// send time. `read` is left at the payload flags (or the single payload).
+// The packet's parsing information up to its payloads.
 struct PacketPrefix {
     unsigned flags = 0;
     unsigned properties = 0;
+    std::size_t paddingAt = 0; // where the padding length is, when it has a field
     std::uint64_t padding = 0;
     std::uint32_t sendTime = 0;
 };
@@ -180,10 +181,66 @@ PacketPrefix ReadPacketPrefix(Reader& read) noexcept {
     prefix.properties = static_cast<unsigned>(read.Fixed(1));
     read.Variable(prefix.flags >> 5); // packet length
     read.Variable(prefix.flags >> 1); // sequence
+    prefix.paddingAt = read.position();
     prefix.padding = read.Variable(prefix.flags >> 3);
     prefix.sendTime = static_cast<std::uint32_t>(read.Fixed(4));
     read.Fixed(2); // duration
     return prefix;
+}
+
+struct PayloadPlace {
+    int stream = 0;
+    bool key = false;
+    bool begins = false; // a media object begins here
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// Calls `visit(payload)` for each payload in order, until it returns true. False when the packet
+// cannot be read up to there. `payloadFlagsAt` is set for a packet of several payloads.
+template <typename Visit>
+bool ForEachPayload(std::string_view packet, Visit visit, std::optional<std::size_t>* payloadFlagsAt = nullptr) noexcept {
+    Reader read(packet);
+    const auto prefix = ReadPacketPrefix(read);
+    const bool multiple = prefix.flags & 1;
+    unsigned payloads = 1;
+    unsigned payloadLengthType = 0;
+    if (multiple) {
+        if (payloadFlagsAt)
+            *payloadFlagsAt = read.position();
+        const auto payloadFlags = static_cast<unsigned>(read.Fixed(1));
+        payloads = payloadFlags & 0x3F;
+        payloadLengthType = payloadFlags >> 6;
+    }
+    for (unsigned i = 0; i < payloads && read.ok(); ++i) {
+        PayloadPlace place;
+        place.start = read.position();
+        const auto stream = static_cast<unsigned>(read.Fixed(1));
+        read.Variable(prefix.properties >> 4);                       // media object number
+        const auto offset = read.Variable(prefix.properties >> 2);  // offset into the media object
+        const auto replicated = read.Variable(prefix.properties);
+        read.Skip(replicated);
+        std::uint64_t length = 0;
+        if (multiple)
+            length = read.Variable(payloadLengthType);
+        else
+            length = packet.size() >= read.position() + prefix.padding ? packet.size() - read.position() - prefix.padding : 0;
+        read.Skip(length);
+        if (!read.ok())
+            return false;
+        place.stream = static_cast<int>(stream & 0x7F);
+        place.key = (stream & 0x80) != 0;
+        // Compressed payloads (replicated length 1) hold whole frames: their offset field is a time.
+        place.begins = replicated == 1 || offset == 0;
+        place.end = read.position();
+        if (visit(place))
+            return true;
+    }
+    return read.ok();
+}
+
+bool IsKeyFrameStart(const PayloadPlace& place, int videoStream) noexcept {
+    return place.stream == videoStream && place.key && place.begins;
 }
 
 } // namespace
@@ -197,41 +254,55 @@ std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept {
 }
 
 bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept {
+    // A packet can end one frame and begin the next, or hold several small frames: any key
+    // frame that begins here is a place to start.
+    bool found = false;
+    ForEachPayload(packet, [&](const PayloadPlace& place) {
+        found = IsKeyFrameStart(place, videoStream);
+        return found;
+    });
+    return found;
+}
+
+std::string StartAtKeyFrame(std::string_view packet, int videoStream) {
+    std::vector<PayloadPlace> places;
+    std::optional<std::size_t> payloadFlagsAt;
+    const bool readable = ForEachPayload(packet, [&](const PayloadPlace& place) {
+        places.push_back(place);
+        return false;
+    }, &payloadFlagsAt);
     Reader read(packet);
     const auto prefix = ReadPacketPrefix(read);
-    const auto flags = prefix.flags;
-    const auto properties = prefix.properties;
-    const auto padding = prefix.padding;
-    const bool multiple = flags & 1;
-    unsigned payloads = 1;
-    unsigned payloadLengthType = 0;
-    if (multiple) {
-        const auto payloadFlags = static_cast<unsigned>(read.Fixed(1));
-        payloads = payloadFlags & 0x3F;
-        payloadLengthType = payloadFlags >> 6;
+    const auto paddingType = (prefix.flags >> 3) & 3;
+    if (!readable || !payloadFlagsAt || paddingType == 0)
+        return std::string(packet);
+    std::string kept;
+    std::size_t dropped = 0;
+    bool started = false;
+    for (const auto& place : places) {
+        started = started || IsKeyFrameStart(place, videoStream);
+        if (!started && place.stream == videoStream) {
+            ++dropped;
+            continue;
+        }
+        kept.append(packet.substr(place.start, place.end - place.start));
     }
-    for (unsigned i = 0; i < payloads && read.ok(); ++i) {
-        const auto stream = static_cast<unsigned>(read.Fixed(1));
-        read.Variable(properties >> 4);                       // media object number
-        const auto offset = read.Variable(properties >> 2);  // offset into the media object
-        const auto replicated = read.Variable(properties);
-        read.Skip(replicated);
-        std::uint64_t length = 0;
-        if (multiple)
-            length = read.Variable(payloadLengthType);
-        else
-            length = packet.size() >= read.position() + padding ? packet.size() - read.position() - padding : 0;
-        if (!read.ok())
-            return false;
-        // Compressed payloads (replicated length 1) hold whole frames: their offset field is a time.
-        const bool begins = replicated == 1 || offset == 0;
-        // A packet can end one frame and begin the next, or hold several small frames: any
-        // key frame that begins here is a place to start.
-        if (static_cast<int>(stream & 0x7F) == videoStream && begins && (stream & 0x80) != 0)
-            return true;
-        read.Skip(length);
-    }
-    return false;
+    if (!started || dropped == 0)
+        return std::string(packet);
+    const auto payloadEnd = places.back().end;
+    const auto freed = (payloadEnd - places.front().start) - kept.size();
+    static constexpr int kSizes[4] = {0, 1, 2, 4};
+    const auto padding = prefix.padding + freed;
+    if (padding >> (8 * kSizes[paddingType]) != 0)
+        return std::string(packet); // the padding would not fit its field
+    std::string out(packet.substr(0, places.front().start));
+    PutLe(out, prefix.paddingAt, padding, kSizes[paddingType]);
+    const auto payloadFlags = static_cast<unsigned char>(out[*payloadFlagsAt]);
+    out[*payloadFlagsAt] = static_cast<char>((payloadFlags & 0xC0) | ((payloadFlags & 0x3F) - dropped));
+    out += kept;
+    out.append(packet.substr(payloadEnd));
+    out.append(freed, '\0');
+    return out;
 }
 
 } // namespace platform::media

@@ -37,4 +37,10 @@ std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept;
 // false when none does or when the packet cannot be read.
 bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept;
 
+// `packet` as a player joining there gets it: without the video payloads before the first key
+// frame that begins in it (the end of an earlier frame, or whole frames that need one before
+// them), their room added to the padding, so that decoding starts with the key frame. The
+// packet as it is when nothing is to be left out or it cannot be rewritten so.
+std::string StartAtKeyFrame(std::string_view packet, int videoStream);
+
 } // namespace platform::media

@@ -238,6 +238,7 @@ void MmshServer::ApplyHeader(SharedBytes header) {
     const bool change = header_ != nullptr;
     header_ = std::make_shared<const std::string>(HeaderForPlayers(*header, kHeaderBlock));
     preroll_ = FindPreroll(*header_).value_or(kDefaultPreroll);
+    videoStream_ = FindVideoStream(*header_);
     ended_ = false;
     for (auto& connection : connections_) {
         if (change && connection->Phase() == MmshPhase::Streaming) {
@@ -447,8 +448,7 @@ void MmshServer::JoinStream(MmshConnection& connection) {
         if (newest - log_[i].arrived > preroll_)
             return;
         if (log_[i].keyFrame) {
-            connection.nextPacket = logStart_ + i;
-            connection.waitForKey = false;
+            connection.nextPacket = logStart_ + i; // taken as the key packet it waits for
             return;
         }
     }
@@ -459,13 +459,20 @@ void MmshServer::FillFromLog(MmshConnection& connection) {
     while (connection.nextPacket < end && connection.nextPacket >= logStart_) {
         const auto& packet = log_[connection.nextPacket - logStart_];
         ++connection.nextPacket;
-        if (connection.waitForKey && !packet.keyFrame)
-            continue;
-        connection.waitForKey = false;
+        auto bytes = packet.bytes;
+        if (connection.waitForKey) {
+            if (!packet.keyFrame)
+                continue;
+            connection.waitForKey = false;
+            // The player's first packet: what it holds of the frames before the key frame
+            // would only reach the decoder without what it depends on.
+            if (videoStream_)
+                bytes = std::make_shared<const std::string>(StartAtKeyFrame(*bytes, *videoStream_));
+        }
         if (connection.kind == MmshRequestKind::Play)
-            connection.QueueChunk(false, packet.bytes);
+            connection.QueueChunk(false, bytes);
         else
-            connection.Queue(packet.bytes);
+            connection.Queue(bytes);
         connection.MarkPacketEnd(packet.arrived);
     }
 }

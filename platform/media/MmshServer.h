@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,7 @@ private:
     int counted_ = 0;
     SharedBytes header_;
     std::chrono::milliseconds preroll_{0}; // what the header asks players to buffer
+    std::optional<int> videoStream_;       // the header's video stream, if any
     std::deque<LoggedPacket> log_; // packets of the current header only
     std::uint64_t logStart_ = 0;  // stream index of log_.front()
     bool ended_ = false;

@@ -78,6 +78,26 @@ TEST(AsfPacketTest, AnyVideoKeyFrameThatBeginsInThePacketIsAStart) {
         EXPECT_EQ(HoldsKeyFrameStart(c.packet, 2), c.holds) << c.what;
 }
 
+TEST(AsfPacketTest, JoinPacketLosesTheVideoBeforeItsKeyFrameAndKeepsItsSize) {
+    // a whole delta frame and the end of another before the key frame; the sound stays
+    const auto packet = Packet({{2, false, 0}, {1, true, 0}, {2, false, 300}, {2, true, 0}, {2, false, 0}}) +
+                        std::string(40, '\0');
+    const auto joined = StartAtKeyFrame(packet, 2);
+    ASSERT_EQ(joined.size(), packet.size());
+    constexpr std::size_t kPrefix = 10; // up to the payload flags; each payload is 22 bytes
+    auto payload = [&](int index) { return packet.substr(kPrefix + 22 * static_cast<std::size_t>(index), 22); };
+    EXPECT_EQ(static_cast<unsigned char>(joined[2]), 2 * 22); // the padding grew by two payloads
+    EXPECT_EQ(static_cast<unsigned char>(joined[9]), 0x80 | 3);
+    EXPECT_EQ(joined.substr(kPrefix, 66), payload(1) + payload(3) + payload(4));
+    EXPECT_EQ(joined.substr(kPrefix + 66), std::string(40 + 44, '\0'));
+    EXPECT_TRUE(HoldsKeyFrameStart(joined, 2));
+    // Nothing to leave out, or no key frame: as it is.
+    const auto clean = Packet({{1, true, 0}, {2, true, 0}});
+    EXPECT_EQ(StartAtKeyFrame(clean, 2), clean);
+    const auto deltas = Packet({{2, false, 0}});
+    EXPECT_EQ(StartAtKeyFrame(deltas, 2), deltas);
+}
+
 TEST(AsfPacketTest, SendTimeIsReadBehindErrorCorrection) {
     EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}})), 1000u);
     EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}}, true)), 1000u);

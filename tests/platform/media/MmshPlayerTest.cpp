@@ -247,6 +247,7 @@ TEST_F(MmshPlayerTest, NewVideoPlayerStartsAtMostOneKeyFrameIntervalBehindLive) 
     ASSERT_TRUE(first);
     ASSERT_EQ(first->type, 0x4424);
     EXPECT_TRUE(HoldsKeyFrameStart(first->payload, *video)) << "the first packet is no place to start";
+    EXPECT_EQ(StartAtKeyFrame(first->payload, *video), first->payload) << "video before the key frame";
     const auto firstSend = PacketSendTime(first->payload);
     ASSERT_TRUE(firstSend);
     // What comes at once is the way from that key frame to live; then the stream in real time.
