@@ -84,8 +84,14 @@ struct Reader {
     }
 };
 
-int ConnectNonBlocking(unsigned short port) {
+// Players come from many homes: each from one of 100 loopback addresses.
+int ConnectNonBlocking(unsigned short port, int index) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    const auto from = "127.0.1." + std::to_string(1 + index % 100);
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
@@ -98,8 +104,8 @@ int ConnectNonBlocking(unsigned short port) {
 
 std::vector<ReaderResult> RunReaders(unsigned short port, int players, std::chrono::milliseconds window) {
     std::vector<Reader> readers(static_cast<std::size_t>(players));
-    for (auto& reader : readers)
-        reader.fd = ConnectNonBlocking(port);
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        readers[i].fd = ConnectNonBlocking(port, static_cast<int>(i));
     std::vector<pollfd> watched(readers.size());
     const auto deadline = std::chrono::steady_clock::now() + window;
     char chunk[65536];

@@ -4,9 +4,9 @@
 #include "MmshChunk.h"
 #include "net/ClientAddress.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -35,6 +35,9 @@ constexpr auto kAcceptPause = 100ms;
 // Headers are padded to a multiple of this, so that the next one is no longer than the first
 // one a player got (writer headers are well under it).
 constexpr std::size_t kHeaderBlock = 4096;
+
+// Unanswered connections allowed in all however few descriptors the process may open.
+constexpr std::size_t kLeastUnanswered = 64;
 
 // Used when a header gives no preroll: what the writer's muxer asks for by default.
 constexpr std::chrono::milliseconds kDefaultPreroll{5000};
@@ -68,7 +71,9 @@ MmshServer::MmshServer(MmshServerOptions options, AccessCheck access, ClientObse
     : options_(std::move(options)), access_(std::move(access)), observer_(std::move(observer)) {
     if (options_.port == 0 || options_.maxUsers == 0)
         return;
-    RaiseOpenFileLimit();
+    const auto openFiles = RaiseOpenFileLimit();
+    if (options_.maxUnanswered == 0)
+        options_.maxUnanswered = std::max<std::size_t>(kLeastUnanswered, openFiles / 4);
     listener_ = ListenTcp(options_.bindAddress, options_.port);
     wake_ = MakeWakeEvent();
     reserve_ = OpenReserveDescriptor();

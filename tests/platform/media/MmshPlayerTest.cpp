@@ -9,6 +9,7 @@
 #include "MmshTestClient.h"
 #include "PlayerTools.h"
 #include "WriterTestSupport.h"
+#include "support/ProcessCpu.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@
 
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <thread>
 
 using namespace platform::media;
@@ -96,25 +96,6 @@ protected:
 int FramesOf(const std::string& decoded, const std::string& codec) {
     const auto at = decoded.find(codec + ",");
     return at == std::string::npos ? 0 : std::atoi(decoded.c_str() + at + codec.size() + 1);
-}
-
-// CPU seconds (user and system) a process has used.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // The test server in a process of its own, limited to `openFiles` descriptors.
@@ -299,11 +280,11 @@ TEST_F(MmshPlayerTest, IdleConnectionsDoNotKeepAPlayerOut) {
         idle.emplace_back(OpenIdle(port, from.c_str()));
     }
     std::this_thread::sleep_for(1s); // the server takes them in
-    const double before = CpuSeconds(child.Pid());
+    const double before = testsupport::ProcessCpuSeconds(child.Pid());
     const auto started = std::chrono::steady_clock::now();
     const auto run = testsupport::RunTool(folder.path(), testsupport::FfmpegDecodeCommand(Url("mmsh"), 4));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double cpu = CpuSeconds(child.Pid()) - before;
+    const double cpu = testsupport::ProcessCpuSeconds(child.Pid()) - before;
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_LT(cpu, 0.1 * wall) << cpu << " CPU seconds in " << wall << " s";
@@ -322,11 +303,11 @@ TEST_F(MmshPlayerTest, OutOfDescriptorsTheServerNeitherSpinsNorLeavesConnections
         players.back()->Send(testsupport::PlayRequest());
     }
     std::this_thread::sleep_for(500ms);
-    const double before = CpuSeconds(child.Pid());
+    const double before = testsupport::ProcessCpuSeconds(child.Pid());
     testsupport::MmshTestClient late(port);
     EXPECT_TRUE(late.WaitForClose(2s)) << "a connection waits unanswered";
     std::this_thread::sleep_for(1500ms);
-    const double cpu = CpuSeconds(child.Pid()) - before;
+    const double cpu = testsupport::ProcessCpuSeconds(child.Pid()) - before;
     EXPECT_LT(cpu, 0.4) << "CPU seconds while out of descriptors";
 }
 

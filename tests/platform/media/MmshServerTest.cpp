@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,12 +40,20 @@ class MmshServerTest : public testing::Test {
 protected:
     void Start(std::uint32_t maxUsers = 5, std::chrono::milliseconds maxLag = 10s,
                MmshServer::AccessCheck access = nullptr) {
+        StartWith([&](MmshServerOptions& options) {
+            options.maxUsers = maxUsers;
+            options.maxLag = maxLag;
+        }, std::move(access));
+    }
+
+    template <typename Adjust>
+    void StartWith(Adjust adjust, MmshServer::AccessCheck access = nullptr) {
         port = FreeLoopbackPort();
         MmshServerOptions options;
         options.port = port;
-        options.maxUsers = maxUsers;
+        options.maxUsers = 5;
         options.bindAddress = "127.0.0.1";
-        options.maxLag = maxLag;
+        adjust(options);
         server = std::make_unique<MmshServer>(options, std::move(access),
                                               [this](MmshClientEvent e, const std::string& a) { recorder(e, a); });
     }
@@ -319,14 +328,10 @@ TEST_F(MmshServerTest, NewPlayerSkipsToTheNextKeyFrameWhenNoneIsKept) {
 }
 
 TEST_F(MmshServerTest, IdleConnectionsMakeRoomForNewOnesOldestFirst) {
-    port = FreeLoopbackPort();
-    MmshServerOptions options;
-    options.port = port;
-    options.maxUsers = 5;
-    options.bindAddress = "127.0.0.1";
-    options.maxUnansweredPerAddress = 3;
-    options.maxUnanswered = 4;
-    server = std::make_unique<MmshServer>(options, nullptr, nullptr);
+    StartWith([](MmshServerOptions& options) {
+        options.maxUnansweredPerAddress = 3;
+        options.maxUnanswered = 4;
+    });
     server->SetHeader(kHeader);
     std::vector<std::unique_ptr<MmshTestClient>> idle;
     for (int i = 0; i < 3; ++i) {
@@ -348,14 +353,21 @@ TEST_F(MmshServerTest, IdleConnectionsMakeRoomForNewOnesOldestFirst) {
 }
 
 TEST_F(MmshServerTest, RequestThatNeverCompletesIsClosedAfterTheTimeout) {
-    port = FreeLoopbackPort();
-    MmshServerOptions options;
-    options.port = port;
-    options.maxUsers = 5;
-    options.bindAddress = "127.0.0.1";
-    options.requestTimeout = 300ms;
-    server = std::make_unique<MmshServer>(options, nullptr, nullptr);
+    StartWith([](MmshServerOptions& options) { options.requestTimeout = 300ms; });
     MmshTestClient slow(port);
     slow.Send("GET / HTTP/1.0\r\nUser-Agent: NSPl");
     EXPECT_TRUE(slow.WaitForClose(3s));
+}
+
+TEST_F(MmshServerTest, OpenFileLimitIsRaisedToTheHardLimit) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 256)
+        GTEST_SKIP() << "hard limit too low to lower the soft one";
+    const rlimit lowered{limit.rlim_max / 2, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    Start();
+    rlimit now{};
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    EXPECT_EQ(now.rlim_cur, limit.rlim_max);
 }
