@@ -10,7 +10,8 @@ namespace testsupport {
 
 double ProcessCpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     // The command name may hold spaces: the fields are counted from its closing parenthesis.
     const auto close = text.rfind(')');
     if (close == std::string::npos)

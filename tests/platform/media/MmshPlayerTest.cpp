@@ -39,8 +39,8 @@ namespace {
 
 // Audio profiles whose sound is the same as the video profile's: a player that keeps the first
 // header (ffmpeg) decodes the sound on across the change.
-constexpr int kAudioProfile = 19; // 64StereoAudio
-constexpr int kVideoProfile = 8;  // 256Video: the same sound, and 320x240 video
+constexpr int kAudioProfile = 19;          // 64StereoAudio
+constexpr int kVideoProfile = 8;           // 256Video: the same sound, and 320x240 video
 constexpr auto kKeyFrameInterval = 3000ms; // the encoder's
 
 template <typename Condition>
@@ -69,7 +69,9 @@ protected:
         encoder.reset(); // the old one stops before the new one feeds the same server
         AsfEncoderOutput output;
         output.header = [this](std::string header) { server->SetHeader(std::move(header)); };
-        output.packet = [this](std::string packet, bool key) { server->PushPacket(std::move(packet), key); };
+        output.packet = [this](std::string packet, bool key) {
+            server->PushPacket(std::move(packet), key);
+        };
         encoder = std::make_unique<AsfEncoder>(SystemProfile(profile), std::move(output));
         if (!file.empty())
             encoder->PlayFile(file);
@@ -81,9 +83,10 @@ protected:
 
     // What VLC decoded into `file`: "codec,frames" lines.
     std::string Decoded(const std::filesystem::path& file) {
-        return testsupport::RunTool(folder.path(), "ffprobe -v error -count_frames -show_entries "
-                                                   "stream=codec_name,nb_read_frames -of csv=p=0 '" +
-                                                       file.string() + "'")
+        return testsupport::RunTool(folder.path(),
+                                    "ffprobe -v error -count_frames -show_entries "
+                                    "stream=codec_name,nb_read_frames -of csv=p=0 '" +
+                                        file.string() + "'")
             .out;
     }
 
@@ -108,9 +111,12 @@ public:
         const auto limitText = std::to_string(openFiles);
         const auto secondsText = std::to_string(seconds);
         const auto headroomText = std::to_string(headroom);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(portText.c_str()),
-                        const_cast<char*>(limitText.c_str()), const_cast<char*>(secondsText.c_str()),
-                        headroom < 0 ? nullptr : const_cast<char*>(headroomText.c_str()), nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()),
+                        const_cast<char*>(portText.c_str()),
+                        const_cast<char*>(limitText.c_str()),
+                        const_cast<char*>(secondsText.c_str()),
+                        headroom < 0 ? nullptr : const_cast<char*>(headroomText.c_str()),
+                        nullptr};
         if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0)
             pid_ = -1;
     }
@@ -177,20 +183,23 @@ TEST_F(MmshPlayerTest, FfmpegAndVlcFollowAnAudioToVideoProfileChange) {
     Encode(kAudioProfile, tone);
 
     auto ffmpeg = std::async(std::launch::async, [&] {
-        return testsupport::RunTool(folder.path(), testsupport::FfmpegDecodeCommand(Url("mmsh"), 10));
+        return testsupport::RunTool(folder.path(),
+                                    testsupport::FfmpegDecodeCommand(Url("mmsh"), 10));
     });
     // VLC cannot take a new header in the middle of its input: it ends the input at the change,
     // and a player set to play on (here: --loop) opens the stream again.
     const auto played = vlcHome / "played.ts";
     const auto pidFile = vlcHome / "pid";
     auto vlc = std::async(std::launch::async, [&] {
-        return testsupport::RunTool(folder.path(),
-                                    "sh -c 'echo $$ > " + pidFile.string() + "; exec timeout 60 " +
-                                        testsupport::VlcCommand(vlcHome) + " --loop " + Url("mms") +
-                                        " --sout \"#transcode{vcodec=mp2v,acodec=mpga}:std{access=file,mux=ts,dst=" +
-                                        played.string() + "}\"'");
+        return testsupport::RunTool(
+            folder.path(),
+            "sh -c 'echo $$ > " + pidFile.string() + "; exec timeout 60 " +
+                testsupport::VlcCommand(vlcHome) + " --loop " + Url("mms") +
+                " --sout \"#transcode{vcodec=mp2v,acodec=mpga}:std{access=file,mux=ts,dst=" +
+                played.string() + "}\"'");
     });
-    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 2; }, 20s)) << "the players did not start";
+    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 2; }, 20s))
+        << "the players did not start";
     std::this_thread::sleep_for(2s);
     Encode(kVideoProfile, clip);
     std::this_thread::sleep_for(10s);
@@ -207,7 +216,8 @@ TEST_F(MmshPlayerTest, FfmpegAndVlcFollowAnAudioToVideoProfileChange) {
     const auto ffmpegRun = ffmpeg.get();
     EXPECT_EQ(ffmpegRun.status, 0) << ffmpegRun.err;
     EXPECT_GE(ffmpegRun.took, 9s) << "ffmpeg stopped early";
-    for (const char* failure : {"Read data packet", "Invalid data", "Failed to get new header", "Error while decoding"})
+    for (const char* failure :
+         {"Read data packet", "Invalid data", "Failed to get new header", "Error while decoding"})
         EXPECT_EQ(ffmpegRun.err.find(failure), std::string::npos) << ffmpegRun.err;
 }
 
@@ -227,16 +237,19 @@ TEST_F(MmshPlayerTest, NewVideoPlayerStartsAtMostOneKeyFrameIntervalBehindLive) 
     const auto first = player.ReadChunk();
     ASSERT_TRUE(first);
     ASSERT_EQ(first->type, 0x4424);
-    EXPECT_TRUE(HoldsKeyFrameStart(first->payload, *video)) << "the first packet is no place to start";
-    EXPECT_EQ(StartAtKeyFrame(first->payload, *video), first->payload) << "video before the key frame";
+    EXPECT_TRUE(HoldsKeyFrameStart(first->payload, *video))
+        << "the first packet is no place to start";
+    EXPECT_EQ(StartAtKeyFrame(first->payload, *video), first->payload)
+        << "video before the key frame";
     const auto firstSend = PacketSendTime(first->payload);
     ASSERT_TRUE(firstSend);
     // What comes at once is the way from that key frame to live; then the stream in real time.
     auto newest = *firstSend;
     const auto burstEnd = std::chrono::steady_clock::now() + 300ms;
     while (std::chrono::steady_clock::now() < burstEnd) {
-        const auto chunk = player.ReadChunk(
-            std::chrono::duration_cast<std::chrono::milliseconds>(burstEnd - std::chrono::steady_clock::now()) + 1ms);
+        const auto chunk = player.ReadChunk(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                burstEnd - std::chrono::steady_clock::now()) +
+                                            1ms);
         if (!chunk)
             break;
         if (const auto send = PacketSendTime(chunk->payload))
@@ -256,8 +269,9 @@ TEST_F(MmshPlayerTest, VlcConnectsWithoutReadErrors) {
     Encode(21, {});
     const auto played = vlcHome / "played.ts";
     const auto run = testsupport::RunTool(
-        folder.path(), "timeout 40 " + testsupport::VlcCommand(vlcHome) + " --run-time=4 --play-and-exit " +
-                           Url("mms") + " --sout '#transcode{acodec=mpga}:std{access=file,mux=ts,dst=" +
+        folder.path(), "timeout 40 " + testsupport::VlcCommand(vlcHome) +
+                           " --run-time=4 --play-and-exit " + Url("mms") +
+                           " --sout '#transcode{acodec=mpga}:std{access=file,mux=ts,dst=" +
                            played.string() + "}' vlc://quit");
     EXPECT_EQ(run.err.find("cannot read data"), std::string::npos) << run.err;
     EXPECT_GE(FramesOf(Decoded(played), "mp2"), 40);
@@ -282,8 +296,10 @@ TEST_F(MmshPlayerTest, IdleConnectionsDoNotKeepAPlayerOut) {
     std::this_thread::sleep_for(1s); // the server takes them in
     const double before = testsupport::ProcessCpuSeconds(child.Pid());
     const auto started = std::chrono::steady_clock::now();
-    const auto run = testsupport::RunTool(folder.path(), testsupport::FfmpegDecodeCommand(Url("mmsh"), 4));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto run =
+        testsupport::RunTool(folder.path(), testsupport::FfmpegDecodeCommand(Url("mmsh"), 4));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpu = testsupport::ProcessCpuSeconds(child.Pid()) - before;
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -325,9 +341,11 @@ TEST_F(MmshPlayerTest, StalledPlayersAreDroppedWhileRealPlayersKeepUp) {
     std::vector<std::future<ToolRun>> players;
     for (int i = 0; i < 20; ++i)
         players.push_back(std::async(std::launch::async, [&] {
-            return testsupport::RunTool(folder.path(), testsupport::FfmpegDecodeCommand(Url("mmsh"), 14));
+            return testsupport::RunTool(folder.path(),
+                                        testsupport::FfmpegDecodeCommand(Url("mmsh"), 14));
         }));
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(15s - (std::chrono::steady_clock::now() - stalledAt));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        15s - (std::chrono::steady_clock::now() - stalledAt));
     EXPECT_TRUE(Eventually([&] { return server->ClientCount() == 20; }, left))
         << server->ClientCount() << " players left";
     for (auto& player : players) {

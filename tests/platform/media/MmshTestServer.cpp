@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     if (argc != 4 && argc != 5)
         return 2;
     ::close_range(3, ~0U, 0); // nothing of the test's own: the descriptors counted are the server's
-    const rlimit limit{static_cast<rlim_t>(std::atoi(argv[2])), static_cast<rlim_t>(std::atoi(argv[2]))};
+    const rlimit limit{static_cast<rlim_t>(std::atoi(argv[2])),
+                       static_cast<rlim_t>(std::atoi(argv[2]))};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 3;
     platform::media::MmshServerOptions options;

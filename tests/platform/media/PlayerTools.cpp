@@ -23,18 +23,23 @@ ToolRun RunTool(const std::filesystem::path& scratch, const std::string& command
     const auto err = scratch / ("tool-err" + id + ".txt");
     ToolRun run;
     const auto started = std::chrono::steady_clock::now();
-    run.status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
-    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    run.status =
+        std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
     run.out = ReadFile(out);
     run.err = ReadFile(err);
     return run;
 }
 
 std::string FfmpegDecodeCommand(const std::string& url, int seconds) {
-    return "timeout 60 ffmpeg -nostdin -v error -i '" + url + "' -t " + std::to_string(seconds) + " -f null -";
+    return "timeout 60 ffmpeg -nostdin -v error -i '" + url + "' -t " + std::to_string(seconds) +
+           " -f null -";
 }
 
-bool HaveVlc() { return std::system("command -v cvlc >/dev/null 2>&1") == 0; }
+bool HaveVlc() {
+    return std::system("command -v cvlc >/dev/null 2>&1") == 0;
+}
 
 std::string VlcCommand(const std::filesystem::path& home) {
     std::string command;
@@ -47,9 +52,11 @@ void OpenForVlc(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::all);
-    for (auto parent = folder.parent_path(); parent != parent.root_path() && parent != fs::temp_directory_path();
+    for (auto parent = folder.parent_path();
+         parent != parent.root_path() && parent != fs::temp_directory_path();
          parent = parent.parent_path())
-        fs::permissions(parent, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+        fs::permissions(parent, fs::perms::others_exec | fs::perms::group_exec,
+                        fs::perm_options::add);
 }
 
 } // namespace testsupport
