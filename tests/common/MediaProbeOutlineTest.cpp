@@ -1,11 +1,16 @@
 #include "MediaProbe.h"
 
 #include "MediaProbeFixtures.h"
+#include "MediaProbeMapping.h"
+#include "MediaProbeOutline.h"
+#include "media/MediaDiscoverer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,27 @@ long SecondsOf(const std::string& duration) {
     return count == 3 ? parts[0] * 3600 + parts[1] * 60 + parts[2] : -1;
 }
 
+struct VideoJob {
+    std::filesystem::path path;
+    double seconds;
+    std::string options;
+};
+
+// Makes every file of `jobs`, several ffmpeg runs at a time.
+bool MakeVideos(const std::vector<VideoJob>& jobs) {
+    constexpr std::size_t kAtOnce = 6;
+    bool made = true;
+    for (std::size_t start = 0; start < jobs.size(); start += kAtOnce) {
+        std::vector<std::future<bool>> runs;
+        for (std::size_t i = start; i < std::min(jobs.size(), start + kAtOnce); ++i)
+            runs.push_back(std::async(std::launch::async,
+                                      [&job = jobs[i]] { return MakeVideo(job.path, job.seconds, job.options); }));
+        for (auto& run : runs)
+            made = run.get() && made;
+    }
+    return made;
+}
+
 struct ContainerCase {
     const char* name;
     const char* extension;
@@ -70,23 +96,31 @@ constexpr ContainerCase kContainers[] = {
 // The header readers must answer for every file here, and agree with the discoverer on each
 // field of the outline: the kinds of stream exactly, the length within a second.
 TEST_F(MediaProbeOutlineTest, ContainerReadersAgreeWithTheDiscoverer) {
-    for (const auto& container : kContainers) {
-        for (const double seconds : {1.6, 5.4}) {
-            const auto path = folder_ / (std::string(container.name) + "-" + std::to_string(int(seconds)) + "." +
-                                         container.extension);
-            ASSERT_TRUE(MakeVideo(path, seconds, container.options)) << "ffmpeg could not make " << path;
-            const auto native = OutlineFromHeaders(path);
-            const EnumVid discovered = OutlineOf(ProbeWithDiscoverer(path));
-            ASSERT_TRUE(native.has_value()) << path << " was left to the discoverer";
-            EXPECT_EQ(native->VideoType, discovered.VideoType) << path;
-            EXPECT_EQ(native->AudioType, discovered.AudioType) << path;
-            const long nativeSeconds = SecondsOf(native->Duration);
-            const long discoveredSeconds = SecondsOf(discovered.Duration);
-            ASSERT_GE(discoveredSeconds, 0) << path << " has no length from the discoverer";
-            EXPECT_LE(std::labs(nativeSeconds - discoveredSeconds), 1)
-                << path << ": " << native->Duration << " against " << discovered.Duration;
-            EXPECT_LE(std::labs(nativeSeconds - long(seconds)), 1) << path << ": " << native->Duration;
-        }
+    std::vector<VideoJob> jobs;
+    for (const auto& container : kContainers)
+        for (const double seconds : {2.6, 5.4})
+            jobs.push_back({folder_ / (std::string(container.name) + "-" + std::to_string(int(seconds)) + "." +
+                                       container.extension),
+                            seconds, container.options});
+    ASSERT_TRUE(MakeVideos(jobs)) << "ffmpeg could not make the files";
+    for (const auto& [path, seconds, options] : jobs) {
+        const auto native = OutlineFromHeaders(path);
+        const auto discovery = platform::media::DiscoverMediaFile(path);
+        ASSERT_EQ(discovery.outcome, platform::media::DiscoveryOutcome::Described) << path;
+        ASSERT_FALSE(discovery.streams.empty()) << path;
+        const EnumVid discovered = OutlineOf(MapStreams(discovery.streams));
+        ASSERT_TRUE(native.has_value()) << path << " was left to the discoverer";
+        EXPECT_EQ(native->VideoType, discovered.VideoType) << path;
+        EXPECT_EQ(native->AudioType, discovered.AudioType) << path;
+        // The lengths themselves, before they are cut to whole seconds.
+        MediaProbeHeaderFile header(path);
+        const auto outline = ReadContainerOutline(header);
+        ASSERT_TRUE(outline.has_value()) << path;
+        ASSERT_TRUE(discovery.streams.front().lengthSeconds.has_value()) << path;
+        const double discoveredSeconds = *discovery.streams.front().lengthSeconds;
+        EXPECT_NEAR(outline->lengthSeconds, discoveredSeconds, 1.0) << path << " against " << discovered.Duration;
+        EXPECT_NEAR(outline->lengthSeconds, seconds, 1.0) << path;
+        EXPECT_EQ(native->Duration, discovered.Duration) << path << " (within a second, but cut alike here)";
     }
 }
 
@@ -130,9 +164,12 @@ TEST_F(MediaProbeOutlineTest, DamagedHeadersAreAnsweredOrLeftAlone) {
         {"a.wmv", "-c:v wmv2 -c:a wmav2"}, {"a.avi", "-c:v mpeg4 -c:a libmp3lame"},
         {"a.mp4", "-c:v mpeg4 -c:a aac -movflags +faststart"}, {"a.mkv", "-c:v mpeg4 -c:a libvorbis"},
         {"a.mpg", "-c:v mpeg1video -c:a mp2"}, {"a.ts", "-c:v mpeg2video -c:a mp2"}};
+    std::vector<VideoJob> jobs;
+    for (const auto& [name, options] : kinds)
+        jobs.push_back({folder_ / name, 3, options});
+    ASSERT_TRUE(MakeVideos(jobs));
     for (const auto& [name, options] : kinds) {
         const auto path = folder_ / name;
-        ASSERT_TRUE(MakeVideo(path, 3, options));
         const std::string bytes = testsupport::ReadAll(path);
         const auto whole = OutlineFromHeaders(path);
         ASSERT_TRUE(whole.has_value()) << name;
