@@ -31,6 +31,20 @@ EnumVid NotFound() {
     return details;
 }
 
+// The answer of `headers` when it gives one, else the discoverer's as `cut` takes it.
+template <typename Headers, typename Cut>
+EnumVid ProbeFirstFromHeaders(const std::filesystem::path& file, Headers headers, Cut cut) {
+    if (!FileExists(file))
+        return NotFound();
+    try {
+        if (auto details = headers(file))
+            return *details;
+    } catch (const std::exception&) {
+        // Fall through: the discoverer judges a file the header readers choke on.
+    }
+    return cut(ProbeWithDiscoverer(file));
+}
+
 } // namespace
 
 std::optional<EnumVid> ProbeFromHeaders(const std::filesystem::path& file) {
@@ -67,15 +81,7 @@ std::optional<EnumVid> OutlineFromHeaders(const std::filesystem::path& file) {
 }
 
 EnumVid ProbeMediaOutline(const std::filesystem::path& file) {
-    if (!FileExists(file))
-        return NotFound();
-    try {
-        if (auto details = OutlineFromHeaders(file))
-            return *details;
-    } catch (const std::exception&) {
-        // Fall through: the discoverer judges a file the header readers choke on.
-    }
-    return OutlineOf(ProbeWithDiscoverer(file));
+    return ProbeFirstFromHeaders(file, OutlineFromHeaders, OutlineOf);
 }
 
 EnumVid ProbeWithDiscoverer(const std::filesystem::path& file) {
@@ -95,13 +101,5 @@ EnumVid ProbeWithDiscoverer(const std::filesystem::path& file) {
 }
 
 EnumVid ProbeMediaFile(const std::filesystem::path& file) {
-    if (!FileExists(file))
-        return NotFound();
-    try {
-        if (auto details = ProbeFromHeaders(file))
-            return *details;
-    } catch (const std::exception&) {
-        // Fall through: the discoverer judges a file the header readers choke on.
-    }
-    return ProbeWithDiscoverer(file);
+    return ProbeFirstFromHeaders(file, ProbeFromHeaders, [](const EnumVid& details) { return details; });
 }

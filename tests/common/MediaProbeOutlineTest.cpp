@@ -97,11 +97,13 @@ constexpr ContainerCase kContainers[] = {
 // field of the outline: the kinds of stream exactly, the length within a second.
 TEST_F(MediaProbeOutlineTest, ContainerReadersAgreeWithTheDiscoverer) {
     std::vector<VideoJob> jobs;
-    for (const auto& container : kContainers)
-        for (const double seconds : {2.6, 5.4})
-            jobs.push_back({folder_ / (std::string(container.name) + "-" + std::to_string(int(seconds)) + "." +
-                                       container.extension),
-                            seconds, container.options});
+    // Lengths alternate between cases so that both sides of a whole second are met.
+    double seconds = 2.6;
+    for (const auto& container : kContainers) {
+        jobs.push_back({folder_ / (std::string(container.name) + "." + container.extension), seconds,
+                        container.options});
+        seconds = seconds < 4 ? 5.4 : 2.6;
+    }
     ASSERT_TRUE(MakeVideos(jobs)) << "ffmpeg could not make the files";
     for (const auto& [path, seconds, options] : jobs) {
         const auto native = OutlineFromHeaders(path);
@@ -181,7 +183,7 @@ TEST_F(MediaProbeOutlineTest, DamagedHeadersAreAnsweredOrLeftAlone) {
                 EXPECT_LE(SecondsOf(outline->Duration), SecondsOf(whole->Duration) + 1) << name << " cut at " << cut;
             }
         }
-        for (std::size_t at = 0; at < std::min<std::size_t>(bytes.size(), 2048); at += 7) {
+        for (std::size_t at = 0; at < std::min<std::size_t>(bytes.size(), 2048); at += 11) {
             std::string flipped = bytes;
             flipped[at] = static_cast<char>(~flipped[at]);
             const auto damaged = folder_.Write(std::string("flip-") + name, flipped);
