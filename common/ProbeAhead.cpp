@@ -61,8 +61,10 @@ EnumVid ProbeAhead::Take(const std::string& path) {
         lock.unlock();
         return RunProbe(path);
     }
-    // No one else erases a slot that is not forgotten, and references outlive rehashing.
+    // Wanted after all: the worker keeps the answer. No one else erases a slot that is not
+    // forgotten, and references outlive rehashing.
     Slot& waited = slot->second;
+    waited.forgotten = false;
     finished_.wait(lock, [&] { return waited.state == SlotState::Done; });
     EnumVid answer = std::move(waited.answer);
     slots_.erase(path);
