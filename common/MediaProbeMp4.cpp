@@ -12,6 +12,26 @@ namespace {
 constexpr int kMaxBoxesPerLevel = 256;
 constexpr std::size_t kFullHeaderBodyBytes = 32; // enough for a version 1 movie header
 
+constexpr int kMaxReads = 4096;
+
+// The file with a budget of reads, so that a file of countless tiny nested boxes ends soon.
+class BoxFile {
+public:
+    explicit BoxFile(MediaProbeHeaderFile& file) : file_(file) {}
+    std::uint64_t Size() const noexcept { return file_.Size(); }
+    // Nothing once the budget is spent, which ends every walk as a broken file would.
+    std::string Read(std::uint64_t at, std::size_t count) {
+        if (reads_ == kMaxReads)
+            return {};
+        ++reads_;
+        return file_.Read(at, count);
+    }
+
+private:
+    MediaProbeHeaderFile& file_;
+    int reads_ = 0;
+};
+
 struct Box {
     std::string type;
     std::uint64_t bodyStart = 0;
@@ -19,7 +39,7 @@ struct Box {
 };
 
 // The box at `at`, which must end by `limit`; a size of 0 runs to `limit`.
-std::optional<Box> ReadBox(MediaProbeHeaderFile& file, std::uint64_t at, std::uint64_t limit) {
+std::optional<Box> ReadBox(BoxFile& file, std::uint64_t at, std::uint64_t limit) {
     const std::string header = file.Read(at, 16);
     if (header.size() < 8)
         return std::nullopt;
@@ -41,7 +61,7 @@ std::optional<Box> ReadBox(MediaProbeHeaderFile& file, std::uint64_t at, std::ui
 // Calls `visit(box)` for each box inside [begin, end) until it returns false; false when a
 // box overruns or there are too many.
 template <typename Visit>
-bool ForEachBox(MediaProbeHeaderFile& file, std::uint64_t begin, std::uint64_t end, Visit visit) {
+bool ForEachBox(BoxFile& file, std::uint64_t begin, std::uint64_t end, Visit visit) {
     std::uint64_t at = begin;
     for (int count = 0; at < end; ++count) {
         const auto box = ReadBox(file, at, end);
@@ -60,7 +80,7 @@ struct MovieTime {
 };
 
 // Timescale and duration of a movie or media header (version 0 or 1).
-std::optional<MovieTime> TimeOf(MediaProbeHeaderFile& file, const Box& box) {
+std::optional<MovieTime> TimeOf(BoxFile& file, const Box& box) {
     const std::string body = file.Read(box.bodyStart, kFullHeaderBodyBytes);
     if (body.size() < 4 || box.end - box.bodyStart < 20)
         return std::nullopt;
@@ -72,7 +92,7 @@ std::optional<MovieTime> TimeOf(MediaProbeHeaderFile& file, const Box& box) {
 }
 
 // Marks the kind of the track's media from the handler in its "mdia" box.
-bool ReadTrackKind(MediaProbeHeaderFile& file, const Box& track, MediaOutline& outline) {
+bool ReadTrackKind(BoxFile& file, const Box& track, MediaOutline& outline) {
     bool mediaWhole = true;
     const bool trackWhole = ForEachBox(file, track.bodyStart, track.end, [&](const Box& media) {
         if (media.type != "mdia")
@@ -100,7 +120,8 @@ bool IsMp4Signature(std::string_view type) {
 
 } // namespace
 
-std::optional<MediaOutline> ReadMp4Outline(MediaProbeHeaderFile& file) {
+std::optional<MediaOutline> ReadMp4Outline(MediaProbeHeaderFile& headerFile) {
+    BoxFile file(headerFile);
     const auto first = ReadBox(file, 0, file.Size());
     if (!first || !IsMp4Signature(first->type))
         return std::nullopt;

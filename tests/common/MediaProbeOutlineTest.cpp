@@ -195,4 +195,41 @@ TEST_F(MediaProbeOutlineTest, DamagedHeadersAreAnsweredOrLeftAlone) {
     }
 }
 
+std::string Be32Bytes(std::uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::string Mp4Box(const std::string& type, const std::string& body) {
+    return Be32Bytes(static_cast<std::uint32_t>(body.size() + 8)) + type + body;
+}
+
+// A movie header of 90 s at 1000 units a second, and one video track, behind `padding`.
+std::string Mp4WithTracksBehind(const std::string& padding) {
+    const std::string movieHeader = std::string(12, '\0') + Be32Bytes(1000) + Be32Bytes(90000);
+    const std::string handler = std::string(8, '\0') + "vide" + std::string(12, '\0');
+    const std::string track = Mp4Box("trak", Mp4Box("mdia", Mp4Box("hdlr", handler)));
+    return Mp4Box("ftyp", std::string("isom\0\0\0\0", 8)) + Mp4Box("moov", Mp4Box("mvhd", movieHeader) + padding + track);
+}
+
+// Nesting is walked with a budget: a header of countless tiny boxes is given up on, not
+// walked to its end.
+TEST_F(MediaProbeOutlineTest, CountlessBoxesAreGivenUpOn) {
+    const auto plain = folder_.Write("plain.mp4", Mp4WithTracksBehind(""));
+    const auto outline = OutlineFromHeaders(plain);
+    ASSERT_TRUE(outline.has_value());
+    EXPECT_EQ(outline->Duration, "01:30");
+    EXPECT_EQ(outline->VideoType, "Video");
+
+    std::string tracks;
+    for (int i = 0; i < 250; ++i)
+        tracks += Mp4Box("trak", Mp4Box("mdia", [] {
+            std::string boxes;
+            for (int j = 0; j < 250; ++j)
+                boxes += Mp4Box("free", "");
+            return boxes;
+        }()));
+    const auto crowded = folder_.Write("crowded.mp4", Mp4WithTracksBehind(tracks));
+    EXPECT_FALSE(OutlineFromHeaders(crowded).has_value());
+}
+
 } // namespace
