@@ -183,7 +183,7 @@ void TFindFile::ScanFolder(const std::string& folder) {
 // Keeps the probes of the next files of this folder that will reach a probing adder running
 // ahead of the scan, as far as the window allows. `next` is the first entry not yet offered.
 void TFindFile::OfferProbes(const std::string& folder, const std::vector<const Entry*>& handled, std::size_t& next) {
-    if (!FProbes || (FileKind != kAudio && FileKind != kVideo))
+    if (!FProbes)
         return;
     for (; next < handled.size(); ++next) {
         const Entry& entry = *handled[next];
@@ -208,8 +208,9 @@ const std::vector<std::string>& TFindFile::Execute() {
     progress->SetPauseAvailable(PauseAvailable);
     progress->Show();
     const ProgressScope scope(FProgressForm, progress.get());
-    FProbes = std::make_unique<ProbeAhead>([](const std::string& path) { return ProbeMediaOutline(path); },
-                                           ProbeAhead::DefaultWorkers(), kProbesAhead);
+    if (FileKind == kAudio || FileKind == kVideo) // the kinds whose adders probe
+        FProbes = std::make_unique<ProbeAhead>([](const std::string& path) { return ProbeMediaOutline(path); },
+                                               ProbeAhead::DefaultWorkers(), kProbesAhead);
     const ProbesScope probes(FProbes);
     FResultList.clear();
     ScanFolder(FPath);
