@@ -182,6 +182,8 @@ void TFindFile::ScanFolder(const std::string& folder) {
 
 // Keeps the probes of the next files of this folder that will reach a probing adder running
 // ahead of the scan, as far as the window allows. `next` is the first entry not yet offered.
+// Only what the size test lets through is offered: anything but a regular file (a FIFO, a
+// device) has no size and is never opened here.
 void TFindFile::OfferProbes(const std::string& folder, const std::vector<const Entry*>& handled, std::size_t& next) {
     if (!FProbes)
         return;

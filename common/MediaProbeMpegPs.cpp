@@ -14,7 +14,6 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr auto kPackStart = "\x00\x00\x01\xBA"sv;
-constexpr std::uint64_t kTimestampWrap = std::uint64_t{1} << 33;
 constexpr double kTicksPerSecond = 90000;
 
 struct Scan {
@@ -134,6 +133,10 @@ std::optional<MediaOutline> ReadMpegPsOutline(MediaProbeHeaderFile& file) {
     }
     if (!first || !scan.lastPts)
         return std::nullopt;
-    const std::uint64_t ticks = (*scan.lastPts + kTimestampWrap - *first) % kTimestampWrap;
+    // A clock that went back (joined recordings, or a wrap of the 33-bit clock) says nothing
+    // of the length from the two ends alone.
+    if (*scan.lastPts < *first)
+        return std::nullopt;
+    const std::uint64_t ticks = *scan.lastPts - *first;
     return MediaOutline{scan.video, scan.audio, static_cast<double>(ticks) / kTicksPerSecond};
 }

@@ -13,7 +13,6 @@ constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr std::size_t kPacketBytes = 188;
 constexpr char kSync = 0x47;
 constexpr int kSyncChecks = 4;
-constexpr std::uint64_t kTimestampWrap = std::uint64_t{1} << 33;
 constexpr double kTicksPerSecond = 90000;
 constexpr std::uint16_t kNoPid = 0xFFFF;
 
@@ -200,6 +199,10 @@ std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
     }
     if (!first || !last)
         return std::nullopt;
-    const std::uint64_t ticks = (*last + kTimestampWrap - *first) % kTimestampWrap;
+    // A clock that went back (joined recordings, or a wrap of the 33-bit clock) says nothing
+    // of the length from the two ends alone.
+    if (*last < *first)
+        return std::nullopt;
+    const std::uint64_t ticks = *last - *first;
     return MediaOutline{program->video, program->audio, static_cast<double>(ticks) / kTicksPerSecond};
 }
