@@ -211,8 +211,10 @@ const std::vector<std::string>& TFindFile::Execute() {
     progress->Show();
     const ProgressScope scope(FProgressForm, progress.get());
     if (FileKind == kAudio || FileKind == kVideo) // the kinds whose adders probe
-        FProbes = std::make_unique<ProbeAhead>([](const std::string& path) { return ProbeMediaOutline(path); },
-                                               ProbeAhead::DefaultWorkers(), kProbesAhead);
+        FProbes = std::make_unique<ProbeAhead>(
+            [](const std::string& path) { return OutlineFromHeaders(path); },
+            [](const std::string& path) { return ProbeMediaOutline(path); }, ProbeAhead::DefaultWorkers(),
+            kProbesAhead);
     const ProbesScope probes(FProbes);
     FResultList.clear();
     ScanFolder(FPath);

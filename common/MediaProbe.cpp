@@ -66,6 +66,9 @@ std::optional<EnumVid> OutlineFromHeaders(const std::filesystem::path& file) {
     MediaProbeHeaderFile header(file);
     if (!header.IsOpen())
         return std::nullopt;
+    // Sound files first: they are most of a library, and no container starts like them.
+    if (const auto details = AudioFromHeaders(header))
+        return OutlineOf(*details);
     if (const auto outline = ReadContainerOutline(header)) {
         EnumVid details;
         if (outline->hasVideo)
@@ -75,8 +78,6 @@ std::optional<EnumVid> OutlineFromHeaders(const std::filesystem::path& file) {
         details.Duration = FormatDuration(static_cast<std::int64_t>(std::trunc(outline->lengthSeconds)));
         return details;
     }
-    if (const auto details = AudioFromHeaders(header))
-        return OutlineOf(*details);
     return std::nullopt;
 }
 

@@ -121,9 +121,9 @@ void ScanPackets(std::string_view bytes, Scan& scan) {
 } // namespace
 
 std::optional<MediaOutline> ReadMpegPsOutline(MediaProbeHeaderFile& file) {
-    const std::string head = file.Read(0, kWindowBytes);
-    if (!std::string_view(head).starts_with(kPackStart))
+    if (file.Read(0, kPackStart.size()) != kPackStart)
         return std::nullopt;
+    const std::string head = file.Read(0, kWindowBytes);
     Scan scan;
     ScanPackets(head, scan);
     const std::optional<std::uint64_t> first = scan.firstPts;

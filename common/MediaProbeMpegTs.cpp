@@ -181,6 +181,10 @@ std::optional<std::uint64_t> ClockReference(std::string_view bytes, const Layout
 } // namespace
 
 std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
+    // The sync byte opens the first packet, or follows the time code of a 192-byte one.
+    const std::string start = file.Read(0, 5);
+    if (start.size() < 5 || (start[0] != kSync && start[4] != kSync))
+        return std::nullopt;
     const std::string head = file.Read(0, kWindowBytes);
     const auto layout = FindLayout(head, 0, 5); // a 192-byte packet starts with its time code
     if (!layout)

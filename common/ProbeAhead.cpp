@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sched.h>
 
-ProbeAhead::ProbeAhead(Probe probe, unsigned workers, std::size_t depth)
-    : probe_(std::move(probe)), depth_(std::max<std::size_t>(depth, 1)) {
+ProbeAhead::ProbeAhead(QuickProbe quick, Probe slow, unsigned workers, std::size_t depth)
+    : quick_(std::move(quick)), slow_(std::move(slow)), depth_(std::max<std::size_t>(depth, 1)) {
     for (unsigned i = 0; i < workers; ++i)
         workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
 }
@@ -26,9 +26,9 @@ unsigned ProbeAhead::DefaultWorkers() {
     return static_cast<unsigned>(std::clamp(available, 2, 4));
 }
 
-EnumVid ProbeAhead::RunProbe(const std::string& path) const {
+EnumVid ProbeAhead::RunSlow(const std::string& path) const {
     try {
-        return probe_(path);
+        return slow_(path);
     } catch (const std::exception&) {
         EnumVid details;
         details.VideoType = kProbeError;
@@ -36,30 +36,53 @@ EnumVid ProbeAhead::RunProbe(const std::string& path) const {
     }
 }
 
+std::optional<EnumVid> ProbeAhead::RunQuick(const std::string& path) const {
+    try {
+        return quick_(path);
+    } catch (const std::exception&) {
+        return std::nullopt; // the slow probe judges a file the quick one chokes on
+    }
+}
+
 bool ProbeAhead::Offer(const std::string& path) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (const auto slot = slots_.find(path); slot != slots_.end()) {
         slot->second.forgotten = false; // wanted after all
         return true;
     }
-    if (slots_.size() >= depth_ || workers_.empty())
+    if (slots_.size() >= depth_)
         return false;
-    slots_.emplace(path, Slot{});
-    queue_.push_back(path);
-    queued_.notify_one();
+    lock.unlock();
+    // Only this thread offers, so the window cannot fill meanwhile.
+    auto answer = RunQuick(path);
+    lock.lock();
+    Slot& slot = slots_[path];
+    if (answer) {
+        slot.state = SlotState::Done;
+        slot.answer = std::move(*answer);
+    } else if (workers_.empty()) {
+        slots_.erase(path); // no one to run the slow probe ahead: the taker runs it
+    } else {
+        queue_.push_back(path);
+        queued_.notify_one();
+    }
     return true;
 }
 
 EnumVid ProbeAhead::Take(const std::string& path) {
     std::unique_lock lock(mutex_);
     const auto slot = slots_.find(path);
-    if (slot == slots_.end() || slot->second.state == SlotState::Queued) {
-        if (slot != slots_.end()) {
-            std::erase(queue_, path);
-            slots_.erase(slot);
-        }
+    if (slot == slots_.end()) {
         lock.unlock();
-        return RunProbe(path);
+        if (auto answer = RunQuick(path))
+            return std::move(*answer);
+        return RunSlow(path);
+    }
+    if (slot->second.state == SlotState::Queued) {
+        std::erase(queue_, path);
+        slots_.erase(slot);
+        lock.unlock();
+        return RunSlow(path);
     }
     // Wanted after all: the worker keeps the answer. No one else erases a slot that is not
     // forgotten, and references outlive rehashing.
@@ -92,7 +115,7 @@ void ProbeAhead::Work(std::stop_token stop) {
         queue_.pop_front();
         slots_.at(path).state = SlotState::Running;
         lock.unlock();
-        EnumVid answer = RunProbe(path);
+        EnumVid answer = RunSlow(path);
         lock.lock();
         // Slots stay put while running: only this worker or a forget after it may erase them.
         Slot& slot = slots_.at(path);

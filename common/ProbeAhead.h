@@ -1,8 +1,10 @@
 #pragma once
-// Media probes of the files a scan will reach soon, run on a few worker threads ahead of it:
-// the scan offers the files it is about to hand to its adders, and each adder takes the
-// answer for its file, which is then mostly ready. The rows are still made one by one on the
-// scan's own thread, in its own order.
+// Media probes of the files a scan will reach soon, ahead of it: the scan offers the files it
+// is about to hand to its adders, and each adder takes the answer for its file. A file the
+// quick probe (the header readers) answers is answered at once on the offering thread; the
+// rest go to the slow probe (the discoverer) on a few worker threads, so that its answer is
+// mostly ready when the adder asks. The rows are still made one by one on the scan's own
+// thread, in its own order.
 
 #include "EnumVid.h"
 
@@ -11,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -19,19 +22,22 @@
 
 class ProbeAhead {
 public:
+    using QuickProbe = std::function<std::optional<EnumVid>(const std::string& path)>;
     using Probe = std::function<EnumVid(const std::string& path)>;
 
-    // `workers` threads; at most `depth` files offered and not yet taken or forgotten.
-    ProbeAhead(Probe probe, unsigned workers, std::size_t depth);
+    // `workers` threads for the slow probe; at most `depth` files offered and not yet taken
+    // or forgotten.
+    ProbeAhead(QuickProbe quick, Probe slow, unsigned workers, std::size_t depth);
     // Drops the queued probes and waits for the running ones.
     ~ProbeAhead();
     ProbeAhead(const ProbeAhead&) = delete;
     ProbeAhead& operator=(const ProbeAhead&) = delete;
 
-    // Queues a probe of `path` (once, however often it is offered); false when the window is full.
+    // Answers `path` with the quick probe, or queues its slow probe (once, however often it
+    // is offered); false when the window is full.
     bool Offer(const std::string& path);
-    // The answer for `path`: waits for its probe when a worker runs it, and probes here when
-    // it was never offered or still waits in the queue.
+    // The answer for `path`: waits for its slow probe when a worker runs it, and probes here
+    // when it was never offered or still waits in the queue.
     EnumVid Take(const std::string& path);
     // Drops what was offered for `path` and will not be taken.
     void Forget(const std::string& path);
@@ -48,9 +54,11 @@ private:
     };
 
     void Work(std::stop_token stop);
-    EnumVid RunProbe(const std::string& path) const;
+    EnumVid RunSlow(const std::string& path) const;
+    std::optional<EnumVid> RunQuick(const std::string& path) const;
 
-    Probe probe_;
+    QuickProbe quick_;
+    Probe slow_;
     std::size_t depth_;
     std::mutex mutex_;
     std::condition_variable_any queued_;

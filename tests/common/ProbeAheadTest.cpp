@@ -42,9 +42,18 @@ ProbeAhead::Probe Using(RecordingProbe& probe) {
     return [&probe](const std::string& path) { return probe(path); };
 }
 
+// A quick probe that answers the files named "quick..." only.
+std::optional<EnumVid> QuickForSome(const std::string& path) {
+    if (!path.starts_with("quick"))
+        return std::nullopt;
+    EnumVid details;
+    details.Duration = "quick answer";
+    return details;
+}
+
 TEST(ProbeAheadTest, EachFileGetsItsOwnAnswerWhateverTheOrderOfTaking) {
     RecordingProbe probe;
-    ProbeAhead ahead(Using(probe), 3, 16);
+    ProbeAhead ahead(QuickForSome, Using(probe), 3, 16);
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(ahead.Offer("file" + std::to_string(i)));
     EXPECT_TRUE(ahead.Offer("file3")); // offered twice, probed once
@@ -55,14 +64,14 @@ TEST(ProbeAheadTest, EachFileGetsItsOwnAnswerWhateverTheOrderOfTaking) {
 
 TEST(ProbeAheadTest, AFileNeverOfferedIsProbedOnTheCallersThread) {
     RecordingProbe probe;
-    ProbeAhead ahead(Using(probe), 2, 4);
+    ProbeAhead ahead(QuickForSome, Using(probe), 2, 4);
     EXPECT_EQ(ahead.Take("alone").Duration, "alone");
     EXPECT_TRUE(probe.RanOnlyOn(std::this_thread::get_id()));
 }
 
 TEST(ProbeAheadTest, TheWindowHoldsAtMostItsDepthUntilAnswersAreTakenOrForgotten) {
     RecordingProbe probe;
-    ProbeAhead ahead(Using(probe), 2, 3);
+    ProbeAhead ahead(QuickForSome, Using(probe), 2, 3);
     EXPECT_TRUE(ahead.Offer("a"));
     EXPECT_TRUE(ahead.Offer("b"));
     EXPECT_TRUE(ahead.Offer("c"));
@@ -81,22 +90,33 @@ TEST(ProbeAheadTest, TheWindowHoldsAtMostItsDepthUntilAnswersAreTakenOrForgotten
 
 TEST(ProbeAheadTest, AProbeThatThrowsIsAnErrorForItsFileOnly) {
     RecordingProbe probe;
-    ProbeAhead ahead(Using(probe), 2, 8);
+    ProbeAhead ahead(QuickForSome, Using(probe), 2, 8);
     ahead.Offer("throws");
     ahead.Offer("fine");
     EXPECT_EQ(ahead.Take("throws").VideoType, kProbeError);
     EXPECT_EQ(ahead.Take("fine").Duration, "fine");
-    EXPECT_EQ(ProbeAhead(Using(probe), 0, 8).Take("throws").VideoType, kProbeError);
+    EXPECT_EQ(ProbeAhead(QuickForSome, Using(probe), 0, 8).Take("throws").VideoType, kProbeError);
 }
 
 TEST(ProbeAheadTest, EndingWithAnswersUntakenJoinsCleanly) {
     RecordingProbe probe;
     {
-        ProbeAhead ahead(Using(probe), 4, 64);
+        ProbeAhead ahead(QuickForSome, Using(probe), 4, 64);
         for (int i = 0; i < 64; ++i)
             ahead.Offer(std::to_string(i));
     }
     EXPECT_LE(probe.Runs(), 64);
+}
+
+TEST(ProbeAheadTest, QuickAnswersAreMadeOnTheOfferingThreadAndTheRestOnWorkers) {
+    RecordingProbe probe;
+    ProbeAhead ahead(QuickForSome, Using(probe), 2, 8);
+    EXPECT_TRUE(ahead.Offer("quick1"));
+    EXPECT_TRUE(ahead.Offer("slow1"));
+    EXPECT_EQ(ahead.Take("quick1").Duration, "quick answer");
+    EXPECT_EQ(ahead.Take("slow1").Duration, "slow1");
+    EXPECT_EQ(ahead.Take("quick2").Duration, "quick answer") << "never offered";
+    EXPECT_EQ(probe.Runs(), 1) << "the slow probe only for what the quick one left";
 }
 
 } // namespace
