@@ -13,8 +13,9 @@ namespace {
 constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
 
 std::string MediaTypeOf(GstPad* pad) {
-    GstCaps* current = gst_pad_get_current_caps(pad);
-    const CapsRef caps = Adopt(current != nullptr ? current : gst_pad_query_caps(pad, nullptr));
+    CapsRef caps = Adopt(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps = Adopt(gst_pad_query_caps(pad, nullptr));
     if (!caps || gst_caps_get_size(caps.get()) == 0)
         return {};
     return gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
