@@ -61,7 +61,7 @@ void AsfCdInput::Remove() noexcept {
         branch_->ReleaseMixerInput();
     // The source stops first: its streaming thread is the one that reads branch_.
     if (source_) {
-        gst_element_set_state(source_.get(), GST_STATE_NULL);
+        StopForRemoval(source_.get());
         gst_bin_remove(GST_BIN(pipeline_), source_.get());
         source_.reset();
     }

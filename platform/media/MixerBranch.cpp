@@ -44,7 +44,14 @@ void MixerBranch::ReleaseMixerInput() noexcept {
 
 void MixerBranch::Stop() noexcept {
     if (bin_)
-        gst_element_set_state(bin_.get(), GST_STATE_NULL);
+        StopForRemoval(bin_.get());
+}
+
+void StopForRemoval(GstElement* element) noexcept {
+    // Locked first: a state change the running pipeline is still making (it continues an
+    // asynchronous one on a thread of its own) would otherwise set the element playing again.
+    gst_element_set_locked_state(element, TRUE);
+    gst_element_set_state(element, GST_STATE_NULL);
 }
 
 } // namespace platform::media

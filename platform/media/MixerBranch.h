@@ -63,6 +63,10 @@ private:
     bool linked_ = false;
 };
 
+// Stops an element of a running pipeline before it is taken out, for good: the pipeline's own
+// state changes no longer reach it.
+void StopForRemoval(GstElement* element) noexcept;
+
 // The launch description of `head` converted into the target's format.
 std::string MixerBranchDescription(const FeedTarget& target, const std::string& head);
 

@@ -54,11 +54,11 @@ WriterFileFeed::~WriterFileFeed() {
     }
     for (auto& branch : branches)
         branch.branch.ReleaseMixerInput();
-    gst_element_set_state(decoder_.get(), GST_STATE_NULL);
+    StopForRemoval(decoder_.get());
     for (auto& branch : branches)
         branch.branch.Stop();
     for (auto& discard : discards)
-        gst_element_set_state(discard.get(), GST_STATE_NULL);
+        StopForRemoval(discard.get());
     branches.clear();
     for (auto& discard : discards)
         gst_bin_remove(GST_BIN(pipeline_), discard.get());
