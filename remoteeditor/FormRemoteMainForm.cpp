@@ -326,10 +326,14 @@ void TFormRemoteMain::ConnectHandlers() {
     textField(dbHint, "Hint", true);
     textField(dbChannel, "Channel", false);
     textField(dbImage, "ImageFile", false);
-    connect(dbEditor, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    // Only the user's choice or typing reaches the row: the list also changes as channel
+    // boxes are created.
+    auto editorChosen = [this](const QString& text) {
         if (!FFilling)
             Guarded([=, this] { FDocument.SetItemString("Editor", text.toStdString()); });
-    });
+    };
+    connect(dbEditor, &QComboBox::textActivated, this, editorChosen);
+    connect(dbEditor->lineEdit(), &QLineEdit::textEdited, this, editorChosen);
     connect(dbCode, &QPlainTextEdit::textChanged, this, [this] {
         if (!FFilling)
             Guarded([this] { FDocument.SetItemString("Code", dbCode->toPlainText().toStdString()); });

@@ -106,6 +106,10 @@ def lzw(indices, min_code_size):
     return bytes(out)
 
 
+# The colour around a picture's rounded corners, written as the GIF's transparent colour.
+CLEAR = (254, 254, 254)
+
+
 def write_gif(picture, name):
     colours = sorted({c for row in picture.pixels for c in row})
     bits = 1
@@ -120,6 +124,8 @@ def write_gif(picture, name):
     gif += struct.pack("<HHBBB", picture.width, picture.height, 0x80 | (bits - 1), 0, 0)
     for r, g, b in palette:
         gif += bytes((r, g, b))
+    if CLEAR in lookup:
+        gif += b"\x21\xf9\x04\x01\x00\x00" + bytes((lookup[CLEAR],)) + b"\x00"
     gif += b"," + struct.pack("<HHHHB", 0, 0, picture.width, picture.height, 0)
     gif.append(min_code_size)
     for i in range(0, len(data), 255):
@@ -151,7 +157,7 @@ RED, GREEN, YELLOW, BLUE = (200, 32, 32), (32, 150, 60), (220, 190, 40), (40, 90
 
 
 def background(body, edge, name):
-    p = Picture(131, 416, (255, 255, 255))
+    p = Picture(131, 416, CLEAR)
     p.rounded(2, 2, 129, 414, 24, edge)
     p.rounded(6, 6, 125, 410, 20, body)
     p.rect(20, 395, 111, 397, edge)
@@ -159,7 +165,7 @@ def background(body, edge, name):
 
 
 def key(name, label, width=20, height=18, face=SILVER, ink=DARK, scale=1):
-    p = Picture(width, height, (255, 255, 255))
+    p = Picture(width, height, CLEAR)
     p.rounded(0, 0, width, height, 4, GREY)
     p.rounded(1, 1, width - 1, height - 1, 3, face)
     p.text(label, ink, scale)

@@ -88,8 +88,9 @@ void ExpectRows(platform::data::Dataset& table, const BuiltInRow (&rows)[N], con
             EXPECT_TRUE(table.FieldByName("ImageFile").IsNull());
         } else {
             EXPECT_EQ(std::filesystem::path(platform::files::ToSlashes(picture)).filename(), row.picture);
-            if (!imageFolder.empty())
+            if (!imageFolder.empty()) {
                 EXPECT_EQ(picture, imageFolder + row.picture);
+            }
         }
         EXPECT_EQ(table.FieldByName("Top").AsInteger(), row.top);
         EXPECT_EQ(table.FieldByName("Left").AsInteger(), row.left);

@@ -85,6 +85,8 @@ TEST_F(FormRemoteMainTest, OpeningALayoutBuildsItsCanvas) {
     EXPECT_TRUE(window->actSave->isEnabled());
     EXPECT_TRUE(window->cbPlugins->isEnabled());
     EXPECT_FALSE(window->Modified());
+    // Building the canvas changes no row.
+    EXPECT_EQ(window->Document().cdsCodeData.ChangeCount(), 0);
     EXPECT_FALSE(window->gbPlugin->isHidden());
     EXPECT_FALSE(window->dbCode->isHidden());
     EXPECT_TRUE(TestPrompts().Log().size() == 1); // the open dialog only
@@ -128,6 +130,12 @@ TEST_F(FormRemoteMainTest, ControlsAreEnabledByTheSelectedItemsType) {
     EXPECT_EQ(window->dbChannel->text(), QStringLiteral("+"));
     EXPECT_EQ(window->dbHint->text(), QStringLiteral("Next Channel"));
     EXPECT_EQ(window->dbseTop->value(), 245);
+
+    SelectItem(*window, 44);
+    EXPECT_EQ(window->dbEditor->currentText(), QStringLiteral("Channel Editor"));
+    window->dbEditor->lineEdit()->selectAll();
+    QTest::keyClicks(window->dbEditor->lineEdit(), QStringLiteral("Box 2"));
+    EXPECT_EQ(window->Document().ItemString("Editor"), "Box 2");
 }
 
 TEST_F(FormRemoteMainTest, ItemsAreAddedNumberedDeletedAndClosingAsksToSave) {
@@ -299,6 +307,7 @@ TEST_F(FormRemoteMainTest, ANewLayoutIsCreatedFromTheBuiltInOneAndSaved) {
     EXPECT_EQ(window->cbRemoteType->currentText(), QStringLiteral("TV Tuner Card"));
     EXPECT_TRUE(window->gbPlugin->isHidden());
     EXPECT_FALSE(window->Modified());
+    EXPECT_EQ(window->Document().cdsCodeData.ChangeCount(), 0);
     EXPECT_EQ(ReadRemoteRecord(program / "Remotes/Bedroom.rmc").TVTunerType, "TV Tuner Card");
     EXPECT_TRUE(std::filesystem::exists(program / "Remotes/Bedroom.rml"));
 

@@ -38,7 +38,7 @@ TEST(KestromOnX, CreatesAndShowsABuiltInLayout) {
     const QPixmap shot = window->grab();
     ASSERT_FALSE(shot.isNull());
     // The canvas shows the blue background under the keys.
-    const QPoint canvasPoint = window->Canvas->mapTo(window.get(), QPoint(60, 380));
+    const QPoint canvasPoint = window->Canvas->mapTo(window.get(), QPoint(20, 300));
     const QColor background = shot.toImage().pixelColor(canvasPoint * shot.devicePixelRatio());
     EXPECT_GT(background.blue(), background.red() + 40) << background.name().toStdString();
     if (!gScreenshot.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// A temporary program folder for the layout editor's tests, with helpers to write layouts,
+// A temporary program folder with its Remotes/ folder for the layout editor's tests, with helpers to write layouts,
 // plug-in descriptors and the test plug-in into it.
 
 #include "AppPaths.h"
@@ -10,7 +10,9 @@
 
 class RemoteProgramFolder {
 public:
-    RemoteProgramFolder() : paths_(MakeAppPaths(folder_.path())) {}
+    RemoteProgramFolder() : paths_(MakeAppPaths(folder_.path())) {
+        std::filesystem::create_directories(paths_.RemotesPath);
+    }
 
     const TAppPaths& Paths() const noexcept { return paths_; }
     std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }

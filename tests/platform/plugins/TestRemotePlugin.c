@@ -10,6 +10,8 @@
 #include <string.h>
 #include <time.h>
 
+#ifndef HALVIK_TEST_PLUGIN_BARE
+
 static void Record(const char* call, const char* argument) {
     const char* path = getenv("HALVIK_TEST_PLUGIN_LOG");
     if (path == NULL)
@@ -23,8 +25,6 @@ static void Record(const char* call, const char* argument) {
         fprintf(log, "%s\n", call);
     fclose(log);
 }
-
-#ifndef HALVIK_TEST_PLUGIN_BARE
 
 /* Calls that overlap are recorded as such: the program must never make them. */
 static volatile int inside = 0;
