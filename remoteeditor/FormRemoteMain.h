@@ -184,6 +184,12 @@ private:
     void ShowItemFields();
     void SetCaption();
     QWidget* CurrentItemControl();
+    // The current item's control when it is a label, an entry box or a button.
+    QWidget* StyledItemControl();
+    // Asks for a colour for the control's `role`; unless cancelled, `apply` shows it and `field`
+    // stores it ("" for no colour).
+    void PickItemColor(const char* field, QPalette::ColorRole role,
+                       void (*apply)(QWidget&, const std::string&));
     QString CurrentItemText() const;
 
     platform::desktop::Prompts& FPrompts;

@@ -57,8 +57,10 @@ void TFormRemoteMain::FormCreate() {
 
 void TFormRemoteMain::SkinMenuClick(QAction* item) { PopupMenuItemsClick(*item, FSkin, FPaths); }
 
+// The editor's own page: the user manager's topic, which the editor once opened, says nothing
+// about remote controls.
 void TFormRemoteMain::FormHelp() {
-    platform::desktop::HelpPages(FPaths.AppPath + "help").ShowTopic("ostrelmod");
+    platform::desktop::HelpPages(FPaths.AppPath + "help").ShowTopic("remoteeditor");
 }
 
 void TFormRemoteMain::miAboutClick() { ShowAboutBox(this); }
@@ -487,45 +489,49 @@ void TFormRemoteMain::bbConfigurePluginClick() {
         FPluginCommands.Configure(*plugin);
 }
 
-void TFormRemoteMain::miColorClick() {
+QWidget* TFormRemoteMain::StyledItemControl() {
     QWidget* control = CurrentItemControl();
     if (control == nullptr)
-        return;
+        return nullptr;
     const RemoteItemType kind = ItemKind(*control);
-    if (kind != RemoteItemType::Label && kind != RemoteItemType::Chan && kind != RemoteItemType::Button)
+    const bool styled = kind == RemoteItemType::Label || kind == RemoteItemType::Chan || kind == RemoteItemType::Button;
+    return styled ? control : nullptr;
+}
+
+void TFormRemoteMain::PickItemColor(const char* field, QPalette::ColorRole role,
+                                    void (*apply)(QWidget&, const std::string&)) {
+    QWidget* control = StyledItemControl();
+    if (control == nullptr)
         return;
-    const QPalette::ColorRole role = kind == RemoteItemType::Label  ? QPalette::Window
-                                     : kind == RemoteItemType::Chan ? QPalette::Base
-                                                                    : QPalette::Button;
     const std::string text = FPickColor(control->palette().color(role));
     if (text == "x")
         return;
-    ApplyItemColor(*control, text);
-    FDocument.SetItemString("Color", HexToColor(text) ? text : std::string());
+    apply(*control, text);
+    FDocument.SetItemString(field, HexToColor(text) ? text : std::string());
 }
 
-void TFormRemoteMain::miFontColorClick() {
-    QWidget* control = CurrentItemControl();
-    if (control == nullptr)
-        return;
-    const std::string text = FPickColor(control->palette().color(QPalette::WindowText));
-    if (text == "x")
-        return;
-    ApplyItemFontColor(*control, text);
-    FDocument.SetItemString("FontColor", HexToColor(text) ? text : std::string());
-}
-
-void TFormRemoteMain::miFontClick() {
-    QWidget* control = CurrentItemControl();
+void TFormRemoteMain::miColorClick() {
+    QWidget* control = StyledItemControl();
     if (control == nullptr)
         return;
     const RemoteItemType kind = ItemKind(*control);
-    if (kind != RemoteItemType::Label && kind != RemoteItemType::Chan && kind != RemoteItemType::Button)
+    PickItemColor("Color",
+                  kind == RemoteItemType::Label  ? QPalette::Window
+                  : kind == RemoteItemType::Chan ? QPalette::Base
+                                                 : QPalette::Button,
+                  ApplyItemColor);
+}
+
+void TFormRemoteMain::miFontColorClick() { PickItemColor("FontColor", QPalette::WindowText, ApplyItemFontColor); }
+
+void TFormRemoteMain::miFontClick() {
+    QWidget* control = StyledItemControl();
+    if (control == nullptr)
         return;
     // After Cancel the dialog still holds the control's font, so the row takes that.
     const QFont font = FPickFont(control->font()).value_or(control->font());
     control->setFont(font);
-    if (kind == RemoteItemType::Label)
+    if (ItemKind(*control) == RemoteItemType::Label)
         control->adjustSize();
     auto& items = FDocument.cdsCodeData;
     items.Edit();

@@ -19,22 +19,22 @@ RemoteControlLibrary RemoteControlLibrary::Load(const std::filesystem::path& pat
     return RemoteControlLibrary(LoadPluginLibrary(path));
 }
 
-std::optional<int> RemoteControlLibrary::Transmit(std::string_view code) {
-    const auto function = Lookup<TransmitFunction>(*library_, "Transmit");
-    if (function == nullptr)
+std::optional<int> RemoteControlLibrary::SendCode(const char* function, std::string_view code) {
+    const auto send = Lookup<TransmitFunction>(*library_, function);
+    if (send == nullptr)
         return std::nullopt;
     const std::string text(code); // NUL-terminated for the plug-in
     const auto lock = library_->LockCalls();
-    return function(text.c_str());
+    return send(text.c_str());
 }
 
-std::optional<int> RemoteControlLibrary::TransmitPronto(std::string_view code) {
-    const auto function = Lookup<TransmitProntoFunction>(*library_, "TransmitPronto");
-    if (function == nullptr)
-        return std::nullopt;
-    const std::string text(code);
+bool RemoteControlLibrary::CallWithoutArguments(const char* function) {
+    const auto call = Lookup<ConfigPluginFunction>(*library_, function);
+    if (call == nullptr)
+        return false;
     const auto lock = library_->LockCalls();
-    return function(text.c_str());
+    call();
+    return true;
 }
 
 std::optional<RemoteControlLibrary::Learned> RemoteControlLibrary::GetCode() {
@@ -49,24 +49,6 @@ std::optional<RemoteControlLibrary::Learned> RemoteControlLibrary::GetCode() {
     }
     // A plug-in that fills the whole buffer still gives a bounded string.
     return Learned{result, std::string(buffer.data(), strnlen(buffer.data(), buffer.size() - 1))};
-}
-
-bool RemoteControlLibrary::ConfigPlugin() {
-    const auto function = Lookup<ConfigPluginFunction>(*library_, "ConfigPlugin");
-    if (function == nullptr)
-        return false;
-    const auto lock = library_->LockCalls();
-    function();
-    return true;
-}
-
-bool RemoteControlLibrary::InitPlugin() {
-    const auto function = Lookup<InitPluginFunction>(*library_, "initPlugin");
-    if (function == nullptr)
-        return false;
-    const auto lock = library_->LockCalls();
-    function();
-    return true;
 }
 
 } // namespace platform::plugins

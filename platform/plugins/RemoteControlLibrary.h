@@ -20,18 +20,22 @@ public:
 
     bool Exports(const char* name) const noexcept { return library_->Find(name) != nullptr; }
 
-    std::optional<int> Transmit(std::string_view code);
-    std::optional<int> TransmitPronto(std::string_view code);
+    std::optional<int> Transmit(std::string_view code) { return SendCode("Transmit", code); }
+    std::optional<int> TransmitPronto(std::string_view code) { return SendCode("TransmitPronto", code); }
     // The function's result and the code it wrote (at most 2047 bytes, up to its NUL).
     struct Learned {
         int result;
         std::string code;
     };
     std::optional<Learned> GetCode();
-    bool ConfigPlugin();
-    bool InitPlugin();
+    bool ConfigPlugin() { return CallWithoutArguments("ConfigPlugin"); }
+    bool InitPlugin() { return CallWithoutArguments("initPlugin"); }
 
 private:
+    // Transmit and TransmitPronto share one signature, as do the functions without arguments.
+    std::optional<int> SendCode(const char* function, std::string_view code);
+    bool CallWithoutArguments(const char* function);
+
     std::shared_ptr<PluginLibrary> library_;
 };
 

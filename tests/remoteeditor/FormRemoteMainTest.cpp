@@ -6,10 +6,13 @@
 
 #include "FormRemoteMain.h"
 
+#include "data/IniFile.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -296,6 +299,16 @@ TEST_F(FormRemoteMainTest, ThePluginCommandsReachTheSelectedPlugin) {
     QTest::mouseClick(window->bbConfigurePlugin, Qt::LeftButton);
     EXPECT_THAT(log.Calls(), ElementsAre("GetCode", "Transmit 0000 0071 0011", "ConfigPlugin"));
     EXPECT_THAT(MessageTexts(), ElementsAre("Configure function not found in plugin"));
+}
+
+TEST_F(FormRemoteMainTest, TheSkinsMenuAppliesAndStoresASkin) {
+    const auto skin = program.Write("skins/Plain.skn", "QLabel { }");
+    auto window = std::make_unique<TFormRemoteMain>(TestPrompts(), program.Paths());
+    ASSERT_EQ(window->miSkins->actions().size(), 1);
+    window->miSkins->actions()[0]->trigger();
+    EXPECT_TRUE(window->miSkins->actions()[0]->isChecked());
+    EXPECT_EQ(platform::data::IniFile(program.Paths().MainIniFile).ReadString("MAIN", "SKINFILE", "?"), skin.string());
+    qApp->setStyleSheet({});
 }
 
 TEST_F(FormRemoteMainTest, ANewLayoutIsCreatedFromTheBuiltInOneAndSaved) {
