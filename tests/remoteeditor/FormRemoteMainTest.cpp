@@ -107,6 +107,20 @@ TEST_F(FormRemoteMainTest, ATunerCardLayoutHidesTheCodeAndPluginControls) {
     EXPECT_EQ(window->Document().EditedRemote.TVTunerType, "Plugin");
 }
 
+TEST_F(FormRemoteMainTest, TheRemoteTypeIsChosenIgnoringCaseAndAnUnknownPluginSelectsNone) {
+    program.AddPlugin("ir.cfg", "Infrared", "ir.so", TEST_PLUGIN_COMPLETE);
+    const std::string remote =
+        program.Write("Remotes/lower.rmc", "[MAIN]\r\nTVTunerType=plugin\r\nPlugin=gone.so\r\n").string();
+    auto window = Open(remote);
+    EXPECT_EQ(window->cbRemoteType->currentText(), QStringLiteral("Plugin"));
+    EXPECT_EQ(window->cbPlugins->currentIndex(), -1);
+    EXPECT_FALSE(window->bbConfigurePlugin->isEnabled());
+    EXPECT_FALSE(window->gbPlugin->isHidden());
+    // The commands do nothing without a plug-in.
+    window->bbConfigurePluginClick();
+    EXPECT_EQ(TestPrompts().Messages().size(), 0u);
+}
+
 TEST_F(FormRemoteMainTest, ControlsAreEnabledByTheSelectedItemsType) {
     auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
     const struct {
