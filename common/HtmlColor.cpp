@@ -2,9 +2,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-std::optional<unsigned> HexDigit(char c) {
+std::optional<unsigned> HexDigitValue(char c) noexcept {
     if (c >= '0' && c <= '9')
         return unsigned(c - '0');
     if (c >= 'a' && c <= 'f')
@@ -14,15 +12,13 @@ std::optional<unsigned> HexDigit(char c) {
     return std::nullopt;
 }
 
-} // namespace
-
 std::optional<TColor> ParseHtmlColor(std::string_view html) {
     if (html.size() < 6)
         return std::nullopt;
     std::uint32_t value = 0;
     for (int pair = 2; pair >= 0; --pair) {
-        const auto high = HexDigit(html[pair * 2]);
-        const auto low = HexDigit(html[pair * 2 + 1]);
+        const auto high = HexDigitValue(html[pair * 2]);
+        const auto low = HexDigitValue(html[pair * 2 + 1]);
         if (!high || !low)
             return std::nullopt;
         value = value * 256 + *high * 16 + *low;

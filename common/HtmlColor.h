@@ -10,6 +10,9 @@
 using TColor = std::int32_t;
 constexpr TColor clNone = 0x1FFFFFFF;
 
+// The value of one hexadecimal digit of either case, or nothing.
+std::optional<unsigned> HexDigitValue(char c) noexcept;
+
 // The first six characters of `html` as RR, GG and BB: RR + GG*256 + BB*65536, either letter
 // case; nothing for a shorter text or a pair that is not hexadecimal (later characters are
 // ignored).

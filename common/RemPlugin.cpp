@@ -1,6 +1,6 @@
 #include "RemPlugin.h"
 
-#include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/PathNames.h"
 #include "files/Wildcard.h"
 #include "text/CaseFold.h"

@@ -44,7 +44,7 @@ public:
 
 class TFormRemoteMain : public QMainWindow {
 public:
-    TFormRemoteMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+    TFormRemoteMain(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                     QWidget* parent = nullptr);
     ~TFormRemoteMain() override;
 
@@ -193,7 +193,7 @@ private:
     QString CurrentItemText() const;
 
     platform::desktop::Prompts& FPrompts;
-    TAppPaths FPaths;
+    ProgramPaths FPaths;
     RemoteLayoutDocument FDocument;
     RemotePluginCommands FPluginCommands;
     std::vector<TRemPlugin> FPlugins;
@@ -205,4 +205,4 @@ private:
 
 // The window as the program builds it, or nothing (after an error box) when it cannot start.
 std::unique_ptr<TFormRemoteMain> CreateRemoteEditorWindow(platform::desktop::Prompts& prompts,
-                                                          const TAppPaths& paths);
+                                                          const ProgramPaths& paths);

@@ -42,7 +42,7 @@ constexpr const char* kPictureFilter =
 } // namespace
 
 std::unique_ptr<TFormRemoteMain> CreateRemoteEditorWindow(platform::desktop::Prompts& prompts,
-                                                          const TAppPaths& paths) {
+                                                          const ProgramPaths& paths) {
     std::unique_ptr<TFormRemoteMain> window;
     platform::desktop::RunGuarded(prompts, [&] { window = std::make_unique<TFormRemoteMain>(prompts, paths); });
     return window;

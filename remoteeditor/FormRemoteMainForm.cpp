@@ -37,7 +37,7 @@ void ArrowSpinBox::stepBy(int steps) {
         OnArrowClick();
 }
 
-TFormRemoteMain::TFormRemoteMain(platform::desktop::Prompts& prompts, const TAppPaths& paths, QWidget* parent)
+TFormRemoteMain::TFormRemoteMain(platform::desktop::Prompts& prompts, const ProgramPaths& paths, QWidget* parent)
     : QMainWindow(parent), FPrompts(prompts), FPaths(paths), FDocument(paths),
       FPluginCommands(prompts, paths.PluginsPath) {
     setObjectName(QStringLiteral("FormRemoteMain"));

@@ -25,7 +25,7 @@ ItemControlStates ItemControlStatesFor(bool hasRows, std::string_view type) {
     return states;
 }
 
-RemoteLayoutDocument::RemoteLayoutDocument(TAppPaths paths) : FPaths(std::move(paths)) {
+RemoteLayoutDocument::RemoteLayoutDocument(ProgramPaths paths) : FPaths(std::move(paths)) {
     CreateEmptyTable();
 }
 

@@ -27,9 +27,9 @@ ItemControlStates ItemControlStatesFor(bool hasRows, std::string_view type);
 
 class RemoteLayoutDocument {
 public:
-    explicit RemoteLayoutDocument(TAppPaths paths);
+    explicit RemoteLayoutDocument(ProgramPaths paths);
 
-    const TAppPaths& Paths() const noexcept { return FPaths; }
+    const ProgramPaths& Paths() const noexcept { return FPaths; }
 
     std::string RemoteFileName; // the ".RMC"; empty until a layout is opened or created
     std::string CodeFileName;   // its ".rml" item table
@@ -93,6 +93,6 @@ private:
     void CreateEmptyTable();
     void PostCurrent();
 
-    TAppPaths FPaths;
+    ProgramPaths FPaths;
     bool FModified = false;
 };

@@ -14,7 +14,7 @@ public:
         std::filesystem::create_directories(paths_.RemotesPath);
     }
 
-    const TAppPaths& Paths() const noexcept { return paths_; }
+    const ProgramPaths& Paths() const noexcept { return paths_; }
     std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const {
         return folder_.Write(name, bytes);
@@ -31,5 +31,5 @@ public:
 
 private:
     testsupport::TempFolder folder_;
-    TAppPaths paths_;
+    ProgramPaths paths_;
 };
