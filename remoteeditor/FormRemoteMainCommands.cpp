@@ -174,24 +174,10 @@ void TFormRemoteMain::NewRemote(const BuiltInRemote& remote) {
     if (!SaveRemoteAs())
         return;
     FDocument.CreateFromBuiltIn(remote);
-    FFilling = true;
-    cbRemoteType->setCurrentIndex(cbRemoteType->findText(QString::fromStdString(FDocument.EditedRemote.TVTunerType),
-                                                         Qt::MatchFixedString));
-    cbPlugins->setCurrentIndex(-1);
-    eBGImage->setText(QString::fromStdString(FDocument.EditedRemote.Imagefile));
-    FFilling = false;
-    LoadBackground();
-    RefreshGrid();
-    auto& items = FDocument.cdsCodeData;
-    for (items.First(); !items.Eof(); items.Next())
-        CreateItemControl();
-    items.First();
-    RefreshGrid();
-    cdsCodeDataAfterScroll();
-    UpdatePluginButtons();
+    // The new layout is shown as an opened one would be.
+    LoadRemote();
     if (FDocument.IsPluginRemote())
         BringLabelsToFront();
-    UpdateRemoteType();
 }
 
 void TFormRemoteMain::actSaveExecute() { FDocument.SaveRemote(); }
