@@ -184,6 +184,8 @@ private:
     void ShowItemFields();
     void SetCaption();
     QWidget* CurrentItemControl();
+    // The picture the user chose, or nothing.
+    std::optional<std::string> AskPicture();
     // The current item's control when it is a label, an entry box or a button.
     QWidget* StyledItemControl();
     // Asks for a colour for the control's `role`; unless cancelled, `apply` shows it and `field`

@@ -402,21 +402,29 @@ void TFormRemoteMain::dbseTopTopClick() {
     FDocument.SetModified(true);
 }
 
-void TFormRemoteMain::bbSelectImageClick() {
+// Both picture buttons start the dialog from the item's picture.
+std::optional<std::string> TFormRemoteMain::AskPicture() {
     FileRequest request;
     request.title = "Open Picture";
     request.fileName = FDocument.PicturePath(dbImage->text().toStdString());
     request.filter = kPictureFilter;
     const auto chosen = FPrompts.OpenFiles(request);
     if (chosen.empty())
+        return std::nullopt;
+    return chosen.front();
+}
+
+void TFormRemoteMain::bbSelectImageClick() {
+    const auto chosen = AskPicture();
+    if (!chosen)
         return;
-    FDocument.SetItemImage(chosen.front());
+    FDocument.SetItemImage(*chosen);
     FFilling = true;
     dbImage->setText(QString::fromStdString(FDocument.ItemString("ImageFile")));
     FFilling = false;
     auto* picture = qobject_cast<QLabel*>(CurrentItemControl());
     if (picture != nullptr && ItemKind(*picture) != RemoteItemType::Label) {
-        const QPixmap pixmap(QString::fromStdString(chosen.front()));
+        const QPixmap pixmap(QString::fromStdString(*chosen));
         if (!pixmap.isNull()) {
             picture->setPixmap(pixmap);
             picture->resize(pixmap.size());
@@ -425,13 +433,8 @@ void TFormRemoteMain::bbSelectImageClick() {
 }
 
 void TFormRemoteMain::bbBGImageClick() {
-    FileRequest request;
-    request.title = "Open Picture";
-    request.fileName = FDocument.PicturePath(dbImage->text().toStdString());
-    request.filter = kPictureFilter;
-    const auto chosen = FPrompts.OpenFiles(request);
-    if (!chosen.empty())
-        eBGImage->setText(QString::fromStdString(FDocument.StoredPath(chosen.front())));
+    if (const auto chosen = AskPicture())
+        eBGImage->setText(QString::fromStdString(FDocument.StoredPath(*chosen)));
 }
 
 void TFormRemoteMain::eBGImageChange() {

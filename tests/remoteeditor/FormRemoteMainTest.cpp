@@ -315,6 +315,29 @@ TEST_F(FormRemoteMainTest, ThePluginCommandsReachTheSelectedPlugin) {
     EXPECT_THAT(MessageTexts(), ElementsAre("Configure function not found in plugin"));
 }
 
+TEST_F(FormRemoteMainTest, PicturesInsideTheProgramFolderAreStoredRelative) {
+    auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
+    SelectItem(*window, 44);
+    const std::string key = program.Paths().RemoteImagesPath + "chb_9.gif";
+    TestPrompts().QueueFiles({key});
+    window->bbSelectImage->click();
+    EXPECT_EQ(window->Document().ItemString("ImageFile"), "..\\Remotes\\images\\chb_9.gif");
+    EXPECT_EQ(window->dbImage->text(), QStringLiteral("..\\Remotes\\images\\chb_9.gif"));
+    EXPECT_EQ(qobject_cast<QLabel*>(window->FindItemControl(44))->pixmap().size(), QSize(20, 18));
+    const auto& request = TestPrompts().Log().back().file;
+    EXPECT_EQ(request.fileName, program.Paths().RemoteImagesPath + "change5.gif");
+
+    window->Document().SetModified(false);
+    ExportRemoteBackground(TunerBuiltInRemote(), program.Paths().RemoteImagesPath);
+    TestPrompts().QueueFiles({program.Paths().RemoteImagesPath + "MediumBlack.gif"});
+    window->bbBGImage->click();
+    EXPECT_EQ(window->eBGImage->text(), QStringLiteral("..\\Remotes\\images\\MediumBlack.gif"));
+    EXPECT_EQ(window->Document().EditedRemote.Imagefile, "..\\Remotes\\images\\MediumBlack.gif");
+    EXPECT_TRUE(window->Modified());
+    const QImage background = window->Canvas->Image1->pixmap().toImage();
+    EXPECT_LT(background.pixelColor(60, 200).blue(), 100);
+}
+
 TEST_F(FormRemoteMainTest, TheSkinsMenuAppliesAndStoresASkin) {
     const auto skin = program.Write("skins/Plain.skn", "QLabel { }");
     auto window = std::make_unique<TFormRemoteMain>(TestPrompts(), program.Paths());
