@@ -340,11 +340,8 @@ void TFormRemoteMain::AddItem(NewRemoteItem kind) {
 void TFormRemoteMain::actDeleteItemExecute() {
     if (FDocument.cdsCodeData.IsEmpty())
         return;
-    MessageRequest request;
-    request.text = "Are you sure you want to delete the selected it?";
-    request.kind = MessageKind::Confirmation;
-    request.buttons = Button::Yes | Button::No | Button::Cancel;
-    if (FPrompts.Message(request) != Button::Yes)
+    if (!platform::desktop::AskYes(FPrompts, "Are you sure you want to delete the selected it?",
+                                   Button::Yes | Button::No | Button::Cancel))
         return;
     if (const auto id = FDocument.CurrentItemID()) {
         if (QWidget* control = FindItemControl(*id)) {

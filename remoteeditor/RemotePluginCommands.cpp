@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-using platform::desktop::MessageKind;
-using platform::desktop::MessageRequest;
 using platform::plugins::RemoteControlLibrary;
 
 std::optional<RemoteControlLibrary> RemotePluginCommands::Load(const TRemPlugin& plugin) {
@@ -43,9 +41,4 @@ void RemotePluginCommands::Configure(const TRemPlugin& plugin) {
         ShowError("Configure function not found in plugin");
 }
 
-void RemotePluginCommands::ShowError(const std::string& text) {
-    MessageRequest request;
-    request.text = text;
-    request.kind = MessageKind::Error;
-    FPrompts.Message(request);
-}
+void RemotePluginCommands::ShowError(const std::string& text) { platform::desktop::ShowErrorBox(FPrompts, text); }
