@@ -211,7 +211,7 @@ GstFlowReturn AsfEncoder::OnSample(GstAppSink* sink, gpointer self) {
         } else if (writer->output_.packet) {
             // The muxer marks a packet as a key unit when any payload is one, and every audio
             // payload is: only a video key frame is a place where a player can start.
-            const bool key = !writer->videoStream_ || StartsWithKeyFrame(bytes, *writer->videoStream_);
+            const bool key = !writer->videoStream_ || HoldsKeyFrameStart(bytes, *writer->videoStream_);
             writer->output_.packet(std::move(bytes), key);
         }
     }
