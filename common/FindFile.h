@@ -71,7 +71,7 @@ public:
     std::int32_t AddedCount = 0;
 
     // Makes the progress window of Execute and AddFiles.
-    ScanProgressFactory ProgressFactory = CreateDefaultScanProgress;
+    ScanProgressFactory ProgressFactory = CreateSilentScanProgress;
 
 private:
     struct Entry {

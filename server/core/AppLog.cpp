@@ -6,27 +6,27 @@
 namespace {
 
 std::mutex installedMutex;
-std::shared_ptr<TAppLog> installedLog;
+std::shared_ptr<AppLog> installedLog;
 
 } // namespace
 
-TAppLog::TAppLog(std::filesystem::path file, bool logActive, int maxLogEntries)
+AppLog::AppLog(std::filesystem::path file, bool logActive, int maxLogEntries)
     : file_(std::move(file)), logActive_(logActive), maxLogEntries_(maxLogEntries) {
     cdsLog_.CreateDataSet(Columns());
 }
 
-std::vector<platform::data::FieldDef> TAppLog::Columns() {
+std::vector<platform::data::FieldDef> AppLog::Columns() {
     using platform::data::FieldDef;
     return {FieldDef::DateTime("MessageDate"), FieldDef::String("Message", 1000),
             FieldDef::String("MType", 12)};
 }
 
-void TAppLog::SetSink(LogSink* sink) {
+void AppLog::SetSink(LogSink* sink) {
     std::lock_guard lock(mutex_);
     sink_ = sink;
 }
 
-void TAppLog::LogMessage(std::string_view message, std::string_view type) noexcept {
+void AppLog::LogMessage(std::string_view message, std::string_view type) noexcept {
     if (!logActive_)
         return;
     std::lock_guard lock(mutex_);
@@ -41,7 +41,7 @@ void TAppLog::LogMessage(std::string_view message, std::string_view type) noexce
     }
 }
 
-void TAppLog::Append(std::string_view message, std::string_view type) {
+void AppLog::Append(std::string_view message, std::string_view type) {
     // Held from load to save: the administration page and other programs may rewrite the file.
     const platform::files::FileUpdateLock fileLock(file_);
     if (std::filesystem::exists(file_))
@@ -65,13 +65,13 @@ void TAppLog::Append(std::string_view message, std::string_view type) {
         sink_->RowLogged(row);
 }
 
-void InstallAppLog(std::shared_ptr<TAppLog> log) {
+void InstallAppLog(std::shared_ptr<AppLog> log) {
     std::lock_guard lock(installedMutex);
     installedLog = std::move(log);
 }
 
 void LogMessage(std::string_view message, std::string_view type) noexcept {
-    std::shared_ptr<TAppLog> log;
+    std::shared_ptr<AppLog> log;
     {
         std::lock_guard lock(installedMutex);
         log = installedLog;

@@ -26,10 +26,10 @@ public:
     virtual void RowLogged(const LogRow& row) = 0;
 };
 
-class TAppLog {
+class AppLog {
 public:
     // The switches come from the server settings read at start-up; they do not change later.
-    TAppLog(std::filesystem::path file, bool logActive, int maxLogEntries);
+    AppLog(std::filesystem::path file, bool logActive, int maxLogEntries);
 
     void LogMessage(std::string_view message, std::string_view type) noexcept;
 
@@ -51,7 +51,7 @@ private:
 
 // The running server's log, which the free LogMessage writes to; the window installs it at
 // start-up and removes it (nullptr) once nothing can log any more.
-void InstallAppLog(std::shared_ptr<TAppLog> log);
+void InstallAppLog(std::shared_ptr<AppLog> log);
 
 // Logs through the installed log; does nothing when none is installed.
 void LogMessage(std::string_view message, std::string_view type) noexcept;

@@ -27,8 +27,8 @@ std::string ReadCertificatePassword() {
 
 } // namespace
 
-TIWServerController::TIWServerController(TConnectionCounter& connections)
-    : FConnections(connections) {
+TIWServerController::TIWServerController(ConnectionCounter& connections, ServerObjects& shared)
+    : FConnections(connections), FShared(shared) {
     const TServerSettings settings(false);
     FPort = settings.Port;
     FSSLPort = settings.SSLPort;
@@ -60,7 +60,7 @@ void TIWServerController::OnCloseSession(platform::web::Session& session) {
 
 std::unique_ptr<platform::web::Form> TIWServerController::CreateStartForm(
     platform::web::Session& session) {
-    return std::make_unique<TFormStart>();
+    return std::make_unique<StartForm>();
 }
 
 std::optional<std::string> TIWServerController::RefuseRequest(const std::string& remoteAddress) {

@@ -33,7 +33,7 @@ class AccessListFolderTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        InstallAppLog(std::make_shared<TAppLog>(Folder() / "Applog.xml", true, 0));
+        InstallAppLog(std::make_shared<AppLog>(Folder() / "Applog.xml", true, 0));
     }
     void TearDown() override {
         InstallAppLog(nullptr);

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(AppLogTest, SwitchedOffWritesNothing) {
-    TAppLog log(LogFile(), false, 1000);
+    AppLog log(LogFile(), false, 1000);
     log.LogMessage("bob signed in", "User");
     EXPECT_FALSE(std::filesystem::exists(LogFile()));
 }
@@ -53,7 +53,7 @@ TEST_F(AppLogTest, RowsAreAppendedOldestFirstAndTrimmedToTheMaximum) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove(LogFile());
-        TAppLog log(LogFile(), true, c.maximum);
+        AppLog log(LogFile(), true, c.maximum);
         for (int i = 1; i <= 5; ++i)
             log.LogMessage("e" + std::to_string(i), "Server");
         EXPECT_EQ(Messages(), c.kept) << c.maximum;
@@ -61,7 +61,7 @@ TEST_F(AppLogTest, RowsAreAppendedOldestFirstAndTrimmedToTheMaximum) {
 }
 
 TEST_F(AppLogTest, TextsAreCutToTheColumnWidths) {
-    TAppLog log(LogFile(), true, 1000);
+    AppLog log(LogFile(), true, 1000);
     log.LogMessage(std::string(1500, 'm'), "TypeLongerThanTwelve");
     log.LogMessage("Access denied for 10.0.0.9", "Banned");
     const auto rows = Rows();
@@ -74,10 +74,10 @@ TEST_F(AppLogTest, TextsAreCutToTheColumnWidths) {
 
 TEST_F(AppLogTest, ExistingRowsAreKeptAndADeletedFileComesBackFromMemory) {
     {
-        TAppLog earlier(LogFile(), true, 1000);
+        AppLog earlier(LogFile(), true, 1000);
         earlier.LogMessage("Server started", "Server");
     }
-    TAppLog log(LogFile(), true, 1000);
+    AppLog log(LogFile(), true, 1000);
     log.LogMessage("Connecting: 10.0.0.1", "User");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Server started", "Connecting: 10.0.0.1"}));
     std::filesystem::remove(LogFile());
@@ -88,13 +88,13 @@ TEST_F(AppLogTest, ExistingRowsAreKeptAndADeletedFileComesBackFromMemory) {
 
 TEST_F(AppLogTest, DamagedFileLosesTheEventAndStaysAsItWas) {
     Write("Applog.xml", "not a datapacket");
-    TAppLog log(LogFile(), true, 1000);
+    AppLog log(LogFile(), true, 1000);
     log.LogMessage("lost", "Server");
     EXPECT_EQ(Read("Applog.xml"), "not a datapacket");
 }
 
 TEST_F(AppLogTest, SixteenThreadsAtOnceLoseNoRow) {
-    TAppLog log(LogFile(), true, 0);
+    AppLog log(LogFile(), true, 0);
     constexpr int kThreads = 16;
     constexpr int kEach = 5;
     std::vector<std::thread> threads;
@@ -120,7 +120,7 @@ TEST_F(AppLogTest, SinkSeesEveryStoredRowAndTheInstalledLogIsUsed) {
         }
     } sink;
     LogMessage("nobody listens", "Server"); // no log installed: nothing happens
-    auto log = std::make_shared<TAppLog>(LogFile(), true, 2);
+    auto log = std::make_shared<AppLog>(LogFile(), true, 2);
     log->SetSink(&sink);
     InstallAppLog(log);
     LogMessage("Connecting: 10.0.0.1", "User");
