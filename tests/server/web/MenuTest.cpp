@@ -121,12 +121,9 @@ TEST_F(WebSessionTest, ASignOutPageThatCannotBeCopiedStillEndsTheSession) {
     folder.Write("Server.xml", ServerXml(page.string()));
     Start({{.name = "dave", .password = "pw"}});
     auto browser = SignedIn("dave", "pw");
-    std::filesystem::permissions(folder / "Files", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_exec);
+    // The copy's destination leads nowhere, so creating it fails (also for root).
+    std::filesystem::create_symlink(folder / "no-such-folder" / "bye.htm", folder / "Files" / "bye.htm");
     const int status = browser->Menu("Sign Out");
-    std::filesystem::permissions(folder / "Files", std::filesystem::perms::owner_all);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(browser->Shows("This session has ended.")) << browser->Page();
     EXPECT_EQ(connections.Value(), 0);
