@@ -25,11 +25,16 @@ void ServerCore::PrepareProgramFolder() {
 
 void ServerCore::LoadSettings() {
     FSettings.emplace(true);  // never throws: what cannot be read stays empty or zero
+    std::shared_ptr<AppLog> log;
     RunStartupStep("opening the application log", [&] {
-        InstallAppLog(std::make_shared<AppLog>(AppPaths().AppLogFile, Settings().LogActive,
-                                               Settings().MaxLogEntries));
+        log = std::make_shared<AppLog>(AppPaths().AppLogFile, Settings().LogActive,
+                                       Settings().MaxLogEntries);
+        InstallAppLog(log);
     });
     LogMessage("Server started", "Server");
+    // The start is on disk before the first session can be logged.
+    if (log)
+        log->Flush();
 }
 
 const TServerSettings& ServerCore::Settings() const {

@@ -147,6 +147,6 @@ void RegisterClientAccess(TStationObject& Station) {
                                                                               : WMT_CLIENT_DISCONNECT_EX,
                          0);
     });
-    auto access = std::make_shared<StreamAccessList>(std::filesystem::path(AppPaths().AppPath) / "IPMan.xml");
+    auto access = std::make_shared<StreamAccessList>(AccessListPath());
     writer->SetAccessCheck([access](const std::string& address) { return access->IsAllowed(address); });
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The access list as a station's network sink applies it: each IPMan.xml row names exactly one
 // address (no wildcard parts); an address is refused when a "Block" row names it and no "Allow"
-// row does. The list is read again at an accept when the file changed. A list that exists but
-// cannot be read refuses every player and is logged once per change of the file.
+// row does. The rows come from the server's one cached reader of the file, so a change is seen
+// at the next accept and an unreadable list refuses every player (logged once per change).
+
+#include "AccessListFile.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,21 +25,12 @@ public:
     std::set<std::string> Included();
 
 private:
-    struct Stamp {
-        long long modifiedNs = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    enum class State { Missing, Readable, Unreadable };
-
+    // Rebuilds the two sets when the reader has a new version of the file.
     void Refresh();
-    void Load(const std::filesystem::path& file);
 
     std::filesystem::path FFile;
     std::mutex FMutex;
-    State FState = State::Missing;
-    std::optional<Stamp> FStamp;
+    std::shared_ptr<const AccessListContents> FList;
     std::set<std::string> FExcluded;
     std::set<std::string> FIncluded;
 };

@@ -4,7 +4,7 @@
 #include "DataModule.h"
 #include "FmxUtils.h"
 #include "ServerController.h"
-#include "ServerSettings.h"
+#include "ServerSettingsCache.h"
 #include "VersionInfoTable.h"
 #include "pages/FormHTMLViewer.h"
 #include "pages/Pages.h"
@@ -191,13 +191,13 @@ void TframMenu::IWTimer1Timer(web::Component&) {
 
 void SignOut() {
     TDataModule1& data = SessionData();
-    const TServerSettings settings(false);
+    const auto settings = CurrentServerSettings();
     LogMessage(data.UserName + " signed out", "User");
     web::Session& session = *web::CurrentSession();
     std::string redirect;
     try {
         const std::string files = data.Controller().Paths().FilesPath;
-        std::string file = platform::files::ToSlashes(settings.LogOutFile);
+        std::string file = platform::files::ToSlashes(settings->LogOutFile);
         if (!file.empty() && file.find('/') == std::string::npos)
             file = files + file;
         const std::string name = std::filesystem::path(file).filename().string();

@@ -6,6 +6,7 @@
 #include "DataModule.h"
 #include "LocalIP.h"
 #include "ServerSettings.h"
+#include "ServerSettingsCache.h"
 #include "pages/FormMain.h"
 #include "pages/WapMain.h"
 
@@ -60,10 +61,10 @@ void TIWServerController::OnNewSession(platform::web::Session& session) {
     if (IsIPAllowed(address))
         return;
     try {
-        const TServerSettings settings(false);
+        const auto settings = CurrentServerSettings();
         LogMessage("Access denied for " + address, "Banned");
         // The field holds the text the browser is shown, not a file name.
-        session.Terminate(settings.AccessDeniedFile);
+        session.Terminate(settings->AccessDeniedFile);
     } catch (const std::exception&) {
         // A refusal that fails lets the session go on, as an allowed one would.
     }
@@ -93,7 +94,7 @@ std::unique_ptr<platform::web::Form> TIWServerController::CreateWapStartForm(pla
 std::optional<std::string> TIWServerController::RefuseRequest(const std::string& remoteAddress) {
     if (IsIPAllowed(platform::net::ToDottedIPv4(remoteAddress)))
         return std::nullopt;
-    return TServerSettings(false).AccessDeniedFile;
+    return CurrentServerSettings()->AccessDeniedFile;
 }
 
 bool TIWServerController::MayServeFile(const std::string& relativeName,

@@ -7,7 +7,7 @@
 #include "PasswordHash.h"
 #include "ClientObject.h"
 #include "ServerController.h"
-#include "ServerSettings.h"
+#include "ServerSettingsCache.h"
 #include "UserProfile.h"
 
 #include "files/PathNames.h"
@@ -30,7 +30,7 @@ TFormMain::TFormMain()
       ePassword(IWRegion1.Add<web::Edit>("ePassword")),
       bbSignIn(IWRegion1.Add<web::Button>("bbSignIn")), RegionP(Add<web::Region>("RegionP")),
       IWLabel3(RegionP.Add<web::Label>("IWLabel3")) {
-    SetTitle(TServerSettings(false).Title);
+    SetTitle(CurrentServerSettings()->Title);
     SetTemplateFile("login.htm");
     RegionLogin.SetBounds(0, 0, 327, 119);
     RegionLogin.SetBorderWidth(1);
