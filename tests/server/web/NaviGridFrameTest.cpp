@@ -49,6 +49,8 @@ protected:
     void Open(TPageKind kind, int rows) {
         folder.Write("Audio.xml", CatalogueXml(rows));
         Start({{.name = "dave", .password = "pw"}});
+        // One request first: the listener can miss a stop that comes before it serves.
+        Browser(port).GetFile("/files/help.htm");
         session = std::make_unique<platform::web::Session>("test", platform::web::SessionOrigin{"127.0.0.1"},
                                                            clock.Now(), closer);
         current.emplace(session.get());
