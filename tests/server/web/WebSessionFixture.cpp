@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "PasswordHash.h"
+#include "support/ServerXml.h"
 
 #include <cstdlib>
 #include <regex>
@@ -60,15 +61,9 @@ std::string UsersXml(const std::vector<UserRow>& rows) {
 }
 
 std::string ServerXml(const std::string& logOutFile) {
-    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-           R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="ServerURL" fieldtype="string" WIDTH="400"/>)"
-           R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="SSLPort" fieldtype="i4"/><FIELD attrname="SessionTimeout" fieldtype="i4"/>)"
-           R"(<FIELD attrname="LogOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="AccessDeniedFile" fieldtype="string" WIDTH="300"/>)"
-           R"(<FIELD attrname="SessionTimeOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="MaxLogEntries" fieldtype="i4"/>)"
-           R"(<FIELD attrname="LogActive" fieldtype="boolean"/>)"
-           R"(</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Title="Halvik Test" Port="0" SSLPort="0" LogOutFile=")" +
-           XmlAttribute(logOutFile) +
-           R"(" AccessDeniedFile="Denied" MaxLogEntries="0" LogActive="TRUE"/></ROWDATA></DATAPACKET>)";
+    return testsupport::ServerXmlWithRow(R"(<ROW Title="Halvik Test" Port="0" SSLPort="0" LogOutFile=")" +
+                                         XmlAttribute(logOutFile) +
+                                         R"(" AccessDeniedFile="Denied" MaxLogEntries="0" LogActive="TRUE"/>)");
 }
 
 void CapturedLog::RowLogged(const LogRow& row) {
