@@ -46,11 +46,6 @@ public:
     bool IsHttps() const noexcept { return origin_.https; }
     BrowserKind Browser() const noexcept { return origin_.browser; }
 
-    // Marked by the application once a user has signed in (signed-in sessions are the ones an
-    // administrator lists and the ones never made to room for new sessions).
-    void MarkSignedIn() noexcept { signedIn_ = true; }
-    bool SignedIn() const noexcept { return signedIn_; }
-
     void SetData(std::unique_ptr<SessionObject> data) { data_ = std::move(data); }
     SessionObject* Data() const noexcept { return data_.get(); }
     template <class T>
