@@ -1,8 +1,12 @@
 #include "FindFile.h"
 
+#include "files/FileDescriptor.h"
 #include "files/Wildcard.h"
+#include "text/Encoding.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -30,6 +34,19 @@ std::vector<std::string> SplitMasks(const std::string& masks) {
         start = end + 1;
     }
     return list;
+}
+
+// The size of `path` when it is a regular file that can be opened for reading. The type is
+// checked before opening and the open does not block, so a FIFO named like a media file (which
+// would wait for a writer for ever), a socket or a device is passed over.
+std::optional<std::uint64_t> ReadableFileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const platform::files::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 // Clears the scanner's pointer to its progress window when the scan ends, however it ends.
@@ -93,7 +110,8 @@ std::vector<TFindFile::Entry> TFindFile::ListEntries(const std::string& folder, 
         std::error_code statError;
         entry.isLink = it->is_symlink(statError);
         entry.isFolder = it->is_directory(statError);
-        if (!entry.isFolder) {
+        entry.isRegular = it->is_regular_file(statError);
+        if (entry.isRegular) {
             const auto size = it->file_size(statError);
             entry.size = statError ? 0 : size;
         }
@@ -121,7 +139,7 @@ void TFindFile::ScanFolder(const std::string& folder) {
                 return;
             ++ScannedCount;
             FProgressForm->UpdateProgress(folder, entry.name, ScannedCount, AddedCount);
-            if (static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024)
+            if (entry.isRegular && static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024)
                 AddOfKind(entry.name, std::to_string(entry.size), folder);
             FProgressForm->ProcessMessages(false);
         }
@@ -164,13 +182,10 @@ void TFindFile::AddFiles(const std::vector<std::string>& paths) {
         ++ScannedCount;
         try {
             const std::string name = fs::path(path).filename().string();
-            std::ifstream file(folder + name, std::ios::binary);
-            if (!file)
-                throw std::system_error(errno, std::generic_category(), path);
-            const auto size = fs::file_size(folder + name);
-            file.close();
+            const auto size = ReadableFileSize(folder + name);
             FProgressForm->UpdateProgress(folder, name, ScannedCount, AddedCount);
-            AddOfKind(name, std::to_string(size), folder);
+            if (size)
+                AddOfKind(name, std::to_string(*size), folder);
         } catch (const std::exception&) {
             // One file that cannot be read or added does not stop the others.
         }
@@ -181,13 +196,9 @@ void TFindFile::AddFiles(const std::vector<std::string>& paths) {
 void TFindFile::AddFile(const std::string& path) {
     try {
         const fs::path file(path);
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream)
-            return;
-        const auto size = fs::file_size(file);
-        stream.close();
-        AddOfKind(file.filename().string(), std::to_string(size),
-                  WithTrailingSlash(file.parent_path().string()));
+        if (const auto size = ReadableFileSize(path))
+            AddOfKind(file.filename().string(), std::to_string(*size),
+                      WithTrailingSlash(file.parent_path().string()));
     } catch (const std::exception&) {
         // Passed over as the callers expect: the file is simply not added.
     }
@@ -210,7 +221,34 @@ void TFindFile::CollectFiles(const std::string& folder) {
     }
 }
 
+bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
+    const std::string path = folder + name;
+    if (platform::text::IsValidUtf8(path))
+        return true;
+    ++UnstorableCount;
+    if (UnstorableNames.size() < kNamedUnstorable)
+        UnstorableNames.push_back(platform::text::EscapeInvalidUtf8(path));
+    return false;
+}
+
+std::string TFindFile::UnstorableReport() const {
+    if (UnstorableCount == 0)
+        return "";
+    std::string report = std::to_string(UnstorableCount) +
+                         (UnstorableCount == 1 ? " file was" : " files were") +
+                         " left out because the name is not valid UTF-8. Rename ";
+    report += UnstorableCount == 1 ? "it" : "them";
+    report += " and add again:";
+    for (const auto& name : UnstorableNames)
+        report += "\n" + name;
+    if (static_cast<std::size_t>(UnstorableCount) > UnstorableNames.size())
+        report += "\n...";
+    return report;
+}
+
 void TFindFile::AddOfKind(const std::string& name, const std::string& size, const std::string& folder) {
+    if (!IsStorableName(name, folder))
+        return;
     switch (FileKind) {
     case kAudio: AddAudioFile(name, size, folder); break;
     case kVideo: AddVideoFile(name, size, folder); break;

@@ -69,6 +69,13 @@ public:
     std::int32_t MinSizeKB = 0;
     std::int32_t ScannedCount = 0;
     std::int32_t AddedCount = 0;
+    // Files left out because their path is not valid UTF-8 (it could not be stored and opened
+    // again): how many, and the first kNamedUnstorable of them with their odd bytes escaped.
+    static constexpr std::size_t kNamedUnstorable = 5;
+    std::int32_t UnstorableCount = 0;
+    std::vector<std::string> UnstorableNames;
+    // What the user is told about those files; empty when there were none.
+    std::string UnstorableReport() const;
 
     // Makes the progress window of Execute and AddFiles.
     ScanProgressFactory ProgressFactory = CreateDefaultScanProgress;
@@ -79,6 +86,7 @@ private:
         std::uint64_t size = 0;
         bool isFolder = false;
         bool isLink = false;
+        bool isRegular = false; // a FIFO, socket or device is never opened
     };
 
     std::vector<Entry> ListEntries(const std::string& folder, const std::string& mask,
@@ -88,7 +96,7 @@ private:
     void AddOfKind(const std::string& name, const std::string& size, const std::string& folder);
     bool IsDuplicate(const std::string& fullPath);
     void MakeKnownPaths();
-    void AddKnownPath(const std::string& storedPath);
+    bool IsStorableName(const std::string& name, const std::string& folder);
     void NoteAdded(const std::string& storedPath); // after the row's post
     unsigned AttributeMask() const;
 
@@ -98,13 +106,12 @@ private:
     TID3v2 FID3v2;
     ScanProgress* FProgressForm = nullptr; // the window while a scan runs
 
-    // The FullPath of every row, case-folded, so that the duplicate test of each file needs no
-    // pass over the table; current while DataSet stays at `generation`.
+    // The FullPath of every row, so that the duplicate test of each file needs no pass over the
+    // table; current while DataSet stays at `generation`.
     struct KnownPaths {
         const platform::data::Dataset* of = nullptr;
         std::uint64_t generation = 0;
-        std::unordered_set<std::string> folded;
-        std::vector<std::string> unfoldable; // not UTF-8: compared one by one
+        std::unordered_set<std::string> paths;
     };
     KnownPaths FKnownPaths;
 };

@@ -1,5 +1,7 @@
 #include "files/FileUpdateLock.h"
 
+#include "files/SaveTemporaries.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -61,6 +63,8 @@ FileUpdateLock::FileUpdateLock(const std::filesystem::path& path) : state_(std::
         }
     }
     state_->sidecar = fd;
+    // No other save of this file runs now: what earlier interrupted saves left can go.
+    RemoveLeftoverTemporaries(canonical);
 }
 
 FileUpdateLock::~FileUpdateLock() = default;

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "CategoryLists.h"
 #include "ClientList.h"
+#include "InterruptedSaves.h"
 #include "PlaylistObj.h"
 #include "ResourceExport.h"
 #include "StationThreads.h"
@@ -77,6 +78,7 @@ TServerCore::~TServerCore() {
 }
 
 void TServerCore::PrepareProgramFolder() {
+    RemoveInterruptedSaves(AppPaths(), DataFileOwner::Server);
     ExportDataFiles(AppPaths());
     ClearTempMediaFiles();
 }
