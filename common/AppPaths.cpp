@@ -8,7 +8,7 @@
 namespace {
 
 // The documented globals: written before any thread starts, read-only afterwards.
-TAppPaths gAppPaths;
+ProgramPaths gAppPaths;
 
 std::string WithTrailingSlash(const std::filesystem::path& folder) {
     std::string text = folder.string();
@@ -19,7 +19,7 @@ std::string WithTrailingSlash(const std::filesystem::path& folder) {
 
 // Missing working folders are created with their parents; a folder that cannot be created is
 // passed over silently, and a failure on the first ends the attempt before the second.
-void CreateWorkingFolders(const TAppPaths& paths) noexcept {
+void CreateWorkingFolders(const ProgramPaths& paths) noexcept {
     std::error_code ec;
     std::filesystem::create_directories(paths.FilesTempPath, ec);
     if (ec)
@@ -29,10 +29,10 @@ void CreateWorkingFolders(const TAppPaths& paths) noexcept {
 
 } // namespace
 
-const TAppPaths& AppPaths() noexcept { return gAppPaths; }
+const ProgramPaths& AppPaths() noexcept { return gAppPaths; }
 
-TAppPaths MakeAppPaths(const std::filesystem::path& programFolder) {
-    TAppPaths paths;
+ProgramPaths MakeAppPaths(const std::filesystem::path& programFolder) {
+    ProgramPaths paths;
     paths.AppPath = WithTrailingSlash(programFolder);
     const std::string& app = paths.AppPath;
     paths.UsersPath = app + "Users/";
@@ -61,4 +61,4 @@ void InitAppPathsFor(const std::filesystem::path& programFolder) {
     CreateWorkingFolders(gAppPaths);
 }
 
-void ClearAppPaths() noexcept { gAppPaths = TAppPaths{}; }
+void ClearAppPaths() noexcept { gAppPaths = ProgramPaths{}; }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-struct TAppPaths {
+struct ProgramPaths {
     std::string AppPath;          // the program folder, with a trailing "/"
     std::string UsersPath;        // Users/
     std::string MainIniFile;      // main.ini
@@ -33,10 +33,10 @@ struct RemoteRecord {
 };
 
 // The path constants of the running program; empty before InitAppPaths and after ClearAppPaths.
-const TAppPaths& AppPaths() noexcept;
+const ProgramPaths& AppPaths() noexcept;
 
 // The fourteen values for a program folder.
-TAppPaths MakeAppPaths(const std::filesystem::path& programFolder);
+ProgramPaths MakeAppPaths(const std::filesystem::path& programFolder);
 
 // Sets the path constants from the folder of the running executable and creates the working
 // folders Files/Temp/ and TEMP/. Acts only on its first call in the process.

@@ -10,12 +10,12 @@
 
 using platform::data::Dataset;
 
-void TCategoryList::Add(std::string_view value) {
+void CategoryList::Add(std::string_view value) {
     if (folded_.insert(platform::text::FoldCase(value)).second)
         values_.emplace_back(value);
 }
 
-std::string TCategoryList::SortedText() const {
+std::string CategoryList::SortedText() const {
     std::vector<std::string> sorted = values_;
     std::sort(sorted.begin(), sorted.end(), platform::text::LessIgnoreCase{});
     std::string text;
@@ -37,19 +37,19 @@ bool CatalogueExists(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-void WriteList(const std::filesystem::path& appPath, const char* name, const TCategoryList& list) {
+void WriteList(const std::filesystem::path& appPath, const char* name, const CategoryList& list) {
     platform::files::WriteFileAtomic(Existing(appPath, name), list.SortedText());
 }
 
 // Collects `field` of every row of the catalogue `name`; errors pass to the caller.
 void Collect(const std::filesystem::path& appPath, const char* name,
-             std::vector<std::pair<const char*, TCategoryList*>> columns) {
+             std::vector<std::pair<const char*, CategoryList*>> columns) {
     const auto path = Existing(appPath, name);
     if (!CatalogueExists(path))
         return;
     Dataset catalogue;
     catalogue.LoadFromFile(path);
-    std::vector<std::pair<std::size_t, TCategoryList*>> indexes;
+    std::vector<std::pair<std::size_t, CategoryList*>> indexes;
     for (const auto& [field, list] : columns) {
         const auto index = catalogue.FieldIndex(field);
         if (!index)
@@ -63,7 +63,7 @@ void Collect(const std::filesystem::path& appPath, const char* name,
 }
 
 void CollectQuietly(const std::filesystem::path& appPath, const char* name, const char* field,
-                    TCategoryList& list) {
+                    CategoryList& list) {
     try {
         Collect(appPath, name, {{field, &list}});
     } catch (const std::exception&) {
@@ -74,7 +74,7 @@ void CollectQuietly(const std::filesystem::path& appPath, const char* name, cons
 } // namespace
 
 void WriteCategoryLists(const std::filesystem::path& appPath) {
-    TCategoryList artists, albums, genres, years;
+    CategoryList artists, albums, genres, years;
     Collect(appPath, "Audio.xml",
             {{"Artist", &artists}, {"Album", &albums}, {"Genre", &genres}, {"Year", &years}});
     WriteList(appPath, "AudioArtist.c1t", artists);
@@ -82,11 +82,11 @@ void WriteCategoryLists(const std::filesystem::path& appPath) {
     WriteList(appPath, "AudioGenre.c1t", genres);
     WriteList(appPath, "AudioYear.c1t", years);
 
-    TCategoryList videoCategories;
+    CategoryList videoCategories;
     CollectQuietly(appPath, "Video.xml", "Category", videoCategories);
     WriteList(appPath, "VidCat.c1t", videoCategories);
 
-    TCategoryList imageCategories;
+    CategoryList imageCategories;
     CollectQuietly(appPath, "Image.xml", "Category", imageCategories);
     WriteList(appPath, "ImgCat.c1t", imageCategories);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Distinct values without regard to case; the spelling met first stays.
-class TCategoryList {
+class CategoryList {
 public:
     void Add(std::string_view value);
     void Clear() noexcept {

@@ -46,7 +46,7 @@ std::string JoinFileMask(const std::vector<std::string>& extensions) {
     return mask;
 }
 
-std::string BuildFileMask(int fileKind, const TAppPaths& paths) {
+std::string BuildFileMask(int fileKind, const ProgramPaths& paths) {
     return JoinFileMask(ReadFileTypes(fileKind, paths.MainIniFile));
 }
 

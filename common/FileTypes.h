@@ -26,7 +26,7 @@ std::vector<std::string> ReadFileTypes(int fileKind, const std::filesystem::path
 
 // The file mask of a kind for the folder scanner: "*.MP3;*.WAV;*.MID" for the template's audio
 // types; "" when the kind has none. Reads "Main.ini" in the program folder.
-std::string BuildFileMask(int fileKind, const TAppPaths& paths = AppPaths());
+std::string BuildFileMask(int fileKind, const ProgramPaths& paths = AppPaths());
 
 // The masks of `extensions` joined with ";" ("*." before each, empty names left out).
 std::string JoinFileMask(const std::vector<std::string>& extensions);

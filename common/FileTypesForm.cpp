@@ -13,7 +13,7 @@
 
 using platform::desktop::RunGuarded;
 
-TfrmFileTypes::TfrmFileTypes(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+TfrmFileTypes::TfrmFileTypes(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                              QWidget* parent)
     : QDialog(parent), FPrompts(prompts) {
     // FormCreate

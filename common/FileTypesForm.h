@@ -17,7 +17,7 @@ class QPushButton;
 
 class TfrmFileTypes : public QDialog {
 public:
-    TfrmFileTypes(platform::desktop::Prompts& prompts, const TAppPaths& paths = AppPaths(),
+    TfrmFileTypes(platform::desktop::Prompts& prompts, const ProgramPaths& paths = AppPaths(),
                   QWidget* parent = nullptr);
 
     int FileKind = 0; // the kind shown; callers may set it before showing the dialog

@@ -78,7 +78,7 @@ public:
     std::string UnstorableReport() const;
 
     // Makes the progress window of Execute and AddFiles.
-    ScanProgressFactory ProgressFactory = CreateDefaultScanProgress;
+    ScanProgressFactory ProgressFactory = CreateSilentScanProgress;
 
 private:
     struct Entry {

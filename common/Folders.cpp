@@ -20,7 +20,7 @@ std::string FoldersSection(int fileKind) {
     return fileKind >= 0 && fileKind <= 2 ? kSections[fileKind] : "";
 }
 
-TfrmFolders::TfrmFolders(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+TfrmFolders::TfrmFolders(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                          QWidget* parent)
     : QDialog(parent), FPrompts(prompts) {
     // FormCreate

@@ -20,7 +20,7 @@ std::string FoldersSection(int fileKind);
 
 class TfrmFolders : public QDialog {
 public:
-    TfrmFolders(platform::desktop::Prompts& prompts, const TAppPaths& paths = AppPaths(),
+    TfrmFolders(platform::desktop::Prompts& prompts, const ProgramPaths& paths = AppPaths(),
                 QWidget* parent = nullptr);
 
     int FileKind = 0; // set by the opener before showing the dialog

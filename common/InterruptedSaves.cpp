@@ -2,7 +2,7 @@
 
 #include "files/SaveTemporaries.h"
 
-void RemoveInterruptedSaves(const TAppPaths& paths, DataFileOwner owner) noexcept {
+void RemoveInterruptedSaves(const ProgramPaths& paths, DataFileOwner owner) noexcept {
     const std::filesystem::path folder = paths.AppPath;
     switch (owner) {
     case DataFileOwner::Server:

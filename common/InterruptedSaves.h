@@ -8,4 +8,4 @@
 enum class DataFileOwner { Server, LibraryManager };
 
 // Removes the leftovers of interrupted saves of the data files `owner` writes; never throws.
-void RemoveInterruptedSaves(const TAppPaths& paths, DataFileOwner owner) noexcept;
+void RemoveInterruptedSaves(const ProgramPaths& paths, DataFileOwner owner) noexcept;

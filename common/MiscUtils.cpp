@@ -1,12 +1,8 @@
 #include "MiscUtils.h"
 
 #include "data/IniFile.h"
-#include "files/AtomicFile.h"
 #include "files/PathNames.h"
-#include "text/Encoding.h"
 
-#include <QApplication>
-#include <QString>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,11 +11,6 @@ namespace {
 
 constexpr const char* kMainSection = "MAIN";
 constexpr const char* kSkinFileKey = "SKINFILE";
-
-void ApplyToApplication(const std::string& styleSheet) {
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        application->setStyleSheet(QString::fromStdString(styleSheet));
-}
 
 bool FileExists(const std::string& name) {
     if (name.empty())
@@ -34,27 +25,12 @@ bool IsBlank(const std::string& s) {
 
 } // namespace
 
-TSkinData::TSkinData() : FApply(ApplyToApplication) {}
-
-TSkinData::TSkinData(Applier apply) : FApply(std::move(apply)) {}
-
-void TSkinData::SetSkinFile(const std::string& fileName) {
-    std::string styleSheet;
-    if (!fileName.empty()) {
-        const auto bytes =
-            platform::files::ReadFileBytes(platform::files::ResolveNoCase(fileName));
-        styleSheet = platform::text::DecodeText(bytes);
-    }
-    FApply(styleSheet);
-    FSkinFile = fileName;
-}
-
-void SaveSkinSetting(const TSkinData& skin, const TAppPaths& paths) {
+void SaveSkinSetting(const TSkinData& skin, const ProgramPaths& paths) {
     platform::data::IniFile(paths.MainIniFile)
         .WriteString(kMainSection, kSkinFileKey, skin.SkinFile());
 }
 
-void LoadSkinSetting(TSkinData& skin, const TAppPaths& paths) {
+void LoadSkinSetting(TSkinData& skin, const ProgramPaths& paths) {
     const std::string stored =
         platform::data::IniFile(paths.MainIniFile).ReadString(kMainSection, kSkinFileKey, "");
     const std::string fileName = platform::files::ToSlashes(stored);
@@ -62,13 +38,13 @@ void LoadSkinSetting(TSkinData& skin, const TAppPaths& paths) {
         skin.SetSkinFile(fileName);
 }
 
-void SelectSkinFile(TSkinData& skin, const std::string& caption, const TAppPaths& paths) {
+void SelectSkinFile(TSkinData& skin, const std::string& caption, const ProgramPaths& paths) {
     std::string name = caption;
     std::erase(name, '&');
     SelectSkinFileName(skin, name, paths);
 }
 
-void SelectSkinFileName(TSkinData& skin, const std::string& fileName, const TAppPaths& paths) {
+void SelectSkinFileName(TSkinData& skin, const std::string& fileName, const ProgramPaths& paths) {
     if (IsBlank(fileName))
         return;
     const std::string name = platform::files::ToSlashes(fileName);

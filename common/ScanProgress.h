@@ -26,10 +26,3 @@ using ScanProgressFactory = std::function<std::unique_ptr<ScanProgress>()>;
 
 // A progress that shows nothing and is never paused or cancelled.
 std::unique_ptr<ScanProgress> CreateSilentScanProgress();
-
-// The progress window of a desktop program: the scan dialog when a Qt application runs,
-// else a progress that shows nothing and is never paused or cancelled.
-std::unique_ptr<ScanProgress> CreateDefaultScanProgress();
-
-// The same with the added count's caption replaced (empty keeps "Total Added").
-std::unique_ptr<ScanProgress> CreateCaptionedScanProgress(const std::string& addedCaption);

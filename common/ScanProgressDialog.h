@@ -2,6 +2,8 @@
 // The scan's progress dialog: folder, file and the two counts, with Pause and Cancel buttons
 // that only set flags for the scan to read.
 
+#include "ScanProgress.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -30,3 +32,10 @@ public slots:
     void BitBtn1Click();
     void btnPauseClick();
 };
+
+// The progress window of a desktop program: the scan dialog when a Qt application runs,
+// else a progress that shows nothing and is never paused or cancelled.
+std::unique_ptr<ScanProgress> CreateDefaultScanProgress();
+
+// The same with the added count's caption replaced (empty keeps "Total Added").
+std::unique_ptr<ScanProgress> CreateCaptionedScanProgress(const std::string& addedCaption);

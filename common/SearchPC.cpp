@@ -31,7 +31,7 @@ std::string SearchProgressLabel(int fileKind) {
 }
 
 TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch search,
-                           const TAppPaths& paths, QWidget* parent)
+                           const ProgramPaths& paths, QWidget* parent)
     : QDialog(parent), FPrompts(prompts), FSearch(std::move(search)), FPaths(paths) {
     setWindowTitle(QStringLiteral("Search Computer"));
 
@@ -89,8 +89,8 @@ void TfrmSearchPC::BitBtn3Click() {
     });
 }
 
-TSearchRequest TfrmSearchPC::MakeRequest(const std::string& folder) const {
-    TSearchRequest request;
+SearchRequest TfrmSearchPC::MakeRequest(const std::string& folder) const {
+    SearchRequest request;
     request.InSubFolders = CheckBox1->isChecked();
     request.Path = folder;
     request.DataSet = DataSet;

@@ -24,7 +24,7 @@ class Dataset;
 }
 
 // The settings of one scan, in the order the scanner takes them.
-struct TSearchRequest {
+struct SearchRequest {
     bool InSubFolders = true;
     std::string Path;
     platform::data::Dataset* DataSet = nullptr;
@@ -36,7 +36,7 @@ struct TSearchRequest {
     std::string ProgressLabel;
 };
 
-using TFolderSearch = std::function<void(const TSearchRequest&)>;
+using TFolderSearch = std::function<void(const SearchRequest&)>;
 
 // The progress heading of a kind: "Audio", "Video" or "Images".
 std::string SearchProgressLabel(int fileKind);
@@ -44,7 +44,7 @@ std::string SearchProgressLabel(int fileKind);
 class TfrmSearchPC : public QDialog {
 public:
     TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch search,
-                 const TAppPaths& paths = AppPaths(), QWidget* parent = nullptr);
+                 const ProgramPaths& paths = AppPaths(), QWidget* parent = nullptr);
 
     // Set by the opener before it shows the dialog.
     platform::data::Dataset* DataSet = nullptr;
@@ -64,10 +64,10 @@ public:
     void BitBtn1Click();
 
     // The scan that "Search" would run now.
-    TSearchRequest MakeRequest(const std::string& folder) const;
+    SearchRequest MakeRequest(const std::string& folder) const;
 
 private:
     platform::desktop::Prompts& FPrompts;
     TFolderSearch FSearch;
-    TAppPaths FPaths;
+    ProgramPaths FPaths;
 };

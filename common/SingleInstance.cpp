@@ -11,12 +11,12 @@ std::string InstanceMutexName(std::string_view programPath) {
                                                        : programPath.substr(slash + 1));
 }
 
-TSingleInstance::TSingleInstance(std::string_view programPath, TInstanceMessage message,
+SingleInstance::SingleInstance(std::string_view programPath, InstanceMessage message,
                                  std::filesystem::path folder)
     : FName(InstanceMutexName(programPath)), FMessage(message),
       FChannel(FName, std::move(folder)) {}
 
-bool TSingleInstance::BecomeRunningInstance() {
+bool SingleInstance::BecomeRunningInstance() {
     try {
         return FChannel.TryBecomeFirst();
     } catch (const std::runtime_error&) {
@@ -24,11 +24,11 @@ bool TSingleInstance::BecomeRunningInstance() {
     }
 }
 
-bool TSingleInstance::HandOver() const {
+bool SingleInstance::HandOver() const {
     return FChannel.SendToFirst(FMessage.WParam, FMessage.LParam);
 }
 
-void TSingleInstance::Attach(QWidget& mainWindow, std::function<void(int, int)> wmUser) {
+void SingleInstance::Attach(QWidget& mainWindow, std::function<void(int, int)> wmUser) {
     QPointer<QWidget> window = &mainWindow;
     try {
         FChannel.Listen([window, wmUser = std::move(wmUser)](int wParam, int lParam) {

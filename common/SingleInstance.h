@@ -17,22 +17,22 @@
 class QWidget;
 
 // The two numbers of the message each program sends to its running copy.
-struct TInstanceMessage {
+struct InstanceMessage {
     int WParam = 0;
     int LParam = 0;
 };
 
-inline constexpr TInstanceMessage ServerInstanceMessage{3, 3};
-inline constexpr TInstanceMessage LibraryInstanceMessage{0, 0};
-inline constexpr TInstanceMessage UserManagerInstanceMessage{0, 0};
+inline constexpr InstanceMessage ServerInstanceMessage{3, 3};
+inline constexpr InstanceMessage LibraryInstanceMessage{0, 0};
+inline constexpr InstanceMessage UserManagerInstanceMessage{0, 0};
 
 // The file-name part of the program's own path (the first command-line element): copies of one
 // program file share it, whatever folder they run from.
 std::string InstanceMutexName(std::string_view programPath);
 
-class TSingleInstance {
+class SingleInstance {
 public:
-    TSingleInstance(std::string_view programPath, TInstanceMessage message,
+    SingleInstance(std::string_view programPath, InstanceMessage message,
                     std::filesystem::path folder = platform::desktop::DefaultInstanceFolder());
 
     // True when this is the only running copy; it then keeps that right until it ends. When the
@@ -53,7 +53,7 @@ public:
 
 private:
     std::string FName;
-    TInstanceMessage FMessage;
+    InstanceMessage FMessage;
     platform::desktop::InstanceChannel FChannel;
 };
 

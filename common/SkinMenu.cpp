@@ -69,7 +69,7 @@ QAction* AddSkinMenuItem(QMenu& parent, const std::string& fileName,
     return item;
 }
 
-void PopupMenuItemsClick(QAction& item, TSkinData& skin, const TAppPaths& paths) {
+void PopupMenuItemsClick(QAction& item, TSkinData& skin, const ProgramPaths& paths) {
     item.setChecked(true);
     SelectSkinFileName(skin, item.data().toString().toStdString(), paths);
     SaveSkinSetting(skin, paths);

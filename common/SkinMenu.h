@@ -29,4 +29,4 @@ QAction* AddSkinMenuItem(QMenu& parent, const std::string& fileName,
                          const std::function<void(QAction*)>& onClick);
 
 // What a click on a skin item does: check it, apply its skin file, remember the skin in force.
-void PopupMenuItemsClick(QAction& item, TSkinData& skin, const TAppPaths& paths = AppPaths());
+void PopupMenuItemsClick(QAction& item, TSkinData& skin, const ProgramPaths& paths = AppPaths());

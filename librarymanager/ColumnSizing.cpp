@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void AutoSizeColumnWidths(std::vector<TGridColumn>& columns, const TGridFrame& frame) {
+void AutoSizeColumnWidths(std::vector<GridColumn>& columns, const GridFrame& frame) {
     int used = 0;
     int flexible = 0;
     for (const auto& column : columns) {

@@ -36,7 +36,7 @@ std::filesystem::path LibraryFilePath(const std::string& storedPath) {
     return platform::files::ResolveNoCase(platform::files::ToSlashes(storedPath));
 }
 
-bool TLibraryCatalogue::Open(int fileKind, const std::filesystem::path& appPath) {
+bool LibraryCatalogue::Open(int fileKind, const std::filesystem::path& appPath) {
     Close();
     FFileName = appPath / CatalogueFileName(fileKind);
     if (!platform::files::ExistsNoCase(FFileName))
@@ -47,12 +47,12 @@ bool TLibraryCatalogue::Open(int fileKind, const std::filesystem::path& appPath)
     return true;
 }
 
-void TLibraryCatalogue::Close() noexcept {
+void LibraryCatalogue::Close() noexcept {
     FData.Close();
     FEmptied = false;
 }
 
-bool TLibraryCatalogue::Save() {
+bool LibraryCatalogue::Save() {
     if (!FData.Active() || (FData.ChangeCount() == 0 && !FEmptied))
         return false;
     const auto path = platform::files::ResolveNoCase(FFileName);
@@ -64,14 +64,14 @@ bool TLibraryCatalogue::Save() {
     return true;
 }
 
-void TLibraryCatalogue::EmptyAll() {
+void LibraryCatalogue::EmptyAll() {
     if (!FData.Active())
         return;
     FData.EmptyDataSet();
     FEmptied = true;
 }
 
-std::string TLibraryCatalogue::CurrentFullPath() {
+std::string LibraryCatalogue::CurrentFullPath() {
     if (!FData.Active() || FData.RecordCount() == 0 || !FData.FieldIndex("FullPath"))
         return "";
     return FData.FieldByName("FullPath").AsString();

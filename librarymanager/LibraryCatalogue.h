@@ -18,7 +18,7 @@ bool LibraryFileExists(const std::string& storedPath);
 // The path to open for a catalogue row (the existing spelling when one exists).
 std::filesystem::path LibraryFilePath(const std::string& storedPath);
 
-class TLibraryCatalogue {
+class LibraryCatalogue {
 public:
     platform::data::Dataset& Data() noexcept { return FData; }
     bool Active() const noexcept { return FData.Active(); }

@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-class TLibraryTableModel final : public platform::desktop::DatasetTableModel {
+class LibraryTableModel final : public platform::desktop::DatasetTableModel {
 public:
     using DatasetTableModel::DatasetTableModel;
 

@@ -5,18 +5,18 @@
 
 using platform::media::PlayerState;
 
-TPlaybackControl::TPlaybackControl(platform::media::Player& player, TPreviewPanels& panels,
+PlaybackControl::PlaybackControl(platform::media::Player& player, PreviewPanels& panels,
                                    Probe probe)
     : FPlayer(player), FPanels(panels), FProbe(std::move(probe)) {}
 
-std::string TPlaybackControl::CurrentFullPath() const {
+std::string PlaybackControl::CurrentFullPath() const {
     if (FData == nullptr || !FData->Active() || FData->RecordCount() == 0 ||
         !FData->FieldIndex("FullPath"))
         return "";
     return FData->FieldByName("FullPath").AsString();
 }
 
-void TPlaybackControl::bbPlayClick() {
+void PlaybackControl::bbPlayClick() {
     const std::string path = CurrentFullPath();
     if (FFileKind != AudioKind && FFileKind != VideoKind)
         return;
@@ -33,30 +33,30 @@ void TPlaybackControl::bbPlayClick() {
         PlayFile(path);
 }
 
-void TPlaybackControl::BitBtn8Click() {
+void PlaybackControl::BitBtn8Click() {
     if (FPlayer.State() == PlayerState::Paused)
         FPlayer.Play();
     else
         FPlayer.Pause();
 }
 
-void TPlaybackControl::BitBtn7Click() { FPlayer.Stop(); }
+void PlaybackControl::BitBtn7Click() { FPlayer.Stop(); }
 
-void TPlaybackControl::bbPriorClick() {
+void PlaybackControl::bbPriorClick() {
     if (FData == nullptr || !FData->Active())
         return;
     FData->Prior();
     AfterMove();
 }
 
-void TPlaybackControl::bbNextClick() {
+void PlaybackControl::bbNextClick() {
     if (FData == nullptr || !FData->Active())
         return;
     FData->Next();
     AfterMove();
 }
 
-void TPlaybackControl::AfterMove() {
+void PlaybackControl::AfterMove() {
     FPanels.CursorMoved();
     if (FFileKind == ImageKind) {
         if (FData->RecNo() > 0)
@@ -69,17 +69,17 @@ void TPlaybackControl::AfterMove() {
     }
 }
 
-void TPlaybackControl::dbgLibDblClick() {
+void PlaybackControl::dbgLibDblClick() {
     FPlayer.Stop();
     bbPlayClick();
 }
 
-void TPlaybackControl::dbgLibCellClick() {
+void PlaybackControl::dbgLibCellClick() {
     if (FFileKind == ImageKind && FData != nullptr && FData->Active() && FData->RecNo() > 0)
         FPanels.ShowImage(CurrentFullPath());
 }
 
-void TPlaybackControl::FilterGraph1GraphComplete() {
+void PlaybackControl::FilterGraph1GraphComplete() {
     if (FData == nullptr || !FData->Active())
         return;
     FData->Next();
@@ -90,7 +90,7 @@ void TPlaybackControl::FilterGraph1GraphComplete() {
     bbPlayClick();
 }
 
-void TPlaybackControl::PlayFile(const std::string& storedPath) {
+void PlaybackControl::PlayFile(const std::string& storedPath) {
     if (!LibraryFileExists(storedPath))
         return;
     const auto path = LibraryFilePath(storedPath);

@@ -12,9 +12,9 @@
 #include <string>
 
 // What the player bar asks of the window around it.
-class TPreviewPanels {
+class PreviewPanels {
 public:
-    virtual ~TPreviewPanels() = default;
+    virtual ~PreviewPanels() = default;
     virtual void ShowVideoPanel() = 0;
     virtual void HideVideoPanel() = 0;
     virtual void ShowImage(const std::string& storedPath) = 0;
@@ -24,11 +24,11 @@ public:
     virtual void CursorMoved() = 0;
 };
 
-class TPlaybackControl {
+class PlaybackControl {
 public:
     using Probe = std::function<EnumVid(const std::filesystem::path&)>;
 
-    TPlaybackControl(platform::media::Player& player, TPreviewPanels& panels, Probe probe);
+    PlaybackControl(platform::media::Player& player, PreviewPanels& panels, Probe probe);
 
     // The catalogue shown and its kind (-1 while no kind is selected).
     void SetLibrary(platform::data::Dataset* data, int fileKind) noexcept {
@@ -52,7 +52,7 @@ private:
     void AfterMove();
 
     platform::media::Player& FPlayer;
-    TPreviewPanels& FPanels;
+    PreviewPanels& FPanels;
     Probe FProbe;
     platform::data::Dataset* FData = nullptr;
     int FFileKind = -1;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-struct TRowRange {
+struct RowRange {
     int First = 0;  // record numbers to select, First..Last
     int Last = 0;
     int EndOn = 0;  // the record the cursor ends on
@@ -13,4 +13,4 @@ struct TRowRange {
 // The range a shift-click on record `current` adds, for anchor record `anchor` (0: none).
 // Below the anchor: anchor .. current-1, ending on current; above it: current .. anchor-1,
 // ending on the anchor. Nothing without an anchor or on the anchor itself.
-std::optional<TRowRange> ShiftClickRange(int anchor, int current);
+std::optional<RowRange> ShiftClickRange(int anchor, int current);

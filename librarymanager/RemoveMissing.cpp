@@ -1,11 +1,12 @@
 #include "RemoveMissing.h"
 
 #include "LibraryCatalogue.h"
+#include "ScanProgressDialog.h"
 
 #include <filesystem>
 
-TRemovalResult RemoveMissingFiles(platform::data::Dataset& data, ScanProgress& progress) {
-    TRemovalResult result;
+RemovalResult RemoveMissingFiles(platform::data::Dataset& data, ScanProgress& progress) {
+    RemovalResult result;
     if (!data.Active())
         return result;
     data.First();

@@ -6,7 +6,7 @@
 #include "ScanProgress.h"
 #include "data/Dataset.h"
 
-struct TRemovalResult {
+struct RemovalResult {
     int Removed = 0;
     int Scanned = 0;
     bool Cancelled = false;
@@ -14,7 +14,7 @@ struct TRemovalResult {
 
 // Walks `data` from its first row. A cancel stops after the row in hand (what was removed
 // stays removed); a full pass ends on the first row again.
-TRemovalResult RemoveMissingFiles(platform::data::Dataset& data, ScanProgress& progress);
+RemovalResult RemoveMissingFiles(platform::data::Dataset& data, ScanProgress& progress);
 
 // The scan-progress dialog with its added count captioned "Total Removed" (silent when no Qt
 // application runs).

@@ -8,7 +8,7 @@
 #include "MiscUtils.h"
 #include "PlaybackControl.h"
 #include "RemoveMissing.h"
-#include "ScanProgress.h"
+#include "ScanProgressDialog.h"
 #include "SearchPC.h"
 #include "TitleSort.h"
 
@@ -35,9 +35,9 @@ class QTableView;
 class QTimer;
 class QTreeWidget;
 
-class TfrmShelvorMain : public QMainWindow, private TPreviewPanels {
+class TfrmShelvorMain : public QMainWindow, private PreviewPanels {
 public:
-    TfrmShelvorMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+    TfrmShelvorMain(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                     std::unique_ptr<platform::media::Player> player, QWidget* parent = nullptr);
     ~TfrmShelvorMain() override;
 
@@ -79,7 +79,7 @@ public:
     // Fields.
     bool FLoading = true;
     int FSelectAnchor = 0;
-    TTitleSort FSort;
+    TitleSort FSort;
 
     // Test seams: the progress windows and how the modal "Search Computer" dialog is shown.
     ScanProgressFactory FRemovalProgressFactory = CreateRemovalProgress;
@@ -87,10 +87,10 @@ public:
     std::function<void(QDialog&)> FShowModal;
 
     platform::data::Dataset& cdsLib() noexcept { return FLibrary.Data(); }
-    TLibraryCatalogue& Library() noexcept { return FLibrary; }
-    TLibraryTableModel& GridModel() noexcept { return *FModel; }
+    LibraryCatalogue& Library() noexcept { return FLibrary; }
+    LibraryTableModel& GridModel() noexcept { return *FModel; }
     platform::media::Player& MediaPlayer() noexcept { return *FPlayer; }
-    TPlaybackControl& Playback() noexcept { return FPlayback; }
+    PlaybackControl& Playback() noexcept { return FPlayback; }
     // The media kind of the selected tree node; -1 without one.
     int SelectedKind() const;
     void SelectKind(int fileKind);
@@ -122,7 +122,7 @@ public:
     void bbCloseClick();
     void PopupMenuItemsClick(QAction* item);
 
-    // Player bar and grid (the logic lives in TPlaybackControl).
+    // Player bar and grid (the logic lives in PlaybackControl).
     void bbPlayClick();
     void BitBtn8Click();
     void BitBtn7Click();
@@ -147,7 +147,7 @@ public:
     void ShowImagePanel();
 
     // What the search dialog's "Search" runs: the folder scanner over the request.
-    void RunFolderSearch(const TSearchRequest& request);
+    void RunFolderSearch(const SearchRequest& request);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -172,11 +172,11 @@ private:
     bool LocateRowId(const std::string& rowId);
 
     platform::desktop::Prompts& FPrompts;
-    TAppPaths FPaths;
-    TLibraryCatalogue FLibrary;
-    TLibraryTableModel* FModel;
+    ProgramPaths FPaths;
+    LibraryCatalogue FLibrary;
+    LibraryTableModel* FModel;
     std::unique_ptr<platform::media::Player> FPlayer;
-    TPlaybackControl FPlayback;
+    PlaybackControl FPlayback;
     TSkinData FSkin;
     QTimer* FPlayerTimer;
     bool FShown = false;

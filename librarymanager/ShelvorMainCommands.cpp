@@ -44,7 +44,7 @@ void ReportLeftOut(platform::desktop::Prompts& prompts, const TFindFile& scanner
 
 } // namespace
 
-void TfrmShelvorMain::RunFolderSearch(const TSearchRequest& request) {
+void TfrmShelvorMain::RunFolderSearch(const SearchRequest& request) {
     TFindFile scanner;
     scanner.InSubFolders = request.InSubFolders;
     scanner.SetPath(request.Path);
@@ -66,7 +66,7 @@ void TfrmShelvorMain::miSearchComputer1Click() {
         return;
     SetBrowseMode(false);
     try {
-        TfrmSearchPC dialog(FPrompts, [this](const TSearchRequest& request) { RunFolderSearch(request); },
+        TfrmSearchPC dialog(FPrompts, [this](const SearchRequest& request) { RunFolderSearch(request); },
                             FPaths, this);
         dialog.seMin->setValue(SearchMinimumKB(kind));
         dialog.DataSet = &cdsLib();
@@ -197,7 +197,7 @@ std::vector<int> TfrmShelvorMain::SelectedRecNos() const {
 // Rows are found again by their id: deleting or re-sorting moves record numbers.
 std::vector<std::string> TfrmShelvorMain::SelectedRowIds() const {
     std::vector<std::string> ids;
-    auto& data = const_cast<TLibraryCatalogue&>(FLibrary).Data();
+    auto& data = const_cast<LibraryCatalogue&>(FLibrary).Data();
     const auto rowId = data.FieldIndex("Row_ID");
     if (!rowId)
         return ids;

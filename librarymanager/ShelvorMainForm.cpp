@@ -26,13 +26,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmShelvorMain::TfrmShelvorMain(platform::desktop::Prompts& prompts, const TAppPaths& paths,
+TfrmShelvorMain::TfrmShelvorMain(platform::desktop::Prompts& prompts, const ProgramPaths& paths,
                                  std::unique_ptr<platform::media::Player> player, QWidget* parent)
     : QMainWindow(parent), FPrompts(prompts), FPaths(paths), FPlayer(std::move(player)),
       FPlayback(*FPlayer, *this, [](const std::filesystem::path& file) { return ProbeMediaFile(file); }) {
     setWindowTitle(QStringLiteral("Media Library"));
     resize(826, 551);
-    FModel = new TLibraryTableModel(FLibrary.Data(), this);
+    FModel = new LibraryTableModel(FLibrary.Data(), this);
     FModel->SetErrorHandler([this](std::exception_ptr error) {
         platform::desktop::ShowDefaultError(FPrompts, error);
     });

@@ -154,7 +154,7 @@ void TfrmShelvorMain::AutoSizeColumns() {
     if (FLoading || !FLibrary.Active())
         return;
     const auto fullPath = FModel->ColumnOf("Fullpath");
-    std::vector<TGridColumn> columns;
+    std::vector<GridColumn> columns;
     std::vector<int> shown;
     for (int column = 0; column < FModel->columnCount(); ++column) {
         if (dbgLib->isColumnHidden(column))

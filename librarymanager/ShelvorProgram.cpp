@@ -4,7 +4,7 @@
 #include "media/PlayerPlaybin.h"
 
 std::unique_ptr<TfrmShelvorMain> CreateShelvorWindow(platform::desktop::Prompts& prompts,
-                                                     const TAppPaths& paths) {
+                                                     const ProgramPaths& paths) {
     std::unique_ptr<TfrmShelvorMain> window;
     platform::desktop::RunGuarded(prompts, [&] {
         window = std::make_unique<TfrmShelvorMain>(

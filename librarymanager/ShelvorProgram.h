@@ -7,4 +7,4 @@
 #include <memory>
 
 std::unique_ptr<TfrmShelvorMain> CreateShelvorWindow(platform::desktop::Prompts& prompts,
-                                                     const TAppPaths& paths);
+                                                     const ProgramPaths& paths);

@@ -4,7 +4,7 @@ std::string SortIndexName(const std::string& fieldName, bool descending) {
     return fieldName + (descending ? "Desc" : "Asc") + "Index";
 }
 
-std::string TTitleSort::TitleClick(platform::data::Dataset& data, int column,
+std::string TitleSort::TitleClick(platform::data::Dataset& data, int column,
                                    const std::string& fieldName) {
     FSortDescending = column == FSortColumn ? !FSortDescending : false;
     std::string name = SortIndexName(fieldName, FSortDescending);

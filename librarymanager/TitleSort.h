@@ -12,7 +12,7 @@
 // The index of `fieldName` in one direction: field name + "Asc"/"Desc" + "Index".
 std::string SortIndexName(const std::string& fieldName, bool descending);
 
-class TTitleSort {
+class TitleSort {
 public:
     static constexpr int kNoColumn = -9;
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Shelvor"), "Shelvor");
 
-    TSingleInstance instance(argv[0], LibraryInstanceMessage);
+    SingleInstance instance(argv[0], LibraryInstanceMessage);
     if (!instance.BecomeRunningInstance()) {
         instance.HandOver();
         return 0;

@@ -3,6 +3,7 @@
 // clone costs.
 #include "data/Dataset.h"
 #include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 
 #include <pugixml.hpp>
 

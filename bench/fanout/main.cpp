@@ -8,7 +8,7 @@
 
 #include "FanoutReaders.h"
 
-#include "media/AsfWriter.h"
+#include "media/AsfEncoder.h"
 #include "media/GstInit.h"
 #include "media/MmshServer.h"
 
@@ -111,10 +111,10 @@ pid_t StartOurServer(const std::filesystem::path& wav, unsigned short port, int 
     options.maxUsers = static_cast<std::uint32_t>(players + 10);
     options.bindAddress = "127.0.0.1";
     platform::media::MmshServer sink(options, nullptr, nullptr);
-    platform::media::AsfWriterOutput output;
+    platform::media::AsfEncoderOutput output;
     output.header = [&](std::string header) { sink.SetHeader(std::move(header)); };
     output.packet = [&](std::string packet, bool key) { sink.PushPacket(std::move(packet), key); };
-    platform::media::AsfWriter writer(platform::media::SystemProfile(21), output);
+    platform::media::AsfEncoder writer(platform::media::SystemProfile(21), output);
     writer.PlayFile(wav);
     for (;;)
         ::pause();

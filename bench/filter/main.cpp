@@ -96,7 +96,7 @@ int main() {
 
     // Each run sorts on a fresh column order: the first click on Artist, so the index is made.
     const double sort = BestMs([&] {
-        TTitleSort titles;
+        TitleSort titles;
         data.SetIndexName("");
         titles.TitleClick(data, 1, "Artist");
         data.First();

@@ -1,6 +1,6 @@
 #include "capture/OpticalDrives.h"
 
-#include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 
 #include <algorithm>
 #include <cctype>

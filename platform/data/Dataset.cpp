@@ -3,6 +3,7 @@
 #include "data/DataValue.h"
 #include "data/DatasetStore.h"
 #include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/FileUpdateLock.h"
 #include "text/CaseFold.h"
 

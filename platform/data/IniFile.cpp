@@ -3,6 +3,7 @@
 #include "data/IniFileDocument.h"
 #include "data/IniFileValues.h"
 #include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/FileUpdateLock.h"
 #include "files/PathNames.h"
 

@@ -1,5 +1,6 @@
 #include "files/AtomicFile.h"
 
+#include "files/ErrnoError.h"
 #include "files/FileDescriptor.h"
 #include "files/SaveTemporaries.h"
 
@@ -12,10 +13,6 @@
 
 namespace platform::files {
 namespace {
-
-std::system_error ErrnoError(const std::string& what, const std::filesystem::path& path) {
-    return {errno, std::generic_category(), what + " " + path.string()};
-}
 
 // Creates the temporary file of a save and holds its flock, which tells a clean-up that the
 // save is alive. A clean-up may have taken the name between create and lock; then try another.
@@ -60,35 +57,6 @@ mode_t ModeFor(const std::filesystem::path& path, std::optional<std::filesystem:
 }
 
 } // namespace
-
-std::string ReadFileBytes(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw ErrnoError("cannot open", path);
-    // Read straight into a string of the file's size: catalogues run to tens of megabytes.
-    std::string bytes;
-    struct stat info {};
-    std::size_t expected = 0;
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
-        expected = static_cast<std::size_t>(info.st_size);
-    bytes.resize(expected + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2 + 4096); // the file grew, or its size was unknown
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ErrnoError("cannot read", path);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
-}
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::optional<std::filesystem::perms> mode) {

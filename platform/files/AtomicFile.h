@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reads and atomic whole-file writes: a reader never sees half a file and a crash
-// during a save never loses the previous content.
+// Atomic whole-file writes: a reader never sees half a file and a crash during a save never
+// loses the previous content.
 
 #include <filesystem>
 #include <optional>
@@ -8,9 +8,6 @@
 #include <string_view>
 
 namespace platform::files {
-
-// The whole file as bytes. Throws std::system_error when it cannot be opened or read.
-std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and renames it
 // over `path`. `mode` sets the file's permissions; without it an existing file keeps its own and

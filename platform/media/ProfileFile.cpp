@@ -1,6 +1,6 @@
 #include "ProfileFile.h"
 
-#include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 
 #include "text/CaseFold.h"
 

@@ -4,7 +4,7 @@
 #include "web/HtmlEscape.h"
 #include "web/StaticFiles.h"
 
-#include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 
 namespace platform::web {
 

@@ -1,6 +1,6 @@
 #include "web/PageTemplate.h"
 
-#include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/PathNames.h"
 #include "text/Encoding.h"
 

@@ -2,76 +2,168 @@
 
 #include "LocalTime.h"
 #include "files/FileUpdateLock.h"
+#include "text/Encoding.h"
 
 namespace {
 
 std::mutex installedMutex;
-std::shared_ptr<TAppLog> installedLog;
+std::shared_ptr<AppLog> installedLog;
+
+constexpr std::size_t kMessageWidth = 1000;
+constexpr std::size_t kTypeWidth = 12;
 
 } // namespace
 
-TAppLog::TAppLog(std::filesystem::path file, bool logActive, int maxLogEntries)
+AppLog::AppLog(std::filesystem::path file, bool logActive, int maxLogEntries)
     : file_(std::move(file)), logActive_(logActive), maxLogEntries_(maxLogEntries) {
-    cdsLog_.CreateDataSet(Columns());
+    if (!logActive_)
+        return;
+    std::lock_guard lock(mutex_);
+    ReadFile();
+    writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(stop); });
 }
 
-std::vector<platform::data::FieldDef> TAppLog::Columns() {
+AppLog::~AppLog() {
+    if (writer_.joinable()) {
+        writer_.request_stop();
+        changed_.notify_all();
+        writer_.join();
+    }
+    Flush();
+}
+
+std::vector<platform::data::FieldDef> AppLog::Columns() {
     using platform::data::FieldDef;
-    return {FieldDef::DateTime("MessageDate"), FieldDef::String("Message", 1000),
-            FieldDef::String("MType", 12)};
+    return {FieldDef::DateTime("MessageDate"), FieldDef::String("Message", kMessageWidth),
+            FieldDef::String("MType", kTypeWidth)};
 }
 
-void TAppLog::SetSink(LogSink* sink) {
+void AppLog::SetSink(LogSink* sink) {
     std::lock_guard lock(mutex_);
     sink_ = sink;
 }
 
-void TAppLog::LogMessage(std::string_view message, std::string_view type) noexcept {
+std::vector<LogRow> AppLog::Rows() const {
+    std::lock_guard lock(mutex_);
+    return {rows_.begin(), rows_.end()};
+}
+
+LogRow AppLog::MakeRow(std::string_view message, std::string_view type) const {
+    return {LocalNow(), std::string(platform::text::Utf8Prefix(message, kMessageWidth)),
+            std::string(platform::text::Utf8Prefix(type, kTypeWidth))};
+}
+
+void AppLog::Trim() {
+    if (maxLogEntries_ <= 0)
+        return;
+    while (rows_.size() > static_cast<std::size_t>(maxLogEntries_))
+        rows_.pop_front();
+}
+
+void AppLog::ReadFile() {
+    // Called with mutex_ held. A missing file is an empty log; a damaged one is left alone.
+    try {
+        std::deque<LogRow> stored;
+        if (std::filesystem::exists(file_)) {
+            platform::data::Dataset table;
+            table.LoadFromFile(file_);
+            for (table.First(); !table.Eof(); table.Next())
+                stored.push_back({table.FieldByName("MessageDate").AsDateTime(),
+                                  table.FieldByName("Message").AsString(),
+                                  table.FieldByName("MType").AsString()});
+        }
+        stored.insert(stored.end(), rows_.begin(), rows_.end());
+        rows_ = std::move(stored);
+        Trim();
+        fileRead_ = true;
+    } catch (...) {
+        fileRead_ = false;
+    }
+}
+
+void AppLog::LogMessage(std::string_view message, std::string_view type) noexcept {
     if (!logActive_)
         return;
-    std::lock_guard lock(mutex_);
     try {
-        Append(message, type);
+        std::lock_guard lock(mutex_);
+        rows_.push_back(MakeRow(message, type));
+        Trim();
+        dirty_ = true;
+        if (sink_)
+            sink_->RowLogged(rows_.back());
     } catch (...) {
-        // The event is lost; the next one starts again from the file.
-        try {
-            cdsLog_.Cancel();
-        } catch (...) {
+        return; // the event is lost
+    }
+    changed_.notify_one();
+}
+
+void AppLog::Flush() noexcept {
+    if (!logActive_)
+        return;
+    std::lock_guard writing(writeMutex_);
+    try {
+        // Held from the check to the rename: other programs may read or rewrite the file.
+        const platform::files::FileUpdateLock fileLock(file_);
+        std::vector<LogRow> rows;
+        {
+            std::lock_guard lock(mutex_);
+            if (!fileRead_)
+                ReadFile();
+            if (!fileRead_) {
+                // The file is damaged: the events since are lost and the file stays as it is.
+                rows_.clear();
+                dirty_ = false;
+                return;
+            }
+            if (!dirty_ && std::filesystem::exists(file_))
+                return;
+            rows.assign(rows_.begin(), rows_.end());
+            dirty_ = false;
         }
+        platform::data::Dataset table;
+        table.CreateDataSet(Columns());
+        for (const auto& row : rows) {
+            table.Append();
+            table.FieldByName("MessageDate").SetDateTime(row.MessageDate);
+            table.FieldByName("Message").SetString(row.Message);
+            table.FieldByName("MType").SetString(row.MType);
+            table.Post();
+        }
+        table.SaveToFile(file_);
+    } catch (...) {
+        // Lost this time; the rows stay in memory for the next write.
+        std::lock_guard lock(mutex_);
+        dirty_ = true;
     }
 }
 
-void TAppLog::Append(std::string_view message, std::string_view type) {
-    // Held from load to save: the administration page and other programs may rewrite the file.
-    const platform::files::FileUpdateLock fileLock(file_);
-    if (std::filesystem::exists(file_))
-        cdsLog_.LoadFromFile(file_);
-    if (!cdsLog_.Active())
-        cdsLog_.CreateDataSet(Columns());
-    cdsLog_.Append();
-    cdsLog_.FieldByName("MessageDate").SetDateTime(LocalNow());
-    cdsLog_.FieldByName("Message").SetString(message);
-    cdsLog_.FieldByName("MType").SetString(type);
-    cdsLog_.Post();
-    const LogRow row{cdsLog_.FieldByName("MessageDate").AsDateTime(),
-                     cdsLog_.FieldByName("Message").AsString(), cdsLog_.FieldByName("MType").AsString()};
-    if (maxLogEntries_ > 0) {
-        cdsLog_.First();
-        while (cdsLog_.RecordCount() > maxLogEntries_)
-            cdsLog_.Delete();
+void AppLog::WriterLoop(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, stop, [this] { return dirty_; });
+        }
+        if (stop.stop_requested())
+            return;
+        Flush();
+        // Events that come meanwhile wait for the next write together.
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, stop, kWriteInterval, [] { return false; });
     }
-    cdsLog_.SaveToFile(file_);
-    if (sink_)
-        sink_->RowLogged(row);
 }
 
-void InstallAppLog(std::shared_ptr<TAppLog> log) {
-    std::lock_guard lock(installedMutex);
-    installedLog = std::move(log);
+void InstallAppLog(std::shared_ptr<AppLog> log) {
+    std::shared_ptr<AppLog> previous;
+    {
+        std::lock_guard lock(installedMutex);
+        previous = std::exchange(installedLog, std::move(log));
+    }
+    if (previous)
+        previous->Flush();
 }
 
 void LogMessage(std::string_view message, std::string_view type) noexcept {
-    std::shared_ptr<TAppLog> log;
+    std::shared_ptr<AppLog> log;
     {
         std::lock_guard lock(installedMutex);
         log = installedLog;

@@ -1,16 +1,24 @@
 #pragma once
 // The application log Applog.xml in the program folder: one row per server event (start,
-// shutdown, connections, refused addresses, sign-ins). Every call reloads the file, appends
-// the row, drops the oldest rows beyond the maximum and saves the whole table, one call at a
-// time. A failure loses that one event and is never reported to the caller.
+// shutdown, connections, refused addresses, sign-ins). The rows live in memory: a call appends
+// its row and drops the oldest beyond the maximum at once, and a writer thread saves the whole
+// table atomically at most every few hundred milliseconds, so a burst of sessions never waits
+// for a file rewrite per line. Flush (and the destructor) write what is pending. A failure
+// loses events and is never reported to the caller.
 
+#include "data/DataValue.h"
 #include "data/Dataset.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 struct LogRow {
     platform::data::DateTimeValue MessageDate;
@@ -18,20 +26,34 @@ struct LogRow {
     std::string MType;   // "Server", "User" or "Banned"
 };
 
-// Told about every row that reached the file, in order, while the log's lock is held: it must
-// not log itself. The desktop window shows rows through one.
+// Told about every row logged, in order, while the log's lock is held: it must not log
+// itself. The desktop window shows rows through one.
 class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void RowLogged(const LogRow& row) = 0;
 };
 
-class TAppLog {
+class AppLog {
 public:
+    // At most one save per this interval while events keep coming.
+    static constexpr std::chrono::milliseconds kWriteInterval{250};
+
     // The switches come from the server settings read at start-up; they do not change later.
-    TAppLog(std::filesystem::path file, bool logActive, int maxLogEntries);
+    // The rows already in the file are read here.
+    AppLog(std::filesystem::path file, bool logActive, int maxLogEntries);
+    // Writes what is pending.
+    ~AppLog();
+    AppLog(const AppLog&) = delete;
+    AppLog& operator=(const AppLog&) = delete;
 
     void LogMessage(std::string_view message, std::string_view type) noexcept;
+
+    // Writes the rows to the file now, if any changed since the last write.
+    void Flush() noexcept;
+
+    // The rows as they stand, oldest first.
+    std::vector<LogRow> Rows() const;
 
     // `sink` must outlive the log or be replaced by nullptr first.
     void SetSink(LogSink* sink);
@@ -39,19 +61,29 @@ public:
     static std::vector<platform::data::FieldDef> Columns();
 
 private:
-    void Append(std::string_view message, std::string_view type);
+    LogRow MakeRow(std::string_view message, std::string_view type) const;
+    void Trim();
+    void ReadFile();
+    void WriterLoop(std::stop_token stop);
 
     std::filesystem::path file_;
     bool logActive_;
     int maxLogEntries_;
-    std::mutex mutex_;
-    platform::data::Dataset cdsLog_; // the rows of the last load, kept if the file disappears
+    mutable std::mutex mutex_;
+    std::deque<LogRow> rows_;
+    // Rows logged while the file could not be read: they join the file's rows once it can be,
+    // or are lost when it cannot at the next write.
+    bool fileRead_ = false;
+    bool dirty_ = false;
     LogSink* sink_ = nullptr;
+    std::mutex writeMutex_; // one save at a time: the writer thread and Flush
+    std::condition_variable_any changed_;
+    std::jthread writer_;
 };
 
 // The running server's log, which the free LogMessage writes to; the window installs it at
 // start-up and removes it (nullptr) once nothing can log any more.
-void InstallAppLog(std::shared_ptr<TAppLog> log);
+void InstallAppLog(std::shared_ptr<AppLog> log);
 
 // Logs through the installed log; does nothing when none is installed.
 void LogMessage(std::string_view message, std::string_view type) noexcept;

@@ -3,6 +3,7 @@
 #include "data/IniFile.h"
 
 #include <optional>
+#include <variant>
 #include <stdexcept>
 
 namespace {
@@ -33,31 +34,101 @@ std::optional<TColor> ParseHexColor(std::string_view text) {
     return static_cast<TColor>(value);
 }
 
-class ThemeReader {
-public:
-    explicit ThemeReader(const std::filesystem::path& file)
-        : ini_(platform::data::IniFile(file).Snapshot()) {}
+// How a theme key is read into its member. A missing key keeps the member's initial value,
+// which is the default; a colour that does not convert counts as clNone.
+enum class Kind { Color, HtmlColor, Integer, Text };
 
-    TColor Color(std::string_view key, std::string_view defaultText) const {
-        return ParseHexColor(ini_.ReadString(kSection, key, defaultText)).value_or(clNone);
-    }
-    TColor HtmlColor(std::string_view key, std::string_view defaultText) const {
+struct ThemeKey {
+    std::string_view key;
+    Kind kind;
+    std::variant<int UColorTheme::*, std::string UColorTheme::*> member; // TColor is an int
+    // For texts: the member whose (already read) value is the default instead.
+    std::string UColorTheme::*fallback = nullptr;
+};
+
+// In reading order: a fallback is read before the keys that default to it.
+const ThemeKey kThemeKeys[] = {
+    {"MenuBackgroundcolor", Kind::Color, &UColorTheme::MenuBackgroundcolor},
+    {"MenuButtonColor", Kind::Color, &UColorTheme::MenuButtonColor},
+    {"MenuButtonSelectColor", Kind::Color, &UColorTheme::MenuButtonSelectColor},
+    {"MenuButtonFontColor", Kind::Color, &UColorTheme::MenuButtonFontColor},
+    {"ButtonColor", Kind::Color, &UColorTheme::ButtonColor},
+    {"ButtonFontColor", Kind::Color, &UColorTheme::ButtonFontColor},
+    {"BackgroundColor", Kind::Color, &UColorTheme::BackgroundColor},
+    {"FontColor", Kind::Color, &UColorTheme::FontColor},
+    {"BorderColor", Kind::HtmlColor, &UColorTheme::BorderColor},
+    {"GridHeaderColor", Kind::Color, &UColorTheme::GridHeaderColor},
+    {"GridSelectionColor", Kind::Color, &UColorTheme::GridSelectionColor},
+    {"GridColor", Kind::Color, &UColorTheme::GridColor},
+    {"GridFontColor", Kind::Color, &UColorTheme::GridFontColor},
+    {"GridBorderColor", Kind::Color, &UColorTheme::GridBorderColor},
+    {"ToolbarColor", Kind::Color, &UColorTheme::ToolbarColor},
+    {"PlaySelectionColor", Kind::Text, &UColorTheme::PlaySelectionColor},
+    {"Height", Kind::Integer, &UColorTheme::Height},
+    {"Width", Kind::Integer, &UColorTheme::Width},
+    {"BorderWidth", Kind::Integer, &UColorTheme::BorderWidth},
+    {"AudioPlaylistWidth", Kind::Integer, &UColorTheme::AudioPlaylistWidth},
+    {"VideoPlaylistWidth", Kind::Integer, &UColorTheme::VideoPlaylistWidth},
+    {"ThumbPanelWidth", Kind::Integer, &UColorTheme::ThumbPanelWidth},
+    {"ThumbCatHeight", Kind::Integer, &UColorTheme::ThumbCatHeight},
+    {"BackgroundImage", Kind::Text, &UColorTheme::BackgroundImage},
+    {"AudioGridRows", Kind::Integer, &UColorTheme::AudioGridRows},
+    {"VideoGridRows", Kind::Integer, &UColorTheme::VideoGridRows},
+    {"ImageGridRows", Kind::Integer, &UColorTheme::ImageGridRows},
+    {"LogGridRows", Kind::Integer, &UColorTheme::LogGridRows},
+    {"ThumbRows", Kind::Integer, &UColorTheme::ThumbRows},
+    {"ThumbCols", Kind::Integer, &UColorTheme::ThumbCols},
+    {"AudioPopupFile", Kind::Text, &UColorTheme::AudioPopupFile},
+    {"AudioPopupWidth", Kind::Integer, &UColorTheme::AudioPopupWidth},
+    {"AudioPopupHeight", Kind::Integer, &UColorTheme::AudioPopupHeight},
+    {"VideoPopupFile", Kind::Text, &UColorTheme::VideoPopupFile},
+    {"VideoPopupWidth", Kind::Integer, &UColorTheme::VideoPopupWidth},
+    {"VideoPopupHeight", Kind::Integer, &UColorTheme::VideoPopupHeight},
+    {"templatefile", Kind::Text, &UColorTheme::templatefile},
+    {"AudioTemplateFile", Kind::Text, &UColorTheme::AudioTemplateFile, &UColorTheme::templatefile},
+    {"VideoTemplateFile", Kind::Text, &UColorTheme::VideoTemplateFile, &UColorTheme::templatefile},
+    {"DVDCDTemplateFile", Kind::Text, &UColorTheme::DVDCDTemplateFile, &UColorTheme::templatefile},
+    {"ImageTemplateFile", Kind::Text, &UColorTheme::ImageTemplateFile, &UColorTheme::templatefile},
+    {"AdminTemplateFile", Kind::Text, &UColorTheme::AdminTemplateFile, &UColorTheme::templatefile},
+    {"CameraTemplateFile", Kind::Text, &UColorTheme::CameraTemplateFile, &UColorTheme::templatefile},
+    {"DesktopTemplateFile", Kind::Text, &UColorTheme::DesktopTemplateFile, &UColorTheme::templatefile},
+    {"OptionsTemplateFile", Kind::Text, &UColorTheme::OptionsTemplateFile, &UColorTheme::templatefile},
+    {"TVTemplateFile", Kind::Text, &UColorTheme::TVTemplateFile, &UColorTheme::templatefile},
+    {"HelpTemplateFile", Kind::Text, &UColorTheme::HelpTemplateFile, &UColorTheme::templatefile},
+    // The extra pages take the help page's template.
+    {"HelpTemplateFile", Kind::Text, &UColorTheme::ExtraTemplateFile, &UColorTheme::templatefile},
+    {"PlayImage", Kind::Text, &UColorTheme::PlayImage},
+    {"PlayingImage", Kind::Text, &UColorTheme::PlayingImage, &UColorTheme::PlayImage},
+    {"StopImage", Kind::Text, &UColorTheme::StopImage},
+    {"NextImage", Kind::Text, &UColorTheme::NextImage},
+    {"PriorImage", Kind::Text, &UColorTheme::PriorImage},
+    {"FirstImage", Kind::Text, &UColorTheme::FirstImage},
+    {"LastImage", Kind::Text, &UColorTheme::LastImage},
+    {"PageUpImage", Kind::Text, &UColorTheme::PageUpImage},
+    {"PageDownImage", Kind::Text, &UColorTheme::PageDownImage},
+    {"SearchImage", Kind::Text, &UColorTheme::SearchImage},
+    {"CategoryImage", Kind::Text, &UColorTheme::CategoryImage},
+    {"ActivateImage", Kind::Text, &UColorTheme::ActivateImage},
+    {"DeActivateImage", Kind::Text, &UColorTheme::DeActivateImage},
+    {"SnapImage", Kind::Text, &UColorTheme::SnapImage},
+    {"BanImage", Kind::Text, &UColorTheme::BanImage},
+    {"DisconnectImage", Kind::Text, &UColorTheme::DisconnectImage},
+    {"LookupImage", Kind::Text, &UColorTheme::LookupImage},
+};
+
+TColor ReadColor(const platform::data::IniSnapshot& ini, const ThemeKey& key, TColor current) {
+    if (!ini.ValueExists(kSection, key.key))
+        return current;
+    const auto text = ini.ReadString(kSection, key.key, {});
+    if (key.kind == Kind::HtmlColor) {
         try {
-            return HtmlColorToColor(ini_.ReadString(kSection, key, defaultText));
+            return HtmlColorToColor(text);
         } catch (const std::invalid_argument&) {
             return clNone;
         }
     }
-    int Integer(std::string_view key, int defaultValue) const {
-        return ini_.ReadInteger(kSection, key, defaultValue);
-    }
-    std::string Text(std::string_view key, std::string_view defaultValue = {}) const {
-        return ini_.ReadString(kSection, key, defaultValue);
-    }
-
-private:
-    platform::data::IniSnapshot ini_;
-};
+    return ParseHexColor(text).value_or(clNone);
+}
 
 } // namespace
 
@@ -81,72 +152,22 @@ bool IsPlainThemeName(std::string_view name) {
 }
 
 UColorTheme ReadColorTheme(const std::filesystem::path& file) {
-    const ThemeReader r(file);
-    UColorTheme t;
-    t.MenuBackgroundcolor = r.Color("MenuBackgroundcolor", "1FFFFFFF");
-    t.MenuButtonColor = r.Color("MenuButtonColor", "1FFFFFFF");
-    t.MenuButtonSelectColor = r.Color("MenuButtonSelectColor", "00C0C0C0");
-    t.MenuButtonFontColor = r.Color("MenuButtonFontColor", "FFFFFF");
-    t.ButtonColor = r.Color("ButtonColor", "00AEAEAE");
-    t.ButtonFontColor = r.Color("ButtonFontColor", "FFFFFF");
-    t.BackgroundColor = r.Color("BackgroundColor", "FFFFFF");
-    t.FontColor = r.Color("FontColor", "00000000");
-    t.BorderColor = r.HtmlColor("BorderColor", "00C0C0C0");
-    t.GridHeaderColor = r.Color("GridHeaderColor", "00808080");
-    t.GridSelectionColor = r.Color("GridSelectionColor", "00C0C0C0");
-    t.GridColor = r.Color("GridColor", "1FFFFFFF");
-    t.GridFontColor = r.Color("GridFontColor", "FFFFFF");
-    t.GridBorderColor = r.Color("GridBorderColor", "FFFFFF");
-    t.ToolbarColor = r.Color("ToolbarColor", "0");
-    t.PlaySelectionColor = r.Text("PlaySelectionColor");
-    t.Height = r.Integer("Height", 800);
-    t.Width = r.Integer("Width", 1200);
-    t.BorderWidth = r.Integer("BorderWidth", 1);
-    t.AudioPlaylistWidth = r.Integer("AudioPlaylistWidth", 209);
-    t.VideoPlaylistWidth = r.Integer("VideoPlaylistWidth", 209);
-    t.ThumbPanelWidth = r.Integer("ThumbPanelWidth", 209);
-    t.ThumbCatHeight = r.Integer("ThumbCatHeight", 186);
-    t.BackgroundImage = r.Text("BackgroundImage");
-    t.AudioGridRows = r.Integer("AudioGridRows", 20);
-    t.VideoGridRows = r.Integer("VideoGridRows", 20);
-    t.ImageGridRows = r.Integer("ImageGridRows", 20);
-    t.LogGridRows = r.Integer("LogGridRows", 20);
-    t.ThumbRows = r.Integer("ThumbRows", 5);
-    t.ThumbCols = r.Integer("ThumbCols", 2);
-    t.AudioPopupFile = r.Text("AudioPopupFile");
-    t.AudioPopupWidth = r.Integer("AudioPopupWidth", 350);
-    t.AudioPopupHeight = r.Integer("AudioPopupHeight", 150);
-    t.VideoPopupFile = r.Text("VideoPopupFile");
-    t.VideoPopupWidth = r.Integer("VideoPopupWidth", 400);
-    t.VideoPopupHeight = r.Integer("VideoPopupHeight", 400);
-    t.templatefile = r.Text("templatefile");
-    t.AudioTemplateFile = r.Text("AudioTemplateFile", t.templatefile);
-    t.VideoTemplateFile = r.Text("VideoTemplateFile", t.templatefile);
-    t.DVDCDTemplateFile = r.Text("DVDCDTemplateFile", t.templatefile);
-    t.ImageTemplateFile = r.Text("ImageTemplateFile", t.templatefile);
-    t.AdminTemplateFile = r.Text("AdminTemplateFile", t.templatefile);
-    t.CameraTemplateFile = r.Text("CameraTemplateFile", t.templatefile);
-    t.DesktopTemplateFile = r.Text("DesktopTemplateFile", t.templatefile);
-    t.OptionsTemplateFile = r.Text("OptionsTemplateFile", t.templatefile);
-    t.TVTemplateFile = r.Text("TVTemplateFile", t.templatefile);
-    t.HelpTemplateFile = r.Text("HelpTemplateFile", t.templatefile);
-    t.ExtraTemplateFile = r.Text("HelpTemplateFile", t.templatefile);
-    t.PlayImage = r.Text("PlayImage");
-    t.PlayingImage = r.Text("PlayingImage", t.PlayImage);
-    t.StopImage = r.Text("StopImage");
-    t.NextImage = r.Text("NextImage");
-    t.PriorImage = r.Text("PriorImage");
-    t.FirstImage = r.Text("FirstImage");
-    t.LastImage = r.Text("LastImage");
-    t.PageUpImage = r.Text("PageUpImage");
-    t.PageDownImage = r.Text("PageDownImage");
-    t.SearchImage = r.Text("SearchImage");
-    t.CategoryImage = r.Text("CategoryImage");
-    t.ActivateImage = r.Text("ActivateImage");
-    t.DeActivateImage = r.Text("DeActivateImage");
-    t.SnapImage = r.Text("SnapImage");
-    t.BanImage = r.Text("BanImage");
-    t.DisconnectImage = r.Text("DisconnectImage");
-    t.LookupImage = r.Text("LookupImage");
-    return t;
+    const auto ini = platform::data::IniFile(file).Snapshot();
+    UColorTheme theme;
+    for (const auto& key : kThemeKeys) {
+        std::visit(
+            [&](auto member) {
+                auto& value = theme.*member;
+                using Value = std::remove_reference_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, std::string>)
+                    value = ini.ReadString(kSection, key.key,
+                                           key.fallback ? theme.*key.fallback : value);
+                else if (key.kind == Kind::Integer)
+                    value = ini.ReadInteger(kSection, key.key, value);
+                else
+                    value = ReadColor(ini, key, value);
+            },
+            key.member);
+    }
+    return theme;
 }

@@ -1,6 +1,6 @@
 #include "UserPlaylists.h"
 
-#include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/PathNames.h"
 #include "text/Encoding.h"
 

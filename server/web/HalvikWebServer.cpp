@@ -18,9 +18,10 @@ int StartListener(const char* what, Start&& start) {
 
 } // namespace
 
-THalvikWebServer::THalvikWebServer(TConnectionCounter& connections, const TAppPaths& paths,
+HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& shared,
+                                 const ProgramPaths& paths,
                                    std::string host)
-    : FController(connections) {
+    : FController(connections, shared) {
     platform::web::WebServerSettings settings;
     settings.folders = {paths.FilesPath, paths.TemplatesPath};
     settings.host = std::move(host);
@@ -37,11 +38,11 @@ THalvikWebServer::THalvikWebServer(TConnectionCounter& connections, const TAppPa
     FHttpsPort = StartListener("HTTPS listener", [&] { return FServer->StartHttps(sslPort, tls); });
 }
 
-THalvikWebServer::~THalvikWebServer() {
+HalvikWebServer::~HalvikWebServer() {
     Stop();
 }
 
-void THalvikWebServer::Stop() noexcept {
+void HalvikWebServer::Stop() noexcept {
     try {
         if (FServer)
             FServer->Stop();
@@ -51,7 +52,7 @@ void THalvikWebServer::Stop() noexcept {
 }
 
 WebServiceFactory HalvikWebServiceFactory() {
-    return [](TConnectionCounter& connections) -> std::unique_ptr<TWebService> {
-        return std::make_unique<THalvikWebServer>(connections, AppPaths());
+    return [](ConnectionCounter& connections, ServerObjects& shared) -> std::unique_ptr<WebService> {
+        return std::make_unique<HalvikWebServer>(connections, shared, AppPaths());
     };
 }

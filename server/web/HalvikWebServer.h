@@ -5,20 +5,22 @@
 // is reported on the error output and the other keeps running.
 
 #include "ServerController.h"
-#include "ServerStartup.h"
+#include "ConnectionCounter.h"
+#include "ServerAddress.h"
+#include "WebService.h"
 
 #include "web/WebServer.h"
 
 #include <memory>
 
-struct TAppPaths;
+struct ProgramPaths;
 
-class THalvikWebServer final : public TWebService {
+class HalvikWebServer final : public WebService {
 public:
     // Starts listening at once. `host` is the IPv4 address the listeners bind.
-    THalvikWebServer(TConnectionCounter& connections, const TAppPaths& paths,
+    HalvikWebServer(ConnectionCounter& connections, ServerObjects& shared, const ProgramPaths& paths,
                      std::string host = "0.0.0.0");
-    ~THalvikWebServer() override;
+    ~HalvikWebServer() override;
 
     int HttpPort() const noexcept override { return FHttpPort; }
     int HttpsPort() const noexcept { return FHttpsPort; }

@@ -4,6 +4,7 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "ServerSettings.h"
+#include "ServerSettingsCache.h"
 #include "StartForm.h"
 
 #include "data/IniFile.h"
@@ -27,8 +28,8 @@ std::string ReadCertificatePassword() {
 
 } // namespace
 
-TIWServerController::TIWServerController(TConnectionCounter& connections)
-    : FConnections(connections) {
+TIWServerController::TIWServerController(ConnectionCounter& connections, ServerObjects& shared)
+    : FConnections(connections), FShared(shared) {
     const TServerSettings settings(false);
     FPort = settings.Port;
     FSSLPort = settings.SSLPort;
@@ -44,10 +45,10 @@ void TIWServerController::OnNewSession(platform::web::Session& session) {
     if (IsIPAllowed(address))
         return;
     try {
-        const TServerSettings settings(false);
+        const auto settings = CurrentServerSettings();
         LogMessage("Access denied for " + address, "Banned");
         // The field holds the text the browser is shown, not a file name.
-        session.Terminate(settings.AccessDeniedFile);
+        session.Terminate(settings->AccessDeniedFile);
     } catch (const std::exception&) {
         // A refusal that fails lets the session go on, as an allowed one would.
     }
@@ -60,11 +61,11 @@ void TIWServerController::OnCloseSession(platform::web::Session& session) {
 
 std::unique_ptr<platform::web::Form> TIWServerController::CreateStartForm(
     platform::web::Session& session) {
-    return std::make_unique<TFormStart>();
+    return std::make_unique<StartForm>();
 }
 
 std::optional<std::string> TIWServerController::RefuseRequest(const std::string& remoteAddress) {
     if (IsIPAllowed(platform::net::ToDottedIPv4(remoteAddress)))
         return std::nullopt;
-    return TServerSettings(false).AccessDeniedFile;
+    return CurrentServerSettings()->AccessDeniedFile;
 }

@@ -3,7 +3,8 @@
 // happens when a browser session starts and ends (logged, counted, the client address checked
 // against the access list), and the refusal of every other request from a refused address.
 
-#include "ServerStartup.h"
+#include "ConnectionCounter.h"
+#include "ServerObjects.h"
 
 #include "web/WebController.h"
 
@@ -13,8 +14,11 @@
 class TIWServerController : public platform::web::WebController {
 public:
     // Reads Server.xml (without the public-IP lookup) and main.ini's [SSL] section.
-    // `connections` hears every session that opens and closes.
-    explicit TIWServerController(TConnectionCounter& connections);
+    // `connections` hears every session that opens and closes; `shared` is what the sessions
+    // and the stations of this server share.
+    TIWServerController(ConnectionCounter& connections, ServerObjects& shared);
+
+    ServerObjects& Shared() const noexcept { return FShared; }
 
     int Port() const noexcept { return FPort; }
     int SSLPort() const noexcept { return FSSLPort; }
@@ -27,7 +31,8 @@ public:
     std::optional<std::string> RefuseRequest(const std::string& remoteAddress) override;
 
 private:
-    TConnectionCounter& FConnections;
+    ConnectionCounter& FConnections;
+    ServerObjects& FShared;
     int FPort = 0;
     int FSSLPort = 0;
     std::chrono::minutes FSessionTimeout{20};

@@ -2,7 +2,7 @@
 
 #include "web/Label.h"
 
-TFormStart::TFormStart()
+StartForm::StartForm()
     : platform::web::Form("FormStart"), lblWelcome(Add<platform::web::Label>("lblWelcome")) {
     SetTitle("Halvik");
     lblWelcome.SetCaption("Halvik Media Server");

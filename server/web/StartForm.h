@@ -7,9 +7,9 @@ namespace platform::web {
 class Label;
 }
 
-class TFormStart : public platform::web::Form {
+class StartForm : public platform::web::Form {
 public:
-    TFormStart();
+    StartForm();
 
     platform::web::Label& lblWelcome;
 };

@@ -11,7 +11,7 @@ class DesktopProgramFolder {
 public:
     DesktopProgramFolder() : paths_(MakeAppPaths(folder_.path())) {}
 
-    const TAppPaths& Paths() const noexcept { return paths_; }
+    const ProgramPaths& Paths() const noexcept { return paths_; }
     const testsupport::TempFolder& Folder() const noexcept { return folder_; }
 
     // main.ini as the programs export it from their template.
@@ -30,5 +30,5 @@ public:
 
 private:
     testsupport::TempFolder folder_;
-    TAppPaths paths_;
+    ProgramPaths paths_;
 };

@@ -58,6 +58,7 @@ TEST(ScanProgressDialog, CancelButtonStopsARunningScan) {
     finder.FileKind = TFindFile::kImage;
     finder.ProgressLabel = "Images";
     finder.PauseAvailable = false;
+    finder.ProgressFactory = CreateDefaultScanProgress;
     finder.SetPath(folder.path().string());
 
     QString heading;

@@ -75,7 +75,7 @@ TEST_F(MiscUtilsTest, SaveOfTheBuiltInSkinWritesAnEmptyValue) {
 
 TEST_F(MiscUtilsTest, SaveIntoAnUnwritableFolderRaisesTheWriteError) {
     // A folder that no process may create files in, whatever its rights.
-    const TAppPaths unwritable = MakeAppPaths("/proc/halvik-no-such-folder");
+    const ProgramPaths unwritable = MakeAppPaths("/proc/halvik-no-such-folder");
     try {
         SaveSkinSetting(skin, unwritable);
         FAIL() << "no error";

@@ -24,8 +24,8 @@ protected:
 
     DesktopProgramFolder program;
     platform::desktop::ScriptedPrompts prompts;
-    std::vector<TSearchRequest> searches;
-    TfrmSearchPC form{prompts, [this](const TSearchRequest& r) { searches.push_back(r); },
+    std::vector<SearchRequest> searches;
+    TfrmSearchPC form{prompts, [this](const SearchRequest& r) { searches.push_back(r); },
                       program.Paths()};
 };
 
@@ -73,7 +73,7 @@ TEST_F(SearchPCTest, SearchHandsTheSettingsToTheScanner) {
     form.BitBtn1->click();
 
     ASSERT_EQ(searches.size(), 1u);
-    const TSearchRequest& r = searches[0];
+    const SearchRequest& r = searches[0];
     EXPECT_EQ(r.Path, music.string());
     EXPECT_FALSE(r.InSubFolders);
     EXPECT_EQ(r.FileKind, 1);
@@ -111,7 +111,7 @@ TEST_F(SearchPCTest, BrowseTakesTheConfirmedFolder) {
 }
 
 TEST_F(SearchPCTest, AFailedScanKeepsTheDialogOpen) {
-    TfrmSearchPC failing(prompts, [](const TSearchRequest&) { throw std::runtime_error("disk gone"); },
+    TfrmSearchPC failing(prompts, [](const SearchRequest&) { throw std::runtime_error("disk gone"); },
                          program.Paths());
     failing.show();
     failing.eDirectory->setText(QString::fromStdString(program.Folder().path().string()));

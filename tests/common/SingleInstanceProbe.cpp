@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[2];
 
-    TSingleInstance instance(argv[0], LibraryInstanceMessage, argv[1]);
+    SingleInstance instance(argv[0], LibraryInstanceMessage, argv[1]);
     if (!instance.BecomeRunningInstance()) {
         std::cout << "handed over " << instance.HandOver() << std::endl;
         return 0;

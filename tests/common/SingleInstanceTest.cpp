@@ -20,9 +20,9 @@ TEST(InstanceMutexName, IsTheFileNameOfTheProgramPath) {
 
 TEST(SingleInstance, ProgramsOfOtherNamesDoNotInterfere) {
     TempFolder folder;
-    TSingleInstance library("/a/Shelvor", LibraryInstanceMessage, folder.path());
-    TSingleInstance users("/a/Ostrel", UserManagerInstanceMessage, folder.path());
-    TSingleInstance libraryElsewhere("/b/Shelvor", LibraryInstanceMessage, folder.path());
+    SingleInstance library("/a/Shelvor", LibraryInstanceMessage, folder.path());
+    SingleInstance users("/a/Ostrel", UserManagerInstanceMessage, folder.path());
+    SingleInstance libraryElsewhere("/b/Shelvor", LibraryInstanceMessage, folder.path());
     EXPECT_TRUE(library.BecomeRunningInstance());
     EXPECT_TRUE(users.BecomeRunningInstance());
     // Same program file name in another folder: the same program.
@@ -31,7 +31,7 @@ TEST(SingleInstance, ProgramsOfOtherNamesDoNotInterfere) {
 
 TEST(SingleInstance, WithoutALockFolderTheProgramStartsAnyway) {
     TempFolder folder;
-    TSingleInstance library("/a/Shelvor", LibraryInstanceMessage, folder / "missing");
+    SingleInstance library("/a/Shelvor", LibraryInstanceMessage, folder / "missing");
     EXPECT_TRUE(library.BecomeRunningInstance());
 }
 

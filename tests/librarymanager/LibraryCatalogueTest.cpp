@@ -52,7 +52,7 @@ protected:
     }
 
     LibraryProgramFolder program;
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     std::string present1, present2;
 };
 
@@ -97,7 +97,7 @@ TEST_F(RemoveMissingTest, PauseWaitsThenGoesOn) {
 TEST(RemoveMissing, EveryRowMissingEmptiesTheCatalogue) {
     LibraryProgramFolder program;
     program.WriteCatalogue(VideoKind, {{{"Fullpath", "/nowhere/a.avi"}}, {{"Fullpath", "C:\\Video\\b.avi"}}});
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(VideoKind, program.Folder().path()));
     ScriptedProgress progress;
     EXPECT_EQ(RemoveMissingFiles(library.Data(), progress).Removed, 2);
@@ -106,7 +106,7 @@ TEST(RemoveMissing, EveryRowMissingEmptiesTheCatalogue) {
 
 TEST(LibraryCatalogue, AMissingCatalogueIsExportedFromItsTemplateAndOpened) {
     LibraryProgramFolder program;
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(VideoKind, program.Folder().path()));
     EXPECT_TRUE(library.Active());
     EXPECT_EQ(testsupport::ReadAll(program / "Video.xml"),
@@ -118,7 +118,7 @@ TEST(LibraryCatalogue, AnExistingFileIsOpenedWhateverItsCase) {
     LibraryProgramFolder program;
     program.WriteCatalogue(AudioKind, {{{"Artist", "x"}}});
     std::filesystem::rename(program / "Audio.xml", program / "audio.xml");
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(AudioKind, program.Folder().path()));
     EXPECT_EQ(library.Data().RecordCount(), 1);
     EXPECT_FALSE(std::filesystem::exists(program / "Audio.xml"));
@@ -128,7 +128,7 @@ TEST(LibraryCatalogue, SavesOnlyWhenSomethingChanged) {
     LibraryProgramFolder program;
     program.WriteCatalogue(AudioKind, {{{"Artist", "x"}}});
     const auto before = std::filesystem::last_write_time(program / "Audio.xml");
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(AudioKind, program.Folder().path()));
     EXPECT_FALSE(library.Save());
     EXPECT_EQ(std::filesystem::last_write_time(program / "Audio.xml"), before);
@@ -143,13 +143,13 @@ TEST(LibraryCatalogue, RemoveAllIsSavedAndSurvivesReopening) {
     LibraryProgramFolder program;
     program.WriteCatalogue(ImageKind, {{{"Filename", "a.jpg"}}, {{"Filename", "b.jpg"}}});
     {
-        TLibraryCatalogue library;
+        LibraryCatalogue library;
         ASSERT_TRUE(library.Open(ImageKind, program.Folder().path()));
         library.EmptyAll();
         EXPECT_TRUE(library.Save());
         EXPECT_FALSE(library.Save()); // nothing left to save
     }
-    TLibraryCatalogue reopened;
+    LibraryCatalogue reopened;
     ASSERT_TRUE(reopened.Open(ImageKind, program.Folder().path()));
     EXPECT_TRUE(reopened.Data().IsEmpty());
 }

@@ -20,7 +20,7 @@ public:
         std::filesystem::copy_file(Template("main.ini"), paths_.MainIniFile);
     }
 
-    const TAppPaths& Paths() const noexcept { return paths_; }
+    const ProgramPaths& Paths() const noexcept { return paths_; }
     const testsupport::TempFolder& Folder() const noexcept { return folder_; }
     std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
 
@@ -58,7 +58,7 @@ public:
 
 private:
     testsupport::TempFolder folder_;
-    TAppPaths paths_;
+    ProgramPaths paths_;
 };
 
 // The values of one column of an open dataset, in view order (the cursor ends on the last row).

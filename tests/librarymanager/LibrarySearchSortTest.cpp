@@ -41,7 +41,7 @@ TEST_P(LibraryFilterTest, KeepsTheRowsThatContainTheText) {
                                         {{"Filename", "o'brien's party.avi"}, {"Category", "holiday"}},
                                         {{"Filename", "garden.avi"}, {"Category", "x"}}});
     }
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(c.kind, program.Folder().path()));
     ApplyLibraryFilter(library.Data(), c.kind, c.text);
     EXPECT_EQ(ColumnOf(library.Data(), "FileName"), c.expectedNames);
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LibraryFilter, AnEmptyTextSwitchesAnEarlierFilterOff) {
     LibraryProgramFolder program;
     program.WriteCatalogue(AudioKind, AudioRows());
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(AudioKind, program.Folder().path()));
     ApplyLibraryFilter(library.Data(), AudioKind, "abba");
     EXPECT_EQ(library.Data().RecordCount(), 1);
@@ -84,12 +84,12 @@ TEST(LibraryFilter, AnEmptyTextSwitchesAnEarlierFilterOff) {
 TEST(TitleSort, ClicksSortAscendingThenToggleAndEachIndexIsMadeOnce) {
     LibraryProgramFolder program;
     program.WriteCatalogue(AudioKind, AudioRows());
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(AudioKind, program.Folder().path()));
     auto& data = library.Data();
     const int artist = static_cast<int>(*data.FieldIndex("Artist"));
     const int song = static_cast<int>(*data.FieldIndex("Song"));
-    TTitleSort sort;
+    TitleSort sort;
 
     EXPECT_EQ(sort.TitleClick(data, artist, "Artist"), "ArtistAscIndex");
     EXPECT_EQ(ColumnOf(data, "Artist"),
@@ -110,9 +110,9 @@ TEST(TitleSort, ClicksSortAscendingThenToggleAndEachIndexIsMadeOnce) {
 TEST(TitleSort, CaseDoesNotSeparateValues) {
     LibraryProgramFolder program;
     program.WriteCatalogue(AudioKind, {{{"Artist", "beta"}}, {{"Artist", "Alpha"}}, {{"Artist", "ALPHA2"}}});
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     ASSERT_TRUE(library.Open(AudioKind, program.Folder().path()));
-    TTitleSort sort;
+    TitleSort sort;
     sort.TitleClick(library.Data(), 1, "Artist");
     EXPECT_EQ(ColumnOf(library.Data(), "Artist"), (std::vector<std::string>{"Alpha", "ALPHA2", "beta"}));
 }
@@ -133,23 +133,23 @@ TEST(OpenFilter, KindWithoutTypesStillNamesTheKind) {
 }
 
 TEST(ColumnSizing, TheFlexibleColumnTakesTheSpareWidthButKeepsItsMinimum) {
-    std::vector<TGridColumn> columns{{100, 0}, {50, 0}, {200, 40}};
+    std::vector<GridColumn> columns{{100, 0}, {50, 0}, {200, 40}};
     AutoSizeColumnWidths(columns, {500, true, true});
     // 500 - (350 + 3 lines + 11 indicator) = 136 spare.
     EXPECT_EQ(columns[2].Width, 336);
     EXPECT_EQ(columns[0].Width, 100);
 
-    std::vector<TGridColumn> narrow{{100, 0}, {50, 0}, {200, 40}};
+    std::vector<GridColumn> narrow{{100, 0}, {50, 0}, {200, 40}};
     AutoSizeColumnWidths(narrow, {150, true, true});
     EXPECT_EQ(narrow[2].Width, 40);
 }
 
 TEST(ColumnSizing, SpareWidthIsSharedWithTruncation) {
-    std::vector<TGridColumn> columns{{10, 5}, {10, 5}};
+    std::vector<GridColumn> columns{{10, 5}, {10, 5}};
     AutoSizeColumnWidths(columns, {27, false, false}); // 7 spare, 3 each
     EXPECT_EQ(columns[0].Width, 13);
     EXPECT_EQ(columns[1].Width, 13);
-    std::vector<TGridColumn> shrinking{{30, 5}, {30, 5}};
+    std::vector<GridColumn> shrinking{{30, 5}, {30, 5}};
     AutoSizeColumnWidths(shrinking, {57, false, false}); // -3 spare: -1 each
     EXPECT_EQ(shrinking[0].Width, 29);
 }

@@ -11,7 +11,7 @@ namespace {
 
 using platform::media::PlayerState;
 
-class RecordingPanels final : public TPreviewPanels {
+class RecordingPanels final : public PreviewPanels {
 public:
     std::vector<std::string> shown;
     int volume = -1;
@@ -38,12 +38,12 @@ protected:
     std::string Loaded() const { return player.loaded.filename().string(); }
 
     LibraryProgramFolder program;
-    TLibraryCatalogue library;
+    LibraryCatalogue library;
     FakePlayer player;
     RecordingPanels panels;
     std::string probeVideoType;
     std::vector<std::string> probed;
-    TPlaybackControl control{player, panels, [this](const std::filesystem::path& file) {
+    PlaybackControl control{player, panels, [this](const std::filesystem::path& file) {
                                  probed.push_back(file.filename().string());
                                  EnumVid details;
                                  details.VideoType = probeVideoType;

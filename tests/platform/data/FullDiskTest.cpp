@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/IniFile.h"
 #include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/SaveTemporaries.h"
 #include "support/TempFolder.h"
 

@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/IniFile.h"
 #include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/FileDescriptor.h"
 #include "files/FileUpdateLock.h"
 #include "files/SaveTemporaries.h"

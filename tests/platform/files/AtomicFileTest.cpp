@@ -1,4 +1,5 @@
 #include "files/AtomicFile.h"
+#include "files/ReadFile.h"
 #include "files/FileUpdateLock.h"
 #include "support/TempFolder.h"
 

@@ -1,5 +1,5 @@
 #include "media/AsfCdInput.h"
-#include "media/AsfWriter.h"
+#include "media/AsfEncoder.h"
 
 #include "WriterTestSupport.h"
 #include "support/TempFolder.h"
@@ -44,7 +44,7 @@ TEST(AsfCdInputTest, MissingDriveEndsTheTrackAndTheStreamGoesOn) {
     const auto tone = folder / "tone.wav";
     ASSERT_TRUE(testsupport::MakeTestMedia(tone, 1, false));
     testsupport::WriterCapture capture;
-    AsfWriter writer(SystemProfile(21), capture.Output());
+    AsfEncoder writer(SystemProfile(21), capture.Output());
     ASSERT_TRUE(capture.WaitFor(1, 10s));
     writer.PlayCdTrack(folder / "no-such-drive", 3);
     ASSERT_TRUE(capture.WaitForTrackEnd(5s)) << "a drive that cannot be opened never ended its track";
@@ -61,7 +61,7 @@ TEST(AsfCdInputTest, MissingDriveEndsTheTrackAndTheStreamGoesOn) {
 
 TEST(AsfCdInputTest, TrackOutsideTheDiscIsRefusedBeforeTheStreamChanges) {
     testsupport::WriterCapture capture;
-    AsfWriter writer(SystemProfile(21), capture.Output());
+    AsfEncoder writer(SystemProfile(21), capture.Output());
     EXPECT_THROW(writer.PlayCdTrack("/dev/sr0", 0), std::invalid_argument);
     ASSERT_TRUE(capture.WaitFor(3, 10s));
     EXPECT_EQ(capture.TrackEnds(), 0);
@@ -73,7 +73,7 @@ TEST(AsfCdInputTest, VideoOnlyWriterEndsTheTrackAtOnce) {
         GTEST_SKIP() << "profile 8 has no video";
     profile.audio.reset();
     testsupport::WriterCapture capture;
-    AsfWriter writer(profile, capture.Output());
+    AsfEncoder writer(profile, capture.Output());
     writer.PlayCdTrack("/dev/sr0", 1);
     EXPECT_EQ(capture.TrackEnds(), 1);
 }

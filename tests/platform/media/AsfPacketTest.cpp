@@ -1,5 +1,5 @@
 #include "media/AsfPacket.h"
-#include "media/AsfWriter.h"
+#include "media/AsfEncoder.h"
 
 #include "WriterTestSupport.h"
 
@@ -72,14 +72,14 @@ TEST(AsfPacketTest, FirstVideoFrameThatBeginsDecides) {
 
 TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {
     testsupport::WriterCapture capture;
-    AsfWriter audioOnly(SystemProfile(21), capture.Output());
+    AsfEncoder audioOnly(SystemProfile(21), capture.Output());
     ASSERT_TRUE(capture.WaitFor(0, 10s));
     EXPECT_FALSE(FindVideoStream(capture.Header()));
 
     std::vector<bool> keys;
     std::string header;
     std::mutex mutex;
-    AsfWriterOutput output;
+    AsfEncoderOutput output;
     output.header = [&](std::string bytes) {
         std::lock_guard lock(mutex);
         header = std::move(bytes);
@@ -89,7 +89,7 @@ TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {
         keys.push_back(key);
     };
     {
-        AsfWriter video(SystemProfile(8), output);
+        AsfEncoder video(SystemProfile(8), output);
         std::this_thread::sleep_for(3s);
     }
     const auto stream = FindVideoStream(header);

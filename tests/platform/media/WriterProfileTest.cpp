@@ -1,4 +1,4 @@
-#include "media/AsfWriter.h"
+#include "media/AsfEncoder.h"
 #include "media/WriterProfile.h"
 
 #include "AsfHeaderProbe.h"
@@ -21,12 +21,12 @@ class SystemProfileTest : public testing::TestWithParam<int> {};
 TEST_P(SystemProfileTest, EncodesIntoAsfWithProfileStreams) {
     const auto& profile = SystemProfile(GetParam());
     testsupport::WriterCapture capture;
-    AsfWriter writer(profile, capture.Output());
+    AsfEncoder writer(profile, capture.Output());
     ASSERT_TRUE(capture.WaitFor(0, 10s)) << profile.name << " made no header";
     const auto info = testsupport::ReadAsfHeader(capture.Header());
     ASSERT_TRUE(info.valid) << profile.name;
     EXPECT_TRUE(info.dataObjectFollows) << "the header must carry the first 50 bytes of the data object";
-    EXPECT_EQ(info.maxPacketSize, AsfWriter::kPacketSize);
+    EXPECT_EQ(info.maxPacketSize, AsfEncoder::kPacketSize);
     const std::size_t expected = (profile.audio ? 1 : 0) + (profile.video ? 1 : 0);
     ASSERT_EQ(info.streams.size(), expected) << profile.name;
     for (const auto& stream : info.streams) {

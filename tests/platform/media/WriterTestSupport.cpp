@@ -4,8 +4,8 @@
 
 namespace testsupport {
 
-platform::media::AsfWriterOutput WriterCapture::Output() {
-    platform::media::AsfWriterOutput output;
+platform::media::AsfEncoderOutput WriterCapture::Output() {
+    platform::media::AsfEncoderOutput output;
     output.header = [this](std::string header) {
         std::lock_guard lock(mutex_);
         header_ = std::move(header);

@@ -1,7 +1,7 @@
 #pragma once
 // Runs an ASF writer in a test and collects what it hands on.
 
-#include "media/AsfWriter.h"
+#include "media/AsfEncoder.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +15,7 @@ namespace testsupport {
 
 class WriterCapture {
 public:
-    platform::media::AsfWriterOutput Output();
+    platform::media::AsfEncoderOutput Output();
 
     // Waits until the header and `packets` packets have come; false when the time ran out.
     bool WaitFor(std::size_t packets, std::chrono::milliseconds timeout);

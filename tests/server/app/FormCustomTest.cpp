@@ -4,8 +4,7 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "FormCustom.h"
-#include "PlaylistObj.h"
-#include "StationThreads.h"
+#include "StationThreadList.h"
 
 #include "support/TempFolder.h"
 
@@ -41,7 +40,7 @@ std::string Text(QLabel* label) {
 }
 
 // A web service that notes what happens to it in the test's journal.
-class FakeWebService final : public TWebService {
+class FakeWebService final : public WebService {
 public:
     explicit FakeWebService(std::vector<std::string>& journal) : journal_(journal) {}
     int HttpPort() const noexcept override { return 18080; }
@@ -66,13 +65,13 @@ protected:
     }
 
     TFormCustom& Open() {
-        TFormCustomOptions options;
-        options.webService = [this](TConnectionCounter&) -> std::unique_ptr<TWebService> {
+        FormCustomOptions options;
+        options.webService = [this](ConnectionCounter&,
+                                    ServerObjects& shared) -> std::unique_ptr<WebService> {
             // The web server starts last: the settings are read and the lists exist.
             journal.push_back(std::string("web started") +
-                              (StationThreads() != nullptr && PlaylistObj() != nullptr
-                                   ? " after the lists"
-                                   : " too early"));
+                              (shared.StationThreads.Count() == 0 ? " after the lists"
+                                                                  : " too early"));
             return std::make_unique<FakeWebService>(journal);
         };
         options.openUrl = [this](const QUrl& url) {
@@ -227,8 +226,7 @@ TEST_F(FormCustomTest, ClosingStopsTheWebServerBeforeTheShutdownIsLogged) {
     ASSERT_NE(started, std::string::npos);
     ASSERT_NE(shutdown, std::string::npos);
     EXPECT_LT(started, shutdown);
-    EXPECT_EQ(StationThreads(), nullptr);
-    EXPECT_EQ(PlaylistObj(), nullptr);
+    EXPECT_EQ(form.Core().Shared(), nullptr);
     // After the shutdown nothing reaches the log any more.
     LogMessage("late", "Server");
     EXPECT_EQ(testsupport::ReadAll(folder / "Applog.xml").find("late"), std::string::npos);

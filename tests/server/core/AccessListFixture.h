@@ -33,10 +33,12 @@ class AccessListFolderTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        InstallAppLog(std::make_shared<TAppLog>(Folder() / "Applog.xml", true, 0));
+        log_ = std::make_shared<AppLog>(Folder() / "Applog.xml", true, 0);
+        InstallAppLog(log_);
     }
     void TearDown() override {
         InstallAppLog(nullptr);
+        log_.reset();
         ProgramFolderTest::TearDown();
     }
     // Saved as the administration page saves it: atomically.
@@ -46,6 +48,7 @@ protected:
     // "MType: Message" of every log row.
     std::vector<std::string> LogLines() {
         std::vector<std::string> lines;
+        log_->Flush();
         if (!std::filesystem::exists(Folder() / "Applog.xml"))
             return lines;
         platform::data::Dataset log;
@@ -54,6 +57,9 @@ protected:
             lines.push_back(log.FieldByName("MType").AsString() + ": " + log.FieldByName("Message").AsString());
         return lines;
     }
+
+private:
+    std::shared_ptr<AppLog> log_;
 };
 
 } // namespace coretest

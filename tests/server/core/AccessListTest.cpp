@@ -93,6 +93,15 @@ TEST_F(AccessListTest, OtherUnreadableForms) {
     EXPECT_EQ(LogLines().size(), 2u);
 }
 
+TEST_F(AccessListTest, ALinkLeadingNowhereRefusesAndIsLoggedOnce) {
+    std::filesystem::create_symlink(Folder() / "gone.xml", Folder() / "IPMan.xml");
+    EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+    EXPECT_FALSE(IsIPAllowed("1.2.3.4"));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Server: Access list unreadable"});
+    std::filesystem::remove(Folder() / "IPMan.xml");
+    EXPECT_TRUE(IsIPAllowed("1.2.3.4"));
+}
+
 TEST_F(AccessListTest, ChangesAreSeenAndTheNameIgnoresCase) {
     Write("ipman.XML", AccessListXml({{"10.0.0.5", "Block"}}));
     EXPECT_FALSE(IsIPAllowed("10.0.0.5"));

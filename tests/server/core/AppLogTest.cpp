@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(AppLogTest, SwitchedOffWritesNothing) {
-    TAppLog log(LogFile(), false, 1000);
+    AppLog log(LogFile(), false, 1000);
     log.LogMessage("bob signed in", "User");
     EXPECT_FALSE(std::filesystem::exists(LogFile()));
 }
@@ -53,17 +53,19 @@ TEST_F(AppLogTest, RowsAreAppendedOldestFirstAndTrimmedToTheMaximum) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove(LogFile());
-        TAppLog log(LogFile(), true, c.maximum);
+        AppLog log(LogFile(), true, c.maximum);
         for (int i = 1; i <= 5; ++i)
             log.LogMessage("e" + std::to_string(i), "Server");
+        log.Flush();
         EXPECT_EQ(Messages(), c.kept) << c.maximum;
     }
 }
 
 TEST_F(AppLogTest, TextsAreCutToTheColumnWidths) {
-    TAppLog log(LogFile(), true, 1000);
+    AppLog log(LogFile(), true, 1000);
     log.LogMessage(std::string(1500, 'm'), "TypeLongerThanTwelve");
     log.LogMessage("Access denied for 10.0.0.9", "Banned");
+    log.Flush();
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].message, std::string(1000, 'm'));
@@ -74,27 +76,30 @@ TEST_F(AppLogTest, TextsAreCutToTheColumnWidths) {
 
 TEST_F(AppLogTest, ExistingRowsAreKeptAndADeletedFileComesBackFromMemory) {
     {
-        TAppLog earlier(LogFile(), true, 1000);
+        AppLog earlier(LogFile(), true, 1000);
         earlier.LogMessage("Server started", "Server");
     }
-    TAppLog log(LogFile(), true, 1000);
+    AppLog log(LogFile(), true, 1000);
     log.LogMessage("Connecting: 10.0.0.1", "User");
+    log.Flush();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Server started", "Connecting: 10.0.0.1"}));
     std::filesystem::remove(LogFile());
     log.LogMessage("Server shutdown", "Server");
+    log.Flush();
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Server started", "Connecting: 10.0.0.1", "Server shutdown"}));
 }
 
 TEST_F(AppLogTest, DamagedFileLosesTheEventAndStaysAsItWas) {
     Write("Applog.xml", "not a datapacket");
-    TAppLog log(LogFile(), true, 1000);
+    AppLog log(LogFile(), true, 1000);
     log.LogMessage("lost", "Server");
+    log.Flush();
     EXPECT_EQ(Read("Applog.xml"), "not a datapacket");
 }
 
 TEST_F(AppLogTest, SixteenThreadsAtOnceLoseNoRow) {
-    TAppLog log(LogFile(), true, 0);
+    AppLog log(LogFile(), true, 0);
     constexpr int kThreads = 16;
     constexpr int kEach = 5;
     std::vector<std::thread> threads;
@@ -105,9 +110,31 @@ TEST_F(AppLogTest, SixteenThreadsAtOnceLoseNoRow) {
         });
     for (auto& thread : threads)
         thread.join();
+    log.Flush();
     const auto messages = Messages();
     EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads * kEach));
     EXPECT_EQ(std::set<std::string>(messages.begin(), messages.end()).size(), messages.size());
+}
+
+TEST_F(AppLogTest, RowsLoggedJustBeforeTheLogEndsReachTheFile) {
+    {
+        AppLog log(LogFile(), true, 3);
+        for (int i = 1; i <= 10; ++i)
+            log.LogMessage("b" + std::to_string(i), "User");
+        // Memory holds the trimmed rows at once, whatever the file holds yet.
+        ASSERT_EQ(log.Rows().size(), 3u);
+        EXPECT_EQ(log.Rows().back().Message, "b10");
+    }
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"b8", "b9", "b10"}));
+}
+
+TEST_F(AppLogTest, TheWriterSavesWithoutBeingAsked) {
+    AppLog log(LogFile(), true, 0);
+    log.LogMessage("later", "Server");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(LogFile()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"later"});
 }
 
 TEST_F(AppLogTest, SinkSeesEveryStoredRowAndTheInstalledLogIsUsed) {
@@ -120,7 +147,7 @@ TEST_F(AppLogTest, SinkSeesEveryStoredRowAndTheInstalledLogIsUsed) {
         }
     } sink;
     LogMessage("nobody listens", "Server"); // no log installed: nothing happens
-    auto log = std::make_shared<TAppLog>(LogFile(), true, 2);
+    auto log = std::make_shared<AppLog>(LogFile(), true, 2);
     log->SetSink(&sink);
     InstallAppLog(log);
     LogMessage("Connecting: 10.0.0.1", "User");

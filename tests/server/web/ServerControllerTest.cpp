@@ -25,12 +25,13 @@ protected:
     void SetUp() override { InitAppPathsFor(folder.path()); }
     void TearDown() override { ClearAppPaths(); }
     testsupport::TempFolder folder;
-    TConnectionCounter connections;
+    ConnectionCounter connections;
+    ServerObjects shared;
 };
 
 TEST_F(ServerControllerTest, TakesThePortsButKeepsTwentyMinutes) {
     folder.Write("Server.xml", ServerXml(R"(<ROW Port="9080" SSLPort="9443" SessionTimeout="5"/>)"));
-    const TIWServerController controller(connections);
+    const TIWServerController controller(connections, shared);
     EXPECT_EQ(controller.Port(), 9080);
     EXPECT_EQ(controller.SSLPort(), 9443);
     EXPECT_EQ(controller.SessionTimeout(), std::chrono::minutes(20));
@@ -39,14 +40,14 @@ TEST_F(ServerControllerTest, TakesThePortsButKeepsTwentyMinutes) {
 
 TEST_F(ServerControllerTest, UnreadableSettingsGivePortsZero) {
     folder.Write("Server.xml", "<damaged");
-    const TIWServerController controller(connections);
+    const TIWServerController controller(connections, shared);
     EXPECT_EQ(controller.Port(), 0);
     EXPECT_EQ(controller.SSLPort(), 0);
 }
 
 TEST_F(ServerControllerTest, TheKeyPasswordIsASetting) {
     folder.Write("main.ini", "[SSL]\r\nCertificatePassword=local secret\r\n");
-    EXPECT_EQ(TIWServerController(connections).CertificatePassword(), "local secret");
+    EXPECT_EQ(TIWServerController(connections, shared).CertificatePassword(), "local secret");
 }
 
 TEST_F(ServerControllerTest, RefusesOtherRequestsFromARefusedAddressInAnyForm) {
@@ -55,7 +56,7 @@ TEST_F(ServerControllerTest, RefusesOtherRequestsFromARefusedAddressInAnyForm) {
                  R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
                  R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
                  R"(</FIELDS><PARAMS/></METADATA><ROWDATA><ROW IP="10.0.0.5" Access="Block"/></ROWDATA></DATAPACKET>)");
-    TIWServerController controller(connections);
+    TIWServerController controller(connections, shared);
     EXPECT_EQ(controller.RefuseRequest("10.0.0.5"), "Go away");
     EXPECT_EQ(controller.RefuseRequest("::ffff:10.0.0.5"), "Go away");
     EXPECT_EQ(controller.RefuseRequest("10.0.0.6"), std::nullopt);

@@ -1,0 +1,236 @@
+#include "AsfEncoder.h"
+
+#include "AsfCdInput.h"
+#include "AsfLiveInput.h"
+#include "AsfPacket.h"
+
+#include "GstHandles.h"
+#include "GstInit.h"
+#include "WriterFileFeed.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <stdexcept>
+
+namespace platform::media {
+namespace {
+
+// A key frame every few seconds bounds how long a new player waits for a picture.
+constexpr int kKeyFrameSeconds = 3;
+
+// How long the mixers wait for a file's data before they fill in silence or black.
+constexpr const char* kMixerLatency = "200000000";
+
+std::string AudioBranch(const AudioSettings& audio) {
+    const auto caps = AudioCapsFor(audio);
+    return "audiotestsrc is-live=true wave=silence samplesperbuffer=4096 ! " + caps +
+           " ! audiomixer name=amix latency=" + kMixerLatency + " ! " + caps +
+           " ! avenc_wmav2 name=aenc bitrate=" + std::to_string(audio.bitRate) + " ! mux. ";
+}
+
+std::string VideoBranch(const VideoSettings& video) {
+    const auto caps = VideoCapsFor(video);
+    const auto keyInterval = kKeyFrameSeconds * video.frameRateNum / video.frameRateDen;
+    return "videotestsrc is-live=true pattern=black ! " + caps +
+           " ! compositor name=vmix background=black latency=" + kMixerLatency + " ! " + caps +
+           " ! avenc_wmv2 name=venc bitrate=" + std::to_string(video.bitRate) +
+           " gop-size=" + std::to_string(keyInterval > 0 ? keyInterval : 1) + " ! mux. ";
+}
+
+// The video encoder moves its timestamps far ahead (room for reordered frames) and says so only
+// in its segment, which the muxer does not read: the muxer would never interleave video with
+// audio. Every buffer is handed on stamped with its running time instead, in a segment from 0.
+struct RunningTimeStamper {
+    GstSegment segment{};
+
+    static GstPadProbeReturn Probe(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto* self = static_cast<RunningTimeStamper*>(data);
+        if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
+                return GST_PAD_PROBE_OK;
+            const GstSegment* incoming = nullptr;
+            gst_event_parse_segment(event, &incoming);
+            gst_segment_copy_into(incoming, &self->segment);
+            GstSegment fresh;
+            gst_segment_init(&fresh, GST_FORMAT_TIME);
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_segment(&fresh);
+            return GST_PAD_PROBE_OK;
+        }
+        GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (self->segment.format == GST_FORMAT_TIME) {
+            GST_BUFFER_PTS(buffer) =
+                gst_segment_to_running_time(&self->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            GST_BUFFER_DTS(buffer) =
+                gst_segment_to_running_time(&self->segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer));
+        }
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        return GST_PAD_PROBE_OK;
+    }
+
+    static void Attach(GstElement* pipeline, const char* encoderName) {
+        GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
+        if (encoder == nullptr)
+            return;
+        GstPad* source = gst_element_get_static_pad(encoder, "src");
+        gst_pad_add_probe(source,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          &Probe, new RunningTimeStamper(),
+                          [](gpointer data) { delete static_cast<RunningTimeStamper*>(data); });
+        gst_object_unref(source);
+        gst_object_unref(encoder);
+    }
+};
+
+} // namespace
+
+std::string AudioCapsFor(const AudioSettings& audio) {
+    return "audio/x-raw,format=F32LE,layout=interleaved,rate=" + std::to_string(audio.sampleRate) +
+           ",channels=" + std::to_string(audio.channels);
+}
+
+std::string VideoCapsFor(const VideoSettings& video) {
+    return "video/x-raw,format=I420,width=" + std::to_string(video.width) +
+           ",height=" + std::to_string(video.height) + ",pixel-aspect-ratio=1/1,framerate=" +
+           std::to_string(video.frameRateNum) + "/" + std::to_string(video.frameRateDen);
+}
+
+std::string AsfEncoder::Describe(const WriterProfile& profile) {
+    std::string description = "asfmux name=mux streamable=true packet-size=" +
+                              std::to_string(kPacketSize) +
+                              " ! appsink name=out sync=false max-buffers=0 emit-signals=false ";
+    if (profile.audio)
+        description += AudioBranch(*profile.audio);
+    if (profile.video)
+        description += VideoBranch(*profile.video);
+    return description;
+}
+
+AsfEncoder::AsfEncoder(WriterProfile profile, AsfEncoderOutput output)
+    : profile_(std::move(profile)), output_(std::move(output)) {
+    if (!profile_.audio && !profile_.video)
+        throw std::runtime_error("profile without streams: " + profile_.name);
+    EnsureGstreamer();
+    GErrorPtr error;
+    pipeline_ = gst_parse_launch(Describe(profile_).c_str(), error.out());
+    if (pipeline_ == nullptr || error) {
+        if (pipeline_ != nullptr)
+            gst_object_unref(pipeline_);
+        throw std::runtime_error(std::string("cannot build the writer: ") + error.message());
+    }
+    audioMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "amix");
+    videoMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "vmix");
+    RunningTimeStamper::Attach(pipeline_, "aenc");
+    RunningTimeStamper::Attach(pipeline_, "venc");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "out");
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &AsfEncoder::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_object_unref(sink);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, &AsfEncoder::OnBusMessage, this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        Release();
+        throw std::runtime_error("the encoders refuse profile " + profile_.name);
+    }
+}
+
+AsfEncoder::~AsfEncoder() { Release(); }
+
+void AsfEncoder::Release() noexcept {
+    if (pipeline_ == nullptr)
+        return;
+    {
+        std::lock_guard lock(feedMutex_);
+        StopInputs();
+    }
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    if (audioMixer_ != nullptr)
+        gst_object_unref(audioMixer_);
+    if (videoMixer_ != nullptr)
+        gst_object_unref(videoMixer_);
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+}
+
+void AsfEncoder::PlayFile(const std::filesystem::path& file) {
+    std::lock_guard lock(feedMutex_);
+    StopInputs();
+    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
+    FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
+    feed_ = std::make_unique<WriterFileFeed>(pipeline_, audio, video, file, output_.trackEnded);
+}
+
+void AsfEncoder::PlayLive(const std::string& audioSource, const std::string& videoSource) {
+    std::lock_guard lock(feedMutex_);
+    StopInputs();
+    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
+    FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
+    live_ = std::make_unique<AsfLiveInput>(pipeline_, audio, video, audioSource, videoSource);
+}
+
+void AsfEncoder::PlayCdTrack(const std::filesystem::path& device, int track) {
+    const auto source = CdTrackSourceFor(device, track);
+    std::lock_guard lock(feedMutex_);
+    StopInputs();
+    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
+    cd_ = std::make_unique<AsfCdInput>(pipeline_, audio, source, output_.trackEnded);
+}
+
+void AsfEncoder::StopFile() {
+    std::lock_guard lock(feedMutex_);
+    StopInputs();
+}
+
+void AsfEncoder::StopInputs() noexcept {
+    feed_.reset();
+    live_.reset();
+    cd_.reset();
+}
+
+GstFlowReturn AsfEncoder::OnSample(GstAppSink* sink, gpointer self) {
+    auto* writer = static_cast<AsfEncoder*>(self);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (sample == nullptr)
+        return GST_FLOW_EOS;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
+        gst_buffer_unmap(buffer, &map);
+        if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER)) {
+            writer->videoStream_ = FindVideoStream(bytes);
+            if (writer->output_.header)
+                writer->output_.header(std::move(bytes));
+        } else if (writer->output_.packet) {
+            // The muxer marks a packet as a key unit when any payload is one, and every audio
+            // payload is: only a video key frame is a place where a player can start.
+            const bool key = !writer->videoStream_ || StartsWithKeyFrame(bytes, *writer->videoStream_);
+            writer->output_.packet(std::move(bytes), key);
+        }
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstBusSyncReply AsfEncoder::OnBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    auto* writer = static_cast<AsfEncoder*>(self);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        // A file that fails to decode ends its track; the writer's own elements go on.
+        std::unique_lock lock(writer->feedMutex_, std::try_to_lock);
+        if (lock.owns_lock() && writer->feed_)
+            writer->feed_->OnError(GST_MESSAGE_SRC(message));
+        if (lock.owns_lock() && writer->cd_)
+            writer->cd_->OnError(GST_MESSAGE_SRC(message));
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+} // namespace platform::media

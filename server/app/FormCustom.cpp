@@ -1,0 +1,329 @@
+#include "FormCustom.h"
+
+#include "AboutBox.h"
+#include "AppPaths.h"
+#include "SkinMenu.h"
+
+#include "desktop/HelpPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 334;
+constexpr int kClientHeight = 409;
+constexpr int kButtonWidth = 142;
+constexpr int kButtonHeight = 28;
+constexpr int kButtonGap = 4;
+const char* const kTrayHint = "Halvik Media Server";
+
+// A caption that shows an address and opens it when clicked.
+class TUrlLabel : public QLabel {
+public:
+    TUrlLabel(QWidget* parent, std::function<void(const std::string&)> open)
+        : QLabel(parent), open_(std::move(open)) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setUnderline(true);
+        setFont(font);
+        setStyleSheet(QStringLiteral("color: blue;"));
+        setCursor(Qt::PointingHandCursor);
+        setTextFormat(Qt::PlainText);
+    }
+
+    void SetUrl(const std::string& url) {
+        url_ = url;
+        setText(QString::fromStdString(url));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && open_ && !url_.empty())
+            open_(url_);
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void(const std::string&)> open_;
+    std::string url_;
+};
+
+bool StartDetached(const std::string& programFile) {
+    return QProcess::startDetached(QString::fromStdString(programFile), {});
+}
+
+} // namespace
+
+TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
+    : QMainWindow(parent), FOptions(std::move(options)), FCore(FOptions.webService) {
+    if (!FOptions.startProgram)
+        FOptions.startProgram = StartDetached;
+    setObjectName(QStringLiteral("FormCustom"));
+    setWindowTitle(QStringLiteral("Halvik"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    CreateControls();
+    CreatePopupMenu();
+    CreateTrayIcon();
+    Startup();
+}
+
+TFormCustom::~TFormCustom() {
+    FCore.Shutdown();
+    FConnectionCount.SetListener(nullptr);
+}
+
+QPushButton* TFormCustom::AddButton(const char* caption, std::function<void()> command) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), pButtons);
+    const int index = static_cast<int>(pButtons->children().size()) - 1;
+    button->setGeometry(0, index * (kButtonHeight + kButtonGap), kButtonWidth, kButtonHeight);
+    connect(button, &QPushButton::clicked, this, [command = std::move(command)] { command(); });
+    return button;
+}
+
+void TFormCustom::CreateControls() {
+    pClient = new QWidget(this);
+    pClient->setObjectName(QStringLiteral("pClient"));
+    pClient->setAutoFillBackground(true);
+    QPalette grey = pClient->palette();
+    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pClient->setPalette(grey);
+    setCentralWidget(pClient);
+
+    Image1 = new QLabel(QStringLiteral("Halvik"), pClient);
+    Image1->setAlignment(Qt::AlignCenter);
+    QFont logoFont = Image1->font();
+    logoFont.setPointSize(28);
+    logoFont.setBold(true);
+    Image1->setFont(logoFont);
+    Image1->setGeometry((kClientWidth - 275) / 2, 4, 275, 90);
+
+    pButtons = new QWidget(pClient);
+    pButtons->setObjectName(QStringLiteral("pButtons"));
+    BitBtn6 = AddButton("Login", [this] { Login(); });
+    BitBtn6->setDefault(true);
+    BitBtn10 = AddButton("Secure Login", [this] { SecureLogin(); });
+    BitBtn2 = AddButton("Configure Server", [this] { StartCompanion("Tarvane"); });
+    BitBtn3 = AddButton("Media Library", [this] { StartCompanion("Shelvor"); });
+    BitBtn4 = AddButton("User Manager", [this] { StartCompanion("Ostrel"); });
+    BitBtn1 = AddButton("Remote Control Editor", [this] { StartCompanion("Kestrom"); });
+    BitBtn7 = AddButton("Shutdown Server", [this] { close(); });
+    pButtons->setGeometry(0, 100, kButtonWidth, 7 * kButtonHeight + 6 * kButtonGap);
+
+    auto* panel1 = new QWidget(pClient);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setGeometry(0, 340, kClientWidth, 44);
+    const auto opener = [this](const std::string& url) { OpenUrl(url); };
+    lblLocalUrl = new QLabel(QStringLiteral("Local URL:"), panel1);
+    lblLocalUrl->setGeometry(8, 2, 80, 18);
+    lblRemoteUrl = new QLabel(QStringLiteral("Remote URL:"), panel1);
+    lblRemoteUrl->setGeometry(8, 22, 80, 18);
+    lblpLocalUrl = new TUrlLabel(panel1, opener);
+    lblpLocalUrl->setGeometry(90, 2, kClientWidth - 96, 18);
+    lblpRemoteURL = new TUrlLabel(panel1, opener);
+    lblpRemoteURL->setGeometry(90, 22, kClientWidth - 96, 18);
+    const QString localHint = QStringLiteral("Use this URL when connecting from your local network");
+    lblLocalUrl->setToolTip(localHint);
+    lblpLocalUrl->setToolTip(localHint);
+    lblRemoteUrl->setToolTip(QStringLiteral("Use this URL when connecting from a remote location"));
+    lblpRemoteURL->setToolTip(QStringLiteral(
+        "Use this URL when connecting from a remote location.\n"
+        "Remote URLs may not work from your local machine.\n"
+        "Your Broadband router may also block connections to your server."));
+    // A three-line hint needs longer to read than the others.
+    lblpRemoteURL->setToolTipDuration(14000);
+
+    const int widths[3] = {100, 100, 50};
+    for (int panel = 0; panel < 3; ++panel) {
+        StatusPanels[panel] = new QLabel(statusBar());
+        StatusPanels[panel]->setMinimumWidth(widths[panel]);
+        statusBar()->addWidget(StatusPanels[panel]);
+    }
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void TFormCustom::CreatePopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    const auto add = [this](const char* caption, std::function<void()> command) {
+        QAction* action = PopupMenu1->addAction(QString::fromUtf8(caption));
+        connect(action, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    };
+    add("Show Server", [this] { ShowServer(); });
+    add("Hide Server", [this] { HideServer(); });
+    PopupMenu1->addSeparator();
+    add("Configure Server", [this] { StartCompanion("Tarvane"); });
+    PopupMenu1->addSeparator();
+    add("Media Library", [this] { StartCompanion("Shelvor"); });
+    add("User Manager", [this] { StartCompanion("Ostrel"); });
+    add("Remote Control Editor", [this] { StartCompanion("Kestrom"); });
+    PopupMenu1->addSeparator();
+    miSkins1 = PopupMenu1->addMenu(QStringLiteral("Skins"));
+    PopupMenu1->addSeparator();
+    add("Help", [this] {
+        platform::desktop::HelpPages(AppPaths().AppPath + "help", FOptions.openUrl)
+            .ShowTopic("serversettings");
+    });
+    PopupMenu1->addSeparator();
+    add("About", [this] { ShowAboutBox(this); });
+    PopupMenu1->addSeparator();
+    add("Exit", [this] { close(); });
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+}
+
+void TFormCustom::CreateTrayIcon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    CoolTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    CoolTrayIcon1->setToolTip(QString::fromUtf8(kTrayHint));
+    CoolTrayIcon1->setContextMenu(PopupMenu1);
+    connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    ShowServer();
+            });
+    CoolTrayIcon1->show();
+}
+
+void TFormCustom::Startup() {
+    FCore.PrepareProgramFolder();
+    ShowConnections();
+    BuildSkinsMenu();
+    FCore.LoadSettings();
+    ShowStatus();
+    ShowAddresses();
+    FCore.CreateSharedObjects();
+    // The count changes on web threads; the status bar reads it on the main thread.
+    FConnectionCount.SetListener([this](int) {
+        QMetaObject::invokeMethod(this, [this] { ShowConnections(); }, Qt::QueuedConnection);
+    });
+    FCore.StartWebServer(FConnectionCount);
+}
+
+void TFormCustom::BuildSkinsMenu() {
+    try {
+        LoadSkinSetting(SkinData1);
+    } catch (const std::exception&) {
+        // An unreadable skin leaves the built-in look.
+    }
+    try {
+        FillSkinMenu(*miSkins1, AppPaths().SkinsPath, SkinData1.SkinFile(),
+                     [this](QAction* item) {
+                         try {
+                             PopupMenuItemsClick(*item, SkinData1);
+                         } catch (const std::exception&) {
+                             // The skin in force stays; main.ini may be read-only.
+                         }
+                     });
+    } catch (const std::exception&) {
+    }
+}
+
+void TFormCustom::ShowStatus() {
+    const auto& settings = FCore.Settings();
+    StatusPanels[0]->setText(QStringLiteral("Port: ") + QString::number(settings.Port));
+    StatusPanels[1]->setText(QStringLiteral("SSL Port: ") + QString::number(settings.SSLPort));
+    ShowConnections();
+}
+
+void TFormCustom::ShowConnections() {
+    StatusPanels[2]->setText(QStringLiteral("Connections: ") +
+                             QString::number(FConnectionCount.Value()));
+}
+
+void TFormCustom::ShowAddresses() {
+    const auto& settings = FCore.Settings();
+    static_cast<TUrlLabel*>(lblpLocalUrl)
+        ->SetUrl(ServerAddress(GetLocalIP(FOptions.interfaces), settings.Port));
+    static_cast<TUrlLabel*>(lblpRemoteURL)->SetUrl(ServerAddress(settings.ServerURL, settings.Port));
+}
+
+void TFormCustom::OpenUrl(const std::string& url) {
+    if (FOptions.openUrl)
+        FOptions.openUrl(QUrl(QString::fromStdString(url)));
+}
+
+void TFormCustom::Login() {
+    int port = ListenPort(FCore.Settings().Port, kDesignedHttpPort);
+    if (WebService* web = FCore.Web(); web != nullptr && web->HttpPort() > 0)
+        port = web->HttpPort();
+    std::string url = "http://127.0.0.1";
+    if (port != 80)
+        url += ":" + std::to_string(port);
+    OpenUrl(url + "/");
+}
+
+void TFormCustom::SecureLogin() {
+    const TServerSettings settings(false);
+    std::string url = "https://" + GetLocalIP(FOptions.interfaces);
+    if (settings.SSLPort != 443)
+        url += ":" + std::to_string(settings.SSLPort);
+    OpenUrl(url);
+}
+
+void TFormCustom::StartCompanion(const std::string& fileName) {
+    // A companion that is missing or cannot start is not reported.
+    FOptions.startProgram(AppPaths().AppPath + fileName);
+}
+
+void TFormCustom::ShowServer() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFormCustom::HideServer() {
+    hide();
+}
+
+void TFormCustom::WMUser(int wParam, int lParam) {
+    if (wParam == 9) {
+        try {
+            LoadSkinSetting(SkinData1);
+        } catch (const std::exception&) {
+        }
+    } else if (wParam == 3) {
+        ShowServer();
+    }
+}
+
+void TFormCustom::showEvent(QShowEvent* event) {
+    pButtons->move((pClient->width() - pButtons->width()) / 2, pButtons->y());
+    QMainWindow::showEvent(event);
+}
+
+void TFormCustom::changeEvent(QEvent* event) {
+    // Minimising leaves only the notification-area icon, when there is one.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && CoolTrayIcon1 != nullptr)
+        QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+    QMainWindow::changeEvent(event);
+}
+
+void TFormCustom::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (FClosed)
+        return;
+    FClosed = true;
+    FCore.Shutdown();
+    if (CoolTrayIcon1 != nullptr)
+        CoolTrayIcon1->hide();
+    if (FOptions.onClosed)
+        FOptions.onClosed();
+}

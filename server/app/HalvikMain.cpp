@@ -1,0 +1,102 @@
+// The server program: one running copy per program file, its desktop window (which starts the
+// server), and an ending by SIGTERM or SIGINT that closes the window like a user would.
+#include "AppPaths.h"
+#include "FormCustom.h"
+#include "HalvikWebServer.h"
+#include "SingleInstance.h"
+
+#include "desktop/CrashReport.h"
+#include "desktop/EventGuard.h"
+#include "desktop/QtPrompts.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Turns SIGTERM and SIGINT into a readable byte on the Qt event loop: a signal handler may do
+// no more than write(). Owns the socket pair; the handlers stay installed until the process
+// ends, so the pair is never closed while one could run.
+class TerminationSignals {
+public:
+    TerminationSignals() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
+            return;
+        writeEnd_ = fds_[1];
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            const char byte = 1;
+            [[maybe_unused]] const auto written = ::write(writeEnd_, &byte, 1);
+        };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+
+    // `onSignal` runs on the main thread once per signal.
+    void Connect(QObject* context, std::function<void()> onSignal) {
+        if (fds_[0] < 0)
+            return;
+        notifier_ = new QSocketNotifier(fds_[0], QSocketNotifier::Read, context);
+        QObject::connect(notifier_, &QSocketNotifier::activated, context,
+                         [fd = fds_[0], onSignal = std::move(onSignal)] {
+                             char byte;
+                             if (::read(fd, &byte, 1) == 1)
+                                 onSignal();
+                         });
+    }
+
+private:
+    static inline int writeEnd_ = -1;
+    int fds_[2] = {-1, -1};
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+// Without a display the server still runs: its window goes to Qt's offscreen platform.
+void SelectPlatformWithoutDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0') &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SelectPlatformWithoutDisplay();
+    TerminationSignals terminationSignals;
+    platform::desktop::QtPrompts prompts;
+    platform::desktop::GuardedApplication application(argc, argv, prompts);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvik"));
+    // The window lives on behind its notification icon when hidden.
+    application.setQuitOnLastWindowClosed(false);
+
+    InitAppPaths();
+    platform::desktop::InstallCrashReport(
+        platform::desktop::CrashReportPath(AppPaths().AppPath, "Halvik"), "Halvik");
+
+    SingleInstance instance(argv[0], ServerInstanceMessage);
+    if (!instance.BecomeRunningInstance()) {
+        instance.HandOver();
+        return 0;
+    }
+
+    FormCustomOptions options;
+    options.webService = HalvikWebServiceFactory();
+    options.onClosed = [] { QCoreApplication::quit(); };
+    TFormCustom window(std::move(options));
+    prompts.SetParent(&window);
+    window.show();
+    instance.Attach(window, [&window](int wParam, int lParam) { window.WMUser(wParam, lParam); });
+    terminationSignals.Connect(&window, [&window] { window.close(); });
+
+    const int status = application.exec();
+    ClearAppPaths();
+    return status;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The server's start-up and shutdown apart from its window: the data files exported from the
+// program's templates, the settings and the log, the objects the web sessions and the stations
+// share, and the web server, started last because its sessions use all of the above.
+// Every step stands alone: a step that fails is passed over and the server still listens.
+
+#include "ConnectionCounter.h"
+#include "ServerObjects.h"
+#include "ServerSettings.h"
+#include "WebService.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The start-up steps and the shutdown, in their order; owner of the shared objects. Owned by
+// the window.
+class ServerCore {
+public:
+    explicit ServerCore(WebServiceFactory factory);
+    ~ServerCore();
+    ServerCore(const ServerCore&) = delete;
+    ServerCore& operator=(const ServerCore&) = delete;
+
+    // Exports the data files and deletes what earlier runs left in TEMP/ and Files/.
+    void PrepareProgramFolder();
+    // Reads the settings with the public-IP lookup, installs the log, logs the start.
+    void LoadSettings();
+    const TServerSettings& Settings() const;
+    // Seeds the random numbers, creates the station and client lists and the catalogues,
+    // rebuilds the category lists.
+    void CreateSharedObjects();
+    // Null before CreateSharedObjects and after the shutdown.
+    ServerObjects* Shared() const noexcept { return shared_.get(); }
+    // Creates and starts the web server over the shared objects; `counter` hears its sessions.
+    void StartWebServer(ConnectionCounter& counter);
+    WebService* Web() const noexcept { return web_.get(); }
+
+    // Stops the web server, then every station and personal stream (each joined with a bounded
+    // wait), frees the shared objects and logs the shutdown. Runs once; later calls do nothing.
+    void Shutdown();
+
+    // How long the shutdown waits for each stream thread to end.
+    void SetThreadJoinWait(std::chrono::milliseconds wait) noexcept { joinWait_ = wait; }
+
+private:
+    std::size_t StopPersonalStreams();
+
+    WebServiceFactory factory_;
+    std::optional<TServerSettings> FSettings;
+    std::unique_ptr<ServerObjects> shared_;
+    std::unique_ptr<WebService> web_;
+    std::chrono::milliseconds joinWait_{std::chrono::seconds(10)};
+    bool shutDown_ = false;
+};

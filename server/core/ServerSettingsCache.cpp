@@ -1,0 +1,37 @@
+#include "ServerSettingsCache.h"
+
+#include "AppPaths.h"
+#include "files/FileStamp.h"
+#include "files/PathNames.h"
+
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct CachedSettings {
+    std::mutex mutex;
+    std::string path;
+    std::optional<platform::files::FileStamp> stamp;
+    std::shared_ptr<const TServerSettings> settings;
+};
+
+CachedSettings& Cache() {
+    static CachedSettings cache;
+    return cache;
+}
+
+} // namespace
+
+std::shared_ptr<const TServerSettings> CurrentServerSettings() {
+    const auto path = platform::files::ResolveNoCase(AppPaths().AppPath + "Server.xml").string();
+    const auto stamp = platform::files::FileStamp::Of(path);
+    auto& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.settings || cache.path != path || cache.stamp != stamp) {
+        cache.settings = std::make_shared<const TServerSettings>(false);
+        cache.path = path;
+        cache.stamp = stamp;
+    }
+    return cache.settings;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The thread of one station or personal stream. Other threads never call into a running
+// station: they set its request flags (and, first, the texts that go with a request, under
+// the station's mutex), and the thread serves them in a fixed order at each poll. The thread
+// builds, plays, steps and frees the station's graph itself.
+
+#include "PlaylistObj.h"
+#include "StationGraph.h"
+#include "StationRecord.h"
+#include "StationThreadList.h"
+
+#include "data/DatasetFilter.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+// How often a station looks at its requests, and how long a stop waits for the players to
+// notice the end of the stream. Short in tests.
+struct StationTimings {
+    std::chrono::milliseconds poll{5000};
+    std::chrono::milliseconds stopPause{5000};
+};
+
+// What every station thread of the server shares: where graphs come from, the catalogues of
+// library selections and the timings.
+struct StationRuntime {
+    std::shared_ptr<IStationGraphFactory> graphs;
+    TPlaylistObj* catalogues = nullptr;  // the server's shared catalogues; null: no library
+    StationTimings timings;
+};
+
+class TStationThread : public OwnedThread {
+public:
+    explicit TStationThread(StationRuntime runtime);
+    // Terminates and joins the thread if it still runs.
+    ~TStationThread() override;
+    TStationThread(const TStationThread&) = delete;
+    TStationThread& operator=(const TStationThread&) = delete;
+
+    // Starts the thread once its fields are filled; later calls do nothing.
+    void Resume();
+
+    void RequestStop() noexcept override { FStopRequest = true; }
+    void Terminate() noexcept override;
+    bool WaitFor(std::chrono::milliseconds timeout) noexcept override;
+
+    // Requests, consumed by the thread before it acts on them.
+    std::atomic<bool> FStopRequest{false};
+    std::atomic<bool> FStartRequest{false};
+    std::atomic<bool> FPlayFileRequest{false};
+    std::atomic<bool> FStopGraphRequest{false};
+    std::atomic<bool> FPlayRequest{false};
+    std::atomic<bool> FNextRequest{false};
+    std::atomic<bool> FPriorRequest{false};
+    // Status and play modes.
+    std::atomic<bool> FStopped{false};
+    std::atomic<bool> FFromLibrary{false};
+    std::atomic<bool> FShuffle{false};
+    std::atomic<bool> FRepeatAll{false};
+    std::atomic<bool> FRepeat{false};
+    std::atomic<bool> FHasTuner{false};
+
+    // Guards the texts below, the record and the running station's content: the pages take
+    // it to hand over a request's texts, to change a stream's content and to tune or route a
+    // running station.
+    std::mutex& Mutex() noexcept { return FMutex; }
+    TStationRecord FRecord;
+    std::optional<platform::data::Filter> FLibraryFilter;
+    std::string FLibraryIndexFields;  // field names separated by ";"
+    std::string FStartIndex;
+    std::string FStartFile;
+    std::string FRequestedFile;
+    std::string FClientIP;
+    std::string FUserName;
+    // The running station, or null. Only this thread creates and frees it; others look at it
+    // under the mutex.
+    std::unique_ptr<RunningStation> FStation;
+
+    // The thread's work, public so that the tests and the stream routines can drive it.
+    void StartStation();
+    int StopStation();
+    void BuildStationGraph();
+    // Under the mutex (a page may call it while the station plays).
+    HResult LoadStationContent();
+    HResult PlayFirstFile();
+    void PlayRequestedFile();
+    HResult StepTrack(bool forward);
+    std::string PickNextTrack();
+    void OnTrackEnded();
+    // One pass of the loop; false once the thread is told to terminate.
+    bool ServeOnePass();
+
+    // Posted from the graph's streaming thread when a file ends.
+    void PostTrackEnded();
+    // Replaces the random source (tests).
+    void SetRandom(std::function<int(int count)> random) { FRandom = std::move(random); }
+    // Replaces the poll's sleep (tests: requests that arrive while the thread sleeps).
+    void SetSleeper(std::function<void()> sleeper) { FSleeper = std::move(sleeper); }
+
+private:
+    void Execute();
+    void SleepOnePoll();
+    void DispatchOneMessage();
+    // Waits `pause`, or less when the thread is told to terminate.
+    void PauseUnlessTerminated(std::chrono::milliseconds pause);
+    void FreeStation() noexcept;
+    bool BuildCaptureGraph(RunningStation& station, const GraphRequest& request);
+    HResult LoadStationContentLocked();
+    HResult PlayFirstFileLocked();
+    std::string PickNextTrackLocked();
+    void PlayCurrentFile(RunningStation& station);
+    void MoveToRandomRow(platform::data::Dataset& library);
+    void LocateStartRow(RunningStation& station);
+    int RandomBelow(int count);
+
+    StationRuntime FRuntime;
+    std::mutex FMutex;
+    std::function<int(int)> FRandom;
+    std::function<void()> FSleeper;
+    std::mt19937 FRandomEngine{std::random_device{}()};
+
+    std::mutex FWakeMutex;  // guards the two fields below
+    std::condition_variable FWake;
+    bool FTerminated = false;
+    bool FFinished = false;
+    int FTrackEndsPending = 0;  // track-ended messages from the graph, not yet handled
+    std::thread FThread;
+};
+
+// The thread owns nothing the list needs, so the list holds it through its owned-thread side.
+std::shared_ptr<TStationThread> NewStationThread(StationRuntime runtime);

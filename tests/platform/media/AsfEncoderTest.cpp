@@ -1,0 +1,77 @@
+#include "media/AsfEncoder.h"
+
+#include "WriterTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace platform::media;
+using namespace std::chrono_literals;
+
+TEST(AsfEncoderTest, FileEndIsReportedAndStreamGoesOn) {
+    testsupport::TempFolder folder;
+    const auto file = folder / "tone.wav";
+    ASSERT_TRUE(testsupport::MakeTestMedia(file, 2, false));
+    testsupport::WriterCapture capture;
+    AsfEncoder writer(SystemProfile(21), capture.Output());
+    const auto started = std::chrono::steady_clock::now();
+    writer.PlayFile(file);
+    ASSERT_TRUE(capture.WaitForTrackEnd(10s));
+    // Played in real time, not as fast as the file can be read.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms);
+    const auto packetsAtEnd = capture.Packets();
+    EXPECT_TRUE(capture.WaitFor(packetsAtEnd + 3, 5s)) << "the stream stopped with the file";
+    EXPECT_EQ(capture.TrackEnds(), 1);
+}
+
+TEST(AsfEncoderTest, NextFileKeepsTheSameHeader) {
+    testsupport::TempFolder folder;
+    const auto first = folder / "a.wav";
+    const auto second = folder / "b.avi";
+    ASSERT_TRUE(testsupport::MakeTestMedia(first, 1, false));
+    ASSERT_TRUE(testsupport::MakeTestMedia(second, 1, true));
+    testsupport::WriterCapture capture;
+    AsfEncoder writer(SystemProfile(8), capture.Output());
+    writer.PlayFile(first);
+    ASSERT_TRUE(capture.WaitForTrackEnd(10s));
+    const auto header = capture.Header();
+    writer.PlayFile(second); // a video file into the same writer: no new header
+    std::this_thread::sleep_for(1500ms);
+    writer.StopFile();
+    EXPECT_EQ(capture.Header(), header);
+}
+
+TEST(AsfEncoderTest, MissingFileEndsItsTrack) {
+    testsupport::WriterCapture capture;
+    AsfEncoder writer(SystemProfile(21), capture.Output());
+    writer.PlayFile("/nonexistent/halvik-missing.wav");
+    EXPECT_TRUE(capture.WaitForTrackEnd(10s));
+}
+
+TEST(AsfEncoderTest, PacketsComeInRealTime) {
+    testsupport::WriterCapture capture;
+    AsfEncoder writer(SystemProfile(21), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(1, 10s));
+    const auto before = capture.Packets();
+    std::this_thread::sleep_for(2s);
+    // 128 kbit/s in packets of 3200 bytes: 5 a second.
+    const auto made = capture.Packets() - before;
+    EXPECT_GE(made, 7u);
+    EXPECT_LE(made, 14u);
+}
+
+TEST(AsfEncoderTest, FileWithoutVideoPlaysIntoVideoProfileOverBlack) {
+    testsupport::TempFolder folder;
+    const auto file = folder / "tone.wav";
+    ASSERT_TRUE(testsupport::MakeTestMedia(file, 1, false));
+    testsupport::WriterCapture capture;
+    AsfEncoder writer(SystemProfile(8), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    const auto packetsBefore = capture.Packets();
+    writer.PlayFile(file);
+    ASSERT_TRUE(capture.WaitForTrackEnd(10s)) << "the audio of the file never ended";
+    // 64 kbit/s of audio alone fills more than two packets a second.
+    EXPECT_GE(capture.Packets() - packetsBefore, 2u);
+}

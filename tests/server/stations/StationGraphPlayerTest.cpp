@@ -1,0 +1,289 @@
+// Stations run by their threads on the real writer, played by ffprobe and ffmpeg on loopback.
+
+#include "StationGraphWriter.h"
+#include "StationThread.h"
+
+#include "server/core/CoreTestSupport.h"
+#include "MmshTestClient.h"
+#include "WriterTestSupport.h"
+
+#include "PlaylistObj.h"
+#include "data/Dataset.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The real writer's graphs, with the files each was asked to play written down.
+class RenderLog {
+public:
+    void Add(const std::string& file) {
+        std::lock_guard lock(mutex_);
+        files_.push_back(file);
+    }
+    std::vector<std::string> Files() {
+        std::lock_guard lock(mutex_);
+        return files_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> files_;
+};
+
+class LoggingGraph : public IStationGraph {
+public:
+    LoggingGraph(std::unique_ptr<IStationGraph> real, std::shared_ptr<RenderLog> log)
+        : real_(std::move(real)), log_(std::move(log)) {}
+    bool IsActive() const noexcept override { return real_->IsActive(); }
+    HResult ApplyFileProfile(std::string& file) override { return real_->ApplyFileProfile(file); }
+    void Clear() override { real_->Clear(); }
+    void RenderFile(const std::string& file) override {
+        log_->Add(file);
+        real_->RenderFile(file);
+    }
+    void Run() override { real_->Run(); }
+    void Stop() override { real_->Stop(); }
+
+private:
+    std::unique_ptr<IStationGraph> real_;
+    std::shared_ptr<RenderLog> log_;
+};
+
+class LoggingFactory : public WriterGraphFactory {
+public:
+    LoggingFactory() : WriterGraphFactory("127.0.0.1") {}
+    std::unique_ptr<IStationGraph> CreateFileGraph(const GraphRequest& request,
+                                                   std::function<void()> trackEnded) override {
+        return std::make_unique<LoggingGraph>(
+            WriterGraphFactory::CreateFileGraph(request, std::move(trackEnded)), log);
+    }
+    std::shared_ptr<RenderLog> log = std::make_shared<RenderLog>();
+};
+
+int RunQuiet(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// What the command prints on its standard output.
+std::string RunForOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class StationGraphPlayerTest : public coretest::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        coretest::ProgramFolderTest::SetUp();
+        runtime_.graphs = factory_;
+        runtime_.timings = {50ms, 50ms};
+    }
+    void TearDown() override {
+        if (thread_) {
+            thread_->RequestStop();
+            thread_->Terminate();
+            EXPECT_TRUE(thread_->WaitFor(10s));
+        }
+        coretest::ProgramFolderTest::TearDown();
+    }
+
+    // A station of `type` over a playlist of the given files, started on a free port.
+    void StartPlaylistStation(const std::vector<std::filesystem::path>& files) {
+        std::string m3u;
+        for (const auto& file : files)
+            m3u += file.string() + "\r\n";
+        port_ = testsupport::FreeLoopbackPort();
+        thread_ = NewStationThread(runtime_);
+        thread_->FRecord.ServerType = "Audio";
+        thread_->FRecord.Port = static_cast<std::int32_t>(port_);
+        thread_->FRecord.MaxUsers = 5;
+        thread_->FRecord.Playlist = Write("list.m3u", m3u).string();
+        thread_->FStartIndex = "0";
+        thread_->FStartRequest = true;
+        thread_->Resume();
+    }
+
+    std::string Url() const { return "mmsh://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+    std::int32_t CurrentIndex() {
+        std::lock_guard lock(thread_->Mutex());
+        return thread_->FStation ? thread_->FStation->FCurrentIndex : -1;
+    }
+
+    std::shared_ptr<LoggingFactory> factory_ = std::make_shared<LoggingFactory>();
+    StationRuntime runtime_;
+    std::shared_ptr<TStationThread> thread_;
+    std::uint32_t port_ = 0;
+};
+
+TEST_F(StationGraphPlayerTest, PlaylistStationMovesToTheNextFileWhilePlayersStayConnected) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(Folder() / ("tone" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(testsupport::MakeTestMedia(files.back(), 2, false));
+    }
+    StartPlaylistStation(files);
+    EXPECT_EQ(RunQuiet("timeout -k 5 30 ffprobe -v error '" + Url() + "'"), 0);
+    // Five seconds of stream cross at least two ends of two-second files.
+    EXPECT_EQ(RunQuiet("timeout -k 5 40 ffmpeg -nostdin -v error -i '" + Url() + "' -t 5 -f null -"), 0);
+    const auto rendered = factory_->log->Files();
+    ASSERT_GE(rendered.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(rendered[i], files[i].string());
+}
+
+TEST_F(StationGraphPlayerTest, CdStationPlaysTheTracksOfATestDrive) {
+    // Audio files standing for the tracks of a CD.
+    ASSERT_TRUE(testsupport::MakeTestMedia(Folder() / "tone.wav", 2, false));
+    std::filesystem::create_directories(Folder() / "drives/D");
+    std::filesystem::copy_file(Folder() / "tone.wav", Folder() / "drives/D/Track01.cda");
+    std::filesystem::copy_file(Folder() / "tone.wav", Folder() / "drives/D/Track02.cda");
+    ::setenv("HALVIK_TEST_DRIVES", (Folder() / "drives").c_str(), 1);
+    port_ = testsupport::FreeLoopbackPort();
+    thread_ = NewStationThread(runtime_);
+    thread_->FRecord.ServerType = "CD";
+    thread_->FRecord.Drive = "D:";
+    thread_->FRecord.Port = static_cast<std::int32_t>(port_);
+    thread_->FRecord.MaxUsers = 5;
+    thread_->FStartRequest = true;
+    thread_->Resume();
+    EXPECT_EQ(RunQuiet("timeout -k 5 40 ffmpeg -nostdin -v error -i '" + Url() + "' -t 3 -f null -"), 0);
+    ::unsetenv("HALVIK_TEST_DRIVES");
+    const auto rendered = factory_->log->Files();
+    ASSERT_GE(rendered.size(), 2u);
+    EXPECT_EQ(rendered[0], "D:\\Track01.cda");
+    EXPECT_EQ(rendered[1], "D:\\Track02.cda");
+}
+
+TEST_F(StationGraphPlayerTest, CameraStationStreamsTheTestDevices) {
+    ::setenv("HALVIK_TEST_DEVICES", "1", 1);
+    port_ = testsupport::FreeLoopbackPort();
+    thread_ = NewStationThread(runtime_);
+    thread_->FRecord.ServerType = "Camera";
+    thread_->FRecord.AudioIn = "test audio source";  // names match without regard to case
+    thread_->FRecord.VideoIn = "Test Video Source";
+    thread_->FRecord.Port = static_cast<std::int32_t>(port_);
+    thread_->FRecord.MaxUsers = 5;
+    thread_->FStartRequest = true;
+    thread_->Resume();
+    const auto codecs = RunForOutput("timeout -k 5 40 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                     Url() + "'");
+    ::unsetenv("HALVIK_TEST_DEVICES");
+    EXPECT_NE(codecs.find("wmv2"), std::string::npos) << codecs;
+    EXPECT_NE(codecs.find("wmav2"), std::string::npos) << codecs;
+    EXPECT_EQ(RunQuiet("timeout -k 5 40 ffmpeg -nostdin -v error -i '" + Url() + "' -t 3 -f null -"), 0);
+    EXPECT_FALSE(thread_->FStopped);
+}
+
+TEST_F(StationGraphPlayerTest, CameraStationWithoutItsDevicesOpensNoStream) {
+    ::unsetenv("HALVIK_TEST_DEVICES");
+    port_ = testsupport::FreeLoopbackPort();
+    thread_ = NewStationThread(runtime_);
+    thread_->FRecord.ServerType = "Camera";
+    thread_->FRecord.AudioIn = "Test Audio Source";
+    thread_->FRecord.VideoIn = "Test Video Source";
+    thread_->FRecord.Port = static_cast<std::int32_t>(port_);
+    thread_->FRecord.MaxUsers = 5;
+    thread_->FStartRequest = true;
+    thread_->Resume();
+    for (int i = 0; i < 100 && !thread_->FStopped; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(thread_->FStopped);
+    EXPECT_NE(RunQuiet("timeout -k 5 20 ffprobe -v error '" + Url() + "'"), 0);
+}
+
+TEST_F(StationGraphPlayerTest, LibrarySelectionStepsThroughTheChosenRows) {
+    // Three rows in the catalogue; the filter leaves the two whose path holds "pick".
+    std::vector<std::filesystem::path> files{Folder() / "pick0.wav", Folder() / "skip.wav",
+                                             Folder() / "pick1.wav"};
+    for (const auto& file : files)
+        ASSERT_TRUE(testsupport::MakeTestMedia(file, 2, false));
+    platform::data::Dataset catalogue;
+    catalogue.CreateDataSet({platform::data::FieldDef::AutoIncrement("Row_ID"),
+                             platform::data::FieldDef::String("FullPath", 255)});
+    for (const auto& file : files) {
+        catalogue.Append();
+        catalogue.FieldByName("FullPath").SetString(file.string());
+        catalogue.Post();
+    }
+    catalogue.SaveToFile(Folder() / "audio.xml");
+    TPlaylistObj catalogues;
+    catalogues.FAudioFile = (Folder() / "audio.xml").string();
+    runtime_.catalogues = &catalogues;
+    port_ = testsupport::FreeLoopbackPort();
+    thread_ = NewStationThread(runtime_);
+    thread_->FRecord.ServerType = "Audio";
+    thread_->FRecord.Port = static_cast<std::int32_t>(port_);
+    thread_->FRecord.MaxUsers = 5;
+    thread_->FFromLibrary = true;
+    thread_->FLibraryFilter =
+        platform::data::Filter::Contains("FullPath", "pick", platform::data::Case::Ignore);
+    thread_->FStartIndex = "1";
+    thread_->FStartFile = files[0].string();
+    thread_->FStartRequest = true;
+    thread_->Resume();
+    EXPECT_EQ(RunQuiet("timeout -k 5 30 ffprobe -v error '" + Url() + "'"), 0);
+    EXPECT_EQ(RunQuiet("timeout -k 5 40 ffmpeg -nostdin -v error -i '" + Url() + "' -t 3 -f null -"), 0);
+    for (int i = 0; i < 100 && factory_->log->Files().size() < 2; ++i)
+        std::this_thread::sleep_for(50ms);
+    const auto rendered = factory_->log->Files();
+    ASSERT_GE(rendered.size(), 2u);
+    EXPECT_EQ(rendered[0], files[0].string());
+    EXPECT_EQ(rendered[1], files[2].string());
+    // The thread's catalogues go away with the test: stop it first.
+    thread_->RequestStop();
+    thread_->Terminate();
+    EXPECT_TRUE(thread_->WaitFor(10s));
+    thread_.reset();
+}
+
+TEST_F(StationGraphPlayerTest, AudioFileFollowedByVideoFileGoesOn) {
+    std::vector<std::filesystem::path> files{Folder() / "tone.wav", Folder() / "clip.avi"};
+    ASSERT_TRUE(testsupport::MakeTestMedia(files[0], 2, false));
+    ASSERT_TRUE(testsupport::MakeTestMedia(files[1], 6, true));
+    StartPlaylistStation(files);
+    for (int i = 0; i < 100 && factory_->log->Files().empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    // ffmpeg's mmsh client reads the new header after a change but its ASF demuxer keeps the
+    // first one, so a raw player checks what the server sends across the change.
+    testsupport::MmshTestClient player(static_cast<unsigned short>(port_));
+    player.Send(testsupport::PlayRequest());
+    ASSERT_NE(player.ReadHead().find("200"), std::string::npos);
+    auto chunk = player.ReadChunk();
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->type, 0x4824);
+    const std::string firstHeader = chunk->payload;
+    int dataBeforeChange = 0;
+    for (chunk = player.ReadChunk(); chunk && chunk->type == 0x4424; chunk = player.ReadChunk())
+        ++dataBeforeChange;
+    EXPECT_GT(dataBeforeChange, 0);
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->type, 0x4324);  // the stream changes
+    chunk = player.ReadChunk();
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->type, 0x4824);
+    EXPECT_NE(chunk->payload, firstHeader);
+    // Three seconds of the video file's packets follow the new header.
+    int dataAfterChange = 0;
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until) {
+        chunk = player.ReadChunk(2s);
+        ASSERT_TRUE(chunk) << "no data " << dataAfterChange << " packets after the change";
+        ASSERT_EQ(chunk->type, 0x4424);
+        ++dataAfterChange;
+    }
+    EXPECT_GT(dataAfterChange, 5);
+    EXPECT_EQ(CurrentIndex(), 1);
+}
+
+} // namespace
