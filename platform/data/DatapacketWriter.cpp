@@ -65,27 +65,35 @@ char* PutUtf8(char* out, char32_t cp) noexcept {
     return out;
 }
 
-// Writes the character that starts at `in` (a byte above 0x7F) and returns the input after it.
-// Characters XML 1.0 cannot carry (surrogates, U+FFFE, U+FFFF) become U+FFFD; a byte that is
-// not UTF-8 is written as the character the reader would take it for (Windows-1252).
-const char* PutNonAscii(char*& out, const char* in, const char* end) noexcept {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(in[i]); };
+// Where a write has got to in its output and its input. Passed by value: pointers held in
+// references would have to be reloaded after every byte written through `out`.
+struct Cursor {
+    char* out;
+    const char* in;
+};
+
+// Writes the character that starts at `at.in` (a byte above 0x7F). Characters XML 1.0 cannot
+// carry (surrogates, U+FFFE, U+FFFF) become U+FFFD; a byte that is not UTF-8 is written as the
+// character the reader would take it for (Windows-1252).
+Cursor PutNonAscii(Cursor at, const char* end) noexcept {
+    const char* in = at.in;
+    const auto byte = [in](std::size_t i) { return static_cast<unsigned char>(in[i]); };
     const std::size_t available = std::size_t(end - in);
-    if (available >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF && (byte(2) & 0xC0) == 0x80) {
-        out = Put(out, kReplacement);
-        return in + 3;
-    }
+    if (available >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF && (byte(2) & 0xC0) == 0x80)
+        return {Put(at.out, kReplacement), in + 3};
     const std::size_t length = text::Utf8SequenceLength(std::string_view(in, available));
-    if (length == 0) {
-        out = PutUtf8(out, text::Cp1252CodePoint(byte(0)));
-        return in + 1;
-    }
-    if (length == 3 && byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE) {
-        out = Put(out, kReplacement);
-        return in + 3;
-    }
-    out = Put(out, std::string_view(in, length));
-    return in + length;
+    if (length == 0)
+        return {PutUtf8(at.out, text::Cp1252CodePoint(byte(0))), in + 1};
+    if (length == 3 && byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE)
+        return {Put(at.out, kReplacement), in + 3};
+    return {Put(at.out, std::string_view(in, length)), in + length};
+}
+
+inline Cursor PutCharacter(Cursor at, const char* end) noexcept {
+    const auto c = static_cast<unsigned char>(*at.in);
+    if (c < 0x80)
+        return {PutEscapedByte(at.out, c), at.in + 1};
+    return PutNonAscii(at, end);
 }
 
 // Writes `value` escaped at `out`, which has room for kMaxEscapedByte bytes per value byte.
@@ -93,26 +101,25 @@ const char* PutNonAscii(char*& out, const char* in, const char* end) noexcept {
 char* PutEscaped(char* out, std::string_view value) noexcept {
     const char* in = value.data();
     const char* end = in + value.size();
-    while (in < end) {
-        if (end - in >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in, 8);
-            if (!packet_text::HasSpecialByte(word) && !(word & kHighBits)) {
-                std::memcpy(out, &word, 8);
-                out += 8;
-                in += 8;
-                continue;
-            }
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        if (!packet_text::HasSpecialByte(word) && !(word & kHighBits)) {
+            std::memcpy(out, &word, 8);
+            out += 8;
+            in += 8;
+            continue;
         }
-        const auto c = static_cast<unsigned char>(*in);
-        if (c < 0x80) {
-            out = PutEscapedByte(out, c);
-            ++in;
-        } else {
-            in = PutNonAscii(out, in, end);
-        }
+        Cursor at{out, in};
+        for (const char* stop = in + 8; at.in < stop;) // a character may end past `stop`
+            at = PutCharacter(at, end);
+        out = at.out;
+        in = at.in;
     }
-    return out;
+    Cursor at{out, in};
+    while (at.in < end)
+        at = PutCharacter(at, end);
+    return at.out;
 }
 
 // The file's bytes, written through a cursor into room made ahead: appending piece by piece
