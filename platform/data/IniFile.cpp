@@ -148,6 +148,25 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         [&](const IniFileDocument& document) { return document.WithValue(section, key, value); });
 }
 
+void IniFile::WriteStrings(std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values)
+        if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value) ||
+            key.find_first_not_of(" \t\v\f") == std::string::npos)
+            ThrowWriteError();
+    Update([&](const IniFileDocument& document) {
+        std::optional<std::string> text;
+        IniFileDocument current = document;
+        for (const auto& [key, value] : values) {
+            if (auto next = current.WithValue(section, key, value)) {
+                current = IniFileDocument::FromBytes(*next);
+                text = std::move(next);
+            }
+        }
+        return text;
+    });
+}
+
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
     WriteString(section, key, std::to_string(value));
 }

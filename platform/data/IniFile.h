@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::data {
@@ -74,6 +75,11 @@ public:
     // Writes `key=value`. Names may not be empty or hold a line break, since the line would
     // then not read back as the key that was written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Several keys of one section, in order, with one load and one save of the file (a long
+    // PLS playlist would otherwise be saved once per entry). The result is what WriteString
+    // for each pair in turn would give.
+    void WriteStrings(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& values);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     // Written as 1 or 0.
     void WriteBool(std::string_view section, std::string_view key, bool value);

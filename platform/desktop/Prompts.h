@@ -67,4 +67,21 @@ public:
                                                     const std::string& startFolder) = 0;
 };
 
+// A confirmation box offering `buttons`; true only when the user pressed Yes.
+inline bool AskYes(Prompts& prompts, const std::string& question, unsigned buttons) {
+    MessageRequest request;
+    request.text = question;
+    request.kind = MessageKind::Confirmation;
+    request.buttons = buttons;
+    return prompts.Message(request) == Button::Yes;
+}
+
+// An error box with OK.
+inline void ShowErrorBox(Prompts& prompts, const std::string& text) {
+    MessageRequest request;
+    request.text = text;
+    request.kind = MessageKind::Error;
+    prompts.Message(request);
+}
+
 } // namespace platform::desktop

@@ -13,6 +13,11 @@ std::string ToSlashes(std::string_view stored) {
     return out;
 }
 
+std::string StoredFileName(std::string_view stored) {
+    const auto slash = stored.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos ? stored : stored.substr(slash + 1));
+}
+
 namespace {
 
 // The entry of `folder` named `name` ignoring case: an exact match wins, else the first in

@@ -26,12 +26,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-// The file-name part of a stored path, with "\" and "/" both read as folder separators.
-std::string FileNamePart(std::string_view path) {
-    const auto slash = path.find_last_of("\\/");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 } // namespace
 
 TUserPlaylists::TUserPlaylists(std::string ListFile) : FListFile(std::move(ListFile)) {
@@ -44,7 +38,7 @@ void TUserPlaylists::LoadList() {
         return;
     const auto text = platform::text::DecodeText(platform::files::ReadFileBytes(path));
     for (auto& line : SplitLines(text))
-        FItems.push_back({FileNamePart(line), TUPlayList{std::move(line)}});
+        FItems.push_back({platform::files::StoredFileName(line), TUPlayList{std::move(line)}});
 }
 
 std::string TUserPlaylists::GetSelectedPath() const {

@@ -327,6 +327,24 @@ TEST_F(IniFileTest, NamesOrValuesWithLineBreaksAreRefused) {
     EXPECT_EQ(ReadAll(ini.FileName()), before);
 }
 
+TEST_F(IniFileTest, SeveralKeysInOneWriteGiveWhatOneWriteEachGives) {
+    const std::string before = "; list\r\n[other]\r\nx=1\r\n[playlist]\r\nFile2=old\r\nFile5=left\r\n";
+    const std::vector<std::pair<std::string, std::string>> values{
+        {"File1", "/a.mp3"}, {"File2", "/b.mp3"}, {"NumberOfEntries", "2"}, {"Version", "2"}};
+    IniFile batch = FileWith(before, "batch.pls");
+    IniFile single = FileWith(before, "single.pls");
+    batch.WriteStrings("playlist", values);
+    for (const auto& [key, value] : values)
+        single.WriteString("playlist", key, value);
+    EXPECT_EQ(ReadAll(batch.FileName()), ReadAll(single.FileName()));
+    EXPECT_EQ(batch.ReadString("playlist", "File5", ""), "left");
+
+    // One bad pair refuses the whole write.
+    EXPECT_THROW(batch.WriteStrings("playlist", {{"File1", "x"}, {"File2", "y\r\nz"}}),
+                 std::runtime_error);
+    EXPECT_EQ(batch.ReadString("playlist", "File1", ""), "/a.mp3");
+}
+
 TEST_F(IniFileTest, Windows1252FileReadsAsUtf8AndIsSavedAsUtf8) {
     IniFile ini = FileWith("[Caf\xE9]\r\nName=M\xFCller \x80\r\n");
     EXPECT_THAT(ini.ReadSections(), ElementsAre("Café"));

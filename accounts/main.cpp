@@ -1,0 +1,33 @@
+// Ostrel, the user manager: one main window over Users.xml and the users' playlist lists.
+#include "OstrelMain.h"
+
+#include "AppPaths.h"
+#include "SingleInstance.h"
+
+#include "desktop/CrashReport.h"
+#include "desktop/EventGuard.h"
+#include "desktop/QtPrompts.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    platform::desktop::QtPrompts prompts;
+    platform::desktop::GuardedApplication application(argc, argv, prompts);
+    application.setApplicationDisplayName(QStringLiteral("User Manager"));
+    InitAppPaths();
+    platform::desktop::InstallCrashReport(
+        platform::desktop::CrashReportPath(AppPaths().AppPath, "Ostrel"), "Ostrel");
+
+    SingleInstance instance(argv[0], UserManagerInstanceMessage);
+    if (!instance.BecomeRunningInstance()) {
+        instance.HandOver();
+        return 0;
+    }
+    TfrmOstrelMain window(prompts, AppPaths());
+    prompts.SetParent(&window);
+    instance.Attach(window, [&window](int, int) { window.showNormal(); });
+    window.show();
+    const int result = application.exec();
+    ClearAppPaths();
+    return result;
+}
