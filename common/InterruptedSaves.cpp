@@ -13,5 +13,8 @@ void RemoveInterruptedSaves(const ProgramPaths& paths, DataFileOwner owner) noex
     case DataFileOwner::LibraryManager:
         platform::files::RemoveInterruptedSaves(folder, {"Audio.xml", "Video.xml", "Image.xml"});
         break;
+    case DataFileOwner::UserManager:
+        platform::files::RemoveInterruptedSaves(folder, {"Users.xml"});
+        break;
     }
 }

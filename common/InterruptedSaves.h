@@ -5,7 +5,7 @@
 #include "AppPaths.h"
 
 // The programs, each with the data files it writes.
-enum class DataFileOwner { Server, LibraryManager };
+enum class DataFileOwner { Server, LibraryManager, UserManager };
 
 // Removes the leftovers of interrupted saves of the data files `owner` writes; never throws.
 void RemoveInterruptedSaves(const ProgramPaths& paths, DataFileOwner owner) noexcept;
