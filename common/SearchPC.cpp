@@ -34,7 +34,6 @@ TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch se
                            const ProgramPaths& paths, QWidget* parent)
     : QDialog(parent), FPrompts(prompts), FSearch(std::move(search)), FPaths(paths) {
     setWindowTitle(QStringLiteral("Search Computer"));
-    setFixedSize(312, 196);
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* lookIn = new QLabel(QStringLiteral("Look In:"), options);
@@ -74,6 +73,8 @@ TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch se
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(options);
     layout->addLayout(buttons);
+    // The designed size, grown where the font needs more: no caption is ever cut.
+    setFixedSize(sizeHint().expandedTo(QSize(312, 196)));
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
