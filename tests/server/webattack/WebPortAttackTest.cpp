@@ -342,7 +342,7 @@ TEST_F(WebPort, ASessionFloodLeavesRoomForANewVisitor) {
     EXPECT_EQ(StatusOf(answer), 200);
     EXPECT_TRUE(HasHeader(answer.substr(0, answer.find("sid=") + 4) + "\r\n\r\n", "Set-Cookie: sid="))
         << answer.substr(0, 400);
-    EXPECT_NE(answer.find("Halvik Media Server"), std::string::npos);
+    EXPECT_NE(answer.find("value=\"Sign In\""), std::string::npos);
 }
 
 // ---- TLS and headers
