@@ -173,6 +173,9 @@ TEST_F(FirstRunXvfbTest, FirstStartShowsTheWizardAndStartWritesTheChoices) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The suite runs with the offscreen platform; this test wants the X server of xvfb-run.
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+        ::unsetenv("QT_QPA_PLATFORM");
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();
