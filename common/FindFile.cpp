@@ -1,5 +1,6 @@
 #include "FindFile.h"
 
+#include "MediaProbe.h"
 #include "files/Wildcard.h"
 
 #include <fstream>
@@ -44,6 +45,22 @@ private:
     ScanProgress*& slot_;
 };
 
+// Ends the probes ahead when the scan ends, however it ends, before the window goes.
+class ProbesScope {
+public:
+    explicit ProbesScope(std::unique_ptr<ProbeAhead>& probes) : probes_(probes) {}
+    ~ProbesScope() { probes_.reset(); }
+    ProbesScope(const ProbesScope&) = delete;
+    ProbesScope& operator=(const ProbesScope&) = delete;
+
+private:
+    std::unique_ptr<ProbeAhead>& probes_;
+};
+
+// Files probed ahead of the adders at most: enough to keep the workers busy while the scan
+// makes rows, few enough that a cancel waits for little.
+constexpr std::size_t kProbesAhead = 16;
+
 } // namespace
 
 TFindFile::TFindFile() {
@@ -67,40 +84,53 @@ unsigned TFindFile::AttributeMask() const {
     return mask;
 }
 
-// Entries of `folder` that match `mask` and pass the attribute mask, "." and ".." first as the
-// old listing gave them. Hidden means a name starting with "."; there is no system attribute.
-// A folder that cannot be listed gives nothing.
-std::vector<TFindFile::Entry> TFindFile::ListEntries(const std::string& folder, const std::string& mask,
-                                                      unsigned attributeMask) const {
+// One listing of `folder`: "." and ".." first as the old listing gave them, then its entries
+// in the file system's order, their kinds as the directory gives them. Sizes are left for
+// SelectEntries, so that only the entries a mask picks cost a stat. A folder that cannot be
+// listed gives nothing.
+std::vector<TFindFile::Entry> TFindFile::ListFolder(const std::string& folder) const {
     std::vector<Entry> entries;
     std::error_code error;
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
     if (error)
         return entries;
-    const auto admit = [&](Entry entry, bool hidden) {
-        if ((hidden && !(attributeMask & kAttrHidden)) || (entry.isFolder && !(attributeMask & kAttrDirectory)))
-            return;
-        if (platform::files::MatchesMask(entry.name, mask))
-            entries.push_back(std::move(entry));
-    };
-    admit(Entry{".", 0, true, false}, false);
-    admit(Entry{"..", 0, true, false}, false);
+    entries.push_back(Entry{".", 0, true, false, true});
+    entries.push_back(Entry{"..", 0, true, false, true});
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             break;
         Entry entry;
         entry.name = it->path().filename().string();
-        std::error_code statError;
-        entry.isLink = it->is_symlink(statError);
-        entry.isFolder = it->is_directory(statError);
-        if (!entry.isFolder) {
-            const auto size = it->file_size(statError);
-            entry.size = statError ? 0 : size;
-        }
-        const bool hidden = entry.name.starts_with('.');
-        admit(std::move(entry), hidden);
+        std::error_code typeError;
+        entry.isLink = it->is_symlink(typeError);
+        entry.isFolder = it->is_directory(typeError);
+        entry.sized = entry.isFolder;
+        entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+// The entries of `listing` that match `mask` and pass the attribute mask, in listing order,
+// with their sizes. Hidden means a name starting with "." other than "." and ".."; there is
+// no system attribute.
+std::vector<const TFindFile::Entry*> TFindFile::SelectEntries(const std::string& folder, std::vector<Entry>& listing,
+                                                              const std::string& mask, unsigned attributeMask) const {
+    std::vector<const Entry*> selected;
+    for (auto& entry : listing) {
+        const bool hidden = entry.name.starts_with('.') && entry.name != "." && entry.name != "..";
+        if ((hidden && !(attributeMask & kAttrHidden)) || (entry.isFolder && !(attributeMask & kAttrDirectory)))
+            continue;
+        if (!platform::files::MatchesMask(entry.name, mask))
+            continue;
+        if (!entry.sized) {
+            std::error_code error;
+            const auto size = fs::file_size(folder + entry.name, error);
+            entry.size = error ? 0 : size;
+            entry.sized = true;
+        }
+        selected.push_back(&entry);
+    }
+    return selected;
 }
 
 bool TFindFile::TakeRequests() {
@@ -115,28 +145,62 @@ bool TFindFile::TakeRequests() {
 }
 
 void TFindFile::ScanFolder(const std::string& folder) {
+    // One listing serves every mask and the walk into the subfolders.
+    std::vector<Entry> listing = ListFolder(folder);
+    std::vector<const Entry*> handled;
     for (const auto& mask : FMaskList) {
-        for (const auto& entry : ListEntries(folder, mask, AttributeMask())) {
-            if (TakeRequests())
-                return;
-            ++ScannedCount;
-            FProgressForm->UpdateProgress(folder, entry.name, ScannedCount, AddedCount);
-            if (static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024)
-                AddOfKind(entry.name, std::to_string(entry.size), folder);
-            FProgressForm->ProcessMessages(false);
+        const auto selected = SelectEntries(folder, listing, mask, AttributeMask());
+        handled.insert(handled.end(), selected.begin(), selected.end());
+    }
+    std::size_t offered = 0;
+    for (std::size_t i = 0; i < handled.size(); ++i) {
+        const Entry& entry = *handled[i];
+        OfferProbes(folder, handled, offered);
+        if (TakeRequests())
+            return;
+        ++ScannedCount;
+        FProgressForm->UpdateProgress(folder, entry.name, ScannedCount, AddedCount);
+        if (static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024) {
+            AddOfKind(entry.name, std::to_string(entry.size), folder);
+            if (FProbes)
+                FProbes->Forget(folder + entry.name); // not taken: a duplicate, or a failed adder
         }
+        FProgressForm->ProcessMessages(false);
     }
     if (!InSubFolders)
         return;
-    for (const auto& entry : ListEntries(folder, "*.*", kAttrDirectory)) {
+    for (const Entry* entry : SelectEntries(folder, listing, "*.*", kAttrDirectory)) {
         // Links to folders are not followed: a link back up the tree would never end.
-        if (entry.isFolder && !entry.isLink && entry.name != "." && entry.name != "..")
-            ScanFolder(folder + entry.name + "/");
+        if (entry->isFolder && !entry->isLink && entry->name != "." && entry->name != "..")
+            ScanFolder(folder + entry->name + "/");
         FProgressForm->ProcessMessages(false);
         Cancel = Cancel || FProgressForm->CancelRequested();
         if (Cancel)
             return;
     }
+}
+
+// Keeps the probes of the next files of this folder that will reach a probing adder running
+// ahead of the scan, as far as the window allows. `next` is the first entry not yet offered.
+// Only what the size test lets through is offered: anything but a regular file (a FIFO, a
+// device) has no size and is never opened here.
+void TFindFile::OfferProbes(const std::string& folder, const std::vector<const Entry*>& handled, std::size_t& next) {
+    if (!FProbes)
+        return;
+    for (; next < handled.size(); ++next) {
+        const Entry& entry = *handled[next];
+        if (entry.isFolder || static_cast<std::int64_t>(entry.size) <= std::int64_t{MinSizeKB} * 1024)
+            continue;
+        const std::string fullPath = folder + entry.name;
+        if (KnownAlready(fullPath))
+            continue;
+        if (!FProbes->Offer(fullPath))
+            return;
+    }
+}
+
+EnumVid TFindFile::ProbeOutline(const std::string& fullPath) {
+    return FProbes ? FProbes->Take(fullPath) : ProbeMediaOutline(fullPath);
 }
 
 const std::vector<std::string>& TFindFile::Execute() {
@@ -146,6 +210,12 @@ const std::vector<std::string>& TFindFile::Execute() {
     progress->SetPauseAvailable(PauseAvailable);
     progress->Show();
     const ProgressScope scope(FProgressForm, progress.get());
+    if (FileKind == kAudio || FileKind == kVideo) // the kinds whose adders probe
+        FProbes = std::make_unique<ProbeAhead>(
+            [](const std::string& path) { return OutlineFromHeaders(path); },
+            [](const std::string& path) { return ProbeMediaOutline(path); }, ProbeAhead::DefaultWorkers(),
+            kProbesAhead);
+    const ProbesScope probes(FProbes);
     FResultList.clear();
     ScanFolder(FPath);
     return FResultList;
@@ -200,13 +270,14 @@ const std::vector<std::string>& TFindFile::ListFiles() {
 }
 
 void TFindFile::CollectFiles(const std::string& folder) {
-    for (const auto& entry : ListEntries(folder, FileMask, AttributeMask()))
-        FResultList.push_back(folder + entry.name);
+    std::vector<Entry> listing = ListFolder(folder);
+    for (const Entry* entry : SelectEntries(folder, listing, FileMask, AttributeMask()))
+        FResultList.push_back(folder + entry->name);
     if (!InSubFolders)
         return;
-    for (const auto& entry : ListEntries(folder, "*.*", kAttrDirectory)) {
-        if (entry.isFolder && !entry.isLink && entry.name != "." && entry.name != "..")
-            CollectFiles(folder + entry.name + "/");
+    for (const Entry* entry : SelectEntries(folder, listing, "*.*", kAttrDirectory)) {
+        if (entry->isFolder && !entry->isLink && entry->name != "." && entry->name != "..")
+            CollectFiles(folder + entry->name + "/");
     }
 }
 

@@ -3,11 +3,13 @@
 // subfolders), or only lists the paths that match a mask.
 
 #include "ID3v2.h"
+#include "ProbeAhead.h"
 #include "ScanProgress.h"
 #include "data/Dataset.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -79,14 +81,19 @@ private:
         std::uint64_t size = 0;
         bool isFolder = false;
         bool isLink = false;
+        bool sized = false; // size read (only entries that a mask picks are)
     };
 
-    std::vector<Entry> ListEntries(const std::string& folder, const std::string& mask,
-                                   unsigned attributeMask) const;
+    std::vector<Entry> ListFolder(const std::string& folder) const;
+    std::vector<const Entry*> SelectEntries(const std::string& folder, std::vector<Entry>& listing,
+                                            const std::string& mask, unsigned attributeMask) const;
     void ScanFolder(const std::string& folder);
+    void OfferProbes(const std::string& folder, const std::vector<const Entry*>& handled, std::size_t& next);
+    EnumVid ProbeOutline(const std::string& fullPath);
     bool TakeRequests(); // true when cancelled
     void AddOfKind(const std::string& name, const std::string& size, const std::string& folder);
     bool IsDuplicate(const std::string& fullPath);
+    bool KnownAlready(const std::string& fullPath); // the duplicate test without side effects
     void MakeKnownPaths();
     void AddKnownPath(const std::string& storedPath);
     void NoteAdded(const std::string& storedPath); // after the row's post
@@ -97,6 +104,7 @@ private:
     std::vector<std::string> FMaskList;
     TID3v2 FID3v2;
     ScanProgress* FProgressForm = nullptr; // the window while a scan runs
+    std::unique_ptr<ProbeAhead> FProbes;    // the probes ahead of the adders while a scan runs
 
     // The FullPath of every row, case-folded, so that the duplicate test of each file needs no
     // pass over the table; current while DataSet stays at `generation`.

@@ -68,6 +68,18 @@ bool TFindFile::IsDuplicate(const std::string& fullPath) {
                        [&](const std::string& path) { return platform::text::EqualsIgnoreCase(path, fullPath); });
 }
 
+bool TFindFile::KnownAlready(const std::string& fullPath) {
+    // Only where the test neither posts a pending row nor moves the cursor.
+    if (!CheckDupes || DataSet == nullptr || DataSet->Filtered() || !platform::text::IsValidUtf8(fullPath) ||
+        DataSet->CurrentState() != platform::data::Dataset::State::Browse)
+        return false;
+    try {
+        return IsDuplicate(fullPath);
+    } catch (const std::exception&) {
+        return false; // probed all the same; the adder's own test decides
+    }
+}
+
 void TFindFile::NoteAdded(const std::string& storedPath) {
     // This post alone since the set was made: the set stays current with the new path.
     if (FKnownPaths.of == DataSet && DataSet->Generation() == FKnownPaths.generation + 1) {
@@ -88,7 +100,7 @@ void TFindFile::AddAudioFile(const std::string& name, const std::string& size, c
     }
     if (duplicate)
         return;
-    const EnumVid details = ProbeMediaFile(fullPath);
+    const EnumVid details = ProbeOutline(fullPath);
     if (ProbeFailed(details))
         return;
     try {
@@ -129,7 +141,7 @@ void TFindFile::AddVideoFile(const std::string& name, const std::string& size, c
     const std::string fullPath = folder + name;
     if (IsDuplicate(fullPath))
         return;
-    const EnumVid details = ProbeMediaFile(fullPath);
+    const EnumVid details = ProbeOutline(fullPath);
     if (ProbeFailed(details))
         return;
     DataSet->Append();

@@ -2,21 +2,87 @@
 
 #include "MediaProbeMapping.h"
 #include "MediaProbeMp3.h"
+#include "MediaProbeOutline.h"
 #include "MediaProbeWav.h"
 #include "media/MediaDiscoverer.h"
 
+#include <cmath>
 #include <stdexcept>
 
-std::optional<EnumVid> ProbeFromHeaders(const std::filesystem::path& file) {
-    MediaProbeHeaderFile header(file);
-    if (!header.IsOpen())
-        return std::nullopt;
+namespace {
+
+std::optional<EnumVid> AudioFromHeaders(MediaProbeHeaderFile& header) {
     auto stream = ReadWavStream(header);
     if (!stream)
         stream = ReadMp3Stream(header);
     if (!stream)
         return std::nullopt;
     return MapStreams({*stream});
+}
+
+bool FileExists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error);
+}
+
+EnumVid NotFound() {
+    EnumVid details;
+    details.VideoType = kProbeFileNotFound;
+    return details;
+}
+
+// The answer of `headers` when it gives one, else the discoverer's as `cut` takes it.
+template <typename Headers, typename Cut>
+EnumVid ProbeFirstFromHeaders(const std::filesystem::path& file, Headers headers, Cut cut) {
+    if (!FileExists(file))
+        return NotFound();
+    try {
+        if (auto details = headers(file))
+            return *details;
+    } catch (const std::exception&) {
+        // Fall through: the discoverer judges a file the header readers choke on.
+    }
+    return cut(ProbeWithDiscoverer(file));
+}
+
+} // namespace
+
+std::optional<EnumVid> ProbeFromHeaders(const std::filesystem::path& file) {
+    MediaProbeHeaderFile header(file);
+    if (!header.IsOpen())
+        return std::nullopt;
+    return AudioFromHeaders(header);
+}
+
+EnumVid OutlineOf(const EnumVid& details) {
+    EnumVid outline;
+    outline.VideoType = details.VideoType;
+    outline.AudioType = details.AudioType;
+    outline.Duration = details.Duration;
+    return outline;
+}
+
+std::optional<EnumVid> OutlineFromHeaders(const std::filesystem::path& file) {
+    MediaProbeHeaderFile header(file);
+    if (!header.IsOpen())
+        return std::nullopt;
+    // Sound files first: they are most of a library, and no container starts like them.
+    if (const auto details = AudioFromHeaders(header))
+        return OutlineOf(*details);
+    if (const auto outline = ReadContainerOutline(header)) {
+        EnumVid details;
+        if (outline->hasVideo)
+            details.VideoType = "Video";
+        if (outline->hasAudio)
+            details.AudioType = "Audio";
+        details.Duration = FormatDuration(static_cast<std::int64_t>(std::trunc(outline->lengthSeconds)));
+        return details;
+    }
+    return std::nullopt;
+}
+
+EnumVid ProbeMediaOutline(const std::filesystem::path& file) {
+    return ProbeFirstFromHeaders(file, OutlineFromHeaders, OutlineOf);
 }
 
 EnumVid ProbeWithDiscoverer(const std::filesystem::path& file) {
@@ -36,17 +102,5 @@ EnumVid ProbeWithDiscoverer(const std::filesystem::path& file) {
 }
 
 EnumVid ProbeMediaFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        EnumVid details;
-        details.VideoType = kProbeFileNotFound;
-        return details;
-    }
-    try {
-        if (auto details = ProbeFromHeaders(file))
-            return *details;
-    } catch (const std::exception&) {
-        // Fall through: the discoverer judges a file the header readers choke on.
-    }
-    return ProbeWithDiscoverer(file);
+    return ProbeFirstFromHeaders(file, ProbeFromHeaders, [](const EnumVid& details) { return details; });
 }

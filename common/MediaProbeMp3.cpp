@@ -1,5 +1,7 @@
 #include "MediaProbeMp3.h"
 
+#include "MediaProbeBytes.h"
+
 #include <string_view>
 
 namespace {
@@ -7,11 +9,6 @@ namespace {
 constexpr std::size_t kFirstFramesBytes = 4096;
 constexpr std::uint16_t kMpegLayer3Tag = 85;
 constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-
-std::uint32_t Be32(std::string_view b, std::size_t at) {
-    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
-}
 
 enum class MpegVersion { V1, V2, V25 };
 

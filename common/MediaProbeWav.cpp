@@ -1,5 +1,7 @@
 #include "MediaProbeWav.h"
 
+#include "MediaProbeBytes.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -7,15 +9,6 @@ namespace {
 
 constexpr std::size_t kHeadBytes = 4096;
 constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-
-std::uint32_t Le32(std::string_view b, std::size_t at) {
-    return std::uint32_t(std::uint8_t(b[at])) | (std::uint32_t(std::uint8_t(b[at + 1])) << 8) |
-           (std::uint32_t(std::uint8_t(b[at + 2])) << 16) | (std::uint32_t(std::uint8_t(b[at + 3])) << 24);
-}
-
-std::uint16_t Le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
-}
 
 struct PcmFormat {
     std::uint16_t channels;

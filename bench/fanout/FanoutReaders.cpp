@@ -1,5 +1,7 @@
 #include "FanoutReaders.h"
 
+#include "media/AsfPacket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -24,25 +26,6 @@ std::uint64_t Le(const std::string& bytes, std::size_t at, int size) {
     for (int i = size - 1; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
-}
-
-// The send time (milliseconds) in an ASF data packet's parsing information.
-std::optional<std::uint32_t> SendTime(const std::string& packet) {
-    static constexpr int kSizes[4] = {0, 1, 2, 4};
-    std::size_t at = 0;
-    if (packet.empty())
-        return std::nullopt;
-    auto flags = static_cast<unsigned char>(packet[at++]);
-    if (flags & 0x80) {
-        at += flags & 0x0F;
-        if (at >= packet.size())
-            return std::nullopt;
-        flags = static_cast<unsigned char>(packet[at++]);
-    }
-    at += 1 + kSizes[(flags >> 5) & 3] + kSizes[(flags >> 1) & 3] + kSizes[(flags >> 3) & 3];
-    if (at + 4 > packet.size())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(Le(packet, at, 4));
 }
 
 struct Reader {
@@ -75,7 +58,7 @@ struct Reader {
                 result.gotHeader = true;
             } else if (type == 0x4424 && length >= 8) {
                 ++result.dataChunks;
-                Note(SendTime(buffer.substr(at + 12, length - 8)));
+                Note(platform::media::PacketSendTime(std::string_view(buffer).substr(at + 12, length - 8)));
             } else if (!control) {
                 break;
             }
@@ -101,8 +84,14 @@ struct Reader {
     }
 };
 
-int ConnectNonBlocking(unsigned short port) {
+// Players come from many homes: each from one of 100 loopback addresses.
+int ConnectNonBlocking(unsigned short port, int index) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    const auto from = "127.0.1." + std::to_string(1 + index % 100);
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
@@ -115,8 +104,8 @@ int ConnectNonBlocking(unsigned short port) {
 
 std::vector<ReaderResult> RunReaders(unsigned short port, int players, std::chrono::milliseconds window) {
     std::vector<Reader> readers(static_cast<std::size_t>(players));
-    for (auto& reader : readers)
-        reader.fd = ConnectNonBlocking(port);
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        readers[i].fd = ConnectNonBlocking(port, static_cast<int>(i));
     std::vector<pollfd> watched(readers.size());
     const auto deadline = std::chrono::steady_clock::now() + window;
     char chunk[65536];

@@ -7,6 +7,7 @@
 //   bench_fanout [seconds per run, default 10]
 
 #include "FanoutReaders.h"
+#include "support/ProcessCpu.h"
 
 #include "media/AsfEncoder.h"
 #include "media/GstInit.h"
@@ -59,22 +60,7 @@ bool Accepting(unsigned short port) {
 
 // User plus system CPU seconds of `pid` and every process below it.
 double TreeCpuSeconds(pid_t pid) {
-    double total = 0;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14)
-                utime = std::stoull(field);
-            if (i == 15)
-                stime = std::stoull(field);
-        }
-        total += static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
+    double total = testsupport::ProcessCpuSeconds(pid);
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream children(task.path() / "children");

@@ -1,7 +1,10 @@
-// How fast the folder scanner fills the catalogues: 5,000 tagged MP3 files and 500 video
-// files in a generated tree, against a bare loop that only stats each file and reads its
-// first 4 KB, measured in the same run on the same (warm) files.
+// How fast the folder scanner fills the catalogues: 5,000 tagged MP3 files and 600 video
+// files (AVI, MP4, Matroska, WMV, MPEG program and transport streams) in a generated tree,
+// against a bare loop that only stats each file and reads its first 4 KB, and for the videos
+// against the media discoverer alone, measured in the same run on the same (warm) files.
+// Run it as "taskset -c 0,1 bench/bench_scan" for the figures of a two-core machine.
 #include "FindFile.h"
+#include "MediaProbe.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +23,20 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kAudioFiles = 5000;
-constexpr int kVideoFiles = 500;
+constexpr int kVideoFiles = 600;
+constexpr int kDiscovererFiles = 60; // the discoverer alone, on the first files of each kind
+constexpr double kVideoGoal = 300;   // files per second on two cores
+
+// The video kinds of the tree: extension and ffmpeg's codecs for it.
+constexpr std::pair<const char*, const char*> kVideoKinds[] = {
+    {"avi", "-c:v mpeg4 -c:a libmp3lame"},
+    {"mp4", "-c:v libx264 -preset ultrafast -c:a aac"},
+    {"mkv", "-c:v libx264 -preset ultrafast -c:a libvorbis"},
+    {"wmv", "-c:v wmv2 -c:a wmav2"},
+    {"mpg", "-c:v mpeg1video -c:a mp2"},
+    {"ts", "-c:v mpeg2video -c:a mp2"},
+};
+constexpr const char* kVideoMasks = "*.avi;*.mp4;*.mkv;*.wmv;*.mpg;*.ts";
 constexpr int kFilesPerFolder = 100;
 
 std::string ReadAll(const fs::path& path) {
@@ -62,29 +78,49 @@ bool Ffmpeg(const std::string& arguments, const fs::path& output) {
 std::vector<fs::path> MakeTree(const fs::path& root) {
     fs::create_directories(root);
     const fs::path mp3 = root / "base.mp3";
-    const fs::path avi = root / "base.avi";
-    if (!Ffmpeg("-f lavfi -i sine=duration=3 -ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -id3v2_version 0", mp3) ||
-        !Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 "
-                "-c:v mpeg4 -c:a libmp3lame -shortest", avi)) {
+    if (!Ffmpeg("-f lavfi -i sine=duration=3 -ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -id3v2_version 0", mp3)) {
         std::fprintf(stderr, "ffmpeg could not make the sample files\n");
         std::exit(1);
     }
+    std::vector<std::string> videos;
+    for (const auto& [extension, codecs] : kVideoKinds) {
+        const fs::path sample = root / (std::string("base.") + extension);
+        if (!Ffmpeg(std::string("-f lavfi -i testsrc=size=160x120:rate=25:duration=4 -f lavfi -i sine=duration=4 ") +
+                        codecs + " -shortest",
+                    sample)) {
+            std::fprintf(stderr, "ffmpeg could not make the %s sample\n", extension);
+            std::exit(1);
+        }
+        videos.push_back(ReadAll(sample));
+        fs::remove(sample);
+    }
     const std::string audio = ReadAll(mp3);
-    const std::string video = ReadAll(avi);
     fs::remove(mp3);
-    fs::remove(avi);
     std::vector<fs::path> files;
     for (int i = 0; i < kAudioFiles; ++i) {
         files.push_back(root / "Music" / ("Disc" + std::to_string(i / kFilesPerFolder)) /
                         ("Track" + std::to_string(i) + ".mp3"));
         WriteAll(files.back(), Id3Tag(i) + audio);
     }
+    // One film per folder, as film libraries are mostly kept, round the kinds in turn.
+    constexpr std::size_t kKinds = std::size(kVideoKinds);
     for (int i = 0; i < kVideoFiles; ++i) {
-        files.push_back(root / "Films" / ("Set" + std::to_string(i / kFilesPerFolder)) /
-                        ("Clip" + std::to_string(i) + ".avi"));
-        WriteAll(files.back(), video);
+        files.push_back(root / "Films" / ("Film" + std::to_string(i)) /
+                        ("Clip" + std::to_string(i) + "." + kVideoKinds[i % kKinds].first));
+        WriteAll(files.back(), videos[i % kKinds]);
     }
     return files;
+}
+
+double DiscovererSeconds(const std::vector<fs::path>& files) {
+    const auto start = Clock::now();
+    int described = 0;
+    for (const auto& file : files)
+        described += ProbeWithDiscoverer(file).VideoType == "Video";
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (described != static_cast<int>(files.size()))
+        std::fprintf(stderr, "the discoverer described %d of %zu files\n", described, files.size());
+    return seconds;
 }
 
 double BareLoopSeconds(const std::vector<fs::path>& files) {
@@ -141,7 +177,9 @@ int main() {
     const double bareAudio = BareLoopSeconds(audioFiles);
     const double bareVideo = BareLoopSeconds(videoFiles);
     const ScanResult audio = Scan(root / "Music", "Audio.xml", TFindFile::kAudio, "*.mp3");
-    const ScanResult video = Scan(root / "Films", "Video.xml", TFindFile::kVideo, "*.avi");
+    const ScanResult video = Scan(root / "Films", "Video.xml", TFindFile::kVideo, kVideoMasks);
+    const std::vector<fs::path> discovered(videoFiles.begin(), videoFiles.begin() + kDiscovererFiles);
+    const double discoverer = DiscovererSeconds(discovered);
 
     const auto rate = [](int files, double seconds) { return seconds > 0 ? files / seconds : 0.0; };
     std::printf("%-34s %10s %14s %12s\n", "", "files", "files/second", "vs bare loop");
@@ -151,10 +189,14 @@ int main() {
                 rate(kAudioFiles, audio.seconds), audio.seconds / bareAudio);
     std::printf("%-34s %10d %14.0f %12s\n", "bare loop, video (stat + 4 KB)", kVideoFiles,
                 rate(kVideoFiles, bareVideo), "1.0");
+    std::printf("%-34s %10d %14.0f %11.1fx\n", "discoverer alone, video", kDiscovererFiles,
+                rate(kDiscovererFiles, discoverer), discoverer / kDiscovererFiles / (bareVideo / kVideoFiles));
     std::printf("%-34s %10d %14.0f %11.1fx\n", "scan into Video.xml", video.added,
                 rate(kVideoFiles, video.seconds), video.seconds / bareVideo);
     std::printf("goal: at least 1000 audio files per second (%s)\n",
                 rate(kAudioFiles, audio.seconds) >= 1000 ? "met" : "NOT met");
+    std::printf("goal: at least %.0f video files per second on two cores (%s; %u probe workers)\n", kVideoGoal,
+                rate(kVideoFiles, video.seconds) >= kVideoGoal ? "met" : "NOT met", ProbeAhead::DefaultWorkers());
 
     std::error_code error;
     fs::remove_all(root, error);

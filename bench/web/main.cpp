@@ -112,6 +112,9 @@ Figures RunPhase(int port, Setup setup, Request request) {
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
+            // Spread over loopback addresses, as browsers of a household or of several are:
+            // the listener holds at most 32 connections per address.
+            client.set_interface("127.0.0." + std::to_string(2 + c % 8));
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
             auto state = setup(client);

@@ -12,37 +12,11 @@ namespace platform::capture {
 
 namespace {
 
-// Owns the device list the monitor hands out, and the references in it.
-class DeviceList {
-public:
-    explicit DeviceList(GList* owned) noexcept : list_(owned) {}
-    ~DeviceList() { g_list_free_full(list_, gst_object_unref); }
-    DeviceList(const DeviceList&) = delete;
-    DeviceList& operator=(const DeviceList&) = delete;
-    GList* get() const noexcept { return list_; }
-
-private:
-    GList* list_;
-};
-
-// Owns a GstStructure that a call returned.
-class StructureRef {
-public:
-    explicit StructureRef(GstStructure* owned) noexcept : structure_(owned) {}
-    ~StructureRef() {
-        if (structure_ != nullptr)
-            gst_structure_free(structure_);
-    }
-    StructureRef(const StructureRef&) = delete;
-    StructureRef& operator=(const StructureRef&) = delete;
-    std::string Text(const char* field) const {
-        const char* value = structure_ ? gst_structure_get_string(structure_, field) : nullptr;
-        return value ? value : "";
-    }
-
-private:
-    GstStructure* structure_;
-};
+// A text field of a device's properties; empty when it has none.
+std::string Text(const media::GstRef<GstStructure>& properties, const char* field) {
+    const char* value = properties ? gst_structure_get_string(properties.get(), field) : nullptr;
+    return value ? value : "";
+}
 
 bool TestDevicesWanted() {
     const char* value = std::getenv("HALVIK_TEST_DEVICES");
@@ -53,19 +27,19 @@ CaptureDeviceInfo Describe(GstDevice* device, DeviceKind kind) {
     CaptureDeviceInfo info;
     media::GCharPtr name(gst_device_get_display_name(device));
     info.displayName = name ? name.get() : "";
-    const StructureRef properties(gst_device_get_properties(device));
-    const auto api = properties.Text("device.api");
+    const auto properties = media::Adopt(gst_device_get_properties(device));
+    const auto api = Text(properties, "device.api");
     if (kind == DeviceKind::Video && api == "v4l2") {
-        info.v4l2Path = properties.Text("device.path");
+        info.v4l2Path = Text(properties, "device.path");
         if (!info.v4l2Path.empty())
             info.source = "v4l2src device=\"" + info.v4l2Path + "\"";
     } else if (kind == DeviceKind::Audio && api == "alsa") {
-        const auto card = properties.Text("alsa.card");
-        const auto pcm = properties.Text("alsa.device");
+        const auto card = Text(properties, "alsa.card");
+        const auto pcm = Text(properties, "alsa.device");
         if (!card.empty())
             info.source = "alsasrc device=\"hw:" + card + "," + (pcm.empty() ? "0" : pcm) + "\"";
     } else if (kind == DeviceKind::Audio && api == "pulse") {
-        const auto internal = properties.Text("device.name");
+        const auto internal = Text(properties, "device.name");
         if (!internal.empty())
             info.source = "pulsesrc device=\"" + internal + "\"";
     }
@@ -83,15 +57,15 @@ std::vector<CaptureDeviceInfo> TestCaptureDevices(DeviceKind kind) {
 std::vector<CaptureDeviceInfo> ListCaptureDevices(DeviceKind kind) {
     media::EnsureGstreamer();
     std::vector<CaptureDeviceInfo> devices;
-    media::GObjectRef<GstDeviceMonitor> monitor(gst_device_monitor_new());
+    const auto monitor = media::Adopt(gst_device_monitor_new());
     gst_device_monitor_add_filter(monitor.get(), kind == DeviceKind::Video ? "Video/Source" : "Audio/Source",
                                   nullptr);
     // Providers that cannot probe only report devices once the monitor runs.
     const bool started = gst_device_monitor_start(monitor.get());
     {
-        const DeviceList found(gst_device_monitor_get_devices(monitor.get()));
-        for (GList* item = found.get(); item != nullptr; item = item->next)
-            devices.push_back(Describe(GST_DEVICE(item->data), kind));
+        const media::RefList<GstDevice> found(gst_device_monitor_get_devices(monitor.get()));
+        for (GstDevice* device : found)
+            devices.push_back(Describe(device, kind));
     }
     if (started)
         gst_device_monitor_stop(monitor.get());

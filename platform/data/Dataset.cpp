@@ -89,7 +89,12 @@ Dataset Dataset::Clone() const {
 std::string Dataset::SaveToBytes(const SaveOptions& options) {
     RequireActive();
     CheckBrowseMode();
-    return store_->Write(options.keepChangeLog);
+    std::string bytes = store_->Write(options.keepChangeLog);
+    if (options.declareUtf8) {
+        constexpr std::string_view plain = "<?xml version=\"1.0\" ";
+        bytes.insert(plain.size(), "encoding=\"UTF-8\" ");
+    }
+    return bytes;
 }
 
 void Dataset::SaveToFile(const std::filesystem::path& path, const SaveOptions& options) {

@@ -61,6 +61,9 @@ struct SaveOptions {
     // Permissions of the written file (account files are 0600); without it an existing file
     // keeps its own.
     std::optional<std::filesystem::perms> mode = std::nullopt;
+    // Declares the encoding in the XML declaration (encoding="UTF-8"), as the tables saved in
+    // the explicit UTF-8 form carry it; the bytes are UTF-8 either way.
+    bool declareUtf8 = false;
 };
 
 } // namespace platform::data

@@ -1,5 +1,7 @@
 #include "desktop/CrashReport.h"
 
+#include "files/FileDescriptor.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -66,9 +68,10 @@ const char* SignalName(int signal) {
 
 // Writes the report; `cause` and `detail` are plain text. Safe to call from a signal handler.
 void WriteReport(const char* cause, const char* detail) {
-    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    files::FileDescriptor report(::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!report.valid())
         return;
+    const int fd = report.get();
     Put(fd, "Program: ");
     Put(fd, g_programName);
     Put(fd, "\nProcess: ");
@@ -86,7 +89,7 @@ void WriteReport(const char* cause, const char* detail) {
     const int count = ::backtrace(frames, 64);
     ::backtrace_symbols_fd(frames, count, fd);
     ::fsync(fd);
-    ::close(fd);
+    report.Close();
     g_reportWritten = 1;
 }
 

@@ -28,6 +28,12 @@ public:
 
     int get() const noexcept { return fd_; }
     bool valid() const noexcept { return fd_ >= 0; }
+    // Gives the descriptor up to a new owner, which closes it.
+    int Release() noexcept {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and says whether the close succeeded: a late write error shows here.
     bool Close() noexcept {
         if (fd_ < 0)

@@ -1,5 +1,7 @@
 #include "files/FileUpdateLock.h"
 
+#include "files/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -37,13 +39,11 @@ std::filesystem::path Canonical(const std::filesystem::path& path) {
 
 struct FileUpdateLock::State {
     std::unique_lock<std::mutex> inProcess;
-    int sidecar = -1;
+    FileDescriptor sidecar;
 
     ~State() {
-        if (sidecar >= 0) {
-            ::flock(sidecar, LOCK_UN);
-            ::close(sidecar);
-        }
+        if (sidecar.valid())
+            ::flock(sidecar.get(), LOCK_UN);
     }
 };
 
@@ -51,16 +51,14 @@ FileUpdateLock::FileUpdateLock(const std::filesystem::path& path) : state_(std::
     const auto canonical = Canonical(path);
     state_->inProcess = std::unique_lock(MutexFor(canonical));
     const auto sidecar = SidecarFor(canonical);
-    const int fd = ::open(sidecar.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    FileDescriptor fd(::open(sidecar.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd.valid())
         return;
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
             return;
-        }
     }
-    state_->sidecar = fd;
+    state_->sidecar = std::move(fd);
 }
 
 FileUpdateLock::~FileUpdateLock() = default;

@@ -2,8 +2,6 @@
 
 #include "PipelineClock.h"
 
-#include "GstHandles.h"
-
 #include <stdexcept>
 
 namespace platform::media {
@@ -15,9 +13,9 @@ constexpr const char* kCdSourceElements[] = {"cdparanoiasrc", "cdiocddasrc"};
 // As for a file: the first bit reaches the mixer a little after it leaves the drive.
 constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
 
-GstElement* MakeCdSource() {
+ElementRef MakeCdSource() {
     for (const char* name : kCdSourceElements)
-        if (GstElement* element = gst_element_factory_make(name, nullptr))
+        if (ElementRef element = Sink(gst_element_factory_make(name, nullptr)))
             return element;
     throw std::runtime_error("no CD audio source element is installed");
 }
@@ -41,17 +39,17 @@ AsfCdInput::AsfCdInput(GstElement* pipeline, const FeedTarget& audio, const CdTr
     }
     source_ = MakeCdSource();
     // Set as properties, never parsed: the device node is a path and may hold any character.
-    g_object_set(source_, "device", source.device.c_str(), "track", source.track, nullptr);
-    gst_bin_add(GST_BIN(pipeline_), source_);
+    g_object_set(source_.get(), "device", source.device.c_str(), "track", source.track, nullptr);
+    gst_bin_add(GST_BIN(pipeline_), source_.get());
     try {
         Link(audio);
     } catch (...) {
         Remove();
         throw;
     }
-    gst_element_sync_state_with_parent(branch_);
+    branch_->Start();
     // A drive that cannot be opened fails here, before any streaming thread could report it.
-    if (!gst_element_sync_state_with_parent(source_))
+    if (!gst_element_sync_state_with_parent(source_.get()))
         FireEnded();
 }
 
@@ -59,48 +57,29 @@ AsfCdInput::~AsfCdInput() { Remove(); }
 
 void AsfCdInput::Remove() noexcept {
     fired_ = true; // what follows is no end of the track
-    // Releasing the mixer input first wakes a branch that waits for the mixer to take data.
-    if (mixerPad_ != nullptr) {
-        gst_element_release_request_pad(mixer_, mixerPad_);
-        gst_object_unref(mixerPad_);
-        mixerPad_ = nullptr;
+    if (branch_)
+        branch_->ReleaseMixerInput();
+    // The source stops first: its streaming thread is the one that reads branch_.
+    if (source_) {
+        StopForRemoval(source_.get());
+        gst_bin_remove(GST_BIN(pipeline_), source_.get());
+        source_.reset();
     }
-    for (GstElement* element : {source_, branch_}) {
-        if (element == nullptr)
-            continue;
-        gst_element_set_state(element, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline_), element);
-    }
-    source_ = branch_ = nullptr;
+    branch_.reset();
 }
 
 void AsfCdInput::Link(const FeedTarget& audio) {
-    const std::string description =
-        "queue ! audioconvert ! audioresample ! capsfilter caps=\"" + audio.caps + "\"";
-    GErrorPtr error;
-    GstElement* branch = gst_parse_bin_from_description(description.c_str(), TRUE, error.out());
-    if (branch == nullptr || error) {
-        if (branch != nullptr)
-            gst_object_unref(branch);
-        throw std::runtime_error(std::string("cannot convert the CD audio: ") +
-                                 (error ? error.message() : description.c_str()));
+    try {
+        branch_.emplace(pipeline_, audio, "queue");
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("cannot convert the CD audio: ") + error.what());
     }
-    branch_ = branch;
-    gst_bin_add(GST_BIN(pipeline_), branch_);
-    mixer_ = audio.mixer;
-    mixerPad_ = gst_element_request_pad_simple(mixer_, "sink_%u");
-    GstPad* sourcePad = gst_element_get_static_pad(source_, "src");
-    GstPad* branchSink = gst_element_get_static_pad(branch_, "sink");
-    GstPad* branchSource = gst_element_get_static_pad(branch_, "src");
-    gst_pad_add_probe(sourcePad, GST_PAD_PROBE_TYPE_BUFFER, &AsfCdInput::OnFirstBuffer, this, nullptr);
-    gst_pad_add_probe(branchSource, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &AsfCdInput::OnBranchEvent,
+    const PadRef sourcePad = Adopt(gst_element_get_static_pad(source_.get(), "src"));
+    gst_pad_add_probe(sourcePad.get(), GST_PAD_PROBE_TYPE_BUFFER, &AsfCdInput::OnFirstBuffer, this, nullptr);
+    gst_pad_add_probe(branch_->Output(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &AsfCdInput::OnBranchEvent,
                       this, nullptr);
-    const bool linked = mixerPad_ != nullptr &&
-                        gst_pad_link(branchSource, mixerPad_) == GST_PAD_LINK_OK &&
-                        gst_pad_link(sourcePad, branchSink) == GST_PAD_LINK_OK;
-    gst_object_unref(sourcePad);
-    gst_object_unref(branchSink);
-    gst_object_unref(branchSource);
+    const bool linked =
+        branch_->Linked() && gst_pad_link(sourcePad.get(), branch_->Input()) == GST_PAD_LINK_OK;
     if (!linked)
         throw std::runtime_error("cannot link the CD audio to the writer");
 }
@@ -108,7 +87,7 @@ void AsfCdInput::Link(const FeedTarget& audio) {
 void AsfCdInput::OnError(GstObject* source) {
     if (source == nullptr)
         return;
-    for (GstElement* element : {source_, branch_})
+    for (GstElement* element : {source_.get(), branch_ ? branch_->Bin() : nullptr})
         if (element != nullptr && (source == GST_OBJECT(element) ||
                                    gst_object_has_as_ancestor(source, GST_OBJECT(element))))
             FireEnded();
@@ -117,9 +96,8 @@ void AsfCdInput::OnError(GstObject* source) {
 GstPadProbeReturn AsfCdInput::OnFirstBuffer(GstPad*, GstPadProbeInfo*, gpointer self) {
     // The track starts where the writer's stream is when its first sample leaves the drive.
     auto* input = static_cast<AsfCdInput*>(self);
-    GstPad* branchSource = gst_element_get_static_pad(input->branch_, "src");
-    gst_pad_set_offset(branchSource, static_cast<gint64>(RunningTime(input->pipeline_) + kStartMargin));
-    gst_object_unref(branchSource);
+    gst_pad_set_offset(input->branch_->Output(),
+                       static_cast<gint64>(RunningTime(input->pipeline_) + kStartMargin));
     return GST_PAD_PROBE_REMOVE;
 }
 

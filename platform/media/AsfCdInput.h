@@ -4,13 +4,15 @@
 // audio mixer, shifted to the writer's running time from its first sample on (a drive may take
 // seconds to spin up), and ended like a file at the end of the track or when the drive fails.
 
-#include "WriterFileFeed.h"
+#include "GstHandles.h"
+#include "MixerBranch.h"
 
 #include <gst/gst.h>
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform::media {
@@ -50,10 +52,8 @@ private:
     void FireEnded();
 
     GstElement* pipeline_;
-    GstElement* source_ = nullptr; // owned by the pipeline
-    GstElement* branch_ = nullptr; // owned by the pipeline
-    GstElement* mixer_ = nullptr;
-    GstPad* mixerPad_ = nullptr;   // our reference to the requested mixer input
+    ElementRef source_;
+    std::optional<MixerBranch> branch_;
     std::function<void()> ended_;
     std::atomic<bool> fired_{false};
 };

@@ -4,7 +4,6 @@
 #include "AsfLiveInput.h"
 #include "AsfPacket.h"
 
-#include "GstHandles.h"
 #include "GstInit.h"
 #include "WriterFileFeed.h"
 
@@ -54,7 +53,7 @@ struct RunningTimeStamper {
             gst_segment_copy_into(incoming, &self->segment);
             GstSegment fresh;
             gst_segment_init(&fresh, GST_FORMAT_TIME);
-            gst_event_unref(event);
+            const GstRef<GstEvent> replaced = Adopt(event);
             GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_segment(&fresh);
             return GST_PAD_PROBE_OK;
         }
@@ -70,17 +69,15 @@ struct RunningTimeStamper {
     }
 
     static void Attach(GstElement* pipeline, const char* encoderName) {
-        GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), encoderName);
-        if (encoder == nullptr)
+        const ElementRef encoder = Adopt(gst_bin_get_by_name(GST_BIN(pipeline), encoderName));
+        if (!encoder)
             return;
-        GstPad* source = gst_element_get_static_pad(encoder, "src");
-        gst_pad_add_probe(source,
+        const PadRef source = Adopt(gst_element_get_static_pad(encoder.get(), "src"));
+        gst_pad_add_probe(source.get(),
                           static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
                                                        GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                           &Probe, new RunningTimeStamper(),
                           [](gpointer data) { delete static_cast<RunningTimeStamper*>(data); });
-        gst_object_unref(source);
-        gst_object_unref(encoder);
     }
 };
 
@@ -114,25 +111,20 @@ AsfEncoder::AsfEncoder(WriterProfile profile, AsfEncoderOutput output)
         throw std::runtime_error("profile without streams: " + profile_.name);
     EnsureGstreamer();
     GErrorPtr error;
-    pipeline_ = gst_parse_launch(Describe(profile_).c_str(), error.out());
-    if (pipeline_ == nullptr || error) {
-        if (pipeline_ != nullptr)
-            gst_object_unref(pipeline_);
+    pipeline_ = Sink(gst_parse_launch(Describe(profile_).c_str(), error.out()));
+    if (!pipeline_ || error)
         throw std::runtime_error(std::string("cannot build the writer: ") + error.message());
-    }
-    audioMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "amix");
-    videoMixer_ = gst_bin_get_by_name(GST_BIN(pipeline_), "vmix");
-    RunningTimeStamper::Attach(pipeline_, "aenc");
-    RunningTimeStamper::Attach(pipeline_, "venc");
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), "out");
+    audioMixer_ = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "amix"));
+    videoMixer_ = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "vmix"));
+    RunningTimeStamper::Attach(pipeline_.get(), "aenc");
+    RunningTimeStamper::Attach(pipeline_.get(), "venc");
+    const ElementRef sink = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "out"));
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &AsfEncoder::OnSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-    gst_object_unref(sink);
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    gst_bus_set_sync_handler(bus, &AsfEncoder::OnBusMessage, this, nullptr);
-    gst_object_unref(bus);
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+    const GstRef<GstBus> bus = Adopt(gst_element_get_bus(pipeline_.get()));
+    gst_bus_set_sync_handler(bus.get(), &AsfEncoder::OnBusMessage, this, nullptr);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         Release();
         throw std::runtime_error("the encoders refuse profile " + profile_.name);
     }
@@ -141,46 +133,49 @@ AsfEncoder::AsfEncoder(WriterProfile profile, AsfEncoderOutput output)
 AsfEncoder::~AsfEncoder() { Release(); }
 
 void AsfEncoder::Release() noexcept {
-    if (pipeline_ == nullptr)
+    if (!pipeline_)
         return;
     {
         std::lock_guard lock(feedMutex_);
         StopInputs();
     }
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    if (audioMixer_ != nullptr)
-        gst_object_unref(audioMixer_);
-    if (videoMixer_ != nullptr)
-        gst_object_unref(videoMixer_);
-    gst_object_unref(pipeline_);
-    pipeline_ = nullptr;
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    const GstRef<GstBus> bus = Adopt(gst_element_get_bus(pipeline_.get()));
+    gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    audioMixer_.reset();
+    videoMixer_.reset();
+    pipeline_.reset();
+}
+
+FeedTarget AsfEncoder::AudioTarget() const {
+    return {audioMixer_.get(), profile_.audio ? AudioCapsFor(*profile_.audio) : std::string(),
+            StreamKind::Audio};
+}
+
+FeedTarget AsfEncoder::VideoTarget() const {
+    return {videoMixer_.get(), profile_.video ? VideoCapsFor(*profile_.video) : std::string(),
+            StreamKind::Video};
 }
 
 void AsfEncoder::PlayFile(const std::filesystem::path& file) {
     std::lock_guard lock(feedMutex_);
     StopInputs();
-    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
-    FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
-    feed_ = std::make_unique<WriterFileFeed>(pipeline_, audio, video, file, output_.trackEnded);
+    feed_ = std::make_unique<WriterFileFeed>(pipeline_.get(), AudioTarget(), VideoTarget(), file,
+                                             output_.trackEnded);
 }
 
 void AsfEncoder::PlayLive(const std::string& audioSource, const std::string& videoSource) {
     std::lock_guard lock(feedMutex_);
     StopInputs();
-    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
-    FeedTarget video{videoMixer_, profile_.video ? VideoCapsFor(*profile_.video) : std::string()};
-    live_ = std::make_unique<AsfLiveInput>(pipeline_, audio, video, audioSource, videoSource);
+    live_ = std::make_unique<AsfLiveInput>(pipeline_.get(), AudioTarget(), VideoTarget(), audioSource,
+                                           videoSource);
 }
 
 void AsfEncoder::PlayCdTrack(const std::filesystem::path& device, int track) {
     const auto source = CdTrackSourceFor(device, track);
     std::lock_guard lock(feedMutex_);
     StopInputs();
-    FeedTarget audio{audioMixer_, profile_.audio ? AudioCapsFor(*profile_.audio) : std::string()};
-    cd_ = std::make_unique<AsfCdInput>(pipeline_, audio, source, output_.trackEnded);
+    cd_ = std::make_unique<AsfCdInput>(pipeline_.get(), AudioTarget(), source, output_.trackEnded);
 }
 
 void AsfEncoder::StopFile() {
@@ -196,10 +191,10 @@ void AsfEncoder::StopInputs() noexcept {
 
 GstFlowReturn AsfEncoder::OnSample(GstAppSink* sink, gpointer self) {
     auto* writer = static_cast<AsfEncoder*>(self);
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (sample == nullptr)
+    const GstRef<GstSample> sample = Adopt(gst_app_sink_pull_sample(sink));
+    if (!sample)
         return GST_FLOW_EOS;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
     GstMapInfo map;
     if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
@@ -211,15 +206,15 @@ GstFlowReturn AsfEncoder::OnSample(GstAppSink* sink, gpointer self) {
         } else if (writer->output_.packet) {
             // The muxer marks a packet as a key unit when any payload is one, and every audio
             // payload is: only a video key frame is a place where a player can start.
-            const bool key = !writer->videoStream_ || StartsWithKeyFrame(bytes, *writer->videoStream_);
+            const bool key = !writer->videoStream_ || HoldsKeyFrameStart(bytes, *writer->videoStream_);
             writer->output_.packet(std::move(bytes), key);
         }
     }
-    gst_sample_unref(sample);
     return GST_FLOW_OK;
 }
 
 GstBusSyncReply AsfEncoder::OnBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    const GstRef<GstMessage> dropped = Adopt(message); // a handler that drops a message unrefs it
     auto* writer = static_cast<AsfEncoder*>(self);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         // A file that fails to decode ends its track; the writer's own elements go on.
@@ -229,7 +224,6 @@ GstBusSyncReply AsfEncoder::OnBusMessage(GstBus*, GstMessage* message, gpointer 
         if (lock.owns_lock() && writer->cd_)
             writer->cd_->OnError(GST_MESSAGE_SRC(message));
     }
-    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

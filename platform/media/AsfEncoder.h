@@ -5,6 +5,8 @@
 // (silence, black) while no file feeds it, so the ASF timeline and header stay the same for
 // the players connected while files come and go.
 
+#include "GstHandles.h"
+#include "MixerBranch.h"
 #include "WriterProfile.h"
 
 #include <gst/app/gstappsink.h>
@@ -68,14 +70,16 @@ public:
 private:
     void Release() noexcept;
     void StopInputs() noexcept; // with feedMutex_ held
+    FeedTarget AudioTarget() const;
+    FeedTarget VideoTarget() const;
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
 
     WriterProfile profile_;
     AsfEncoderOutput output_;
-    GstElement* pipeline_ = nullptr; // owned
-    GstElement* audioMixer_ = nullptr;
-    GstElement* videoMixer_ = nullptr;
+    ElementRef pipeline_;
+    ElementRef audioMixer_;
+    ElementRef videoMixer_;
     std::recursive_mutex feedMutex_; // the bus thread reads feed_ while the owner replaces it
     std::unique_ptr<WriterFileFeed> feed_;
     std::unique_ptr<AsfLiveInput> live_;

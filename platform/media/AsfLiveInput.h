@@ -4,7 +4,7 @@
 // of that stream's mixer for as long as the input exists. A live source stamps its data with
 // the writer's own running time, so no offset is needed and nothing ever ends.
 
-#include "WriterFileFeed.h"
+#include "MixerBranch.h"
 
 #include <gst/gst.h>
 
@@ -30,20 +30,11 @@ public:
     std::size_t SourceCount() const noexcept { return branches_.size(); }
 
 private:
-    struct Branch {
-        GstElement* bin = nullptr;  // owned by the pipeline
-        GstElement* mixer = nullptr;
-        GstPad* mixerPad = nullptr; // our reference to the requested mixer input
-    };
-
-    void AddBranch(const std::string& description, GstElement* mixer);
+    void AddBranch(const FeedTarget& target, const std::string& source);
     void RemoveBranches() noexcept;
 
     GstElement* pipeline_;
-    std::vector<Branch> branches_;
+    std::vector<MixerBranch> branches_;
 };
-
-// The launch description of a live source converted into the mixer's caps.
-std::string LiveBranchDescription(const std::string& source, const std::string& caps, bool video);
 
 } // namespace platform::media

@@ -1,8 +1,12 @@
 #pragma once
 // Just enough of the ASF layout to tell where a player may start: which stream of a header is
-// the video, and whether a data packet's first new video frame is a key frame.
+// the video, how much the header asks players to buffer, and whether a data packet holds the
+// start of a video key frame.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::media {
@@ -10,9 +14,33 @@ namespace platform::media {
 // The number of the first video stream the header object declares; none for audio only.
 std::optional<int> FindVideoStream(std::string_view header) noexcept;
 
-// True when the first video frame that begins in `packet` (of stream `videoStream`) is a key
-// frame; false when it is not, when no frame of the stream begins in it, or when the packet
-// cannot be read.
-bool StartsWithKeyFrame(std::string_view packet, int videoStream) noexcept;
+// The preroll the header's file properties give: how much of the stream a player buffers
+// before it starts. None when the header has no readable file properties.
+std::optional<std::chrono::milliseconds> FindPreroll(std::string_view header) noexcept;
+
+// The header (header object and the start of the data object) as players are sent it, with a
+// padding object that brings the header object to a multiple of `block` bytes, for players that
+// meet a new header in the middle of a stream:
+// - a client that keeps the length of the first header it got (ffmpeg) then finds later
+//   headers no longer, and stays in step with the packets that follow;
+// - a client that reads such a header as if it were a data packet and skips one packet's worth
+//   (VLC 3, whose ASF reader cannot take a new header in the middle of its input) finds, one
+//   packet size in, a packet it cannot read, and ends its input cleanly instead of reading
+//   everything after it out of step. Opening the stream again then gets the new header.
+// A header that cannot be read is returned as it is.
+std::string HeaderForPlayers(std::string_view header, std::size_t block);
+
+// When a data packet is to be sent, in milliseconds of the stream; none when it cannot be read.
+std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept;
+
+// True when a key frame of stream `videoStream` begins in `packet`, in any of its payloads;
+// false when none does or when the packet cannot be read.
+bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept;
+
+// `packet` as a player joining there gets it: without the video payloads before the first key
+// frame that begins in it (the end of an earlier frame, or whole frames that need one before
+// them), their room added to the padding, so that decoding starts with the key frame. The
+// packet as it is when nothing is to be left out or it cannot be rewritten so.
+std::string StartAtKeyFrame(std::string_view packet, int videoStream);
 
 } // namespace platform::media

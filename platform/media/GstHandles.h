@@ -1,78 +1,183 @@
 #pragma once
-// Move-only owners of the GStreamer and GLib handles the media layer holds. Each releases its
-// handle in its destructor; none of them throws.
+// Move-only owners of the GStreamer and GLib handles the media layer holds. `GstRef<T>` owns
+// one reference of an object (element, pad, bus, clock, device, discoverer), a mini object
+// (caps, message, sample, buffer, event) or a structure; `RefList<T>` owns a list of such
+// references as a call hands it out. Each releases what it owns in its destructor; none of
+// them throws. The code above them never unrefs or frees a handle itself.
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace platform::media {
 
-// Owns one reference to a GObject-derived instance (GstDiscoverer, GstDiscovererInfo, ...).
+// How one reference of a type is released, and (where the type counts references) taken and
+// sunk. Every type a GstRef may hold is listed below.
 template <typename T>
-class GObjectRef {
+struct RefTraits;
+
+namespace detail {
+
+struct GstObjectTraits {
+    static void Release(gpointer object) noexcept { gst_object_unref(object); }
+    static void Take(gpointer object) noexcept { gst_object_ref(object); }
+    static void Sink(gpointer object) noexcept { gst_object_ref_sink(object); }
+};
+
+struct GObjectTraits {
+    static void Release(gpointer object) noexcept { g_object_unref(object); }
+    static void Take(gpointer object) noexcept { g_object_ref(object); }
+    static void Sink(gpointer object) noexcept { g_object_ref_sink(object); }
+};
+
+struct MiniObjectTraits {
+    static void Release(gpointer object) noexcept { gst_mini_object_unref(GST_MINI_OBJECT_CAST(object)); }
+    static void Take(gpointer object) noexcept { gst_mini_object_ref(GST_MINI_OBJECT_CAST(object)); }
+};
+
+// A structure counts no references: it has one owner, who frees it.
+struct StructureTraits {
+    static void Release(gpointer structure) noexcept { gst_structure_free(static_cast<GstStructure*>(structure)); }
+};
+
+} // namespace detail
+
+template <> struct RefTraits<GstObject> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstElement> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstPad> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstBus> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstClock> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstDevice> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstDeviceMonitor> : detail::GstObjectTraits {};
+template <> struct RefTraits<GstDiscoverer> : detail::GObjectTraits {};
+template <> struct RefTraits<GstDiscovererInfo> : detail::GObjectTraits {};
+template <> struct RefTraits<GstDiscovererStreamInfo> : detail::GObjectTraits {};
+template <> struct RefTraits<GstCaps> : detail::MiniObjectTraits {};
+template <> struct RefTraits<GstMessage> : detail::MiniObjectTraits {};
+template <> struct RefTraits<GstSample> : detail::MiniObjectTraits {};
+template <> struct RefTraits<GstBuffer> : detail::MiniObjectTraits {};
+template <> struct RefTraits<GstEvent> : detail::MiniObjectTraits {};
+template <> struct RefTraits<GstStructure> : detail::StructureTraits {};
+
+// Owns one reference of a T (or nothing). Made by Adopt, Ref or Sink below.
+template <typename T>
+class GstRef {
 public:
-    GObjectRef() noexcept = default;
-    // Takes over a reference the caller owns.
-    explicit GObjectRef(T* owned) noexcept : handle_(owned) {}
-    ~GObjectRef() { reset(); }
-    GObjectRef(GObjectRef&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GObjectRef& operator=(GObjectRef&& other) noexcept {
+    GstRef() noexcept = default;
+    ~GstRef() { reset(); }
+    GstRef(GstRef&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    GstRef& operator=(GstRef&& other) noexcept {
         if (this != &other) {
             reset();
             handle_ = std::exchange(other.handle_, nullptr);
         }
         return *this;
     }
-    GObjectRef(const GObjectRef&) = delete;
-    GObjectRef& operator=(const GObjectRef&) = delete;
+    GstRef(const GstRef&) = delete;
+    GstRef& operator=(const GstRef&) = delete;
+
+    // Takes over a reference the caller owns: what a call returns as "transfer full".
+    static GstRef Adopt(T* owned) noexcept {
+        GstRef ref;
+        ref.handle_ = owned;
+        return ref;
+    }
+    // Takes a reference of its own to a borrowed handle ("transfer none").
+    static GstRef Ref(T* borrowed) noexcept
+        requires requires(T* handle) { RefTraits<T>::Take(handle); }
+    {
+        if (borrowed != nullptr)
+            RefTraits<T>::Take(borrowed);
+        return Adopt(borrowed);
+    }
+    // Makes a new object's floating reference ours ("transfer floating": new elements, parsed
+    // bins); a bin it is added to then takes a reference of its own.
+    static GstRef Sink(T* floating) noexcept
+        requires requires(T* handle) { RefTraits<T>::Sink(handle); }
+    {
+        if (floating != nullptr)
+            RefTraits<T>::Sink(floating);
+        return Adopt(floating);
+    }
 
     T* get() const noexcept { return handle_; }
     explicit operator bool() const noexcept { return handle_ != nullptr; }
+    // Hands the reference on to a call that takes it over.
+    [[nodiscard]] T* release() noexcept { return std::exchange(handle_, nullptr); }
     void reset() noexcept {
         if (handle_ != nullptr)
-            g_object_unref(std::exchange(handle_, nullptr));
+            RefTraits<T>::Release(std::exchange(handle_, nullptr));
     }
 
 private:
     T* handle_ = nullptr;
 };
 
-// Owns one reference to a GstCaps.
-class CapsRef {
+template <typename T>
+GstRef<T> Adopt(T* owned) noexcept {
+    return GstRef<T>::Adopt(owned);
+}
+
+template <typename T>
+GstRef<T> Ref(T* borrowed) noexcept {
+    return GstRef<T>::Ref(borrowed);
+}
+
+template <typename T>
+GstRef<T> Sink(T* floating) noexcept {
+    return GstRef<T>::Sink(floating);
+}
+
+using ElementRef = GstRef<GstElement>;
+using PadRef = GstRef<GstPad>;
+using CapsRef = GstRef<GstCaps>;
+
+// Owns a list of references of T that a call handed out with the list ("transfer full":
+// device monitors, discoverer infos), and the references in it.
+template <typename T>
+class RefList {
 public:
-    explicit CapsRef(GstCaps* owned) noexcept : caps_(owned) {}
-    ~CapsRef() {
-        if (caps_ != nullptr)
-            gst_caps_unref(caps_);
+    explicit RefList(GList* owned) noexcept : list_(owned) {}
+    ~RefList() {
+        g_list_free_full(list_, [](gpointer item) { RefTraits<T>::Release(item); });
     }
-    CapsRef(CapsRef&& other) noexcept : caps_(std::exchange(other.caps_, nullptr)) {}
-    CapsRef& operator=(CapsRef&&) = delete;
-    CapsRef(const CapsRef&) = delete;
-    CapsRef& operator=(const CapsRef&) = delete;
+    RefList(RefList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+    RefList& operator=(RefList&&) = delete;
+    RefList(const RefList&) = delete;
+    RefList& operator=(const RefList&) = delete;
 
-    GstCaps* get() const noexcept { return caps_; }
-    explicit operator bool() const noexcept { return caps_ != nullptr; }
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = T*;
 
-private:
-    GstCaps* caps_;
-};
+        iterator() noexcept = default;
+        explicit iterator(GList* item) noexcept : item_(item) {}
+        T* operator*() const noexcept { return static_cast<T*>(item_->data); }
+        iterator& operator++() noexcept {
+            item_ = item_->next;
+            return *this;
+        }
+        iterator operator++(int) noexcept {
+            iterator before = *this;
+            item_ = item_->next;
+            return before;
+        }
+        bool operator==(const iterator&) const noexcept = default;
 
-// Owns the list of stream infos a discoverer info hands out, and the references in it.
-class StreamInfoList {
-public:
-    explicit StreamInfoList(GList* owned) noexcept : list_(owned) {}
-    ~StreamInfoList() {
-        if (list_ != nullptr)
-            gst_discoverer_stream_info_list_free(list_);
-    }
-    StreamInfoList(StreamInfoList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
-    StreamInfoList& operator=(StreamInfoList&&) = delete;
-    StreamInfoList(const StreamInfoList&) = delete;
-    StreamInfoList& operator=(const StreamInfoList&) = delete;
+    private:
+        GList* item_ = nullptr;
+    };
 
-    GList* get() const noexcept { return list_; }
+    iterator begin() const noexcept { return iterator(list_); }
+    iterator end() const noexcept { return iterator(); }
+    bool empty() const noexcept { return list_ == nullptr; }
 
 private:
     GList* list_;

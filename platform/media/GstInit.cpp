@@ -1,5 +1,7 @@
 #include "media/GstInit.h"
 
+#include "media/GstHandles.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
@@ -12,12 +14,9 @@ void EnsureGstreamer() {
     static std::once_flag once;
     static std::string failure;
     std::call_once(once, [] {
-        GError* error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
-            failure = error != nullptr ? error->message : "GStreamer could not be initialised";
-            if (error != nullptr)
-                g_error_free(error);
-        }
+        GErrorPtr error;
+        if (!gst_init_check(nullptr, nullptr, error.out()))
+            failure = error ? error.message() : "GStreamer could not be initialised";
     });
     if (!failure.empty())
         throw std::runtime_error(failure);

@@ -17,24 +17,23 @@ class Discoverer {
 public:
     explicit Discoverer(std::chrono::milliseconds timeout) {
         GErrorPtr error;
-        handle_ = GObjectRef<GstDiscoverer>(gst_discoverer_new(
-            static_cast<GstClockTime>(timeout.count()) * GST_MSECOND, error.out()));
+        handle_ = Adopt(gst_discoverer_new(static_cast<GstClockTime>(timeout.count()) * GST_MSECOND,
+                                           error.out()));
         if (!handle_)
             throw std::runtime_error(error ? error.message() : "cannot create a media discoverer");
     }
 
     // The discoverer's answer for `uri`; empty with `error` filled when it gave none.
-    GObjectRef<GstDiscovererInfo> Discover(const char* uri, std::string& error) {
+    GstRef<GstDiscovererInfo> Discover(const char* uri, std::string& error) {
         GErrorPtr failure;
-        GObjectRef<GstDiscovererInfo> info(
-            gst_discoverer_discover_uri(handle_.get(), uri, failure.out()));
+        GstRef<GstDiscovererInfo> info = Adopt(gst_discoverer_discover_uri(handle_.get(), uri, failure.out()));
         if (failure)
             error = failure.message();
         return info;
     }
 
 private:
-    GObjectRef<GstDiscoverer> handle_;
+    GstRef<GstDiscoverer> handle_;
 };
 
 bool CodecTagMentions(GstDiscovererStreamInfo* stream, const char* word) {
@@ -78,7 +77,7 @@ StreamRecord RawRecordOf(GstDiscovererStreamInfo* stream) {
 }
 
 StreamRecord RecordOf(GstDiscovererStreamInfo* stream) {
-    const CapsRef caps(gst_discoverer_stream_info_get_caps(stream));
+    const CapsRef caps = Adopt(gst_discoverer_stream_info_get_caps(stream));
     if (IsContainerCaps(caps.get()) &&
         (GST_IS_DISCOVERER_AUDIO_INFO(stream) || GST_IS_DISCOVERER_VIDEO_INFO(stream)))
         return RawRecordOf(stream);
@@ -94,12 +93,11 @@ StreamRecord RecordOf(GstDiscovererStreamInfo* stream) {
 
 std::vector<StreamRecord> StreamsOf(GstDiscovererInfo* info) {
     std::vector<StreamRecord> streams;
-    const StreamInfoList list(gst_discoverer_info_get_stream_list(info));
+    const RefList<GstDiscovererStreamInfo> list(gst_discoverer_info_get_stream_list(info));
     const GstClockTime duration = gst_discoverer_info_get_duration(info);
-    for (GList* item = list.get(); item != nullptr; item = item->next) {
-        auto* stream = static_cast<GstDiscovererStreamInfo*>(item->data);
+    for (GstDiscovererStreamInfo* stream : list) {
         // Containers and the links of a chain (a tag demuxer before its audio) are not streams.
-        const GObjectRef<GstDiscovererStreamInfo> next(gst_discoverer_stream_info_get_next(stream));
+        const GstRef<GstDiscovererStreamInfo> next = Adopt(gst_discoverer_stream_info_get_next(stream));
         if (GST_IS_DISCOVERER_CONTAINER_INFO(stream) || IsCoverArt(stream) || next)
             continue;
         StreamRecord record = RecordOf(stream);
@@ -122,7 +120,7 @@ Discovery DiscoverMediaFile(const std::filesystem::path& file, std::chrono::mill
         return discovery;
     }
     Discoverer discoverer(timeout);
-    const GObjectRef<GstDiscovererInfo> info = discoverer.Discover(uri.get(), discovery.error);
+    const GstRef<GstDiscovererInfo> info = discoverer.Discover(uri.get(), discovery.error);
     if (!info)
         return discovery;
     const GstDiscovererResult result = gst_discoverer_info_get_result(info.get());

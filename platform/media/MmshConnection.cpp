@@ -2,7 +2,10 @@
 
 #include "MmshChunk.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -29,9 +32,34 @@ MmshConnection::ReceiveResult MmshConnection::ReceiveAvailable() {
     }
 }
 
+void MmshConnection::ConsumeReceived(std::size_t bytes) { inbox_.erase(0, bytes); }
+
+void MmshConnection::EnterPhase(MmshPhase phase) noexcept {
+    phase_ = phase;
+    phaseSince_ = Clock::now();
+}
+
 void MmshConnection::Queue(SharedBytes bytes) {
-    if (bytes && !bytes->empty())
+    if (bytes && !bytes->empty()) {
+        queuedBytes_ += bytes->size();
         out_.push_back({std::move(bytes), 0});
+    }
+}
+
+void MmshConnection::MarkPacketEnd(Clock::time_point arrived) { packetEnds_.emplace_back(queuedBytes_, arrived); }
+
+std::optional<MmshConnection::Clock::time_point> MmshConnection::OldestUntaken() {
+    // The kernel keeps what it sent until the player acknowledges it; a player that stopped
+    // reading stops acknowledging once its receive window is full.
+    int unacknowledged = 0;
+    if (::ioctl(socket_.get(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0)
+        unacknowledged = 0;
+    const auto taken = sentBytes_ - std::min<std::uint64_t>(sentBytes_, static_cast<std::uint64_t>(unacknowledged));
+    while (!packetEnds_.empty() && packetEnds_.front().first <= taken)
+        packetEnds_.pop_front();
+    if (packetEnds_.empty())
+        return std::nullopt;
+    return packetEnds_.front().second;
 }
 
 void MmshConnection::Queue(std::string bytes) {
@@ -42,7 +70,7 @@ void MmshConnection::QueueChunk(bool header, const SharedBytes& payload) {
     const auto prefix = MakeChunkPrefix(header ? MmshChunkType::Header : MmshChunkType::Data,
                                         sequence_++, payload->size());
     Queue(std::string(reinterpret_cast<const char*>(prefix.data()), prefix.size()));
-    out_.push_back({payload, 0});
+    Queue(payload);
 }
 
 SendResult MmshConnection::SendPending() {
@@ -63,6 +91,7 @@ SendResult MmshConnection::SendPending() {
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? SendResult::Blocked : SendResult::Failed;
         }
+        sentBytes_ += static_cast<std::uint64_t>(sent);
         auto left = static_cast<std::size_t>(sent);
         while (left > 0) {
             auto& front = out_.front();

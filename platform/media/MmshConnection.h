@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace platform::media {
 
@@ -20,13 +22,15 @@ enum class MmshPhase {
     ReadingRequest,  // waiting for the request to be complete
     WaitingForHeader, // a describe or play request before the writer made its first header
     Streaming,       // sending the stream as it comes
-    Closing,         // sending what is queued, then closing
+    Closing,         // sending what is queued, then closing (or reading the next request)
 };
 
 enum class SendResult { Done, Blocked, Failed };
 
 class MmshConnection {
 public:
+    using Clock = std::chrono::steady_clock;
+
     MmshConnection(files::FileDescriptor socket, std::string address) noexcept;
 
     int Fd() const noexcept { return socket_.get(); }
@@ -36,6 +40,12 @@ public:
     // Reads what the peer sent so far.
     ReceiveResult ReceiveAvailable();
     const std::string& Received() const noexcept { return inbox_; }
+    // Forgets the first `bytes` received: a request that has been answered.
+    void ConsumeReceived(std::size_t bytes);
+
+    MmshPhase Phase() const noexcept { return phase_; }
+    Clock::time_point PhaseSince() const noexcept { return phaseSince_; }
+    void EnterPhase(MmshPhase phase) noexcept;
 
     void Queue(SharedBytes bytes);
     void Queue(std::string bytes);
@@ -43,17 +53,23 @@ public:
     void QueueChunk(bool header, const SharedBytes& payload);
     bool HasPendingOutput() const noexcept { return !out_.empty(); }
     std::size_t PendingSlices() const noexcept { return out_.size(); }
+    // Notes that what is queued so far ends with a packet that reached the server at `arrived`.
+    void MarkPacketEnd(Clock::time_point arrived);
+    // When the oldest packet the player has not taken yet (queued here, or still unacknowledged
+    // in the socket) reached the server; none when it took every packet.
+    std::optional<Clock::time_point> OldestUntaken();
 
     // Writes as much of the queue as the socket takes.
     SendResult SendPending();
 
-    MmshPhase phase = MmshPhase::ReadingRequest;
     MmshRequestKind kind = MmshRequestKind::Other;
     bool counted = false;          // holds one of the stream's client places
     bool peerDone = false;         // the peer will send nothing more
     bool broken = false;           // sending failed: nothing more can reach the peer
+    bool keepAlive = false;        // after Closing has sent its answer, read the next request
+    bool waitForKey = false;       // skip packets until one where decoding can start
     std::uint64_t nextPacket = 0;  // the next packet of the stream's log to queue
-    std::chrono::steady_clock::time_point acceptedAt = std::chrono::steady_clock::now();
+    Clock::time_point lagCheckedAt{};
 
 private:
     struct Slice {
@@ -64,8 +80,14 @@ private:
     files::FileDescriptor socket_;
     std::string address_;
     std::string inbox_;
+    MmshPhase phase_ = MmshPhase::ReadingRequest;
+    Clock::time_point phaseSince_ = Clock::now();
     std::deque<Slice> out_;
     std::uint32_t sequence_ = 0;
+    std::uint64_t queuedBytes_ = 0; // everything ever queued
+    std::uint64_t sentBytes_ = 0;   // everything the socket took
+    // Where in the queued bytes each packet not yet taken by the player ends, and when it came.
+    std::deque<std::pair<std::uint64_t, Clock::time_point>> packetEnds_;
 };
 
 } // namespace platform::media

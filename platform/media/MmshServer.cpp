@@ -1,9 +1,12 @@
 #include "MmshServer.h"
 
+#include "AsfPacket.h"
 #include "MmshChunk.h"
 #include "net/ClientAddress.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,7 +15,32 @@
 namespace platform::media {
 namespace {
 
+using Clock = MmshConnection::Clock;
+using namespace std::chrono_literals;
+
 constexpr auto kServerLine = "Server: Halvik\r\n";
+
+// The kernel doubles this for its bookkeeping: about 256 KB queued per player at most, a few
+// seconds of the fastest profile, instead of the megabytes a player that stopped reading would
+// otherwise hold.
+constexpr int kSendBufferBytes = 128 * 1024;
+
+// How often a player's lag is measured (one ioctl each time).
+constexpr auto kLagCheckInterval = 250ms;
+
+// How long accepting waits when the process is out of file descriptors and no connection can
+// be taken from the kernel's queue.
+constexpr auto kAcceptPause = 100ms;
+
+// Headers are padded to a multiple of this, so that the next one is no longer than the first
+// one a player got (writer headers are well under it).
+constexpr std::size_t kHeaderBlock = 4096;
+
+// Unanswered connections allowed in all however few descriptors the process may open.
+constexpr std::size_t kLeastUnanswered = 64;
+
+// Used when a header gives no preroll: what the writer's muxer asks for by default.
+constexpr std::chrono::milliseconds kDefaultPreroll{5000};
 
 std::string ResponseHead(std::string_view status, std::string_view contentType, bool broadcast) {
     std::string head = "HTTP/1.0 ";
@@ -43,8 +71,12 @@ MmshServer::MmshServer(MmshServerOptions options, AccessCheck access, ClientObse
     : options_(std::move(options)), access_(std::move(access)), observer_(std::move(observer)) {
     if (options_.port == 0 || options_.maxUsers == 0)
         return;
+    const auto openFiles = RaiseOpenFileLimit();
+    if (options_.maxUnanswered == 0)
+        options_.maxUnanswered = std::max<std::size_t>(kLeastUnanswered, openFiles / 4);
     listener_ = ListenTcp(options_.bindAddress, options_.port);
     wake_ = MakeWakeEvent();
+    reserve_ = OpenReserveDescriptor();
     listening_ = true;
     loop_ = std::thread([this] { Loop(); });
 }
@@ -59,7 +91,7 @@ MmshServer::~MmshServer() {
     // sockets take it at once.
     TakeEvents();
     for (auto& connection : connections_)
-        if (connection->phase != MmshPhase::ReadingRequest)
+        if (connection->Phase() != MmshPhase::ReadingRequest)
             Flush(*connection);
     while (!connections_.empty())
         Close(connections_.size() - 1);
@@ -88,18 +120,24 @@ void MmshServer::Post(Event event) {
 void MmshServer::Loop() {
     std::vector<pollfd> watched;
     while (!stop_) {
+        const auto now = Clock::now();
+        const bool accepting = now >= acceptPausedUntil_;
         watched.clear();
         watched.push_back({wake_.get(), POLLIN, 0});
-        watched.push_back({listener_.get(), POLLIN, 0});
+        watched.push_back({accepting ? listener_.get() : -1, POLLIN, 0});
         for (const auto& connection : connections_) {
             short wanted = 0;
             if (!connection->peerDone)
-                wanted |= connection->phase == MmshPhase::ReadingRequest ? POLLIN : POLLRDHUP;
+                wanted |= connection->Phase() == MmshPhase::ReadingRequest ? POLLIN : POLLRDHUP;
             if (connection->HasPendingOutput())
                 wanted |= POLLOUT;
             watched.push_back({connection->Fd(), wanted, 0});
         }
-        const int timeoutMs = connections_.empty() ? -1 : 1000;
+        int timeoutMs = connections_.empty() ? -1 : 1000;
+        if (!accepting) {
+            const auto pause = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
+            timeoutMs = timeoutMs < 0 ? static_cast<int>(pause) : std::min(timeoutMs, static_cast<int>(pause));
+        }
         if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR)
             break;
         if (watched[0].revents != 0) {
@@ -120,7 +158,8 @@ void MmshServer::Loop() {
 bool MmshServer::Service(MmshConnection& connection, short revents) {
     if (revents & (POLLERR | POLLNVAL))
         return false;
-    if (connection.phase == MmshPhase::ReadingRequest) {
+    const auto now = Clock::now();
+    if (connection.Phase() == MmshPhase::ReadingRequest) {
         if (revents & (POLLIN | POLLHUP)) {
             const auto received = connection.ReceiveAvailable();
             if (received == MmshConnection::ReceiveResult::Failed)
@@ -128,22 +167,55 @@ bool MmshServer::Service(MmshConnection& connection, short revents) {
             connection.peerDone = received == MmshConnection::ReceiveResult::PeerClosed;
         }
         ServeRequest(connection);
-        if (connection.phase == MmshPhase::ReadingRequest &&
-            (connection.peerDone ||
-             std::chrono::steady_clock::now() - connection.acceptedAt > options_.requestTimeout))
+        if (connection.Phase() == MmshPhase::ReadingRequest && connection.peerDone)
             return false;
     } else if (revents & (POLLHUP | POLLRDHUP)) {
         // A player does not stop sending while it plays: it has left.
-        if (connection.phase == MmshPhase::Streaming || (revents & POLLHUP))
+        if (connection.Phase() == MmshPhase::Streaming || (revents & POLLHUP))
             return false;
         connection.peerDone = true;
     }
-    if (connection.phase == MmshPhase::Streaming && connection.nextPacket < logStart_)
-        return false; // fell behind the packets kept: too slow for the stream
+    if (connection.Phase() == MmshPhase::Streaming && TooFarBehind(connection, now))
+        return false;
     Flush(connection);
     if (connection.broken)
         return false;
-    return !(connection.phase == MmshPhase::Closing && !connection.HasPendingOutput());
+    if (connection.Phase() == MmshPhase::Closing && !connection.HasPendingOutput()) {
+        if (!connection.keepAlive || connection.peerDone)
+            return false;
+        // The answer is out and the player may ask again on the same connection.
+        connection.keepAlive = false;
+        connection.EnterPhase(MmshPhase::ReadingRequest);
+        ServeRequest(connection);
+    }
+    return !TimedOut(connection, now);
+}
+
+bool MmshServer::TimedOut(const MmshConnection& connection, Clock::time_point now) const noexcept {
+    switch (connection.Phase()) {
+    case MmshPhase::Streaming:
+        return false;
+    case MmshPhase::WaitingForHeader:
+        // A player waits for the stream to begin for as long as it takes; a describe holds
+        // no client place, so it does not wait for ever.
+        if (connection.kind == MmshRequestKind::Play || connection.kind == MmshRequestKind::PlainAsf)
+            return false;
+        break;
+    case MmshPhase::ReadingRequest:
+    case MmshPhase::Closing:
+        break;
+    }
+    return now - connection.PhaseSince() > options_.requestTimeout;
+}
+
+bool MmshServer::TooFarBehind(MmshConnection& connection, Clock::time_point now) {
+    if (connection.nextPacket < logStart_)
+        return true; // its next packet is no longer kept
+    if (now - connection.lagCheckedAt < kLagCheckInterval)
+        return false;
+    connection.lagCheckedAt = now;
+    const auto oldest = connection.OldestUntaken();
+    return oldest && now - *oldest > options_.maxLag;
 }
 
 void MmshServer::TakeEvents() {
@@ -158,7 +230,7 @@ void MmshServer::TakeEvents() {
             ApplyHeader(std::move(event.bytes));
             break;
         case Event::Kind::Packet:
-            ApplyPacket({std::move(event.bytes), event.keyFrame});
+            ApplyPacket({std::move(event.bytes), event.keyFrame, Clock::now()});
             break;
         case Event::Kind::End:
             ApplyEnd();
@@ -169,41 +241,41 @@ void MmshServer::TakeEvents() {
 
 void MmshServer::ApplyHeader(SharedBytes header) {
     const bool change = header_ != nullptr;
-    header_ = std::move(header);
+    header_ = std::make_shared<const std::string>(HeaderForPlayers(*header, kHeaderBlock));
+    preroll_ = FindPreroll(*header_).value_or(kDefaultPreroll);
+    videoStream_ = FindVideoStream(*header_);
     ended_ = false;
     for (auto& connection : connections_) {
-        if (change && connection->phase == MmshPhase::Streaming) {
+        if (change && connection->Phase() == MmshPhase::Streaming) {
             FillFromLog(*connection); // what the old stream still owes this player
             if (connection->kind == MmshRequestKind::Play) {
                 connection->Queue(MakeControlChunk(MmshChunkType::StreamChange));
                 connection->QueueChunk(true, header_);
             } else {
-                connection->phase = MmshPhase::Closing; // bare ASF cannot change its header
+                connection->EnterPhase(MmshPhase::Closing); // bare ASF cannot change its header
             }
         }
     }
     // The new stream starts with the next packet; the old packets are no use to anyone.
     logStart_ += log_.size();
     log_.clear();
-    haveKey_ = false;
     for (auto& connection : connections_) {
-        if (connection->phase == MmshPhase::Streaming)
+        if (connection->Phase() == MmshPhase::Streaming) {
             connection->nextPacket = logStart_;
-        else if (connection->phase == MmshPhase::WaitingForHeader)
+            connection->waitForKey = true;
+        } else if (connection->Phase() == MmshPhase::WaitingForHeader) {
             StartStreaming(*connection);
+        }
     }
 }
 
 void MmshServer::ApplyPacket(LoggedPacket packet) {
     if (!header_ || ended_)
         return;
-    const auto index = logStart_ + log_.size();
-    if (packet.keyFrame) {
-        lastKey_ = index;
-        haveKey_ = true;
-    }
+    const auto now = packet.arrived;
     log_.push_back(std::move(packet));
-    while (log_.size() > options_.backlogPackets) {
+    // Kept as long as a player may lag; a player whose next packet goes is dropped.
+    while (!log_.empty() && now - log_.front().arrived > options_.maxLag) {
         log_.pop_front();
         ++logStart_;
     }
@@ -212,31 +284,94 @@ void MmshServer::ApplyPacket(LoggedPacket packet) {
 void MmshServer::ApplyEnd() {
     ended_ = true;
     for (auto& connection : connections_) {
-        if (connection->phase == MmshPhase::Streaming) {
+        if (connection->Phase() == MmshPhase::Streaming) {
             FillFromLog(*connection);
             if (connection->kind == MmshRequestKind::Play)
                 connection->Queue(MakeControlChunk(MmshChunkType::End));
         }
-        if (connection->phase != MmshPhase::ReadingRequest)
-            connection->phase = MmshPhase::Closing;
+        if (connection->Phase() != MmshPhase::ReadingRequest) {
+            connection->keepAlive = false;
+            connection->EnterPhase(MmshPhase::Closing);
+        }
     }
 }
 
 void MmshServer::Accept() {
-    for (;;) {
-        sockaddr_in peer{};
-        socklen_t size = sizeof peer;
-        files::FileDescriptor socket(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &size,
-                                  SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!socket.valid())
-            return;
-        auto address = PeerAddress(peer);
-        if (access_ && !access_(address))
-            continue; // refused: closed at once
-        const int on = 1;
-        ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        connections_.push_back(std::make_unique<MmshConnection>(std::move(socket), std::move(address)));
+    while (AcceptOne()) {
     }
+}
+
+bool MmshServer::AcceptOne() {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    files::FileDescriptor socket(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &size,
+                                           SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!socket.valid()) {
+        switch (errno) {
+        case EINTR:
+        case ECONNABORTED:
+            return true;
+        case EMFILE:
+        case ENFILE:
+            // Out of descriptors (said before the queue is looked at): a waiting connection is
+            // taken with the one held back and closed, so that it does not wake the loop again
+            // and again.
+            if (reserve_.valid()) {
+                reserve_.Close();
+                files::FileDescriptor waiting(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+                const bool shed = waiting.valid();
+                waiting.Close();
+                reserve_ = OpenReserveDescriptor();
+                if (reserve_.valid())
+                    return shed; // on while connections wait
+            }
+            acceptPausedUntil_ = Clock::now() + kAcceptPause;
+            return false;
+        case ENOBUFS:
+        case ENOMEM:
+            acceptPausedUntil_ = Clock::now() + kAcceptPause;
+            return false;
+        default:
+            return false; // nothing more waiting
+        }
+    }
+    auto address = PeerAddress(peer);
+    if (access_ && !access_(address))
+        return true; // refused: closed at once
+    const int on = 1;
+    ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+    MakeRoomForUnanswered(address);
+    connections_.push_back(std::make_unique<MmshConnection>(std::move(socket), std::move(address)));
+    // A player sends its request as soon as it is connected: reading it now takes it out of
+    // the unanswered connections before a burst of idle ones can push it out.
+    if (!Service(*connections_.back(), POLLIN))
+        Close(connections_.size() - 1);
+    return true;
+}
+
+void MmshServer::MakeRoomForUnanswered(const std::string& address) {
+    std::size_t total = 0;
+    std::size_t fromAddress = 0;
+    std::optional<std::size_t> oldest;
+    std::optional<std::size_t> oldestFromAddress;
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+        const auto& connection = *connections_[i];
+        if (connection.Phase() != MmshPhase::ReadingRequest)
+            continue;
+        ++total;
+        if (!oldest || connection.PhaseSince() < connections_[*oldest]->PhaseSince())
+            oldest = i;
+        if (connection.Address() != address)
+            continue;
+        ++fromAddress;
+        if (!oldestFromAddress || connection.PhaseSince() < connections_[*oldestFromAddress]->PhaseSince())
+            oldestFromAddress = i;
+    }
+    if (fromAddress >= options_.maxUnansweredPerAddress && oldestFromAddress)
+        Close(*oldestFromAddress);
+    else if (total >= options_.maxUnanswered && oldest)
+        Close(*oldest);
 }
 
 void MmshServer::ServeRequest(MmshConnection& connection) {
@@ -244,25 +379,26 @@ void MmshServer::ServeRequest(MmshConnection& connection) {
     if (parsed.state == MmshParseState::Incomplete)
         return;
     if (parsed.state == MmshParseState::NotHttp) {
-        connection.phase = MmshPhase::Closing; // another protocol: the player falls back
+        connection.EnterPhase(MmshPhase::Closing); // another protocol: the player falls back
         return;
     }
+    connection.ConsumeReceived(parsed.request.headerBytes);
     connection.kind = parsed.request.kind;
     switch (connection.kind) {
     case MmshRequestKind::Post:
         connection.Queue(ResponseHead("204 No Content", {}, false) + "Content-Length: 0\r\n\r\n");
-        connection.phase = MmshPhase::Closing;
+        connection.EnterPhase(MmshPhase::Closing);
         return;
     case MmshRequestKind::Other:
         connection.Queue(ResponseHead("405 Method Not Allowed", {}, false) + "Content-Length: 0\r\n\r\n");
-        connection.phase = MmshPhase::Closing;
+        connection.EnterPhase(MmshPhase::Closing);
         return;
     case MmshRequestKind::Play:
     case MmshRequestKind::PlainAsf:
         if (counted_ >= static_cast<int>(options_.maxUsers) || ended_) {
             connection.Queue(ResponseHead("503 Service Unavailable", {}, false) +
                              "Content-Length: 0\r\n\r\n");
-            connection.phase = MmshPhase::Closing;
+            connection.EnterPhase(MmshPhase::Closing);
             return;
         }
         connection.counted = true;
@@ -273,7 +409,7 @@ void MmshServer::ServeRequest(MmshConnection& connection) {
     case MmshRequestKind::Describe:
         break;
     }
-    connection.phase = MmshPhase::WaitingForHeader;
+    connection.EnterPhase(MmshPhase::WaitingForHeader);
     if (header_)
         StartStreaming(connection);
 }
@@ -281,11 +417,14 @@ void MmshServer::ServeRequest(MmshConnection& connection) {
 void MmshServer::StartStreaming(MmshConnection& connection) {
     switch (connection.kind) {
     case MmshRequestKind::Describe: {
+        // With its length given and the connection kept, a player reads the header and stops;
+        // a closed connection instead ends its read of header chunks with an error.
         const auto body = 12 + header_->size();
         connection.Queue(ResponseHead("200 OK", "application/vnd.ms.wms-hdr.asfv1", true) +
-                         "Content-Length: " + std::to_string(body) + "\r\nConnection: close\r\n\r\n");
+                         "Content-Length: " + std::to_string(body) + "\r\nConnection: Keep-Alive\r\n\r\n");
         connection.QueueChunk(true, header_);
-        connection.phase = MmshPhase::Closing;
+        connection.keepAlive = true;
+        connection.EnterPhase(MmshPhase::Closing);
         return;
     }
     case MmshRequestKind::Play:
@@ -298,25 +437,48 @@ void MmshServer::StartStreaming(MmshConnection& connection) {
         connection.Queue(header_);
         break;
     }
-    connection.nextPacket = StartPacket();
-    connection.phase = MmshPhase::Streaming;
+    JoinStream(connection);
+    connection.EnterPhase(MmshPhase::Streaming);
 }
 
-std::uint64_t MmshServer::StartPacket() const noexcept {
-    if (haveKey_ && lastKey_ >= logStart_)
-        return lastKey_;
-    return logStart_ + log_.size();
+void MmshServer::JoinStream(MmshConnection& connection) {
+    // The latest packet where decoding can start, if the burst up to live fits in what the
+    // player buffers anyway; else the next such packet to come.
+    connection.nextPacket = logStart_ + log_.size();
+    connection.waitForKey = true;
+    if (log_.empty())
+        return;
+    const auto newest = log_.back().arrived;
+    for (std::size_t i = log_.size(); i-- > 0;) {
+        if (newest - log_[i].arrived > preroll_)
+            return;
+        if (log_[i].keyFrame) {
+            connection.nextPacket = logStart_ + i; // taken as the key packet it waits for
+            return;
+        }
+    }
 }
 
 void MmshServer::FillFromLog(MmshConnection& connection) {
     const auto end = logStart_ + log_.size();
     while (connection.nextPacket < end && connection.nextPacket >= logStart_) {
         const auto& packet = log_[connection.nextPacket - logStart_];
-        if (connection.kind == MmshRequestKind::Play)
-            connection.QueueChunk(false, packet.bytes);
-        else
-            connection.Queue(packet.bytes);
         ++connection.nextPacket;
+        auto bytes = packet.bytes;
+        if (connection.waitForKey) {
+            if (!packet.keyFrame)
+                continue;
+            connection.waitForKey = false;
+            // The player's first packet: what it holds of the frames before the key frame
+            // would only reach the decoder without what it depends on.
+            if (videoStream_)
+                bytes = std::make_shared<const std::string>(StartAtKeyFrame(*bytes, *videoStream_));
+        }
+        if (connection.kind == MmshRequestKind::Play)
+            connection.QueueChunk(false, bytes);
+        else
+            connection.Queue(bytes);
+        connection.MarkPacketEnd(packet.arrived);
     }
 }
 
@@ -324,7 +486,7 @@ void MmshServer::Flush(MmshConnection& connection) {
     // Packets are taken from the log only once the socket took the previous ones, so a slow
     // player's lag shows as its place in the log, not as a growing queue of its own.
     for (;;) {
-        if (connection.phase == MmshPhase::Streaming && !connection.HasPendingOutput())
+        if (connection.Phase() == MmshPhase::Streaming && !connection.HasPendingOutput())
             FillFromLog(connection);
         if (!connection.HasPendingOutput())
             return;

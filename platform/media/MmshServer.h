@@ -2,16 +2,20 @@
 // The network sink of a stream: serves the writer's ASF stream to players over the Windows
 // Media HTTP streaming protocol on one port. One thread runs a poll loop over the listening
 // socket and every player; the writer hands in the header and packets from its own thread.
-// Each packet is kept once and shared by every player; a player that falls too far behind is
-// dropped so that it never holds up the others.
+// Each packet is kept once and shared by every player; a player that falls too far behind live
+// is dropped so that it never holds up the others, and connections that have not asked for
+// anything yet are capped so that idle sockets cannot take the places of players.
 
 #include "MmshConnection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +26,17 @@ struct MmshServerOptions {
     unsigned short port = 0;       // 0: listen nowhere
     std::uint32_t maxUsers = 0;    // players at once; 0: listen nowhere
     std::string bindAddress = "0.0.0.0";
-    std::size_t backlogPackets = 256; // a player further behind than this is dropped
+    // A player whose oldest packet not yet taken came longer ago than this is dropped. Players
+    // buffer a few seconds; one this far behind has stopped reading.
+    std::chrono::milliseconds maxLag{10000};
+    // Time to send a whole request, and to take an answer before the connection is closed.
     std::chrono::milliseconds requestTimeout{10000};
+    // Connections that have not sent a whole request yet, from one address and in all (0: a
+    // quarter of the open-file limit). A player sends its request at once; a newcomer over a
+    // cap takes the place of the oldest such connection, so that idle sockets can neither lock
+    // players out nor take the descriptors players need.
+    std::size_t maxUnansweredPerAddress = 16;
+    std::size_t maxUnanswered = 0;
 };
 
 enum class MmshClientEvent { Connected, Disconnected };
@@ -65,6 +78,7 @@ private:
     struct LoggedPacket {
         SharedBytes bytes;
         bool keyFrame = false;
+        MmshConnection::Clock::time_point arrived;
     };
 
     void Post(Event event);
@@ -74,13 +88,17 @@ private:
     void ApplyPacket(LoggedPacket packet);
     void ApplyEnd();
     void Accept();
+    bool AcceptOne();
+    void MakeRoomForUnanswered(const std::string& address);
     void ServeRequest(MmshConnection& connection);
     void StartStreaming(MmshConnection& connection);
+    void JoinStream(MmshConnection& connection);
     void FillFromLog(MmshConnection& connection);
     void Flush(MmshConnection& connection);
     void Close(std::size_t index);
-    std::uint64_t StartPacket() const noexcept;
     bool Service(MmshConnection& connection, short revents);
+    bool TimedOut(const MmshConnection& connection, MmshConnection::Clock::time_point now) const noexcept;
+    bool TooFarBehind(MmshConnection& connection, MmshConnection::Clock::time_point now);
 
     MmshServerOptions options_;
     AccessCheck access_;
@@ -88,6 +106,9 @@ private:
     bool listening_ = false;
     files::FileDescriptor listener_;
     files::FileDescriptor wake_;
+    // Held so that a connection can still be accepted (and closed) when the process is out of
+    // file descriptors; otherwise it would wait in the kernel's queue and wake the loop forever.
+    files::FileDescriptor reserve_;
     std::atomic<bool> stop_{false};
     std::atomic<int> clientCount_{0};
 
@@ -98,11 +119,12 @@ private:
     std::vector<std::unique_ptr<MmshConnection>> connections_;
     int counted_ = 0;
     SharedBytes header_;
-    std::deque<LoggedPacket> log_;
+    std::chrono::milliseconds preroll_{0}; // what the header asks players to buffer
+    std::optional<int> videoStream_;       // the header's video stream, if any
+    std::deque<LoggedPacket> log_; // packets of the current header only
     std::uint64_t logStart_ = 0;  // stream index of log_.front()
-    std::uint64_t lastKey_ = 0;   // stream index of the latest key frame packet
-    bool haveKey_ = false;
     bool ended_ = false;
+    MmshConnection::Clock::time_point acceptPausedUntil_{};
 
     std::thread loop_;
 };

@@ -1,13 +1,14 @@
 #include "PipelineClock.h"
 
+#include "GstHandles.h"
+
 namespace platform::media {
 
 GstClockTime RunningTime(GstElement* pipeline) noexcept {
-    GstClock* clock = gst_element_get_clock(pipeline);
-    if (clock == nullptr)
+    const GstRef<GstClock> clock = Adopt(gst_element_get_clock(pipeline));
+    if (!clock)
         return 0;
-    const auto now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
+    const auto now = gst_clock_get_time(clock.get());
     const auto base = gst_element_get_base_time(pipeline);
     return now > base ? now - base : 0;
 }

@@ -12,55 +12,12 @@
 namespace platform::media {
 namespace {
 
-// Owns one reference to a GstObject (the floating reference of a new element is sunk).
-class ElementRef {
-public:
-    ElementRef() noexcept = default;
-    explicit ElementRef(GstElement* floating) noexcept
-        : element_(floating != nullptr ? GST_ELEMENT(gst_object_ref_sink(floating)) : nullptr) {}
-    ~ElementRef() {
-        if (element_ != nullptr)
-            gst_object_unref(element_);
-    }
-    ElementRef(ElementRef&& other) noexcept : element_(std::exchange(other.element_, nullptr)) {}
-    ElementRef& operator=(ElementRef&&) = delete;
-    ElementRef(const ElementRef&) = delete;
-    ElementRef& operator=(const ElementRef&) = delete;
-
-    GstElement* get() const noexcept { return element_; }
-    explicit operator bool() const noexcept { return element_ != nullptr; }
-
-private:
-    GstElement* element_ = nullptr;
-};
-
-// Owns one reference to a GstMessage.
-class MessageRef {
-public:
-    explicit MessageRef(GstMessage* owned) noexcept : message_(owned) {}
-    ~MessageRef() {
-        if (message_ != nullptr)
-            gst_message_unref(message_);
-    }
-    MessageRef(const MessageRef&) = delete;
-    MessageRef& operator=(const MessageRef&) = delete;
-
-    GstMessage* get() const noexcept { return message_; }
-    explicit operator bool() const noexcept { return message_ != nullptr; }
-
-private:
-    GstMessage* message_;
-};
-
 // A sink bin from its description; throws with the parser's text.
-GstElement* MakeSink(const std::string& description) {
+ElementRef MakeSink(const std::string& description) {
     GErrorPtr error;
-    GstElement* sink = gst_parse_bin_from_description(description.c_str(), TRUE, error.out());
-    if (error || sink == nullptr) {
-        if (sink != nullptr)
-            gst_object_unref(sink);
+    ElementRef sink = Sink(gst_parse_bin_from_description(description.c_str(), TRUE, error.out()));
+    if (error || !sink)
         throw std::runtime_error(error ? error.message() : "cannot make the sink " + description);
-    }
     return sink;
 }
 
@@ -78,30 +35,26 @@ std::optional<std::chrono::milliseconds> Query(GstElement* element, bool duratio
 // The playbin element and its bus; both released with the player.
 struct PlaybinPlayer::Pipeline {
     ElementRef playbin;
-    GstBus* bus = nullptr;
+    GstRef<GstBus> bus;
 
     explicit Pipeline(const PlaybinOptions& options)
-        : playbin(gst_element_factory_make("playbin", nullptr)) {
+        : playbin(Sink(gst_element_factory_make("playbin", nullptr))) {
         if (!playbin)
             throw std::runtime_error("the GStreamer element playbin is not installed");
         if (!options.audioSink.empty())
-            g_object_set(playbin.get(), "audio-sink", MakeSink(options.audioSink), nullptr);
+            g_object_set(playbin.get(), "audio-sink", MakeSink(options.audioSink).get(), nullptr);
         if (!options.videoSink.empty())
-            g_object_set(playbin.get(), "video-sink", MakeSink(options.videoSink), nullptr);
-        bus = gst_element_get_bus(playbin.get());
+            g_object_set(playbin.get(), "video-sink", MakeSink(options.videoSink).get(), nullptr);
+        bus = Adopt(gst_element_get_bus(playbin.get()));
     }
-    ~Pipeline() {
-        gst_element_set_state(playbin.get(), GST_STATE_NULL);
-        if (bus != nullptr)
-            gst_object_unref(bus);
-    }
+    ~Pipeline() { gst_element_set_state(playbin.get(), GST_STATE_NULL); }
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
     // Drops what the previous file left on the bus, so that its end is not taken for the next's.
     void FlushBus() const {
-        gst_bus_set_flushing(bus, TRUE);
-        gst_bus_set_flushing(bus, FALSE);
+        gst_bus_set_flushing(bus.get(), TRUE);
+        gst_bus_set_flushing(bus.get(), FALSE);
     }
 };
 
@@ -196,8 +149,8 @@ void PlaybinPlayer::SetEndOfStreamHandler(std::function<void()> handler) {
 
 void PlaybinPlayer::PollEvents() {
     while (true) {
-        const MessageRef message(gst_bus_pop_filtered(
-            pipeline_->bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        const GstRef<GstMessage> message = Adopt(gst_bus_pop_filtered(
+            pipeline_->bus.get(), GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
         if (!message)
             return;
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {

@@ -2,8 +2,7 @@
 
 #include "PipelineClock.h"
 
-#include "GstHandles.h"
-
+#include <optional>
 #include <stdexcept>
 
 namespace platform::media {
@@ -14,8 +13,9 @@ namespace {
 constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
 
 std::string MediaTypeOf(GstPad* pad) {
-    GstCaps* current = gst_pad_get_current_caps(pad);
-    CapsRef caps(current != nullptr ? current : gst_pad_query_caps(pad, nullptr));
+    CapsRef caps = Adopt(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps = Adopt(gst_pad_query_caps(pad, nullptr));
     if (!caps || gst_caps_get_size(caps.get()) == 0)
         return {};
     return gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
@@ -30,49 +30,43 @@ WriterFileFeed::WriterFileFeed(GstElement* pipeline, FeedTarget audio, FeedTarge
     GCharPtr uri(gst_filename_to_uri(file.c_str(), error.out()));
     if (!uri)
         throw std::runtime_error(error.message());
-    decoder_ = gst_element_factory_make("uridecodebin", nullptr);
-    if (decoder_ == nullptr)
+    decoder_ = Sink(gst_element_factory_make("uridecodebin", nullptr));
+    if (!decoder_)
         throw std::runtime_error("no uridecodebin element");
-    g_object_set(decoder_, "uri", uri.get(), nullptr);
-    g_signal_connect(decoder_, "pad-added", G_CALLBACK(&WriterFileFeed::OnPadAdded), this);
-    g_signal_connect(decoder_, "no-more-pads", G_CALLBACK(&WriterFileFeed::OnNoMorePads), this);
-    gst_bin_add(GST_BIN(pipeline_), decoder_);
+    g_object_set(decoder_.get(), "uri", uri.get(), nullptr);
+    g_signal_connect(decoder_.get(), "pad-added", G_CALLBACK(&WriterFileFeed::OnPadAdded), this);
+    g_signal_connect(decoder_.get(), "no-more-pads", G_CALLBACK(&WriterFileFeed::OnNoMorePads), this);
+    gst_bin_add(GST_BIN(pipeline_), decoder_.get());
     // A file that cannot be opened fails here, before any streaming thread could report it.
-    if (!gst_element_sync_state_with_parent(decoder_))
+    if (!gst_element_sync_state_with_parent(decoder_.get()))
         FireEnded();
 }
 
 WriterFileFeed::~WriterFileFeed() {
     fired_ = true; // what follows is no end of the track
-    g_signal_handlers_disconnect_by_data(decoder_, this);
+    g_signal_handlers_disconnect_by_data(decoder_.get(), this);
     std::vector<Branch> branches;
-    std::vector<GstElement*> discards;
+    std::vector<ElementRef> discards;
     {
         std::lock_guard lock(mutex_);
         branches.swap(branches_);
         discards.swap(discards_);
     }
-    // Releasing the mixer inputs first wakes a branch that waits for the mixer to take data.
-    for (auto& branch : branches) {
-        if (branch.mixerPad == nullptr)
-            continue;
-        gst_element_release_request_pad(branch.mixer, branch.mixerPad);
-        gst_object_unref(branch.mixerPad);
-    }
-    gst_element_set_state(decoder_, GST_STATE_NULL);
     for (auto& branch : branches)
-        gst_element_set_state(branch.bin, GST_STATE_NULL);
-    for (auto* discard : discards)
-        gst_element_set_state(discard, GST_STATE_NULL);
+        branch.branch.ReleaseMixerInput();
+    StopForRemoval(decoder_.get());
     for (auto& branch : branches)
-        gst_bin_remove(GST_BIN(pipeline_), branch.bin);
-    for (auto* discard : discards)
-        gst_bin_remove(GST_BIN(pipeline_), discard);
-    gst_bin_remove(GST_BIN(pipeline_), decoder_);
+        branch.branch.Stop();
+    for (auto& discard : discards)
+        StopForRemoval(discard.get());
+    branches.clear();
+    for (auto& discard : discards)
+        gst_bin_remove(GST_BIN(pipeline_), discard.get());
+    gst_bin_remove(GST_BIN(pipeline_), decoder_.get());
 }
 
 void WriterFileFeed::OnError(GstObject* source) {
-    if (source != nullptr && gst_object_has_as_ancestor(source, GST_OBJECT(decoder_)))
+    if (source != nullptr && gst_object_has_as_ancestor(source, GST_OBJECT(decoder_.get())))
         FireEnded();
 }
 
@@ -104,45 +98,33 @@ void WriterFileFeed::LinkPad(GstPad* pad) {
 }
 
 void WriterFileFeed::LinkToTarget(GstPad* pad, const FeedTarget& target, bool& taken) {
-    const bool isVideo = target.mixer == video_.mixer;
-    const std::string description =
-        std::string(isVideo ? "queue ! videoconvert ! videoscale ! videorate"
-                            : "queue ! audioconvert ! audioresample") +
-        " ! capsfilter caps=\"" + target.caps + "\"";
-    GErrorPtr error;
-    GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, error.out());
-    if (bin == nullptr) {
+    std::optional<MixerBranch> branch;
+    try {
+        branch.emplace(pipeline_, target, "queue");
+    } catch (const std::runtime_error&) {
         LinkToDiscard(pad);
         return;
     }
-    gst_bin_add(GST_BIN(pipeline_), bin);
-    GstPad* binSink = gst_element_get_static_pad(bin, "sink");
-    GstPad* binSource = gst_element_get_static_pad(bin, "src");
-    GstPad* mixerPad = gst_element_request_pad_simple(target.mixer, "sink_%u");
-    gst_pad_set_offset(binSource, static_cast<gint64>(RunningTime(pipeline_) + kStartMargin));
-    gst_pad_add_probe(binSource, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &WriterFileFeed::OnBranchEvent,
-                      this, nullptr);
-    const bool linked = mixerPad != nullptr && gst_pad_link(binSource, mixerPad) == GST_PAD_LINK_OK &&
-                        gst_pad_link(pad, binSink) == GST_PAD_LINK_OK;
-    gst_object_unref(binSink);
-    gst_object_unref(binSource);
-    gst_element_sync_state_with_parent(bin);
-    branches_.push_back({bin, mixerPad, target.mixer, !linked});
+    gst_pad_set_offset(branch->Output(), static_cast<gint64>(RunningTime(pipeline_) + kStartMargin));
+    gst_pad_add_probe(branch->Output(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+                      &WriterFileFeed::OnBranchEvent, this, nullptr);
+    const bool linked = branch->Linked() && gst_pad_link(pad, branch->Input()) == GST_PAD_LINK_OK;
+    branch->Start();
+    branches_.push_back({std::move(*branch), !linked});
     taken = true;
 }
 
 void WriterFileFeed::LinkToDiscard(GstPad* pad) {
     // Streams the writer does not encode are decoded and dropped, so the decoder keeps going.
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (sink == nullptr)
+    ElementRef sink = Sink(gst_element_factory_make("fakesink", nullptr));
+    if (!sink)
         return;
-    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add(GST_BIN(pipeline_), sink);
-    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
-    gst_element_sync_state_with_parent(sink);
-    discards_.push_back(sink);
+    g_object_set(sink.get(), "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline_), sink.get());
+    const PadRef sinkPad = Adopt(gst_element_get_static_pad(sink.get(), "sink"));
+    gst_pad_link(pad, sinkPad.get());
+    gst_element_sync_state_with_parent(sink.get());
+    discards_.push_back(std::move(sink));
 }
 
 GstPadProbeReturn WriterFileFeed::OnBranchEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
@@ -158,10 +140,8 @@ void WriterFileFeed::BranchEnded(GstPad* branchSource) {
     {
         std::lock_guard lock(mutex_);
         for (auto& branch : branches_) {
-            GstPad* source = gst_element_get_static_pad(branch.bin, "src");
-            if (source == branchSource)
+            if (branch.branch.Output() == branchSource)
                 branch.ended = true;
-            gst_object_unref(source);
             all = all && branch.ended;
         }
         all = all && noMorePads_;

@@ -4,6 +4,9 @@
 // one input of the writer's mixer, shifted to the writer's running time so that the stream's
 // timeline goes on where the previous file left it.
 
+#include "GstHandles.h"
+#include "MixerBranch.h"
+
 #include <gst/gst.h>
 
 #include <atomic>
@@ -14,11 +17,6 @@
 #include <vector>
 
 namespace platform::media {
-
-struct FeedTarget {
-    GstElement* mixer = nullptr; // audiomixer or compositor of the writer; null: not encoded
-    std::string caps;            // what the mixer takes
-};
 
 class WriterFileFeed {
 public:
@@ -38,9 +36,7 @@ public:
 
 private:
     struct Branch {
-        GstElement* bin = nullptr;     // owned by the pipeline
-        GstPad* mixerPad = nullptr;    // our reference to the requested mixer input
-        GstElement* mixer = nullptr;
+        MixerBranch branch;
         bool ended = false;
     };
 
@@ -56,11 +52,11 @@ private:
     GstElement* pipeline_;
     FeedTarget audio_;
     FeedTarget video_;
-    GstElement* decoder_ = nullptr; // owned by the pipeline
+    ElementRef decoder_;
     std::function<void()> ended_;
     std::mutex mutex_;
     std::vector<Branch> branches_;
-    std::vector<GstElement*> discards_;
+    std::vector<ElementRef> discards_;
     bool audioTaken_ = false;
     bool videoTaken_ = false;
     bool noMorePads_ = false;

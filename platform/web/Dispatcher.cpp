@@ -4,7 +4,8 @@
 #include "web/HtmlEscape.h"
 #include "web/StaticFiles.h"
 
-#include "files/ReadFile.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform::web {
 
@@ -131,13 +132,16 @@ WebResponse Dispatcher::Postback(const WebRequest& request) {
         sessions_.Close(session, false);
         return ExpiredPage();
     }
-    sessions_.Touch(*session);
+    // Only a post with the page's token is activity: stale or tokenless posts, which anyone
+    // holding the cookie can send, must not keep an idle session alive.
     std::string alert;
     if (!session->IsTerminated()) {
         if (Form* form = session->ActiveForm()) {
             try {
-                form->ApplyPostback(request.fields);
+                if (form->ApplyPostback(request.fields) == Form::PostResult::Accepted)
+                    sessions_.Touch(*session);
             } catch (const std::exception& error) {
+                sessions_.Touch(*session);  // the event ran, so the post was accepted
                 alert = error.what();
             }
         }
@@ -192,11 +196,12 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     if (!allowed)
         return MessagePage(403, "Access denied", "This file is not available.");
     WebResponse response;
-    try {
-        response.body = platform::files::ReadFileBytes(file->path);
-    } catch (const std::exception&) {
+    response.file = platform::files::FileDescriptor(
+        ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat info {};
+    if (!response.file.valid() || ::fstat(response.file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return MessagePage(404, "Not found", "The requested file does not exist.");
-    }
+    response.fileSize = static_cast<std::uint64_t>(info.st_size);
     response.contentType = ContentTypeFor(file->path);
     return response;
 }

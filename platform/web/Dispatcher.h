@@ -23,6 +23,10 @@ public:
     Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders);
 
     WebResponse Handle(const WebRequest& request);
+    // The application's refusal of a client address, asked when its connection is accepted.
+    std::optional<std::string> RefusalFor(const std::string& remoteAddress) {
+        return controller_.RefuseRequest(remoteAddress);
+    }
 
 private:
     WebResponse StartSession(const WebRequest& request);

@@ -1,178 +1,404 @@
 #include "web/Listener.h"
 
-#include "web/WorkerPool.h"
+#include "web/FormFields.h"
+#include "web/ListenerLimits.h"
 
-#include <httplib.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
+#include <microhttpd.h>
 
-#include <cstdio>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
-#include <sys/socket.h>
+#include <thread>
+#include <utility>
 
 namespace platform::web {
 
 namespace {
 
-std::string OpenSslError(const std::string& what) {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0)
-        return what;
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return what + ": " + text;
+// TLS 1.2 only with forward-secret key exchange (ECDHE, DHE) and AEAD ciphers, and TLS 1.3
+// with what it offers; static-RSA key exchange, CBC suites and older versions are refused.
+constexpr const char* kTlsPriorities =
+    "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
+    "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
+
+// On every answer: no content sniffing, framing by our own pages only (the HTML viewer frames
+// same-origin pages), and no page address leaves for another site.
+constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
+    {"X-Content-Type-Options", "nosniff"},
+    {"X-Frame-Options", "SAMEORIGIN"},
+    {"Referrer-Policy", "same-origin"},
+};
+
+// Room in a connection's memory beyond the request head: the parsed header records and the
+// head of the answer.
+constexpr std::size_t kConnectionMemoryReserve = 16 * 1024;
+
+unsigned IoThreads(unsigned configured) {
+    if (configured > 0)
+        return configured;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-int PasswordCallback(char* buffer, int size, int, void* userdata) {
-    const auto* password = static_cast<const std::string*>(userdata);
-    const int length = static_cast<int>(std::min<std::size_t>(password->size(), size));
-    std::memcpy(buffer, password->data(), length);
-    return length;
+std::runtime_error SocketError(const std::string& what) {
+    return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// Loads certificate, optional root and key into `ctx`; returns an error text or empty.
-std::string SetUpTls(SSL_CTX& ctx, const TlsFiles& files) {
-    SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-    if (SSL_CTX_use_certificate_chain_file(&ctx, files.certificate.c_str()) != 1)
-        return OpenSslError("certificate " + files.certificate.string());
-    std::error_code ec;
-    if (!files.root.empty() && std::filesystem::exists(files.root, ec)) {
-        FILE* file = std::fopen(files.root.c_str(), "r");
-        X509* root = file != nullptr ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
-        if (file != nullptr)
-            std::fclose(file);
-        if (root == nullptr)
-            return OpenSslError("root certificate " + files.root.string());
-        if (SSL_CTX_add_extra_chain_cert(&ctx, root) != 1) {  // takes ownership on success
-            X509_free(root);
-            return OpenSslError("root certificate " + files.root.string());
-        }
+std::string HeaderValue(MHD_Connection& connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(&connection, MHD_HEADER_KIND, name);
+    return value != nullptr ? value : "";
+}
+
+void FreeBody(void* body) {
+    delete static_cast<std::string*>(body);
+}
+
+// The library's answer for `response`, with our headers; null when it cannot be made.
+MHD_Response* ToLibraryResponse(WebResponse& response) {
+    MHD_Response* out = nullptr;
+    if (response.file.valid()) {
+        const int fd = response.file.Release();
+        out = MHD_create_response_from_fd64(response.fileSize, fd);  // owns fd from here
+        if (out == nullptr)
+            ::close(fd);
+    } else {
+        auto* body = new std::string(std::move(response.body));
+        out = MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(),
+                                                                     FreeBody, body);
+        if (out == nullptr)
+            delete body;
     }
-    std::string password = files.keyPassword;
-    SSL_CTX_set_default_passwd_cb(&ctx, PasswordCallback);
-    SSL_CTX_set_default_passwd_cb_userdata(&ctx, &password);
-    const bool keyLoaded =
-        SSL_CTX_use_PrivateKey_file(&ctx, files.privateKey.c_str(), SSL_FILETYPE_PEM) == 1;
-    SSL_CTX_set_default_passwd_cb_userdata(&ctx, nullptr);
-    if (!keyLoaded)
-        return OpenSslError("private key " + files.privateKey.string());
-    if (SSL_CTX_check_private_key(&ctx) != 1)
-        return OpenSslError("private key does not match the certificate");
-    return {};
-}
-
-WebRequest ToWebRequest(const httplib::Request& request, bool https) {
-    WebRequest out;
-    out.method = request.method;
-    const auto query = request.target.find('?');
-    out.path = httplib::detail::decode_url(request.target.substr(0, query), false);
-    out.remoteAddress = request.remote_addr;
-    out.https = https;
-    out.userAgent = request.get_header_value("User-Agent");
-    out.accept = request.get_header_value("Accept");
-    out.cookie = request.get_header_value("Cookie");
-    if (request.method != "POST")
-        return out;
-    const std::string type = request.get_header_value("Content-Type");
-    if (type.rfind("application/x-www-form-urlencoded", 0) == 0) {
-        httplib::Params params;
-        httplib::detail::parse_query_text(request.body, params);
-        out.fields.insert(params.begin(), params.end());
-    } else if (type.rfind("multipart/form-data", 0) == 0) {
-        for (const auto& [name, part] : request.files)
-            out.fields.emplace(name, part.content);
-    }
+    if (out == nullptr)
+        return nullptr;
+    for (const auto& [name, value] : response.headers)
+        MHD_add_response_header(out, name.c_str(), value.c_str());
+    MHD_add_response_header(out, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    for (const auto& [name, value] : kSecurityHeaders)
+        MHD_add_response_header(out, name, value);
     return out;
 }
 
 } // namespace
 
+struct Listener::Connection : HeadDeadline::Watched {
+    Connection(int socket, std::string address, std::optional<std::string> refusal)
+        : Watched(socket), address(std::move(address)), refusal(std::move(refusal)) {}
+
+    std::string address;                 // dotted IPv4
+    std::optional<std::string> refusal;  // the access list's answer when it was accepted
+    std::string target;                  // the current request's target, as sent
+};
+
+struct Listener::Request {
+    ~Request() {
+        if (answer != nullptr)
+            MHD_destroy_response(answer);
+    }
+    std::string method;
+    std::string contentType;
+    bool keepBody = false;  // a POST, whose fields the page reads
+    std::size_t bodyBytes = 0;
+    std::string body;
+    bool answered = false;            // an answer is queued; whatever still arrives is dropped
+    int status = 0;                   // of `answer`
+    MHD_Response* answer = nullptr;   // made by a worker, queued once the connection resumes
+};
+
+namespace {
+
+Listener::Connection* ConnectionOf(MHD_Connection& connection) {
+    const auto* info = MHD_get_connection_info(&connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info != nullptr ? static_cast<Listener::Connection*>(info->socket_context) : nullptr;
+}
+
+// Queues `response` now; false when the library would not take it.
+bool Answer(MHD_Connection& connection, Listener::Request& request, WebResponse response) {
+    MHD_Response* out = ToLibraryResponse(response);
+    if (out == nullptr)
+        return false;
+    const bool queued =
+        MHD_queue_response(&connection, static_cast<unsigned>(response.status), out) == MHD_YES;
+    MHD_destroy_response(out);
+    request.answered = queued;
+    return queued;
+}
+
+std::optional<std::uint64_t> ContentLength(MHD_Connection& connection) {
+    const std::string text = HeaderValue(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The percent-decoded path of a request target, without its query.
+std::string RequestPath(std::string_view target) {
+    return PercentDecode(target.substr(0, target.find('?')), false);
+}
+
+WebResponse TooLarge() {
+    return MessagePage(413, "Request too large", "The request is larger than this server takes.");
+}
+
+} // namespace
+
 std::unique_ptr<Listener> Listener::Http(Dispatcher& dispatcher, const ListenerOptions& options) {
-    return std::unique_ptr<Listener>(
-        new Listener(std::make_unique<httplib::Server>(), dispatcher, options, false));
+    return std::unique_ptr<Listener>(new Listener(dispatcher, options, nullptr));
 }
 
 std::unique_ptr<Listener> Listener::Https(Dispatcher& dispatcher, const ListenerOptions& options,
                                           const TlsFiles& files) {
-    std::string error;
-    auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
-        error = SetUpTls(ctx, files);
-        return error.empty();
-    });
-    if (!server->is_valid())
-        throw std::runtime_error(error.empty() ? OpenSslError("TLS context") : error);
-    return std::unique_ptr<Listener>(new Listener(std::move(server), dispatcher, options, true));
+    return std::unique_ptr<Listener>(
+        new Listener(dispatcher, options, std::make_unique<TlsCredentials>(files)));
 }
 
-Listener::Listener(std::unique_ptr<httplib::Server> server, Dispatcher& dispatcher,
-                   const ListenerOptions& options, bool https)
-    : server_(std::move(server)), dispatcher_(dispatcher), https_(https) {
-    const std::size_t workers = options.workers;
-    const std::size_t queued = options.maxQueuedConnections;
-    server_->new_task_queue = [workers, queued] { return new WorkerPool(workers, queued); };
-    server_->set_address_family(AF_INET);
-    // Address reuse only: with port reuse a second server could bind a port in use and
-    // share its connections instead of reporting the failure.
-    server_->set_socket_options([this](int socket) {
-        int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        socket_ = socket;
-    });
-    // Headers and body leave in separate writes; without this, Nagle holds the body back
-    // until the client's delayed acknowledgement.
-    server_->set_tcp_nodelay(true);
-    server_->set_keep_alive_timeout(options.keepAliveSeconds);
-    server_->set_keep_alive_max_count(options.keepAliveMaxRequests);
-    server_->set_read_timeout(5, 0);
-    server_->set_write_timeout(5, 0);
-    server_->set_payload_max_length(options.maxBodyBytes);
-    auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-        WebResponse out = dispatcher_.Handle(ToWebRequest(request, https_));
-        response.status = out.status;
-        for (auto& [name, value] : out.headers)
-            response.set_header(name, value);
-        response.set_header("Content-Type", out.contentType);
-        response.body = std::move(out.body);
-    };
-    server_->Get(".*", handle);
-    server_->Post(".*", handle);
-    server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
-                                      std::exception_ptr) {
-        response.status = 500;
-        response.set_content("Internal server error", "text/plain");
-    });
-}
+Listener::Listener(Dispatcher& dispatcher, const ListenerOptions& options,
+                   std::unique_ptr<TlsCredentials> tls)
+    : dispatcher_(dispatcher), options_(options), tls_(std::move(tls)) {}
 
 Listener::~Listener() {
     Stop();
 }
 
 int Listener::Start(const std::string& host, int port) {
-    int bound = port;
-    if (port == 0) {
-        bound = server_->bind_to_any_port(host);
-        if (bound < 0)
-            throw std::runtime_error("cannot bind " + host + ": " + std::strerror(errno));
-    } else if (!server_->bind_to_port(host, port)) {
-        throw std::runtime_error("cannot bind " + host + ":" + std::to_string(port) + ": " +
-                                 std::strerror(errno));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        throw std::runtime_error("cannot bind " + host + ": not an IPv4 address");
+    platform::files::FileDescriptor socket(
+        ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid())
+        throw SocketError("cannot open a socket");
+    // Address reuse only: with port reuse a second server could bind a port in use and
+    // share its connections instead of reporting the failure.
+    int yes = 1;
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw SocketError("cannot bind " + host + ":" + std::to_string(port));
+    if (::listen(socket.get(), SOMAXCONN) != 0)
+        throw SocketError("cannot listen on " + host + ":" + std::to_string(port));
+    socklen_t length = sizeof address;
+    ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
+
+    workers_ = std::make_unique<WorkerPool>(options_.workers);
+    headDeadline_ = std::make_unique<HeadDeadline>(kHeadTimeout);
+
+    auto access = [](void* self, MHD_Connection* connection, const char*, const char* method,
+                     const char*, const char* uploadData, size_t* uploadSize,
+                     void** context) -> MHD_Result {
+        return static_cast<Listener*>(self)->OnRequest(*connection, method, uploadData,
+                                                       uploadSize, context) != 0
+                   ? MHD_YES
+                   : MHD_NO;
+    };
+    auto notify = [](void* self, MHD_Connection* connection, void** context,
+                     MHD_ConnectionNotificationCode code) {
+        auto* listener = static_cast<Listener*>(self);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+            listener->ConnectionStarted(*connection, context);
+        else
+            listener->ConnectionClosed(*context);
+    };
+    auto completed = [](void*, MHD_Connection* connection, void** context,
+                        MHD_RequestTerminationCode) {
+        delete static_cast<Request*>(*context);
+        *context = nullptr;
+        if (Connection* state = ConnectionOf(*connection))
+            state->AwaitHead();  // a kept-alive connection waits for its next head
+    };
+    auto uriLog = [](void*, const char* uri, MHD_Connection* connection) -> void* {
+        // The target as sent: the library's own decoding stops at an encoded NUL.
+        if (Connection* state = ConnectionOf(*connection))
+            state->target = uri;
+        return nullptr;
+    };
+
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    if (tls_)
+        flags |= MHD_USE_TLS;
+    const std::size_t memory = kMaxHeadBytes + kConnectionMemoryReserve;
+    const MHD_OptionItem tlsOptions[] = {
+        {MHD_OPTION_HTTPS_MEM_CERT, 0, tls_ ? const_cast<char*>(tls_->CertificateChainPem().c_str()) : nullptr},
+        {MHD_OPTION_HTTPS_MEM_KEY, 0, tls_ ? const_cast<char*>(tls_->PrivateKeyPem().c_str()) : nullptr},
+        {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)},
+        {MHD_OPTION_END, 0, nullptr},
+    };
+    const MHD_OptionItem noOptions[] = {{MHD_OPTION_END, 0, nullptr}};
+    daemon_ = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, static_cast<MHD_AccessHandlerCallback>(access), this,
+        MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket.get()),
+        MHD_OPTION_THREAD_POOL_SIZE, IoThreads(options_.ioThreads),
+        MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
+        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
+        MHD_OPTION_NOTIFY_CONNECTION, static_cast<MHD_NotifyConnectionCallback>(notify), this,
+        MHD_OPTION_NOTIFY_COMPLETED, static_cast<MHD_RequestCompletedCallback>(completed), this,
+        MHD_OPTION_URI_LOG_CALLBACK,
+        static_cast<void* (*)(void*, const char*, MHD_Connection*)>(uriLog), this,
+        MHD_OPTION_ARRAY, tls_ ? tlsOptions : noOptions,
+        MHD_OPTION_END);
+    if (daemon_ == nullptr) {
+        workers_.reset();
+        headDeadline_.reset();
+        throw std::runtime_error(std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") +
+                                 " listener on " + host + ":" + std::to_string(port));
     }
-    // The library listens with a backlog of 5; connections that rotate under load would
-    // overflow it and wait for SYN retries. Listening again only raises the backlog.
-    if (socket_ >= 0)
-        ::listen(socket_, SOMAXCONN);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    return bound;
+    socket_ = std::move(socket);
+    return ntohs(address.sin_port);
 }
 
 void Listener::Stop() {
-    if (thread_.joinable()) {
-        server_->stop();
-        thread_.join();
+    if (daemon_ == nullptr)
+        return;
+    // No new connections; the listening socket comes back to us.
+    if (MHD_quiesce_daemon(daemon_) == MHD_INVALID_SOCKET)
+        socket_.Release();  // still the library's, which closes it
+    // Requests in the workers finish and resume their connections before the daemon goes.
+    workers_->Shutdown();
+    MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+    socket_.Close();
+    workers_.reset();
+    headDeadline_.reset();
+}
+
+void Listener::ConnectionStarted(MHD_Connection& connection, void** context) {
+    const auto* fd = MHD_get_connection_info(&connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const auto* client = MHD_get_connection_info(&connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    char text[INET_ADDRSTRLEN] = "";
+    if (client != nullptr && client->client_addr != nullptr &&
+        client->client_addr->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(client->client_addr);
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
     }
+    // The access list decides at accept, before a byte of the request is read.
+    std::optional<std::string> refusal;
+    try {
+        refusal = dispatcher_.RefusalFor(text);
+    } catch (const std::exception&) {
+        refusal = "Access denied";
+    }
+    auto* state = new Connection(fd != nullptr ? fd->connect_fd : -1, text, std::move(refusal));
+    headDeadline_->Add(*state);
+    state->AwaitHead();
+    *context = state;
+}
+
+void Listener::ConnectionClosed(void* context) {
+    auto* state = static_cast<Connection*>(context);
+    if (state == nullptr)
+        return;
+    headDeadline_->Remove(*state);
+    delete state;
+}
+
+int Listener::OnRequest(MHD_Connection& connection, const char* method, const char* uploadData,
+                        std::size_t* uploadSize, void** context) {
+    Connection* state = ConnectionOf(connection);
+    if (state == nullptr)
+        return false;
+    auto* request = static_cast<Request*>(*context);
+    if (request == nullptr) {
+        request = new Request;
+        *context = request;
+        request->method = method;
+        state->HeadArrived();
+        return BeginRequest(connection, *state, *request);
+    }
+    if (request->answered) {
+        *uploadSize = 0;  // the answer is out; the rest is not read into anything
+        return true;
+    }
+    if (request->answer != nullptr) {  // back from the worker
+        const bool queued = MHD_queue_response(&connection, static_cast<unsigned>(request->status),
+                                               request->answer) == MHD_YES;
+        MHD_destroy_response(request->answer);
+        request->answer = nullptr;
+        request->answered = queued;
+        return queued;
+    }
+    if (*uploadSize > 0) {
+        // Counted as it arrives, chunked or not: past the limit the request is answered and
+        // nothing more of it is kept.
+        request->bodyBytes += *uploadSize;
+        if (request->bodyBytes > kMaxBodyBytes)
+            return Answer(connection, *request, TooLarge());
+        if (request->keepBody)
+            request->body.append(uploadData, *uploadSize);
+        *uploadSize = 0;
+        return true;
+    }
+    Dispatch(connection, *state, *request);
+    return true;
+}
+
+int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request) {
+    // The head's byte size is bounded by the connection's memory; its lines are counted here.
+    const int lines = MHD_get_connection_values(&connection, MHD_HEADER_KIND, nullptr, nullptr);
+    if (lines < 0 || static_cast<std::size_t>(lines) > kMaxHeaderLines)
+        return Answer(connection, request,
+                      MessagePage(431, "Request header too large",
+                                  "The request carries more header lines than this server takes."));
+    const auto length = ContentLength(connection);
+    const bool hasBody = (length && *length > 0) ||
+                         MHD_lookup_connection_value(&connection, MHD_HEADER_KIND,
+                                                     MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr;
+    if (state.refusal) {
+        // A refused address is answered from its head alone. Its GET / still goes to the
+        // new-session handler, which records the attempt and shows the refusal.
+        const bool startsSession = request.method == "GET" && RequestPath(state.target) == "/" &&
+                                   !hasBody;
+        if (!startsSession)
+            return Answer(connection, request, MessagePage(403, "Access denied", *state.refusal));
+        return true;
+    }
+    if (length && *length > kMaxBodyBytes)
+        return Answer(connection, request, TooLarge());
+    request.keepBody = request.method == "POST";
+    if (request.keepBody)
+        request.contentType = HeaderValue(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
+    return true;
+}
+
+void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
+    WebRequest web;
+    web.method = request.method;
+    web.path = RequestPath(state.target);
+    web.remoteAddress = state.address;
+    web.https = IsHttps();
+    web.userAgent = HeaderValue(connection, MHD_HTTP_HEADER_USER_AGENT);
+    web.accept = HeaderValue(connection, MHD_HTTP_HEADER_ACCEPT);
+    web.cookie = HeaderValue(connection, MHD_HTTP_HEADER_COOKIE);
+    if (request.keepBody) {
+        web.fields = ParseFormBody(connection, request.contentType, request.body);
+        std::string().swap(request.body);
+    }
+    // The connection rests until its answer is ready; the worker wakes it.
+    MHD_suspend_connection(&connection);
+    workers_->Enqueue([this, &connection, &request, web = std::move(web)] {
+        WebResponse response;
+        try {
+            response = dispatcher_.Handle(web);
+        } catch (const std::exception&) {
+            response = MessagePage(500, "Error", "Internal server error");
+        }
+        request.status = response.status;
+        request.answer = ToLibraryResponse(response);
+        if (request.answer == nullptr) {
+            WebResponse failure = MessagePage(500, "Error", "Internal server error");
+            request.status = failure.status;
+            request.answer = ToLibraryResponse(failure);
+        }
+        MHD_resume_connection(&connection);
+    });
 }
 
 } // namespace platform::web

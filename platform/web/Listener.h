@@ -1,38 +1,35 @@
 #pragma once
-// One listening socket (HTTP, or HTTPS with the certificate loaded) on IPv4, served by our
-// bounded worker pool with a short keep-alive time-out, handing requests to the dispatcher.
+// One listening socket (HTTP, or HTTPS with the certificate loaded) on IPv4. Event-driven:
+// a few I/O threads move the bytes of every connection, so an idle or slow connection costs
+// memory, never a thread; requests are handed to a worker pool, where the dispatcher runs
+// page events, so a slow event never stalls the other connections. The limits of
+// ListenerLimits.h are met before anything reaches the dispatcher.
 
 #include "web/Dispatcher.h"
+#include "web/HeadDeadline.h"
+#include "web/TlsCredentials.h"
+#include "web/WorkerPool.h"
 
-#include <filesystem>
+#include "files/FileDescriptor.h"
+
 #include <memory>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace platform::web {
 
-struct TlsFiles {
-    std::filesystem::path certificate;
-    std::filesystem::path privateKey;
-    std::filesystem::path root;  // optional chain certificate sent with ours
-    std::string keyPassword;
-};
-
 struct ListenerOptions {
-    std::size_t workers = 32;
-    std::size_t maxQueuedConnections = 256;
-    int keepAliveSeconds = 2;
-    // Requests on one connection before it closes: a connection holds a worker for its whole
-    // life, so rotating them lets queued connections in.
-    std::size_t keepAliveMaxRequests = 10;
-    std::size_t maxBodyBytes = 1 << 20;
+    // Page events run here. More than one address may hold connections, so that one client
+    // waiting on its own slow session cannot occupy them all.
+    std::size_t workers = 64;
+    // Threads that move bytes, each serving its share of the connections; 0 is one per core
+    // (at most 8): a request's wake-ups cost less when spread.
+    unsigned ioThreads = 0;
 };
 
-// Owns a server socket and its accepting thread; Stop (or destruction) joins it.
+// Owns the listening socket and the library's daemon; Stop (or destruction) ends them.
 class Listener {
 public:
     // Throws std::runtime_error with OpenSSL's text when the certificate or key cannot be used.
@@ -47,17 +44,34 @@ public:
     // port. Throws std::runtime_error when the address cannot be bound.
     int Start(const std::string& host, int port);
     void Stop();
-    bool IsHttps() const noexcept { return https_; }
+    bool IsHttps() const noexcept { return tls_ != nullptr; }
+
+    // For the library's callbacks.
+    struct Connection;
+    struct Request;
 
 private:
-    Listener(std::unique_ptr<httplib::Server> server, Dispatcher& dispatcher,
-             const ListenerOptions& options, bool https);
+    Listener(Dispatcher& dispatcher, const ListenerOptions& options,
+             std::unique_ptr<TlsCredentials> tls);
 
-    std::unique_ptr<httplib::Server> server_;
+    void ConnectionStarted(MHD_Connection& connection, void** context);
+    void ConnectionClosed(void* context);
+    int OnRequest(MHD_Connection& connection, const char* method, const char* uploadData,
+                  std::size_t* uploadSize, void** context);
+    // The head is complete: answers at once what needs no page (refusals, limits) or prepares
+    // to take the body. Returns false to drop the connection.
+    int BeginRequest(MHD_Connection& connection, Connection& state, Request& request);
+    // The whole request is in: hands it to a worker and parks the connection until its
+    // answer is ready.
+    void Dispatch(MHD_Connection& connection, Connection& state, Request& request);
+
     Dispatcher& dispatcher_;
-    bool https_;
-    int socket_ = -1;  // the listening socket, owned by the server object
-    std::thread thread_;
+    ListenerOptions options_;
+    std::unique_ptr<TlsCredentials> tls_;
+    platform::files::FileDescriptor socket_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<HeadDeadline> headDeadline_;
 };
 
 } // namespace platform::web

@@ -92,6 +92,11 @@ public:
     std::string TerminationMessage() const;
     std::string RedirectUrl() const;
 
+    // The user has signed in: from now on the session is never ended to make room for a
+    // newcomer (sessions that never signed in are, oldest first, when the server is full).
+    void MarkSignedIn() noexcept { signedIn_ = true; }
+    bool IsSignedIn() const noexcept { return signedIn_; }
+
     // For the framework.
     std::mutex& RequestMutex() noexcept { return requestMutex_; }
     void Touch(Clock::TimePoint now) noexcept { lastActivity_ = now.time_since_epoch().count(); }
@@ -109,6 +114,7 @@ private:
     SessionCloser& closer_;
     std::mutex requestMutex_;
     std::atomic<Clock::TimePoint::rep> lastActivity_;
+    std::atomic<bool> signedIn_{false};
 
     std::unique_ptr<SessionObject> data_;
     std::vector<std::unique_ptr<Form>> forms_;

@@ -15,22 +15,66 @@ SessionRegistry::~SessionRegistry() {
 }
 
 std::shared_ptr<Session> SessionRegistry::Create(SessionOrigin origin) {
-    std::lock_guard lock(mutex_);
-    if (live_.size() >= maxLive_)
+    std::set<std::string> busy;  // sessions serving a request, which cannot be closed now
+    for (;;) {
+        std::shared_ptr<Session> victim;
+        {
+            std::lock_guard lock(mutex_);
+            bool full = false;
+            victim = RoomFor(origin.remoteAddress, busy, full);
+            if (full)
+                return nullptr;
+            if (!victim) {
+                std::string id;
+                do {
+                    id = NewRandomToken();
+                } while (live_.count(id) != 0 || endings_.count(id) != 0);
+                auto session = std::make_shared<Session>(id, std::move(origin), clock_.Now(), *this);
+                live_.emplace(id, Live{session, nextSerial_++});
+                return session;
+            }
+        }
+        std::unique_lock request(victim->RequestMutex(), std::try_to_lock);
+        if (request.owns_lock())
+            Close(victim, false);
+        else
+            busy.insert(victim->Id());
+    }
+}
+
+std::shared_ptr<Session> SessionRegistry::RoomFor(const std::string& address,
+                                                  const std::set<std::string>& busy,
+                                                  bool& full) const {
+    const Live* oldestHere = nullptr;  // of this address, not signed in
+    const Live* oldest = nullptr;      // of any address, not signed in
+    std::size_t unsignedHere = 0;
+    for (const auto& [id, live] : live_) {
+        if (live.session->IsSignedIn())
+            continue;
+        const bool here = live.session->RemoteAddress() == address;
+        unsignedHere += here ? 1 : 0;
+        if (busy.count(id) != 0)
+            continue;
+        if (here && (oldestHere == nullptr || live.serial < oldestHere->serial))
+            oldestHere = &live;
+        if (oldest == nullptr || live.serial < oldest->serial)
+            oldest = &live;
+    }
+    const Live* victim = nullptr;
+    if (unsignedHere >= kMaxUnsignedSessionsPerAddress)
+        victim = oldestHere;
+    else if (live_.size() >= maxLive_)
+        victim = oldest;
+    else
         return nullptr;
-    std::string id;
-    do {
-        id = NewRandomToken();
-    } while (live_.count(id) != 0 || endings_.count(id) != 0);
-    auto session = std::make_shared<Session>(id, std::move(origin), clock_.Now(), *this);
-    live_.emplace(id, session);
-    return session;
+    full = victim == nullptr;
+    return victim != nullptr ? victim->session : nullptr;
 }
 
 SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
     std::lock_guard lock(mutex_);
     if (auto it = live_.find(id); it != live_.end())
-        return {it->second, std::nullopt};
+        return {it->second.session, std::nullopt};
     if (auto it = endings_.find(id); it != endings_.end()) {
         SessionEnding ending = std::move(it->second.first);
         endings_.erase(it);
@@ -42,7 +86,7 @@ SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
 std::shared_ptr<Session> SessionRegistry::FindLive(const std::string& id) const {
     std::lock_guard lock(mutex_);
     auto it = live_.find(id);
-    return it == live_.end() ? nullptr : it->second;
+    return it == live_.end() ? nullptr : it->second.session;
 }
 
 bool SessionRegistry::IsIdleExpired(const Session& session) const {
@@ -53,7 +97,7 @@ void SessionRegistry::Close(const std::shared_ptr<Session>& session, bool keepEn
     {
         std::lock_guard lock(mutex_);
         auto it = live_.find(session->Id());
-        if (it == live_.end() || it->second != session)
+        if (it == live_.end() || it->second.session != session)
             return;  // closed already
         live_.erase(it);
         pendingClose_.erase(session->Id());
@@ -87,7 +131,7 @@ void SessionRegistry::ClosePending() {
         std::lock_guard lock(mutex_);
         for (const auto& id : pendingClose_) {
             if (auto it = live_.find(id); it != live_.end())
-                doomed.push_back(it->second);
+                doomed.push_back(it->second.session);
         }
         pendingClose_.clear();
     }
@@ -102,8 +146,8 @@ void SessionRegistry::SweepExpired() {
     std::vector<std::shared_ptr<Session>> candidates;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [id, session] : live_)
-            candidates.push_back(session);
+        for (const auto& [id, live] : live_)
+            candidates.push_back(live.session);
         const auto now = clock_.Now();
         for (auto it = endings_.begin(); it != endings_.end();) {
             if (now - it->second.second >= IdleTimeout())
@@ -123,8 +167,8 @@ void SessionRegistry::CloseAll() {
     std::vector<std::shared_ptr<Session>> all;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [id, session] : live_)
-            all.push_back(session);
+        for (const auto& [id, live] : live_)
+            all.push_back(live.session);
     }
     for (const auto& session : all) {
         std::lock_guard request(session->RequestMutex());

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@
 #include <string>
 
 namespace platform::web {
+
+// Sessions that have not signed in, per client address: a household behind one address never
+// needs more, and one client cannot fill the server with sessions it never uses.
+inline constexpr std::size_t kMaxUnsignedSessionsPerAddress = 32;
 
 struct SessionEnding {
     std::string message;
@@ -35,7 +40,10 @@ public:
     std::chrono::milliseconds IdleTimeout() const noexcept { return std::chrono::milliseconds(idleTimeoutMs_.load()); }
     void SetMaxLive(std::size_t maxLive) noexcept { maxLive_ = maxLive; }
 
-    // A new session with a fresh random id; null when the live sessions are at the limit.
+    // A new session with a fresh random id. Room is made first: an address that holds the
+    // most sessions not signed in gives up its oldest such session, and at the limit of live
+    // sessions the oldest session that never signed in is closed. Null (the server is full)
+    // only when every live session has signed in or is serving a request.
     std::shared_ptr<Session> Create(SessionOrigin origin);
 
     struct Found {
@@ -65,13 +73,23 @@ public:
     std::size_t LiveCount() const;
 
 private:
+    struct Live {
+        std::shared_ptr<Session> session;
+        std::uint64_t serial;  // creation order
+    };
+    // Under mutex_: the session to close so that one from `address` fits, skipping `busy`
+    // ones; null when there is room already (`full` false) or none may go (`full` true).
+    std::shared_ptr<Session> RoomFor(const std::string& address,
+                                     const std::set<std::string>& busy, bool& full) const;
+
     const Clock& clock_;
     std::atomic<std::size_t> maxLive_;
     std::atomic<std::chrono::milliseconds::rep> idleTimeoutMs_{20 * 60 * 1000};
     CloseHook onClose_;
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<Session>> live_;
+    std::map<std::string, Live> live_;
+    std::uint64_t nextSerial_ = 0;
     std::map<std::string, std::pair<SessionEnding, Clock::TimePoint>> endings_;
     std::set<std::string> pendingClose_;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // A request and a response as the dispatcher sees them, apart from the HTTP library.
 
+#include "files/FileDescriptor.h"
 #include "web/Form.h"
+
+#include <cstdint>
 
 #include <string>
 #include <utility>
@@ -25,6 +28,10 @@ struct WebResponse {
     std::string contentType = "text/html; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // A file sent from disk in place of `body`, `fileSize` bytes from its start: opened where
+    // access was decided, streamed by the listener, never read whole into memory.
+    platform::files::FileDescriptor file;
+    std::uint64_t fileSize = 0;
 };
 
 // The value of cookie `name` in a Cookie header; empty when absent.

@@ -1,12 +1,31 @@
 #include "web/WebServer.h"
 
+#include <malloc.h>
+
+#include <mutex>
+
 namespace platform::web {
+
+namespace {
+
+// A page is rendered on a worker and its memory freed on an I/O thread once sent. With the
+// allocator's default trim threshold (128 KB) every such free can hand the top of an arena
+// back to the system and the next page takes it again: page faults and, on virtual machines,
+// costly cross-processor flushes, which halved the page rate. Freed memory up to 8 MB an
+// arena is kept for reuse instead.
+void KeepFreedMemoryForReuse() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_TRIM_THRESHOLD, 8 << 20); });
+}
+
+} // namespace
 
 WebServer::WebServer(WebController& controller, WebServerSettings settings, const Clock* clock)
     : controller_(controller), settings_(std::move(settings)),
       sessions_(clock != nullptr ? *clock : steadyClock_, settings_.maxSessions,
                 [this](Session& session) { controller_.OnCloseSession(session); }),
       dispatcher_(controller_, sessions_, settings_.folders) {
+    KeepFreedMemoryForReuse();
     sessions_.SetIdleTimeout(settings_.idleTimeout);
     sweeper_ = std::thread([this] { SweepLoop(); });
 }

@@ -2,37 +2,34 @@
 
 namespace platform::web {
 
-WorkerPool::WorkerPool(std::size_t workers, std::size_t maxQueued) : maxQueued_(maxQueued) {
+WorkerPool::WorkerPool(std::size_t workers) {
     threads_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i)
         threads_.emplace_back([this] { Work(); });
 }
 
 WorkerPool::~WorkerPool() {
-    shutdown();
+    Shutdown();
 }
 
-void WorkerPool::enqueue(std::function<void()> task) {
-    std::unique_lock lock(mutex_);
-    hasRoom_.wait(lock, [&] { return stopping_ || queue_.size() < maxQueued_; });
-    if (stopping_) {
-        lock.unlock();
-        task();  // the task closes its connection; nothing may be dropped unclosed
-        return;
-    }
-    queue_.push_back(std::move(task));
-    hasTask_.notify_one();
-}
-
-void WorkerPool::shutdown() {
+void WorkerPool::Enqueue(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ && threads_.empty())
+        if (!stopping_) {
+            queue_.push_back(std::move(task));
+            hasTask_.notify_one();
             return;
+        }
+    }
+    task();
+}
+
+void WorkerPool::Shutdown() {
+    {
+        std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     hasTask_.notify_all();
-    hasRoom_.notify_all();
     for (auto& thread : threads_) {
         if (thread.joinable())
             thread.join();
@@ -51,7 +48,6 @@ void WorkerPool::Work() {
             task = std::move(queue_.front());
             queue_.pop_front();
         }
-        hasRoom_.notify_one();
         task();
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The request threads of a listener: a fixed number of workers and a bounded queue of
-// accepted connections. When the queue is full the accepting thread waits, so a flood of
-// connections waits in the kernel's backlog instead of growing our memory.
-
-#include <httplib.h>
+// The threads that run requests' page events and file look-ups, so that the I/O threads only
+// move bytes: a slow event (a public-IP lookup, a WHOIS query, a snapshot) holds one worker,
+// never a connection's neighbours. The queue needs no bound of its own: each connection has
+// at most one task in it, and the listener bounds the connections.
 
 #include <condition_variable>
 #include <deque>
@@ -14,21 +13,24 @@
 
 namespace platform::web {
 
-class WorkerPool final : public httplib::TaskQueue {
+class WorkerPool {
 public:
-    WorkerPool(std::size_t workers, std::size_t maxQueued);
-    ~WorkerPool() override;
+    explicit WorkerPool(std::size_t workers);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
-    void enqueue(std::function<void()> task) override;
-    void shutdown() override;
+    // Runs `task` on a worker. After Shutdown the task runs at once on the caller's thread,
+    // so that whatever it completes (a suspended connection) is never left hanging.
+    void Enqueue(std::function<void()> task);
+    // Lets the queued tasks finish and joins the workers.
+    void Shutdown();
 
 private:
     void Work();
 
-    std::size_t maxQueued_;
     std::mutex mutex_;
     std::condition_variable hasTask_;
-    std::condition_variable hasRoom_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;

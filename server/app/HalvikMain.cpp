@@ -9,6 +9,7 @@
 #include "desktop/CrashReport.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
+#include "files/FileDescriptor.h"
 
 #include <QSocketNotifier>
 
@@ -20,32 +21,45 @@
 namespace {
 
 // Turns SIGTERM and SIGINT into a readable byte on the Qt event loop: a signal handler may do
-// no more than write(). Owns the socket pair; the handlers stay installed until the process
-// ends, so the pair is never closed while one could run.
+// no more than write(). Owns the socket pair; at its end the signals are ignored before the
+// pair is closed, so no handler writes to a closed (or reused) descriptor.
 class TerminationSignals {
 public:
     TerminationSignals() {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
             return;
-        writeEnd_ = fds_[1];
+        readEnd_ = platform::files::FileDescriptor(fds[0]);
+        writeEnd_ = platform::files::FileDescriptor(fds[1]);
+        handlerWriteEnd_ = fds[1];
         struct sigaction action {};
         action.sa_handler = [](int) {
             const char byte = 1;
-            [[maybe_unused]] const auto written = ::write(writeEnd_, &byte, 1);
+            [[maybe_unused]] const auto written = ::write(handlerWriteEnd_, &byte, 1);
         };
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &action, nullptr);
         ::sigaction(SIGINT, &action, nullptr);
     }
+    // By now the window is gone: a late signal has nothing left to close.
+    ~TerminationSignals() {
+        if (!writeEnd_.valid())
+            return;
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGINT, SIG_IGN);
+        handlerWriteEnd_ = -1;
+    }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // `onSignal` runs on the main thread once per signal.
     void Connect(QObject* context, std::function<void()> onSignal) {
-        if (fds_[0] < 0)
+        if (!readEnd_.valid())
             return;
-        notifier_ = new QSocketNotifier(fds_[0], QSocketNotifier::Read, context);
+        notifier_ = new QSocketNotifier(readEnd_.get(), QSocketNotifier::Read, context);
         QObject::connect(notifier_, &QSocketNotifier::activated, context,
-                         [fd = fds_[0], onSignal = std::move(onSignal)] {
+                         [fd = readEnd_.get(), onSignal = std::move(onSignal)] {
                              char byte;
                              if (::read(fd, &byte, 1) == 1)
                                  onSignal();
@@ -53,8 +67,9 @@ public:
     }
 
 private:
-    static inline int writeEnd_ = -1;
-    int fds_[2] = {-1, -1};
+    static inline volatile std::sig_atomic_t handlerWriteEnd_ = -1; // what the handler writes to
+    platform::files::FileDescriptor readEnd_;
+    platform::files::FileDescriptor writeEnd_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -4,21 +4,10 @@
 
 #include <optional>
 #include <variant>
-#include <stdexcept>
 
 namespace {
 
 constexpr std::string_view kSection = "Color";
-
-std::optional<unsigned> HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<unsigned>(c - 'A' + 10);
-    return std::nullopt;
-}
 
 // "$" + text read as a hexadecimal 32-bit number, as the colour keys are stored.
 std::optional<TColor> ParseHexColor(std::string_view text) {
@@ -26,7 +15,7 @@ std::optional<TColor> ParseHexColor(std::string_view text) {
         return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : text) {
-        const auto digit = HexDigit(c);
+        const auto digit = HexDigitValue(c);
         if (!digit)
             return std::nullopt;
         value = value * 16 + *digit;
@@ -120,31 +109,12 @@ TColor ReadColor(const platform::data::IniSnapshot& ini, const ThemeKey& key, TC
     if (!ini.ValueExists(kSection, key.key))
         return current;
     const auto text = ini.ReadString(kSection, key.key, {});
-    if (key.kind == Kind::HtmlColor) {
-        try {
-            return HtmlColorToColor(text);
-        } catch (const std::invalid_argument&) {
-            return clNone;
-        }
-    }
+    if (key.kind == Kind::HtmlColor)
+        return ParseHtmlColor(text).value_or(clNone);
     return ParseHexColor(text).value_or(clNone);
 }
 
 } // namespace
-
-TColor HtmlColorToColor(std::string_view html) {
-    if (html.size() < 6)
-        throw std::invalid_argument("'" + std::string(html) + "' is not a valid colour");
-    std::uint32_t value = 0;
-    for (int pair = 2; pair >= 0; --pair) {
-        const auto high = HexDigit(html[pair * 2]);
-        const auto low = HexDigit(html[pair * 2 + 1]);
-        if (!high || !low)
-            throw std::invalid_argument("'" + std::string(html) + "' is not a valid colour");
-        value = value * 256 + *high * 16 + *low;
-    }
-    return static_cast<TColor>(value);
-}
 
 bool IsPlainThemeName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos &&

@@ -3,13 +3,12 @@
 // pages look. Colours are numbers in the $00BBGGRR layout; clNone leaves an element's colour
 // unset. Theme files are installation content: read, never written.
 
+#include "HtmlColor.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-using TColor = std::int32_t;
-constexpr TColor clNone = 0x1FFFFFFF;
 
 struct UColorTheme {
     TColor MenuBackgroundcolor = clNone;
@@ -78,10 +77,6 @@ struct UColorTheme {
     std::string DisconnectImage;
     std::string LookupImage;
 };
-
-// "RRGGBB" (more characters are ignored) as a colour value: RR + GG*256 + BB*65536. Throws
-// std::invalid_argument for a shorter text or a pair that is not hexadecimal.
-TColor HtmlColorToColor(std::string_view html);
 
 // The theme in `file` ([Color]); a missing file or key gives the default. A colour value that
 // does not convert counts as clNone and reading goes on.

@@ -18,6 +18,7 @@ struct ProgressLog {
     int idlePolls = 0;
     std::vector<std::string> headings;
     std::vector<std::string> files;
+    std::vector<std::string> paths; // folder and file of each entry shown
     int cancelAfter = -1; // cancel once this many entries were shown
     int pauseAfter = -1;  // pause once this many entries were shown ...
     int pausePolls = 0;   // ... for this many idle polls
@@ -29,9 +30,10 @@ public:
     void SetHeading(const std::string& heading) override { log_.headings.push_back(heading); }
     void SetPauseAvailable(bool) override {}
     void Show() override {}
-    void UpdateProgress(const std::string&, const std::string& file, int, int) override {
+    void UpdateProgress(const std::string& folder, const std::string& file, int, int) override {
         ++log_.updates;
         log_.files.push_back(file);
+        log_.paths.push_back(folder + file);
     }
     bool CancelRequested() const override { return log_.cancelAfter >= 0 && log_.updates >= log_.cancelAfter; }
     bool PauseRequested() const override {
@@ -317,6 +319,54 @@ TEST_F(FindFileTest, ListFilesMatchesMixedCaseAndWalksSubfoldersWhenAsked) {
     listed = finder_.ListFiles();
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed.back(), root + "sub/d.Mp3") << "a folder's own entries come first";
+}
+
+// Probes run ahead of the adders on worker threads; the rows still follow the walk, files
+// read from their headers and files left to the discoverer alike, and unreadable files and
+// duplicates are left out as before.
+TEST_F(FindFileTest, VideoRowsFollowTheWalkWhileProbesRunAhead) {
+    UseCatalogue("Video.xml", TFindFile::kVideo);
+    ASSERT_TRUE(testsupport::MakeVideo(folder_ / "native.avi", 2.5, "-c:v mpeg4 -an"));
+    ASSERT_TRUE(testsupport::MakeVideo(folder_ / "other.ogv", 1.5, "-c:v libtheora -an"));
+    const std::string native = testsupport::ReadAll(folder_ / "native.avi");
+    const std::string other = testsupport::ReadAll(folder_ / "other.ogv");
+    fs::remove(folder_ / "native.avi");
+    fs::remove(folder_ / "other.ogv");
+    for (int folder = 0; folder < 3; ++folder) {
+        for (int i = 0; i < 12; ++i) {
+            const std::string stem = "f" + std::to_string(folder) + "/clip" + std::to_string(i);
+            if (i % 5 == 4)
+                folder_.Write(stem + ".avi", "not a film");
+            else if (i % 3 == 0)
+                folder_.Write(stem + ".ogv", other);
+            else
+                folder_.Write(stem + ".avi", native);
+        }
+    }
+    // A row from before the scan: its file is left out.
+    table_.Append();
+    table_.FieldByName("FullPath").SetString(Folder("f1") + "clip1.avi");
+    table_.FieldByName("Length").SetString("old");
+    table_.Post();
+    finder_.FileMask = "*.avi;*.ogv";
+    finder_.InSubFolders = true;
+    Scan();
+
+    // The rows follow the entries as the progress showed them, in the walk's order.
+    std::vector<std::string> expected{Folder("f1") + "clip1.avi"};
+    std::vector<std::string> lengths{"old"};
+    for (const auto& path : log_.paths) {
+        if (!path.ends_with(".avi") && !path.ends_with(".ogv"))
+            continue;
+        if (path == Folder("f1") + "clip1.avi" || testsupport::ReadAll(path) == "not a film")
+            continue;
+        expected.push_back(path);
+        lengths.push_back(path.ends_with(".ogv") ? "00:01" : "00:02");
+    }
+    ASSERT_EQ(expected.size(), 1u + 3 * 10 - 1);
+    EXPECT_EQ(Column("FullPath"), expected);
+    EXPECT_EQ(Column("Length"), lengths);
+    EXPECT_EQ(finder_.AddedCount, static_cast<int>(expected.size()) - 1);
 }
 
 } // namespace

@@ -86,6 +86,18 @@ TEST(DatasetFormat, CreatedTableWritesDeclarationsInTheOldForm) {
                       "</FIELDS><PARAMS AUTOINCVALUE=\"1\"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>");
 }
 
+TEST(DatasetFormat, TheUtf8FormDeclaresItsEncodingAndReadsBack) {
+    Dataset table;
+    table.LoadFromBytes(Packet("<ROW ID=\"1\" Name=\"Zoë\"/>"));
+    const std::string bytes = table.SaveToBytes({.declareUtf8 = true});
+    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" +
+                         table.SaveToBytes().substr(std::string_view("<?xml version=\"1.0\" standalone=\"yes\"?>").size()));
+    Dataset again;
+    again.LoadFromBytes(bytes);
+    EXPECT_EQ(again.FieldByName("Name").AsString(), "Zoë");
+    EXPECT_EQ(again.SaveToBytes({.declareUtf8 = true}), bytes);
+}
+
 TEST(DatasetFormat, TypedValuesUseTheStoredForms) {
     Dataset log;
     log.CreateDataSet({FieldDef::DateTime("When"), FieldDef::Boolean("Flag"), FieldDef::Integer("Count")});

@@ -39,7 +39,7 @@ std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = 
     packet.push_back(0x09);
     packet.push_back(0x5D);
     packet.push_back(0); // padding length
-    PutLe(packet, 1000, 4);
+    PutLe(packet, 1000, 4); // send time
     PutLe(packet, 0, 2);
     packet.push_back(static_cast<char>(0x80 | payloads.size()));
     int object = 0;
@@ -57,17 +57,51 @@ std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = 
 
 } // namespace
 
-TEST(AsfPacketTest, FirstVideoFrameThatBeginsDecides) {
-    EXPECT_TRUE(StartsWithKeyFrame(Packet({{1, true, 0}, {2, true, 0}}), 2));
-    EXPECT_TRUE(StartsWithKeyFrame(Packet({{2, true, 0}}, true), 2));
-    // audio payloads are all key frames; they do not count
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{1, true, 0}, {2, false, 0}, {2, true, 0}}), 2));
-    // the rest of an earlier frame is not a start
-    EXPECT_TRUE(StartsWithKeyFrame(Packet({{2, true, 700}, {2, true, 0}}), 2));
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{2, true, 700}}), 2));
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{1, true, 0}}), 2));
-    EXPECT_FALSE(StartsWithKeyFrame(Packet({{2, true, 0}}).substr(0, 14), 2)); // cut short
-    EXPECT_FALSE(StartsWithKeyFrame("", 2));
+TEST(AsfPacketTest, AnyVideoKeyFrameThatBeginsInThePacketIsAStart) {
+    struct Case {
+        const char* what;
+        std::string packet;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"audio then video key", Packet({{1, true, 0}, {2, true, 0}}), true},
+        {"after error correction data", Packet({{2, true, 0}}, true), true},
+        {"audio payloads are all key frames; they do not count", Packet({{1, true, 0}}), false},
+        {"a small delta frame before the key frame", Packet({{1, true, 0}, {2, false, 0}, {2, true, 0}}), true},
+        {"the end of a delta frame, then a key frame", Packet({{2, false, 700}, {2, true, 0}}), true},
+        {"the rest of an earlier key frame is not a start", Packet({{2, true, 700}}), false},
+        {"delta frames only", Packet({{2, false, 0}, {2, false, 0}}), false},
+        {"cut short", Packet({{2, true, 0}}).substr(0, 14), false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HoldsKeyFrameStart(c.packet, 2), c.holds) << c.what;
+}
+
+TEST(AsfPacketTest, JoinPacketLosesTheVideoBeforeItsKeyFrameAndKeepsItsSize) {
+    // a whole delta frame and the end of another before the key frame; the sound stays
+    const auto packet = Packet({{2, false, 0}, {1, true, 0}, {2, false, 300}, {2, true, 0}, {2, false, 0}}) +
+                        std::string(40, '\0');
+    const auto joined = StartAtKeyFrame(packet, 2);
+    ASSERT_EQ(joined.size(), packet.size());
+    constexpr std::size_t kPrefix = 10; // up to the payload flags; each payload is 22 bytes
+    auto payload = [&](int index) { return packet.substr(kPrefix + 22 * static_cast<std::size_t>(index), 22); };
+    EXPECT_EQ(static_cast<unsigned char>(joined[2]), 2 * 22); // the padding grew by two payloads
+    EXPECT_EQ(static_cast<unsigned char>(joined[9]), 0x80 | 3);
+    EXPECT_EQ(joined.substr(kPrefix, 66), payload(1) + payload(3) + payload(4));
+    EXPECT_EQ(joined.substr(kPrefix + 66), std::string(40 + 44, '\0'));
+    EXPECT_TRUE(HoldsKeyFrameStart(joined, 2));
+    // Nothing to leave out, or no key frame: as it is.
+    const auto clean = Packet({{1, true, 0}, {2, true, 0}});
+    EXPECT_EQ(StartAtKeyFrame(clean, 2), clean);
+    const auto deltas = Packet({{2, false, 0}});
+    EXPECT_EQ(StartAtKeyFrame(deltas, 2), deltas);
+}
+
+TEST(AsfPacketTest, SendTimeIsReadBehindErrorCorrection) {
+    EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}})), 1000u);
+    EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}}, true)), 1000u);
+    EXPECT_EQ(PacketSendTime(Packet({{1, true, 0}}).substr(0, 5)), std::nullopt);
 }
 
 TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {
@@ -97,4 +131,67 @@ TEST(AsfPacketTest, FindsVideoStreamOfWriterHeaderAndKeyPacketsInItsStream) {
     EXPECT_GE(*stream, 1);
     ASSERT_FALSE(keys.empty());
     EXPECT_NE(std::find(keys.begin(), keys.end(), true), keys.end()) << "no place to start playing";
+}
+
+namespace {
+
+// A header object with a file properties object (packet size 3200, preroll 3100 ms) and the
+// 50 bytes of the data object that follow it.
+std::string SmallHeader() {
+    static constexpr unsigned char kHeaderGuid[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                      0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    static constexpr unsigned char kFileGuid[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                                    0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    std::string file(reinterpret_cast<const char*>(kFileGuid), 16);
+    PutLe(file, 104, 8);
+    file.append(56, '\0');
+    PutLe(file, 3100, 8); // preroll
+    PutLe(file, 1, 4);    // flags: broadcast
+    PutLe(file, 3200, 4);
+    PutLe(file, 3200, 4);
+    PutLe(file, 128000, 4);
+    std::string header(reinterpret_cast<const char*>(kHeaderGuid), 16);
+    PutLe(header, 30 + file.size(), 8);
+    PutLe(header, 1, 4);
+    header.push_back(1);
+    header.push_back(2);
+    return header + file + std::string(50, 'd');
+}
+
+std::uint64_t Le(const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+} // namespace
+
+TEST(AsfPacketTest, HeaderForPlayersIsPaddedToTheBlockAndStillReads) {
+    const auto header = SmallHeader();
+    const auto sent = HeaderForPlayers(header, 4096);
+    ASSERT_EQ(sent.size(), 4096u + 50u);
+    EXPECT_EQ(Le(sent, 16, 8), 4096u);           // header object size
+    EXPECT_EQ(Le(sent, 24, 4), 2u);              // one object more: the padding
+    EXPECT_EQ(sent.substr(sent.size() - 50), std::string(50, 'd'));
+    EXPECT_EQ(sent.substr(0, 16), header.substr(0, 16));
+    EXPECT_EQ(sent.substr(30, 104), header.substr(30, 104)); // file properties untouched
+    EXPECT_EQ(FindPreroll(sent), std::chrono::milliseconds(3100));
+    // One packet into the header a packet-by-packet reader finds a packet it cannot read:
+    // word-sized padding as long as the packet, no room for the payload.
+    EXPECT_EQ(static_cast<unsigned char>(sent[3200]), 0x10);
+    EXPECT_EQ(Le(sent, 3202, 2), 3200u);
+    EXPECT_EQ(sent[3210], 1);
+    // Not a header: as it is.
+    EXPECT_EQ(HeaderForPlayers("not a header", 4096), "not a header");
+}
+
+TEST(AsfPacketTest, WriterHeadersKeepTheirStreamsWhenPadded) {
+    testsupport::WriterCapture capture;
+    AsfEncoder video(SystemProfile(8), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    const auto sent = HeaderForPlayers(capture.Header(), 4096);
+    EXPECT_EQ(sent.size() % 4096, 50u);
+    EXPECT_EQ(FindVideoStream(sent), FindVideoStream(capture.Header()));
+    EXPECT_EQ(FindPreroll(sent), std::chrono::milliseconds(5000));
 }

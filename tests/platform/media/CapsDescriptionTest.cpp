@@ -10,7 +10,7 @@ namespace {
 
 StreamRecord Describe(const char* caps) {
     EnsureGstreamer();
-    const CapsRef parsed(gst_caps_from_string(caps));
+    const CapsRef parsed = Adopt(gst_caps_from_string(caps));
     EXPECT_TRUE(parsed) << caps;
     return DescribeCaps(parsed.get());
 }
@@ -68,7 +68,7 @@ TEST(DescribeCaps, OtherKinds) {
 TEST(IsContainerCaps, ContainersAndSystemStreams) {
     EnsureGstreamer();
     const auto check = [](const char* caps) {
-        const CapsRef parsed(gst_caps_from_string(caps));
+        const CapsRef parsed = Adopt(gst_caps_from_string(caps));
         return IsContainerCaps(parsed.get());
     };
     EXPECT_TRUE(check("audio/x-wav"));

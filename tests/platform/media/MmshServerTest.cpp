@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,14 +38,22 @@ struct Recorder {
 
 class MmshServerTest : public testing::Test {
 protected:
-    void Start(std::uint32_t maxUsers = 5, std::size_t backlog = 256,
+    void Start(std::uint32_t maxUsers = 5, std::chrono::milliseconds maxLag = 10s,
                MmshServer::AccessCheck access = nullptr) {
+        StartWith([&](MmshServerOptions& options) {
+            options.maxUsers = maxUsers;
+            options.maxLag = maxLag;
+        }, std::move(access));
+    }
+
+    template <typename Adjust>
+    void StartWith(Adjust adjust, MmshServer::AccessCheck access = nullptr) {
         port = FreeLoopbackPort();
         MmshServerOptions options;
         options.port = port;
-        options.maxUsers = maxUsers;
+        options.maxUsers = 5;
         options.bindAddress = "127.0.0.1";
-        options.backlogPackets = backlog;
+        adjust(options);
         server = std::make_unique<MmshServer>(options, std::move(access),
                                               [this](MmshClientEvent e, const std::string& a) { recorder(e, a); });
     }
@@ -77,14 +86,21 @@ TEST_F(MmshServerTest, DescribeGetsHeaderChunkWithBroadcastPragma) {
     EXPECT_NE(head.find("Content-Type: application/vnd.ms.wms-hdr.asfv1\r\n"), std::string::npos);
     EXPECT_NE(head.find("Pragma: no-cache\r\n"), std::string::npos);
     EXPECT_NE(head.find("Pragma: features=\"broadcast\"\r\n"), std::string::npos);
+    // A player reads exactly the header chunk and does not wait for the connection to close.
+    EXPECT_NE(head.find("Connection: Keep-Alive\r\n"), std::string::npos);
     const auto chunk = client.ReadChunk();
     ASSERT_TRUE(chunk);
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(chunk->payload.size() + 12) + "\r\n"), std::string::npos)
+        << head;
     EXPECT_EQ(chunk->type, 0x4824);
-    EXPECT_EQ(chunk->length, kHeader.size() + 8);
-    EXPECT_EQ(chunk->length2, kHeader.size() + 8);
+    EXPECT_EQ(chunk->length, chunk->payload.size() + 8);
+    EXPECT_EQ(chunk->length2, chunk->payload.size() + 8);
     EXPECT_EQ(chunk->flags, 0x0C);
-    EXPECT_EQ(chunk->payload, kHeader);
-    EXPECT_TRUE(client.WaitForClose());
+    EXPECT_EQ(chunk->payload, kHeader); // a header that is not ASF is sent as it is
+    // The kept connection takes the next request.
+    client.Send(DescribeRequest());
+    EXPECT_NE(client.ReadHead().find("200 OK"), std::string::npos);
+    EXPECT_EQ(client.ReadChunk()->payload, kHeader);
     EXPECT_EQ(recorder.Count(), 0u); // a describe takes no client place
 }
 
@@ -209,7 +225,7 @@ TEST_F(MmshServerTest, NewHeaderSendsChangeThenHeaderToPlayers) {
 }
 
 TEST_F(MmshServerTest, StalledPlayerIsDroppedWhileOthersKeepUp) {
-    Start(5, 64);
+    Start(5, 1s);
     server->SetHeader(kHeader);
     MmshTestClient stalled(port);
     stalled.SetReceiveBuffer(4096);
@@ -231,7 +247,7 @@ TEST_F(MmshServerTest, StalledPlayerIsDroppedWhileOthersKeepUp) {
 
 TEST_F(MmshServerTest, RefusedAddressIsClosedAtAccept) {
     std::vector<std::string> asked;
-    Start(5, 256, [&](const std::string& address) {
+    Start(5, 10s, [&](const std::string& address) {
         asked.push_back(address);
         return address != "127.0.0.2";
     });
@@ -275,4 +291,83 @@ TEST_F(MmshServerTest, EndJustBeforeShutdownStillReachesPlayers) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->type, 0x4524);
     EXPECT_EQ(recorder.Count(), 2u); // connected, then gone with the server
+}
+
+TEST_F(MmshServerTest, PlayerJoiningAfterAChangeGetsNoPacketOfTheOldHeader) {
+    Start();
+    server->SetHeader(kHeader);
+    for (int i = 0; i < 3; ++i)
+        server->PushPacket(Packet(i), true);
+    const std::string second = std::string(90, 'N') + std::string(50, 'e');
+    server->SetHeader(second);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    const auto header = client.ReadChunk();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->payload, second);
+    server->PushPacket(Packet(7), true);
+    const auto first = client.ReadChunk();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->payload, Packet(7));
+}
+
+TEST_F(MmshServerTest, NewPlayerSkipsToTheNextKeyFrameWhenNoneIsKept) {
+    Start();
+    server->SetHeader(kHeader);
+    server->PushPacket(Packet(0), false);
+    MmshTestClient client(port);
+    client.Send(PlayRequest());
+    client.ReadHead();
+    ASSERT_TRUE(client.ReadChunk());
+    server->PushPacket(Packet(1), false);
+    server->PushPacket(Packet(2), true);
+    server->PushPacket(Packet(3), false);
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(2));
+    EXPECT_EQ(client.ReadChunk()->payload, Packet(3));
+}
+
+TEST_F(MmshServerTest, IdleConnectionsMakeRoomForNewOnesOldestFirst) {
+    StartWith([](MmshServerOptions& options) {
+        options.maxUnansweredPerAddress = 3;
+        options.maxUnanswered = 4;
+    });
+    server->SetHeader(kHeader);
+    std::vector<std::unique_ptr<MmshTestClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<MmshTestClient>(port, "127.0.0.1"));
+        std::this_thread::sleep_for(20ms); // accepted in this order
+    }
+    // A fourth from the same address pushes out the oldest of its three.
+    MmshTestClient fourth(port, "127.0.0.1");
+    EXPECT_TRUE(idle[0]->WaitForClose(2s));
+    EXPECT_FALSE(idle[1]->WaitForClose(100ms));
+    // Over the total cap, the oldest of all goes, whatever its address.
+    MmshTestClient other(port, "127.0.0.3");
+    MmshTestClient another(port, "127.0.0.4");
+    EXPECT_TRUE(idle[1]->WaitForClose(2s));
+    // A player is served at once, however many idle connections there are.
+    MmshTestClient player(port, "127.0.0.1");
+    player.Send(PlayRequest());
+    EXPECT_NE(player.ReadHead().find("200 OK"), std::string::npos);
+}
+
+TEST_F(MmshServerTest, RequestThatNeverCompletesIsClosedAfterTheTimeout) {
+    StartWith([](MmshServerOptions& options) { options.requestTimeout = 300ms; });
+    MmshTestClient slow(port);
+    slow.Send("GET / HTTP/1.0\r\nUser-Agent: NSPl");
+    EXPECT_TRUE(slow.WaitForClose(3s));
+}
+
+TEST_F(MmshServerTest, OpenFileLimitIsRaisedToTheHardLimit) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 256)
+        GTEST_SKIP() << "hard limit too low to lower the soft one";
+    const rlimit lowered{limit.rlim_max / 2, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    Start();
+    rlimit now{};
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    EXPECT_EQ(now.rlim_cur, limit.rlim_max);
 }

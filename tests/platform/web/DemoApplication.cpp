@@ -160,6 +160,7 @@ void DemoSignInForm::bbSignInClick() {
     }
     Data().userName = eUsername->Text();
     Session& session = *CurrentSession();
+    session.MarkSignedIn();
     session.ShowOnly<DemoWorkForm>();
     session.Release(*this);
 }

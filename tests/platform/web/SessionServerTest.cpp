@@ -71,13 +71,39 @@ TEST(SessionServer, SecondGetRootStartsAnotherSessionAndKeepsTheFirst) {
     EXPECT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
 }
 
-TEST(SessionServer, SessionCapAnswers503) {
-    DemoServer server({.maxSessions = 2});
-    DemoBrowser a(server.Port()), b(server.Port()), c(server.Port());
-    EXPECT_EQ(a.Start(), 200);
-    EXPECT_EQ(b.Start(), 200);
-    EXPECT_EQ(c.Start(), 503);
-    EXPECT_EQ(c.SessionCookie(), "");
+TEST(SessionServer, AFullServerEndsTheOldestSessionNotSignedIn) {
+    DemoServer server({.maxSessions = 3});
+    DemoBrowser member(server.Port()), first(server.Port()), second(server.Port()),
+        newcomer(server.Port()), late(server.Port());
+    SignIn(member);
+    ASSERT_EQ(first.Start(), 200);
+    ASSERT_EQ(second.Start(), 200);
+    EXPECT_EQ(newcomer.Start(), 200);
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 3u);
+    EXPECT_TRUE(LogHas(server.Controller(), "close " + SessionId(first)));
+    first.Click("RegionLogin.bbSignIn");
+    EXPECT_NE(first.Page().find("expired"), std::string::npos);
+    member.Click("tmrKeepAlive");
+    EXPECT_EQ(ResultText(member.Page()), "timer 1");
+
+    // Once all have signed in, a newcomer is turned away and nobody is ended.
+    SignIn(second, "ann");  // starts another session (making room), then signs it in
+    SignIn(newcomer, "cy");
+    EXPECT_EQ(late.Start(), 503);
+    EXPECT_EQ(late.SessionCookie(), "");
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 3u);
+}
+
+TEST(SessionServer, PostsWithoutTheTokenDoNotKeepASessionAlive) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    server.Clock().Advance(std::chrono::minutes(15));
+    EXPECT_EQ(browser.PostRaw({{"_event", "tmrKeepAlive"}}), 200);
+    EXPECT_EQ(browser.PostRaw({{"_token", "0123"}, {"_event", "tmrKeepAlive"}}), 200);
+    server.Clock().Advance(std::chrono::minutes(6));
+    browser.Click("tmrKeepAlive");
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
 }
 
 TEST(SessionServer, SignInMovesToTheNextFormAndReleasesTheFirst) {

@@ -169,7 +169,9 @@ TEST(SessionRegistry, CapTimeoutPendingCloseAndEndings) {
     auto b = registry.Create({});
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->Id(), b->Id());
-    EXPECT_FALSE(registry.Create({}));
+    a->MarkSignedIn();
+    b->MarkSignedIn();
+    EXPECT_FALSE(registry.Create({}));  // full of signed-in sessions
 
     // Ended from elsewhere: closed by ClosePending; the ending is shown once.
     b->Terminate("bye");
@@ -192,6 +194,60 @@ TEST(SessionRegistry, CapTimeoutPendingCloseAndEndings) {
     registry.SweepExpired();
     EXPECT_EQ(registry.LiveCount(), 0u);
     EXPECT_EQ(closed.size(), 2u);
+}
+
+TEST(SessionRegistry, OneAddressHoldsAtMostItsShareOfSessionsNotSignedIn) {
+    FakeClock clock;
+    std::vector<std::string> closed;
+    SessionRegistry registry(clock, 1000, [&](Session& session) { closed.push_back(session.Id()); });
+    std::vector<std::shared_ptr<Session>> mine;
+    for (std::size_t i = 0; i < kMaxUnsignedSessionsPerAddress; ++i)
+        mine.push_back(registry.Create({"10.0.0.1"}));
+    mine.front()->MarkSignedIn();  // signed in: no longer counts, never ends for room
+    auto more = registry.Create({"10.0.0.1"});
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(closed.empty());
+    auto another = registry.Create({"10.0.0.1"});
+    ASSERT_TRUE(another);
+    // The address's oldest session that never signed in made room; the signed-in one stays.
+    ASSERT_EQ(closed, std::vector<std::string>{mine[1]->Id()});
+    EXPECT_TRUE(registry.FindLive(mine[0]->Id()));
+    EXPECT_EQ(registry.LiveCount(), kMaxUnsignedSessionsPerAddress + 1);
+    // Other addresses are not affected.
+    EXPECT_TRUE(registry.Create({"10.0.0.2"}));
+    EXPECT_EQ(closed.size(), 1u);
+}
+
+TEST(SessionRegistry, AtTheLimitTheOldestSessionNeverSignedInMakesRoom) {
+    FakeClock clock;
+    std::vector<std::string> closed;
+    SessionRegistry registry(clock, 3, [&](Session& session) { closed.push_back(session.Id()); });
+    auto signedIn = registry.Create({"10.0.0.1"});
+    auto oldest = registry.Create({"10.0.0.2"});
+    auto busy = registry.Create({"10.0.0.3"});
+    signedIn->MarkSignedIn();
+    auto newcomer = registry.Create({"10.0.0.4"});
+    ASSERT_TRUE(newcomer);
+    EXPECT_EQ(closed, std::vector<std::string>{oldest->Id()});
+
+    // A session serving a request is passed over; the next oldest goes instead.
+    {
+        std::lock_guard serving(busy->RequestMutex());
+        ASSERT_TRUE(registry.Create({"10.0.0.5"}));
+        EXPECT_EQ(closed.back(), newcomer->Id());
+    }
+    // Only when every live session has signed in is there no room.
+    for (const auto& id : {busy->Id()}) {
+        auto found = registry.FindLive(id);
+        ASSERT_TRUE(found);
+        found->MarkSignedIn();
+    }
+    auto last = registry.Create({"10.0.0.6"});  // the one from .5 goes
+    ASSERT_TRUE(last);
+    last->MarkSignedIn();
+    EXPECT_FALSE(registry.Create({"10.0.0.7"}));
+    EXPECT_EQ(registry.LiveCount(), 3u);
+    EXPECT_TRUE(registry.FindLive(signedIn->Id()));
 }
 
 } // namespace

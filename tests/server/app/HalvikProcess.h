@@ -53,6 +53,7 @@ public:
     bool Running();
     // What it wrote to its standard output and error.
     std::string Output() const;
+    pid_t Pid() const noexcept { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -89,8 +89,9 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     std::vector<std::string> expected{"Server started|Server", "Connecting: 127.0.0.1|User",
                                       "Access denied for 127.0.0.1|Banned",
                                       "Disconnected: 127.0.0.1|User"};
+    // The list is read when the connection is accepted, before the session starts.
     if (GetParam().unreadable)
-        expected.insert(expected.begin() + 2, "Access list unreadable|Server");
+        expected.insert(expected.begin() + 1, "Access list unreadable|Server");
     EXPECT_EQ(LogRows(folder), expected);
 }
 

@@ -1,0 +1,212 @@
+// MPEG transport streams (188-byte packets, or 192 with a time code before each as on
+// Blu-ray): the program map names the kinds of stream, and the play length runs from the
+// first program clock reference at the start of the file to the last one at its end.
+#include "MediaProbeOutline.h"
+
+#include "MediaProbeBytes.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kWindowBytes = 128 * 1024;
+constexpr std::size_t kPacketBytes = 188;
+constexpr char kSync = 0x47;
+constexpr int kSyncChecks = 4;
+constexpr double kTicksPerSecond = 90000;
+constexpr std::uint16_t kNoPid = 0xFFFF;
+
+struct Layout {
+    std::size_t stride = 0; // 188 or 192
+    std::size_t offset = 0; // of the first sync byte
+};
+
+bool SyncsAt(std::string_view bytes, std::size_t at, std::size_t stride) {
+    for (int i = 0; i < kSyncChecks; ++i, at += stride)
+        if (at >= bytes.size() || bytes[at] != kSync)
+            return false;
+    return true;
+}
+
+// The packet layout from `from` on: the first place where several packets in a row begin
+// with the sync byte.
+std::optional<Layout> FindLayout(std::string_view bytes, std::size_t from, std::size_t maxShift) {
+    for (std::size_t shift = 0; shift < maxShift && from + shift < bytes.size(); ++shift)
+        for (const std::size_t stride : {kPacketBytes, kPacketBytes + 4})
+            if (SyncsAt(bytes, from + shift, stride))
+                return Layout{stride, from + shift};
+    return std::nullopt;
+}
+
+// Calls `visit(pid, packet)` for each whole packet of `bytes` laid out as `layout`.
+template <typename Visit>
+void ForEachPacket(std::string_view bytes, const Layout& layout, Visit visit) {
+    for (std::size_t at = layout.offset; bytes.size() - at >= kPacketBytes; at += layout.stride) {
+        if (bytes[at] != kSync)
+            return;
+        const std::string_view packet = bytes.substr(at, kPacketBytes);
+        visit(static_cast<std::uint16_t>(Be16(packet, 1) & 0x1FFF), packet);
+        if (bytes.size() - at < layout.stride)
+            return;
+    }
+}
+
+// The payload of a packet, or empty.
+std::string_view PayloadOf(std::string_view packet) {
+    const auto control = (static_cast<std::uint8_t>(packet[3]) >> 4) & 3;
+    std::size_t start = 4;
+    if (control & 2)
+        start += 1 + static_cast<std::uint8_t>(packet[4]);
+    if (!(control & 1) || start >= packet.size())
+        return {};
+    return packet.substr(start);
+}
+
+// The body of a table section that starts in this packet and ends in it, from its table id
+// to the end of its section (the CRC left off); empty otherwise.
+std::string_view SectionOf(std::string_view packet, std::uint8_t tableId) {
+    if (!(static_cast<std::uint8_t>(packet[1]) & 0x40)) // no section starts here
+        return {};
+    const std::string_view payload = PayloadOf(packet);
+    if (payload.empty())
+        return {};
+    const std::size_t start = 1 + static_cast<std::uint8_t>(payload[0]);
+    if (payload.size() < start + 3 || static_cast<std::uint8_t>(payload[start]) != tableId)
+        return {};
+    const std::size_t length = Be16(payload, start + 1) & 0x0FFF;
+    if (length < 9 || length > payload.size() - start - 3)
+        return {};
+    return payload.substr(start, 3 + length - 4);
+}
+
+std::optional<std::uint64_t> ClockReferenceOf(std::string_view packet) {
+    const auto control = (static_cast<std::uint8_t>(packet[3]) >> 4) & 3;
+    if (!(control & 2) || static_cast<std::uint8_t>(packet[4]) < 7 || !(static_cast<std::uint8_t>(packet[5]) & 0x10))
+        return std::nullopt;
+    return std::uint64_t{Be32(packet, 6)} << 1 | (static_cast<std::uint8_t>(packet[10]) >> 7);
+}
+
+enum class StreamKind { Video, Audio, Other, Unknown };
+
+StreamKind KindOf(std::uint8_t type, std::string_view descriptors) {
+    switch (type) {
+    case 0x01: case 0x02: case 0x10: case 0x1B: case 0x24: case 0x42: case 0xD1: case 0xEA:
+        return StreamKind::Video;
+    case 0x03: case 0x04: case 0x0F: case 0x11: case 0x1C: case 0x81: case 0x87:
+        return StreamKind::Audio;
+    case 0x05: case 0x0D: case 0x15: case 0x86:
+        return StreamKind::Other; // private sections, DSM-CC, metadata, splice information
+    case 0x06:
+        break;
+    default:
+        return StreamKind::Unknown;
+    }
+    // Private data: the descriptors say what it carries.
+    for (std::size_t at = 0; descriptors.size() - at >= 2;) {
+        const auto tag = static_cast<std::uint8_t>(descriptors[at]);
+        const std::size_t length = static_cast<std::uint8_t>(descriptors[at + 1]);
+        if (tag == 0x6A || tag == 0x7A || tag == 0x7B || tag == 0x7C) // AC-3, E-AC-3, DTS, AAC
+            return StreamKind::Audio;
+        if (tag == 0x56 || tag == 0x59) // teletext, subtitles
+            return StreamKind::Other;
+        if (length > descriptors.size() - at - 2)
+            break;
+        at += 2 + length;
+    }
+    return StreamKind::Unknown;
+}
+
+struct Program {
+    std::uint16_t pcrPid = kNoPid;
+    bool video = false;
+    bool audio = false;
+};
+
+// The first program of the stream map in `bytes`; nothing when a stream's kind is unknown.
+std::optional<Program> FindProgram(std::string_view bytes, const Layout& layout) {
+    std::uint16_t mapPid = kNoPid;
+    std::optional<Program> program;
+    bool unknown = false;
+    ForEachPacket(bytes, layout, [&](std::uint16_t pid, std::string_view packet) {
+        if (program || unknown)
+            return;
+        if (pid == 0 && mapPid == kNoPid) {
+            const std::string_view table = SectionOf(packet, 0x00);
+            for (std::size_t at = 8; table.size() >= at + 4; at += 4) {
+                if (Be16(table, at) != 0) { // program 0 points at the network table
+                    mapPid = Be16(table, at + 2) & 0x1FFF;
+                    break;
+                }
+            }
+        } else if (pid == mapPid) {
+            const std::string_view table = SectionOf(packet, 0x02);
+            if (table.size() < 12)
+                return;
+            Program found;
+            found.pcrPid = Be16(table, 8) & 0x1FFF;
+            std::size_t at = 12 + (Be16(table, 10) & 0x0FFF);
+            while (table.size() >= at + 5) {
+                const auto type = static_cast<std::uint8_t>(table[at]);
+                const std::size_t infoLength = Be16(table, at + 3) & 0x0FFF;
+                if (infoLength > table.size() - at - 5) {
+                    unknown = true;
+                    return;
+                }
+                switch (KindOf(type, table.substr(at + 5, infoLength))) {
+                case StreamKind::Video: found.video = true; break;
+                case StreamKind::Audio: found.audio = true; break;
+                case StreamKind::Other: break;
+                case StreamKind::Unknown: unknown = true; return;
+                }
+                at += 5 + infoLength;
+            }
+            program = found;
+        }
+    });
+    return unknown ? std::nullopt : program;
+}
+
+std::optional<std::uint64_t> ClockReference(std::string_view bytes, const Layout& layout, std::uint16_t pid,
+                                            bool last) {
+    std::optional<std::uint64_t> found;
+    ForEachPacket(bytes, layout, [&](std::uint16_t packetPid, std::string_view packet) {
+        if (packetPid != pid || (found && !last))
+            return;
+        if (const auto clock = ClockReferenceOf(packet))
+            found = clock;
+    });
+    return found;
+}
+
+} // namespace
+
+std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
+    // The sync byte opens the first packet, or follows the time code of a 192-byte one.
+    const std::string start = file.Read(0, 5);
+    if (start.size() < 5 || (start[0] != kSync && start[4] != kSync))
+        return std::nullopt;
+    const std::string head = file.Read(0, kWindowBytes);
+    const auto layout = FindLayout(head, 0, 5); // a 192-byte packet starts with its time code
+    if (!layout)
+        return std::nullopt;
+    const auto program = FindProgram(head, *layout);
+    if (!program || program->pcrPid == kNoPid || program->pcrPid == 0x1FFF)
+        return std::nullopt;
+    const auto first = ClockReference(head, *layout, program->pcrPid, false);
+    std::optional<std::uint64_t> last;
+    if (file.Size() > kWindowBytes) {
+        const std::string tail = file.Read(file.Size() - kWindowBytes, kWindowBytes);
+        if (const auto tailLayout = FindLayout(tail, 0, layout->stride))
+            last = ClockReference(tail, *tailLayout, program->pcrPid, true);
+    } else {
+        last = ClockReference(head, *layout, program->pcrPid, true);
+    }
+    if (!first || !last)
+        return std::nullopt;
+    // A clock that went back (joined recordings, or a wrap of the 33-bit clock) says nothing
+    // of the length from the two ends alone.
+    if (*last < *first)
+        return std::nullopt;
+    const std::uint64_t ticks = *last - *first;
+    return MediaOutline{program->video, program->audio, static_cast<double>(ticks) / kTicksPerSecond};
+}

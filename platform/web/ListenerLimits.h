@@ -1,0 +1,37 @@
+#pragma once
+// What one internet client can make a web listener hold. Every limit is met before any page
+// code runs, so a client that is slow, large or many costs a little memory and nothing else.
+
+#include <chrono>
+#include <cstddef>
+
+namespace platform::web {
+
+// Pages post small forms; nothing larger is ever needed. A body is counted while it arrives,
+// chunked or not, so no client can make us hold more than this per request.
+inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
+
+// A browser's request head is a few kilobytes; 64 KB leaves room for long cookies and bounds
+// what a connection holds before its request is even known.
+inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+
+// Browsers send 10 to 20 header lines; many short lines cost bookkeeping far beyond their bytes.
+inline constexpr std::size_t kMaxHeaderLines = 100;
+
+// A whole request head must arrive within this time of the connection's start (or of its last
+// answer, on a kept-alive connection): a head trickled a byte at a time, in plain text or as a
+// TLS handshake, must not hold a connection for long.
+inline constexpr std::chrono::seconds kHeadTimeout{10};
+
+// A browser opens 6 to 8 connections to a server; 32 leaves room for a household behind one
+// address while no single client can take the listener's connections.
+inline constexpr unsigned kMaxConnectionsPerAddress = 32;
+
+// Open connections per listener, each a file descriptor and a few kilobytes.
+inline constexpr unsigned kMaxConnections = 1000;
+
+// A connection on which nothing moves in either direction this long is closed: an upload
+// that stalled, or a download whose reader stopped reading.
+inline constexpr unsigned kIdleTimeoutSeconds = 30;
+
+} // namespace platform::web

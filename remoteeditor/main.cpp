@@ -1,0 +1,24 @@
+// Kestrom, the remote-control layout editor: one main window over one layout at a time.
+#include "FormRemoteMain.h"
+
+#include "desktop/CrashReport.h"
+#include "desktop/EventGuard.h"
+#include "desktop/QtPrompts.h"
+
+int main(int argc, char** argv) {
+    platform::desktop::QtPrompts prompts;
+    platform::desktop::GuardedApplication application(argc, argv, prompts);
+    application.setApplicationDisplayName(QStringLiteral("Remote Editor"));
+    InitAppPaths();
+    platform::desktop::InstallCrashReport(
+        platform::desktop::CrashReportPath(AppPaths().AppPath, "Kestrom"), "Kestrom");
+
+    const auto window = CreateRemoteEditorWindow(prompts, AppPaths());
+    if (!window)
+        return 1;
+    prompts.SetParent(window.get());
+    window->show();
+    const int result = application.exec();
+    ClearAppPaths();
+    return result;
+}

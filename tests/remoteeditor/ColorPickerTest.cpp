@@ -1,0 +1,104 @@
+// The colour picker dialog, offscreen.
+#include "ColorPalette.h"
+#include "ColorPickerDialog.h"
+#include "ColorPickers.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs PickColor and lets `act` work the dialog once it is shown.
+std::string PickWith(const QColor& start, std::function<void(TfrmColorPickerV2&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = dynamic_cast<TfrmColorPickerV2*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+    return PickColor(start);
+}
+
+void ClickOk(TfrmColorPickerV2& dialog) {
+    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+TEST(ColorPickerTest, PureRedAndOkGivesFF0000) {
+    EXPECT_EQ(PickWith(QColor(255, 0, 0), ClickOk), "FF0000");
+    EXPECT_EQ(PickWith(QColor(0x12, 0x34, 0x56), ClickOk), "123456");
+}
+
+TEST(ColorPickerTest, AnEmptiedBoxGivesNoColourAndCancelGivesX) {
+    EXPECT_EQ(PickWith(Qt::red, [](TfrmColorPickerV2& dialog) {
+                  dialog.eSelected->clear();
+                  ClickOk(dialog);
+              }),
+              "");
+    EXPECT_EQ(PickWith(Qt::red, [](TfrmColorPickerV2& dialog) {
+                  QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+              }),
+              "x");
+    EXPECT_EQ(PickWith(Qt::red, [](TfrmColorPickerV2& dialog) { dialog.close(); }), "x");
+}
+
+TEST(ColorPickerTest, TypedTextIsReturnedAsTypedAndOnlySixDigitsOrNothingPass) {
+    EXPECT_EQ(PickWith(Qt::red, [](TfrmColorPickerV2& dialog) {
+                  dialog.eSelected->clear();
+                  QTest::keyClicks(dialog.eSelected, QStringLiteral("00ff7g0"));
+                  EXPECT_EQ(dialog.eSelected->text(), QStringLiteral("00ff70"));
+                  ClickOk(dialog);
+              }),
+              "00ff70");
+    TfrmColorPickerV2 dialog;
+    dialog.eSelected->setText(QStringLiteral("ABC"));
+    EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    dialog.eSelected->setText(QStringLiteral("ABCDEF"));
+    EXPECT_TRUE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+TEST(ColorPickerTest, TheLastPickOnAnyPageWinsAndTheMouseColourIsShown) {
+    TfrmColorPickerV2 dialog;
+    dialog.HSLColorPicker1->SetSelectedColor(Qt::red);
+    dialog.show();
+    dialog.PageControl1->setCurrentIndex(2);
+    QWidget* palette = dialog.mbColorPalette1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Entry 13 (row 2, column 2) of the 12-column grid.
+    const int side = std::min((palette->width() - 8) / kPaletteColumns, (palette->height() - 8) / 22);
+    const QPoint entry(4 + side + side / 2, 4 + side + side / 2);
+    QTest::mouseMove(palette, entry);
+    QMouseEvent move(QEvent::MouseMove, entry, palette->mapToGlobal(entry), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &move);
+    EXPECT_EQ(dialog.eMouseOver->text(), QStringLiteral("330033"));
+    QTest::mouseClick(palette, Qt::LeftButton, {}, entry);
+    EXPECT_EQ(dialog.eSelected->text(), QStringLiteral("330033"));
+    EXPECT_EQ(dialog.ResultText(QDialog::Accepted), "330033");
+    EXPECT_EQ(dialog.ResultText(QDialog::Rejected), "x");
+    EXPECT_NE(palette->toolTip().indexOf(QStringLiteral("Hex: 330033")), -1);
+}
+
+TEST(ColorPickerTest, EveryPageChoosesAColourWithTheMouse) {
+    TfrmColorPickerV2 dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (int page = 0; page < dialog.PageControl1->count(); ++page) {
+        dialog.PageControl1->setCurrentIndex(page);
+        QWidget* picker = dialog.PageControl1->currentWidget();
+        dialog.eSelected->clear();
+        // Inside every field: the middle of the field left of the bar, or on the ring.
+        const int side = std::min(picker->width(), picker->height()) - 8;
+        const QPoint at = page == 5 ? QPoint(picker->width() / 2 + side * 42 / 100, picker->height() / 2)
+                                    : QPoint((picker->width() - 32) / 2, picker->height() / 2);
+        QTest::mouseClick(picker, Qt::LeftButton, {}, at);
+        EXPECT_EQ(dialog.eSelected->text().size(), 6) << page;
+    }
+}
+
+} // namespace
