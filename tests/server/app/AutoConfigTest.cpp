@@ -4,6 +4,7 @@
 #include "FirstRunFlag.h"
 #include "MediaProbeFixtures.h"
 #include "PasswordHash.h"
+#include "TableRows.h"
 #include "UserAccounts.h"
 
 #include "data/Dataset.h"
@@ -28,25 +29,11 @@ protected:
         paths = MakeAppPaths(folder.path());
     }
 
-    std::vector<std::map<std::string, std::string>> Rows(const std::string& file,
-                                                         const std::vector<std::string>& fields) {
-        platform::data::Dataset table;
-        table.LoadFromFile(folder.path() / file);
-        std::vector<std::map<std::string, std::string>> rows;
-        for (table.First(); !table.Eof(); table.Next()) {
-            std::map<std::string, std::string> row;
-            for (const auto& field : fields)
-                row[field] = table.FieldByName(field).AsString();
-            rows.push_back(row);
-        }
-        return rows;
+    auto Rows(const std::string& file, const std::vector<std::string>& fields) {
+        return wizardtest::Rows(folder.path() / file, fields);
     }
-
     std::vector<std::string> Column(const std::string& file, const std::string& field) {
-        std::vector<std::string> values;
-        for (auto& row : Rows(file, {field}))
-            values.push_back(row[field]);
-        return values;
+        return wizardtest::Column(folder.path() / file, field);
     }
 
     testsupport::TempFolder folder;

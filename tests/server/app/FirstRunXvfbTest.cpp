@@ -8,6 +8,7 @@
 #include "FormCustom.h"
 #include "MediaProbeFixtures.h"
 #include "PasswordHash.h"
+#include "TableRows.h"
 
 #include "data/Dataset.h"
 #include "desktop/ScriptedPrompts.h"
@@ -37,20 +38,7 @@ public:
     void Stop() noexcept override {}
 };
 
-std::vector<std::map<std::string, std::string>> Rows(const fs::path& file,
-                                                     const std::vector<std::string>& fields) {
-    platform::data::Dataset table;
-    // The start-up exports the catalogues as audio.xml, video.xml and image.xml.
-    table.LoadFromFile(platform::files::ResolveNoCase(file));
-    std::vector<std::map<std::string, std::string>> rows;
-    for (table.First(); !table.Eof(); table.Next()) {
-        std::map<std::string, std::string> row;
-        for (const auto& field : fields)
-            row[field] = table.FieldByName(field).AsString();
-        rows.push_back(row);
-    }
-    return rows;
-}
+using wizardtest::Rows;
 
 // Runs the event loop until `done` holds or `ms` have passed.
 bool WaitFor(const std::function<bool()>& done, int ms) {

@@ -4,6 +4,7 @@
 #include "MediaProbeFixtures.h"
 #include "QtTestMain.h"
 #include "SearchPC.h"
+#include "TableRows.h"
 
 #include "data/Dataset.h"
 #include "support/TempFolder.h"
@@ -49,12 +50,7 @@ protected:
     }
 
     std::vector<std::string> Column(const std::string& file, const std::string& field) {
-        platform::data::Dataset table;
-        table.LoadFromFile(folder.path() / file);
-        std::vector<std::string> values;
-        for (table.First(); !table.Eof(); table.Next())
-            values.push_back(table.FieldByName(field).AsString());
-        return values;
+        return wizardtest::Column(folder.path() / file, field);
     }
 
     testsupport::TempFolder folder;
