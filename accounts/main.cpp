@@ -2,6 +2,7 @@
 #include "OstrelMain.h"
 
 #include "AppPaths.h"
+#include "InterruptedSaves.h"
 #include "SingleInstance.h"
 
 #include "desktop/CrashReport.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     platform::desktop::GuardedApplication application(argc, argv, prompts);
     application.setApplicationDisplayName(QStringLiteral("User Manager"));
     InitAppPaths();
+    RemoveInterruptedSaves(AppPaths(), DataFileOwner::UserManager);
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Ostrel"), "Ostrel");
 

@@ -19,15 +19,20 @@ function(halvik_add_test name)
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# halvik_add_fuzzer(<name> SOURCES <files...> LIBS <libraries...>): a libFuzzer target,
-# built only with HALVIK_FUZZ.
+# halvik_add_fuzzer(<name> SOURCES <files...> LIBS <libraries...>): a libFuzzer target when
+# built with HALVIK_FUZZ (clang); otherwise the same code with a main that replays the target's
+# committed inputs, tests/fuzz/corpus/<name> and tests/fuzz/regressions/<name>, as a unit test.
 function(halvik_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    if(NOT HALVIK_FUZZ)
-        return()
-    endif()
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(HALVIK_FUZZ)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        return()
+    endif()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+    add_test(NAME ${name}.inputs COMMAND ${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}
+        ${CMAKE_SOURCE_DIR}/tests/fuzz/regressions/${name})
+    set_tests_properties(${name}.inputs PROPERTIES LABELS unit)
 endfunction()

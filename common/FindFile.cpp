@@ -1,9 +1,13 @@
 #include "FindFile.h"
 
 #include "MediaProbe.h"
+#include "files/FileDescriptor.h"
 #include "files/Wildcard.h"
+#include "text/Encoding.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -31,6 +35,19 @@ std::vector<std::string> SplitMasks(const std::string& masks) {
         start = end + 1;
     }
     return list;
+}
+
+// The size of `path` when it is a regular file that can be opened for reading. The type is
+// checked before opening and the open does not block, so a FIFO named like a media file (which
+// would wait for a writer for ever), a socket or a device is passed over.
+std::optional<std::uint64_t> ReadableFileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const platform::files::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 // Clears the scanner's pointer to its progress window when the scan ends, however it ends.
@@ -123,9 +140,11 @@ std::vector<const TFindFile::Entry*> TFindFile::SelectEntries(const std::string&
         if (!platform::files::MatchesMask(entry.name, mask))
             continue;
         if (!entry.sized) {
-            std::error_code error;
-            const auto size = fs::file_size(folder + entry.name, error);
-            entry.size = error ? 0 : size;
+            // Only a regular file is ever opened: a FIFO named like a media file would wait for a
+            // writer for ever.
+            struct stat info {};
+            entry.isRegular = ::stat((folder + entry.name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+            entry.size = entry.isRegular ? static_cast<std::uint64_t>(info.st_size) : 0;
             entry.sized = true;
         }
         selected.push_back(&entry);
@@ -160,7 +179,7 @@ void TFindFile::ScanFolder(const std::string& folder) {
             return;
         ++ScannedCount;
         FProgressForm->UpdateProgress(folder, entry.name, ScannedCount, AddedCount);
-        if (static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024) {
+        if (entry.isRegular && static_cast<std::int64_t>(entry.size) > std::int64_t{MinSizeKB} * 1024) {
             AddOfKind(entry.name, std::to_string(entry.size), folder);
             if (FProbes)
                 FProbes->Forget(folder + entry.name); // not taken: a duplicate, or a failed adder
@@ -189,7 +208,7 @@ void TFindFile::OfferProbes(const std::string& folder, const std::vector<const E
         return;
     for (; next < handled.size(); ++next) {
         const Entry& entry = *handled[next];
-        if (entry.isFolder || static_cast<std::int64_t>(entry.size) <= std::int64_t{MinSizeKB} * 1024)
+        if (!entry.isRegular || static_cast<std::int64_t>(entry.size) <= std::int64_t{MinSizeKB} * 1024)
             continue;
         const std::string fullPath = folder + entry.name;
         if (KnownAlready(fullPath))
@@ -234,13 +253,10 @@ void TFindFile::AddFiles(const std::vector<std::string>& paths) {
         ++ScannedCount;
         try {
             const std::string name = fs::path(path).filename().string();
-            std::ifstream file(folder + name, std::ios::binary);
-            if (!file)
-                throw std::system_error(errno, std::generic_category(), path);
-            const auto size = fs::file_size(folder + name);
-            file.close();
+            const auto size = ReadableFileSize(folder + name);
             FProgressForm->UpdateProgress(folder, name, ScannedCount, AddedCount);
-            AddOfKind(name, std::to_string(size), folder);
+            if (size)
+                AddOfKind(name, std::to_string(*size), folder);
         } catch (const std::exception&) {
             // One file that cannot be read or added does not stop the others.
         }
@@ -251,13 +267,9 @@ void TFindFile::AddFiles(const std::vector<std::string>& paths) {
 void TFindFile::AddFile(const std::string& path) {
     try {
         const fs::path file(path);
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream)
-            return;
-        const auto size = fs::file_size(file);
-        stream.close();
-        AddOfKind(file.filename().string(), std::to_string(size),
-                  WithTrailingSlash(file.parent_path().string()));
+        if (const auto size = ReadableFileSize(path))
+            AddOfKind(file.filename().string(), std::to_string(*size),
+                      WithTrailingSlash(file.parent_path().string()));
     } catch (const std::exception&) {
         // Passed over as the callers expect: the file is simply not added.
     }
@@ -281,7 +293,34 @@ void TFindFile::CollectFiles(const std::string& folder) {
     }
 }
 
+bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
+    const std::string path = folder + name;
+    if (platform::text::IsValidUtf8(path))
+        return true;
+    ++UnstorableCount;
+    if (UnstorableNames.size() < kNamedUnstorable)
+        UnstorableNames.push_back(platform::text::EscapeInvalidUtf8(path));
+    return false;
+}
+
+std::string TFindFile::UnstorableReport() const {
+    if (UnstorableCount == 0)
+        return "";
+    std::string report = std::to_string(UnstorableCount) +
+                         (UnstorableCount == 1 ? " file was" : " files were") +
+                         " left out because the name is not valid UTF-8. Rename ";
+    report += UnstorableCount == 1 ? "it" : "them";
+    report += " and add again:";
+    for (const auto& name : UnstorableNames)
+        report += "\n" + name;
+    if (static_cast<std::size_t>(UnstorableCount) > UnstorableNames.size())
+        report += "\n...";
+    return report;
+}
+
 void TFindFile::AddOfKind(const std::string& name, const std::string& size, const std::string& folder) {
+    if (!IsStorableName(name, folder))
+        return;
     switch (FileKind) {
     case kAudio: AddAudioFile(name, size, folder); break;
     case kVideo: AddVideoFile(name, size, folder); break;

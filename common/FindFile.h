@@ -71,6 +71,13 @@ public:
     std::int32_t MinSizeKB = 0;
     std::int32_t ScannedCount = 0;
     std::int32_t AddedCount = 0;
+    // Files left out because their path is not valid UTF-8 (it could not be stored and opened
+    // again): how many, and the first kNamedUnstorable of them with their odd bytes escaped.
+    static constexpr std::size_t kNamedUnstorable = 5;
+    std::int32_t UnstorableCount = 0;
+    std::vector<std::string> UnstorableNames;
+    // What the user is told about those files; empty when there were none.
+    std::string UnstorableReport() const;
 
     // Makes the progress window of Execute and AddFiles.
     ScanProgressFactory ProgressFactory = CreateSilentScanProgress;
@@ -82,6 +89,7 @@ private:
         bool isFolder = false;
         bool isLink = false;
         bool sized = false; // size read (only entries that a mask picks are)
+        bool isRegular = false; // a FIFO, socket or device is never opened
     };
 
     std::vector<Entry> ListFolder(const std::string& folder) const;
@@ -95,7 +103,7 @@ private:
     bool IsDuplicate(const std::string& fullPath);
     bool KnownAlready(const std::string& fullPath); // the duplicate test without side effects
     void MakeKnownPaths();
-    void AddKnownPath(const std::string& storedPath);
+    bool IsStorableName(const std::string& name, const std::string& folder);
     void NoteAdded(const std::string& storedPath); // after the row's post
     unsigned AttributeMask() const;
 
@@ -106,13 +114,12 @@ private:
     ScanProgress* FProgressForm = nullptr; // the window while a scan runs
     std::unique_ptr<ProbeAhead> FProbes;    // the probes ahead of the adders while a scan runs
 
-    // The FullPath of every row, case-folded, so that the duplicate test of each file needs no
-    // pass over the table; current while DataSet stays at `generation`.
+    // The FullPath of every row, so that the duplicate test of each file needs no pass over the
+    // table; current while DataSet stays at `generation`.
     struct KnownPaths {
         const platform::data::Dataset* of = nullptr;
         std::uint64_t generation = 0;
-        std::unordered_set<std::string> folded;
-        std::vector<std::string> unfoldable; // not UTF-8: compared one by one
+        std::unordered_set<std::string> paths;
     };
     KnownPaths FKnownPaths;
 };

@@ -1,7 +1,6 @@
 #include "FindFile.h"
 
 #include "MediaProbe.h"
-#include "text/CaseFold.h"
 #include "text/Encoding.h"
 
 #include <algorithm>
@@ -30,42 +29,28 @@ std::string WithoutLeadingSlash(const std::string& folder) {
 
 } // namespace
 
-void TFindFile::AddKnownPath(const std::string& storedPath) {
-    // Folding a valid string gives one spelling per case-blind match; other bytes fold as
-    // replacement characters when compared, so those paths are compared as they are.
-    if (platform::text::IsValidUtf8(storedPath))
-        FKnownPaths.folded.insert(platform::text::FoldCase(storedPath));
-    else
-        FKnownPaths.unfoldable.push_back(storedPath);
-}
-
 void TFindFile::MakeKnownPaths() {
     FKnownPaths = {};
     DataSet->FieldByName("FullPath"); // a table without the column fails as a search would
     const std::size_t column = *DataSet->FieldIndex("FullPath");
     for (const auto& row : DataSet->Rows())
-        AddKnownPath(std::string(row.StoredValue(column)));
+        FKnownPaths.paths.emplace(row.StoredValue(column));
     FKnownPaths.of = DataSet;
     FKnownPaths.generation = DataSet->Generation();
 }
 
+// The exact path: names that differ only in case are two files here.
 bool TFindFile::IsDuplicate(const std::string& fullPath) {
     if (!CheckDupes)
         return false;
-    platform::data::LocateOptions options;
-    options.caseInsensitive = true;
-    // A filter hides rows from the test, and only the table can fold what is not UTF-8.
-    if (DataSet->Filtered() || !platform::text::IsValidUtf8(fullPath))
-        return DataSet->Locate("FullPath", fullPath, options);
+    if (DataSet->Filtered()) // a filter hides rows from the test
+        return DataSet->Locate("FullPath", fullPath, {});
     const auto state = DataSet->CurrentState();
     if (state == platform::data::Dataset::State::Edit || state == platform::data::Dataset::State::Insert)
         DataSet->Post(); // as a search would
     if (FKnownPaths.of != DataSet || FKnownPaths.generation != DataSet->Generation())
         MakeKnownPaths();
-    if (FKnownPaths.folded.contains(platform::text::FoldCase(fullPath)))
-        return true;
-    return std::any_of(FKnownPaths.unfoldable.begin(), FKnownPaths.unfoldable.end(),
-                       [&](const std::string& path) { return platform::text::EqualsIgnoreCase(path, fullPath); });
+    return FKnownPaths.paths.contains(fullPath);
 }
 
 bool TFindFile::KnownAlready(const std::string& fullPath) {
@@ -83,7 +68,7 @@ bool TFindFile::KnownAlready(const std::string& fullPath) {
 void TFindFile::NoteAdded(const std::string& storedPath) {
     // This post alone since the set was made: the set stays current with the new path.
     if (FKnownPaths.of == DataSet && DataSet->Generation() == FKnownPaths.generation + 1) {
-        AddKnownPath(storedPath);
+        FKnownPaths.paths.insert(storedPath);
         ++FKnownPaths.generation;
     } else {
         FKnownPaths.of = nullptr;

@@ -224,6 +224,16 @@ std::string DecodeTextFrame(std::string_view frame) {
         return {};
     const auto encoding = static_cast<unsigned char>(frame.front());
     frame.remove_prefix(1);
-    const std::string text = encoding == 1 ? DecodeUtf16(frame) : Latin1(frame);
+    const std::string decoded = encoding == 1 ? DecodeUtf16(frame) : Latin1(frame);
+    // Control characters have no place in a title or a name, and XML files cannot hold them:
+    // line breaks and tabs part words as a space, the others go.
+    std::string text;
+    text.reserve(decoded.size());
+    for (const char c : decoded) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            text += ' ';
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7F')
+            text += c;
+    }
     return std::string(Trim(text));
 }

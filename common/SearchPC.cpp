@@ -37,10 +37,6 @@ TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch se
       FPaths(paths) {
     const bool optionsVariant = variant == SearchPCVariant::Options;
     setWindowTitle(QStringLiteral("Search Computer"));
-    if (optionsVariant)
-        setFixedSize(338, 217);
-    else
-        setFixedSize(312, 196);
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* lookIn = new QLabel(QStringLiteral("Look In:"), options);
@@ -87,6 +83,8 @@ TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch se
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(options);
     layout->addLayout(buttons);
+    // The designed size, grown where the font needs more: no caption is ever cut.
+    setFixedSize(sizeHint().expandedTo(optionsVariant ? QSize(338, 217) : QSize(312, 196)));
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     if (optionsVariant) {

@@ -25,3 +25,10 @@ void AutoSizeColumnWidths(std::vector<GridColumn>& columns, const GridFrame& fra
 }
 
 int DisplayWidthChars(int fieldWidthChars) { return std::min(fieldWidthChars, 30); }
+
+int ColumnPixelWidth(int fieldWidthChars, const TCellMetrics& metrics, int titlePixels) {
+    const int shown = DisplayWidthChars(fieldWidthChars);
+    const int perChar = shown == fieldWidthChars ? std::max(metrics.AverageCharPixels, metrics.DigitPixels)
+                                                 : metrics.AverageCharPixels;
+    return std::max(shown * perChar + metrics.CellMargins, titlePixels);
+}

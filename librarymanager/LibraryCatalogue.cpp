@@ -3,6 +3,7 @@
 #include "FileTypes.h"
 #include "ResourceExport.h"
 
+#include "files/FileUpdateLock.h"
 #include "files/PathNames.h"
 
 std::string CatalogueFileName(int fileKind) {
@@ -54,7 +55,11 @@ void LibraryCatalogue::Close() noexcept {
 bool LibraryCatalogue::Save() {
     if (!FData.Active() || (FData.ChangeCount() == 0 && !FEmptied))
         return false;
-    FData.SaveToFile(platform::files::ResolveNoCase(FFileName));
+    const auto path = platform::files::ResolveNoCase(FFileName);
+    // Held for the save: other programs' saves of the file wait, and leftovers of interrupted
+    // saves go.
+    const platform::files::FileUpdateLock lock(path);
+    FData.SaveToFile(path);
     FEmptied = false;
     return true;
 }

@@ -31,6 +31,17 @@ bool ConfirmYes(platform::desktop::Prompts& prompts, const std::string& question
     return prompts.Message(request) == Button::Yes;
 }
 
+// Tells the user which files the scan had to leave out, if any.
+void ReportLeftOut(platform::desktop::Prompts& prompts, const TFindFile& scanner) {
+    const std::string report = scanner.UnstorableReport();
+    if (report.empty())
+        return;
+    MessageRequest request;
+    request.text = report;
+    request.kind = MessageKind::Warning;
+    prompts.Message(request);
+}
+
 } // namespace
 
 void TfrmShelvorMain::RunFolderSearch(const SearchRequest& request) {
@@ -46,6 +57,7 @@ void TfrmShelvorMain::RunFolderSearch(const SearchRequest& request) {
     scanner.ProgressLabel = request.ProgressLabel;
     scanner.ProgressFactory = FScanProgressFactory;
     scanner.Execute();
+    ReportLeftOut(FPrompts, scanner);
 }
 
 void TfrmShelvorMain::miSearchComputer1Click() {
@@ -94,6 +106,7 @@ void TfrmShelvorMain::miAddFile1Click() {
                 scanner.AddFile(chosen.front());
             else
                 scanner.AddFiles(chosen);
+            ReportLeftOut(FPrompts, scanner);
             cdsLib().Last();
             SaveLibrary();
         }

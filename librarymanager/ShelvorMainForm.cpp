@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
@@ -119,21 +120,21 @@ void TfrmShelvorMain::BuildControls() {
     SoundLevel->setToolTip(QStringLiteral("Volume"));
     SoundLevel->setRange(0, platform::media::kFullVolume);
     SoundLevel->setMaximumWidth(120);
-    auto makeButton = [](const char* caption, const char* hint) {
-        auto* button = new QPushButton(QString::fromLatin1(caption));
+    // The platform's own media symbols, so the buttons look like every other player's.
+    auto makeButton = [this](QStyle::StandardPixmap icon, const char* hint) {
+        auto* button = new QPushButton(style()->standardIcon(icon), QString());
         button->setToolTip(QString::fromLatin1(hint));
+        button->setAccessibleName(QString::fromLatin1(hint));
         return button;
     };
-    bbPrior = makeButton("|<", "Prior file");
-    bbPlay = makeButton(">", "Play");
-    BitBtn8 = makeButton("||", "Pause");
-    BitBtn7 = makeButton("[]", "Stop");
-    bbNext = makeButton(">|", "Next file");
+    bbPrior = makeButton(QStyle::SP_MediaSkipBackward, "Prior file");
+    bbPlay = makeButton(QStyle::SP_MediaPlay, "Play");
+    BitBtn8 = makeButton(QStyle::SP_MediaPause, "Pause");
+    BitBtn7 = makeButton(QStyle::SP_MediaStop, "Stop");
+    bbNext = makeButton(QStyle::SP_MediaSkipForward, "Next file");
     auto* playerBar = new QHBoxLayout;
-    for (QPushButton* button : {bbPrior, bbPlay, BitBtn8, BitBtn7, bbNext}) {
-        button->setFixedWidth(32);
+    for (QPushButton* button : {bbPrior, bbPlay, BitBtn8, BitBtn7, bbNext})
         playerBar->addWidget(button);
-    }
     playerBar->addWidget(DSTrackBar1, 1);
     playerBar->addWidget(SoundLevel);
 

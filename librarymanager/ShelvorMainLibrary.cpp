@@ -13,9 +13,11 @@
 #include "data/IniFile.h"
 #include "desktop/WindowPlacement.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -118,11 +120,24 @@ void TfrmShelvorMain::LoadSelectedLibrary() {
 
 void TfrmShelvorMain::SetupFieldLabels() {
     FModel->SetDisplayLabel("ROW_ID", QStringLiteral("#"));
-    const int charWidth = dbgLib->fontMetrics().averageCharWidth();
+    // Measured in the grid's own font and style, so that a four-digit year shows whole.
+    const QFontMetrics cells = dbgLib->fontMetrics();
+    TCellMetrics metrics;
+    metrics.AverageCharPixels = cells.averageCharWidth();
+    metrics.DigitPixels = cells.horizontalAdvance(QLatin1Char('0'));
+    const int textMargin = dbgLib->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbgLib) + 1;
+    metrics.CellMargins = 2 * textMargin + 2;
+    QFont titleFont = dbgLib->horizontalHeader()->font();
+    titleFont.setBold(true); // a sorted column's title is bold
+    const QFontMetrics titles(titleFont);
+    const int titleMargins = 2 * dbgLib->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, dbgLib) +
+                             dbgLib->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, dbgLib);
     for (std::size_t index = 0; index < cdsLib().FieldCount(); ++index) {
         const auto& def = cdsLib().FieldDefAt(index);
-        const int chars = DisplayWidthChars(def.width.value_or(10));
-        dbgLib->setColumnWidth(static_cast<int>(index), chars * charWidth + 8);
+        const int column = static_cast<int>(index);
+        const QString title = FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        dbgLib->setColumnWidth(column, ColumnPixelWidth(def.width.value_or(10), metrics,
+                                                        titles.horizontalAdvance(title) + titleMargins));
     }
 }
 

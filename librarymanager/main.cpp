@@ -2,6 +2,7 @@
 #include "ShelvorProgram.h"
 
 #include "AppPaths.h"
+#include "InterruptedSaves.h"
 #include "SingleInstance.h"
 
 #include "desktop/CrashReport.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     platform::desktop::GuardedApplication application(argc, argv, prompts);
     application.setApplicationDisplayName(QStringLiteral("Media Library"));
     InitAppPaths();
+    RemoveInterruptedSaves(AppPaths(), DataFileOwner::LibraryManager);
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Shelvor"), "Shelvor");
 

@@ -121,7 +121,7 @@ void ReadXmlFile(RowBlock& block, Datapacket& packet) {
 } // namespace
 
 Datapacket ParseDatapacket(std::string bytes) {
-    if (!text::IsValidUtf8(bytes)) bytes = text::Cp1252ToUtf8(bytes);
+    if (!text::IsValidUtf8(bytes)) bytes = text::DecodeText(bytes); // no copy of a valid file
     // The rows keep the parsed bytes as their text.
     auto block = std::make_shared<RowBlock>(std::move(bytes));
     Datapacket packet;

@@ -1,5 +1,6 @@
 #include "data/Datapacket.h"
 #include "data/DatapacketText.h"
+#include "text/Encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,8 @@ constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
 
 // The most bytes one value byte can become ("&quot;", "&#127;").
 constexpr std::size_t kMaxEscapedByte = 6;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+constexpr std::uint64_t kHighBits = packet_text::kOnes * 0x80;
 
 char* Put(char* out, std::string_view text) noexcept {
     std::memcpy(out, text.data(), text.size());
@@ -34,7 +37,10 @@ char* PutEscapedByte(char* out, unsigned char c) noexcept {
     case '<': return Put(out, "&lt;");
     case '>': return Put(out, "&gt;");
     case '"': return Put(out, "&quot;");
-    default:
+    case '\t':
+    case '\n':
+    case '\r':
+    case 0x7F:
         *out++ = '&';
         *out++ = '#';
         if (c >= 100) *out++ = char('0' + c / 100);
@@ -42,7 +48,52 @@ char* PutEscapedByte(char* out, unsigned char c) noexcept {
         *out++ = char('0' + c % 10);
         *out++ = ';';
         return out;
+    default: // other controls cannot stand in XML 1.0 text, even as references
+        return Put(out, kReplacement);
     }
+}
+
+// A character below U+10000 as UTF-8.
+char* PutUtf8(char* out, char32_t cp) noexcept {
+    if (cp < 0x800) {
+        *out++ = char(0xC0 | (cp >> 6));
+    } else {
+        *out++ = char(0xE0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *out++ = char(0x80 | (cp & 0x3F));
+    return out;
+}
+
+// Where a write has got to in its output and its input. Passed by value: pointers held in
+// references would have to be reloaded after every byte written through `out`.
+struct Cursor {
+    char* out;
+    const char* in;
+};
+
+// Writes the character that starts at `at.in` (a byte above 0x7F). Characters XML 1.0 cannot
+// carry (surrogates, U+FFFE, U+FFFF) become U+FFFD; a byte that is not UTF-8 is written as the
+// character the reader would take it for (Windows-1252).
+Cursor PutNonAscii(Cursor at, const char* end) noexcept {
+    const char* in = at.in;
+    const auto byte = [in](std::size_t i) { return static_cast<unsigned char>(in[i]); };
+    const std::size_t available = std::size_t(end - in);
+    if (available >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF && (byte(2) & 0xC0) == 0x80)
+        return {Put(at.out, kReplacement), in + 3};
+    const std::size_t length = text::Utf8SequenceLength(std::string_view(in, available));
+    if (length == 0)
+        return {PutUtf8(at.out, text::Cp1252CodePoint(byte(0))), in + 1};
+    if (length == 3 && byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE)
+        return {Put(at.out, kReplacement), in + 3};
+    return {Put(at.out, std::string_view(in, length)), in + length};
+}
+
+inline Cursor PutCharacter(Cursor at, const char* end) noexcept {
+    const auto c = static_cast<unsigned char>(*at.in);
+    if (c < 0x80)
+        return {PutEscapedByte(at.out, c), at.in + 1};
+    return PutNonAscii(at, end);
 }
 
 // Writes `value` escaped at `out`, which has room for kMaxEscapedByte bytes per value byte.
@@ -53,16 +104,22 @@ char* PutEscaped(char* out, std::string_view value) noexcept {
     while (end - in >= 8) {
         std::uint64_t word;
         std::memcpy(&word, in, 8);
-        if (!packet_text::HasSpecialByte(word)) {
+        if (!packet_text::HasSpecialByte(word) && !(word & kHighBits)) {
             std::memcpy(out, &word, 8);
             out += 8;
             in += 8;
             continue;
         }
-        for (int i = 0; i < 8; ++i) out = PutEscapedByte(out, static_cast<unsigned char>(*in++));
+        Cursor at{out, in};
+        for (const char* stop = in + 8; at.in < stop;) // a character may end past `stop`
+            at = PutCharacter(at, end);
+        out = at.out;
+        in = at.in;
     }
-    while (in < end) out = PutEscapedByte(out, static_cast<unsigned char>(*in++));
-    return out;
+    Cursor at{out, in};
+    while (at.in < end)
+        at = PutCharacter(at, end);
+    return at.out;
 }
 
 // The file's bytes, written through a cursor into room made ahead: appending piece by piece

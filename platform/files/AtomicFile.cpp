@@ -2,10 +2,11 @@
 
 #include "files/ErrnoError.h"
 #include "files/FileDescriptor.h"
+#include "files/SaveTemporaries.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -13,12 +14,23 @@
 namespace platform::files {
 namespace {
 
-std::string TemporaryNameFor(const std::filesystem::path& path) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const auto token = random();
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(token));
-    return "." + path.filename().string() + suffix;
+// Creates the temporary file of a save and holds its flock, which tells a clean-up that the
+// save is alive. A clean-up may have taken the name between create and lock; then try another.
+FileDescriptor CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+    for (;;) {
+        temporary = TemporaryPathFor(path);
+        FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.get() < 0)
+            throw ErrnoError("cannot create", temporary);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                return fd; // a file system without flock: nothing to tell a clean-up with
+            continue;      // a clean-up holds it and removes it
+        }
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0 || info.st_nlink > 0)
+            return fd;
+    }
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
@@ -49,19 +61,17 @@ mode_t ModeFor(const std::filesystem::path& path, std::optional<std::filesystem:
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::optional<std::filesystem::perms> mode) {
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const auto temporary = folder / TemporaryNameFor(path);
     const mode_t permissions = ModeFor(path, mode);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        throw ErrnoError("cannot create", temporary);
+    std::filesystem::path temporary;
+    FileDescriptor fd = CreateTemporary(path, temporary);
     try {
         WriteAll(fd.get(), bytes, temporary);
         if (::fchmod(fd.get(), permissions) != 0)
             throw ErrnoError("cannot set the mode of", temporary);
         if (::fsync(fd.get()) != 0)
             throw ErrnoError("cannot flush", temporary);
-        if (!fd.Close())
-            throw ErrnoError("cannot close", temporary);
+        // Renamed while still open: closing would drop the flock that keeps a clean-up away.
+        // The fsync above has already reported any write error a close could show.
         if (::rename(temporary.c_str(), path.c_str()) != 0)
             throw ErrnoError("cannot replace", path);
     } catch (...) {

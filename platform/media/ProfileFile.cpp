@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 #include <numeric>
@@ -67,7 +68,9 @@ AudioSettings ReadAudio(const pugi::xml_node& stream) {
     audio.sampleRate = static_cast<int>(Number(format, "nSamplesPerSec"));
     if (audio.channels < 1 || audio.channels > 2 || audio.sampleRate < 8000 || audio.sampleRate > 48000)
         Reject("audio format cannot be encoded");
-    audio.bitRate = StreamBitRate(stream, Number(format, "nAvgBytesPerSec") * 8);
+    // A rate too large to count in bits is no usable rate.
+    const long long bytesPerSecond = Number(format, "nAvgBytesPerSec");
+    audio.bitRate = StreamBitRate(stream, bytesPerSecond >= 0 && bytesPerSecond <= LLONG_MAX / 8 ? bytesPerSecond * 8 : 0);
     if (audio.bitRate < kLowestAudioBitRate)
         audio.bitRate = kLowestAudioBitRate;
     return audio;
@@ -82,7 +85,8 @@ VideoSettings ReadVideo(const pugi::xml_node& stream) {
         Reject("video codec cannot be encoded");
     VideoSettings video;
     video.width = static_cast<int>(Number(bitmap, "biWidth"));
-    video.height = static_cast<int>(std::llabs(Number(bitmap, "biHeight")));
+    const long long height = Number(bitmap, "biHeight"); // negative: a top-down bitmap
+    video.height = height == LLONG_MIN ? 0 : static_cast<int>(std::llabs(height));
     if (video.width < 16 || video.height < 16 || video.width > 4096 || video.height > 4096)
         Reject("video size cannot be encoded");
     const auto frameTime = Number(info, "AvgTimePerFrame");

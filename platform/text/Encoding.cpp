@@ -12,10 +12,40 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-} // namespace
+// The length of the valid UTF-8 sequence at `i` (a lead byte above 0x7F), 0 when invalid.
+std::size_t SequenceLength(std::string_view bytes, std::size_t i) noexcept {
+    const auto c = static_cast<std::uint8_t>(bytes[i]);
+    std::size_t extra;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + extra >= bytes.size())
+        return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<std::uint8_t>(bytes[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
 
-bool IsValidUtf8(std::string_view bytes) noexcept {
-    std::size_t i = 0;
+// The length of the longest prefix of `bytes` that is valid UTF-8, from `i` on.
+std::size_t ValidUtf8Prefix(std::string_view bytes, std::size_t i = 0) noexcept {
     const std::size_t n = bytes.size();
     while (i < n) {
         // Most text is ASCII: step over it eight bytes at a time.
@@ -28,40 +58,41 @@ bool IsValidUtf8(std::string_view bytes) noexcept {
         }
         if (i >= n)
             break;
-        const auto c = static_cast<std::uint8_t>(bytes[i]);
-        if (c < 0x80) {
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
-        std::size_t extra;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<std::uint8_t>(bytes[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
+        const std::size_t length = SequenceLength(bytes, i);
+        if (length == 0)
+            return i;
+        i += length;
     }
-    return true;
+    return n;
+}
+
+void AppendCp1252(std::string& out, char ch) {
+    if (static_cast<std::uint8_t>(ch) < 0x80)
+        out += ch;
+    else
+        AppendUtf8(out, Cp1252CodePoint(static_cast<std::uint8_t>(ch)));
+}
+
+} // namespace
+
+char32_t Cp1252CodePoint(unsigned char c) noexcept {
+    if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0)
+        return kCp1252High[c - 0x80];
+    return c;
+}
+
+std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
+    if (bytes.empty())
+        return 0;
+    return static_cast<std::uint8_t>(bytes[0]) < 0x80 ? 1 : SequenceLength(bytes, 0);
+}
+
+bool IsValidUtf8(std::string_view bytes) noexcept {
+    return ValidUtf8Prefix(bytes) == bytes.size();
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -85,23 +116,47 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else if (c < 0xA0 && kCp1252High[c - 0x80] != 0) {
-            AppendUtf8(out, kCp1252High[c - 0x80]);
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
+    for (const char ch : bytes)
+        AppendCp1252(out, ch);
     return out;
 }
 
 std::string DecodeText(std::string_view bytes) {
-    if (IsValidUtf8(bytes))
+    std::size_t valid = ValidUtf8Prefix(bytes);
+    if (valid == bytes.size())
         return std::string(bytes);
-    return Cp1252ToUtf8(bytes);
+    // Only the bytes that are not UTF-8 are read as Windows-1252: one stray byte in a file
+    // must not change every other text in it.
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        out.append(bytes.substr(i, valid - i));
+        if (valid == bytes.size())
+            break;
+        AppendCp1252(out, bytes[valid]);
+        i = valid + 1;
+        valid = ValidUtf8Prefix(bytes, i);
+    }
+    return out;
+}
+
+std::string EscapeInvalidUtf8(std::string_view bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t valid = ValidUtf8Prefix(bytes, i);
+        out.append(bytes.substr(i, valid - i));
+        if (valid == bytes.size())
+            break;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const auto c = static_cast<std::uint8_t>(bytes[valid]);
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+        i = valid + 1;
+    }
+    return out;
 }
 
 std::size_t Utf8Length(std::string_view s) noexcept {

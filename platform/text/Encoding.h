@@ -12,8 +12,19 @@ bool IsValidUtf8(std::string_view bytes) noexcept;
 
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-// The bytes of a text file as UTF-8: unchanged when valid UTF-8, else decoded as Windows-1252.
+// The character a Windows-1252 byte stands for.
+char32_t Cp1252CodePoint(unsigned char byte) noexcept;
+
+// The length of the valid UTF-8 sequence that `bytes` starts with (1 for ASCII), 0 when the
+// first bytes are not valid UTF-8 or `bytes` is empty.
+std::size_t Utf8SequenceLength(std::string_view bytes) noexcept;
+
+// The bytes of a text file as UTF-8: valid UTF-8 sequences stay as they are, and each byte that
+// is not part of one is decoded as Windows-1252 on its own.
 std::string DecodeText(std::string_view bytes);
+
+// `bytes` for showing: valid UTF-8 as it is, every other byte as "\xHH".
+std::string EscapeInvalidUtf8(std::string_view bytes);
 
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t codePoint);

@@ -81,6 +81,8 @@ std::string Component::StyleDeclarations(Placement placement) const {
         style += "z-index:" + std::to_string(zIndex_) + ";";
     if (!fontColor_.empty())
         style += "color:" + SafeCssValue(fontColor_) + ";";
+    if (!backgroundColor_.empty())
+        style += "background-color:" + SafeCssValue(backgroundColor_) + ";";
     if (borderWidth_ > 0) {
         style += "border:" + std::to_string(borderWidth_) + "px solid " +
                  (borderColor_.empty() ? std::string("black") : SafeCssValue(borderColor_)) + ";";

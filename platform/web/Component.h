@@ -52,6 +52,9 @@ public:
     void SetCssClass(std::string css) { cssClass_ = std::move(css); }
     const std::string& FontColor() const noexcept { return fontColor_; }
     void SetFontColor(std::string colour) { fontColor_ = std::move(colour); }
+    // A CSS colour for the element's background; empty keeps the browser's.
+    const std::string& BackgroundColor() const noexcept { return backgroundColor_; }
+    void SetBackgroundColor(std::string colour) { backgroundColor_ = std::move(colour); }
     const std::string& BorderColor() const noexcept { return borderColor_; }
     void SetBorderColor(std::string colour) { borderColor_ = std::move(colour); }
     int BorderWidth() const noexcept { return borderWidth_; }
@@ -95,7 +98,7 @@ private:
     bool enabled_ = true;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int zIndex_ = 0;
-    std::string cssClass_, fontColor_, borderColor_, hint_;
+    std::string cssClass_, fontColor_, backgroundColor_, borderColor_, hint_;
     int borderWidth_ = 0;
     bool hostedInCell_ = false;
     Component* host_ = nullptr;

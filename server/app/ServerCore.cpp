@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "CategoryLists.h"
 #include "DataFileExport.h"
+#include "InterruptedSaves.h"
 #include "StartupStep.h"
 #include "TempMediaFiles.h"
 
@@ -19,6 +20,7 @@ ServerCore::~ServerCore() {
 }
 
 void ServerCore::PrepareProgramFolder() {
+    RemoveInterruptedSaves(AppPaths(), DataFileOwner::Server);
     ExportDataFiles(AppPaths());
     ClearTempMediaFiles();
 }

@@ -4,6 +4,8 @@
 #include "data/IniFile.h"
 #include "data/IniSettings.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kSection = "Trelk";
@@ -62,4 +64,16 @@ void TUserSettings::SavePreferences() {
 
 void TUserSettings::SaveColorProfile() {
     platform::data::IniFile(FIniFileName).WriteString(kSection, "ColorProfile", ColorProfile);
+}
+
+int UsableThumbSize(int stored) noexcept {
+    return std::clamp(stored, 16, 1024);
+}
+
+int UsableJpegQuality(int stored) noexcept {
+    return std::clamp(stored, 1, 100);
+}
+
+int UsableSnapshotSize(int stored) noexcept {
+    return std::clamp(stored, 0, 8192);
 }

@@ -63,3 +63,10 @@ public:
     bool RepeatAll = true;
     bool Shuffle = false;
 };
+
+// The picture settings as the pages use them. The settings page stores what the user typed;
+// a page clamps it to what it can make: thumbnails 16..1024 pixels, JPEG quality 1..100,
+// snapshot sizes 0..8192 pixels (0: the screen's own size).
+int UsableThumbSize(int stored) noexcept;
+int UsableJpegQuality(int stored) noexcept;
+int UsableSnapshotSize(int stored) noexcept;

@@ -3,32 +3,13 @@
 // session close: one entry per user name, reused by the user's next sign-in and never removed,
 // so an entry and the personal stream hanging off it live until the process ends.
 
-#include "OwnedThread.h"
-
-#include "data/DataValue.h"
+#include "ClientObject.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-namespace platform::web {
-class Session;
-}
-
-class ClientObject {
-public:
-    bool FInUse = false;
-    std::int32_t FPort = 0;
-    platform::data::DateTimeValue FLoginTime{};
-    std::string FClientIP;  // at most 20 characters
-    std::string FUserName;  // at most 50 characters, as typed at sign-in
-    // The session holding the entry; cleared under the list's lock by the session's close
-    // before the session is freed.
-    platform::web::Session* FSession = nullptr;
-    std::shared_ptr<OwnedThread> FStationThread;  // the personal stream, once started
-};
 
 class ClientList {
 public:
@@ -51,3 +32,24 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ClientObject>> entries_;
 };
+
+// Who signs in, for the entry they take.
+struct ClientSignIn {
+    std::string userName;  // as typed
+    std::string clientIP;
+    std::int32_t port = 0;
+    platform::web::Session* session = nullptr;
+};
+
+struct TakenEntry {
+    ClientObject& entry;
+    std::string previousUser;  // the entry's user before (empty for a new entry)
+};
+
+// Under the list's lock: the first entry that is free or carries the user's name (ignoring
+// case), else a new one, marked in use and filled for `who`.
+TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who);
+
+// Under the list's lock: frees `entry` when `session` still holds it, and asks its personal
+// stream to stop. An entry a later sign-in has taken over is left to that session.
+void ReleaseClientEntry(ClientList& list, ClientObject& entry, const platform::web::Session* session);

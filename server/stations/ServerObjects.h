@@ -5,10 +5,19 @@
 
 #include "ClientList.h"
 #include "PlaylistObj.h"
+#include "StationGraphWriter.h"
 #include "StationThreadList.h"
+
+#include <memory>
 
 struct ServerObjects {
     StationThreadList StationThreads;
     ClientList Clients;
     TPlaylistObj Catalogues;
+    // Where stations and personal streams get their graphs (the real writer; tests put a fake
+    // or a loopback-bound one), and how often they poll.
+    std::shared_ptr<IStationGraphFactory> Graphs = std::make_shared<WriterGraphFactory>();
+    StationTimings Timings;
+
+    StationRuntime Runtime() { return {Graphs, &Catalogues, Timings}; }
 };

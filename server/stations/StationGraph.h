@@ -29,6 +29,9 @@ public:
     virtual void RenderFile(const std::string& storedPath) = 0;
     virtual void Run() = 0;
     virtual void Stop() = 0;
+    // The writer takes `userName`'s streaming profiles from Users.xml again, with no custom
+    // profile in use until the next file chooses.
+    virtual void ReloadUserProfile(const std::string& /*userName*/) {}
     // A capture graph's tuner and crossbars, when the device has them.
     virtual ITvTuner* Tuner() { return nullptr; }
     virtual ICrossbar* VideoCrossbar() { return nullptr; }

@@ -88,6 +88,14 @@ void WriterFileGraph::Stop() {
     Clear();
 }
 
+void WriterFileGraph::ReloadUserProfile(const std::string& userName) {
+    FStation.FProfile->FUserName = userName;
+    FStation.FProfile->LoadProfile();
+    FStation.FCurrentFile.clear();
+    FStation.FCurrentIndex = 0;
+    FStation.FUseCustomProfile = false;
+}
+
 std::unique_ptr<IStationGraph> WriterGraphFactory::CreateFileGraph(
     const GraphRequest& request, std::function<void()> trackEnded) {
     return std::make_unique<WriterFileGraph>(request, std::move(trackEnded), FBindAddress);

@@ -24,6 +24,7 @@ public:
     void RenderFile(const std::string& storedPath) override;
     void Run() override {}  // the writer runs from its activation on
     void Stop() override;
+    void ReloadUserProfile(const std::string& userName) override;
 
 private:
     TStationObject FStation;

@@ -83,6 +83,8 @@ bool TStationThread::ServeOnePass() {
     SleepOnePoll();
     if (FStopRequest.exchange(false))
         StopStation();
+    if (FRestartRequest.exchange(false))
+        StartStation();
     if (FPlayFileRequest.exchange(false))
         PlayRequestedFile();
     if (FStopGraphRequest.exchange(false)) {

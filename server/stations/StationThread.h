@@ -60,6 +60,9 @@ public:
     std::atomic<bool> FPlayRequest{false};
     std::atomic<bool> FNextRequest{false};
     std::atomic<bool> FPriorRequest{false};
+    // Served after a stop: builds the station again from the record (a personal stream taken
+    // over by another user moves to that user's port).
+    std::atomic<bool> FRestartRequest{false};
     // Status and play modes.
     std::atomic<bool> FStopped{false};
     std::atomic<bool> FFromLibrary{false};

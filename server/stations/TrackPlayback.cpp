@@ -4,6 +4,8 @@
 
 #include "StationThread.h"
 
+#include "LibrarySort.h"
+
 #include "DiscHelpers.h"
 
 #include "text/CaseFold.h"
@@ -27,22 +29,6 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
     if (text.empty() || error != std::errc{} || rest != end)
         return std::nullopt;
     return value;
-}
-
-std::vector<platform::data::SortKey> SortKeysOf(std::string_view fieldNames) {
-    std::vector<platform::data::SortKey> keys;
-    while (!fieldNames.empty()) {
-        const auto end = fieldNames.find(';');
-        auto name = fieldNames.substr(0, end);
-        while (!name.empty() && name.front() == ' ')
-            name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ')
-            name.remove_suffix(1);
-        if (!name.empty())
-            keys.push_back({std::string(name)});
-        fieldNames = end == std::string_view::npos ? std::string_view{} : fieldNames.substr(end + 1);
-    }
-    return keys;
 }
 
 std::string CurrentFullPath(platform::data::Dataset& library) {
@@ -99,7 +85,7 @@ HResult TStationThread::LoadStationContentLocked() {
                                              station.FLibrary);
                 auto& library = station.FLibrary;
                 if (library.Active()) {
-                    const auto keys = SortKeysOf(FLibraryIndexFields);
+                    const auto keys = LibrarySortKeys(FLibraryIndexFields);
                     if (keys.empty()) {
                         library.SetIndexName("");
                     } else {

@@ -3,9 +3,12 @@
 #include "AccessList.h"
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "DataModule.h"
+#include "LocalIP.h"
 #include "ServerSettings.h"
 #include "ServerSettingsCache.h"
-#include "StartForm.h"
+#include "pages/FormMain.h"
+#include "pages/WapMain.h"
 
 #include "data/IniFile.h"
 #include "net/ClientAddress.h"
@@ -29,8 +32,11 @@ std::string ReadCertificatePassword() {
 } // namespace
 
 TIWServerController::TIWServerController(ConnectionCounter& connections, ServerObjects& shared)
-    : FConnections(connections), FShared(shared) {
+    : FConnections(connections), FShared(shared), FCatalogues(AppPaths().AppPath),
+      // Every new session asks for the public address; one lookup serves a minute of them.
+      FPublicHost([] { return TServerSettings(true).ServerURL; }) {
     const TServerSettings settings(false);
+    FTitle = settings.Title;
     FPort = settings.Port;
     FSSLPort = settings.SSLPort;
     // Server.xml's own SessionTimeout is not the web interface's.
@@ -38,8 +44,18 @@ TIWServerController::TIWServerController(ConnectionCounter& connections, ServerO
     FCertificatePassword = ReadCertificatePassword();
 }
 
+const ProgramPaths& TIWServerController::Paths() const noexcept {
+    return AppPaths();
+}
+
+std::string TIWServerController::LanIP() const {
+    return GetLocalIP();
+}
+
 void TIWServerController::OnNewSession(platform::web::Session& session) {
     FConnections.SessionOpened();
+    // The data module comes first, also for a session refused below.
+    session.SetData(std::make_unique<TFFSession>(*this));
     const std::string address = ClientAddress(session);
     LogMessage("Connecting: " + address, "User");
     if (IsIPAllowed(address))
@@ -55,17 +71,34 @@ void TIWServerController::OnNewSession(platform::web::Session& session) {
 }
 
 void TIWServerController::OnCloseSession(platform::web::Session& session) {
+    try {
+        auto* holder = session.DataAs<TFFSession>();
+        ClientObject* entry = holder && holder->DataModule ? holder->DataModule->Client : nullptr;
+        if (entry != nullptr)
+            ReleaseClientEntry(FShared.Clients, *entry, &session);
+    } catch (const std::exception&) {
+        // The session is freed all the same.
+    }
     LogMessage("Disconnected: " + ClientAddress(session), "User");
     FConnections.SessionClosed();
 }
 
-std::unique_ptr<platform::web::Form> TIWServerController::CreateStartForm(
-    platform::web::Session& session) {
-    return std::make_unique<StartForm>();
+std::unique_ptr<platform::web::Form> TIWServerController::CreateStartForm(platform::web::Session&) {
+    return std::make_unique<TFormMain>();
+}
+
+std::unique_ptr<platform::web::Form> TIWServerController::CreateWapStartForm(platform::web::Session&) {
+    return std::make_unique<TwapMain>();
 }
 
 std::optional<std::string> TIWServerController::RefuseRequest(const std::string& remoteAddress) {
     if (IsIPAllowed(platform::net::ToDottedIPv4(remoteAddress)))
         return std::nullopt;
     return CurrentServerSettings()->AccessDeniedFile;
+}
+
+bool TIWServerController::MayServeFile(const std::string& relativeName,
+                                       platform::web::Session* session) {
+    const auto name = std::filesystem::path(relativeName).filename().string();
+    return name.empty() || name.front() != '$' || session != nullptr;
 }

@@ -1,15 +1,21 @@
 #pragma once
-// The web application's controller: the ports and session time-out it serves with, what
-// happens when a browser session starts and ends (logged, counted, the client address checked
-// against the access list), and the refusal of every other request from a refused address.
+// The web application's controller: the ports and session time-out it serves with, and the
+// only places where the program acts on a web session as a whole. A new session gets its data
+// module (catalogues, addresses), is logged and counted and has its client address checked
+// against the access list; a closing session gives back its user's client entry and stops the
+// user's personal stream. Every other request from a refused address is refused too.
 
 #include "ConnectionCounter.h"
+#include "PublicHostCache.h"
 #include "ServerObjects.h"
+#include "SessionCatalogues.h"
 
 #include "web/WebController.h"
 
 #include <chrono>
 #include <string>
+
+#include "AppPaths.h"
 
 class TIWServerController : public platform::web::WebController {
 public:
@@ -19,6 +25,15 @@ public:
     TIWServerController(ConnectionCounter& connections, ServerObjects& shared);
 
     ServerObjects& Shared() const noexcept { return FShared; }
+    // The program folder's paths.
+    const ProgramPaths& Paths() const noexcept;
+    // The catalogues every session clones.
+    SessionCatalogues& Catalogues() noexcept { return FCatalogues; }
+    // The server's public host (shared lookup) and LAN address, for a new session.
+    std::string PublicHost() { return FPublicHost.Get(); }
+    std::string LanIP() const;
+    // The page title from Server.xml.
+    const std::string& Title() const noexcept { return FTitle; }
 
     int Port() const noexcept { return FPort; }
     int SSLPort() const noexcept { return FSSLPort; }
@@ -28,11 +43,17 @@ public:
     void OnNewSession(platform::web::Session& session) override;
     void OnCloseSession(platform::web::Session& session) override;
     std::unique_ptr<platform::web::Form> CreateStartForm(platform::web::Session& session) override;
+    std::unique_ptr<platform::web::Form> CreateWapStartForm(platform::web::Session& session) override;
     std::optional<std::string> RefuseRequest(const std::string& remoteAddress) override;
+    // Files whose names begin with "$" were made for a session and go only to a live one.
+    bool MayServeFile(const std::string& relativeName, platform::web::Session* session) override;
 
 private:
     ConnectionCounter& FConnections;
     ServerObjects& FShared;
+    SessionCatalogues FCatalogues;
+    PublicHostCache FPublicHost;
+    std::string FTitle;
     int FPort = 0;
     int FSSLPort = 0;
     std::chrono::minutes FSessionTimeout{20};

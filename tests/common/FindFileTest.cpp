@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -142,43 +143,83 @@ TEST_F(FindFileTest, RootFolderCategoryIsTheWholeFolder) {
     EXPECT_EQ(finder_.Category, "/") << "derived even though the file is not added";
 }
 
-TEST_F(FindFileTest, DuplicatesAreFoundWithoutRegardToCase) {
+// Names that differ only in case are two files on Linux: both get a row, once.
+TEST_F(FindFileTest, DuplicatesCompareTheExactPath) {
     UseCatalogue("Image.xml", TFindFile::kImage);
-    folder_.Write("Photo.JPG", "x");
-    Scan();
-    ASSERT_EQ(finder_.AddedCount, 1);
-    table_.Last();
-    table_.Edit();
-    table_.FieldByName("FullPath").SetString(Folder() + "photo.jpg");
-    table_.Post();
-    Scan();
-    EXPECT_EQ(finder_.AddedCount, 1) << "known path, other case";
-    finder_.CheckDupes = false;
+    folder_.Write("Case.jpg", "x");
+    folder_.Write("case.jpg", "x");
     Scan();
     EXPECT_EQ(finder_.AddedCount, 2);
+    Scan();
+    EXPECT_EQ(finder_.AddedCount, 2) << "a rescan adds nothing";
+    finder_.AddFile((folder_ / "case.jpg").string());
+    auto names = Column("FileName");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Case.jpg", "case.jpg"}));
+    finder_.CheckDupes = false;
+    Scan();
+    EXPECT_EQ(finder_.AddedCount, 4);
 }
 
 TEST_F(FindFileTest, DuplicatesCountRowsFromBeforeAndFromDuringTheScan) {
     UseCatalogue("Image.xml", TFindFile::kImage);
     table_.Append();
-    table_.FieldByName("FileName").SetString("OLD.JPG");
-    table_.FieldByName("FullPath").SetString(Folder() + "OLD.JPG");
+    table_.FieldByName("FileName").SetString("old.jpg");
+    table_.FieldByName("FullPath").SetString(Folder() + "old.jpg");
     table_.Post();
     folder_.Write("old.jpg", "x");
     folder_.Write("new.jpg", "x");
     finder_.FileMask = "*.jpg;n*"; // new.jpg comes up twice in one scan
     Scan();
-    EXPECT_EQ(Column("FileName"), (std::vector<std::string>{"OLD.JPG", "new.jpg"}));
+    EXPECT_EQ(Column("FileName"), (std::vector<std::string>{"old.jpg", "new.jpg"}));
 
     platform::data::Dataset other = table_.Clone(); // a row added elsewhere between scans
     other.Append();
     other.FieldByName("FileName").SetString("later.jpg");
-    other.FieldByName("FullPath").SetString(Folder() + "Later.JPG");
+    other.FieldByName("FullPath").SetString(Folder() + "later.jpg");
     other.Post();
     folder_.Write("later.jpg", "x");
     Scan();
     finder_.AddFile((folder_ / "new.jpg").string());
-    EXPECT_EQ(Column("FileName"), (std::vector<std::string>{"OLD.JPG", "new.jpg", "later.jpg"}));
+    EXPECT_EQ(Column("FileName"), (std::vector<std::string>{"old.jpg", "new.jpg", "later.jpg"}));
+}
+
+// A FIFO named like a media file once froze the program: opening it waits for a writer.
+TEST_F(FindFileTest, OnlyRegularFilesAreOpened) {
+    UseCatalogue("Audio.xml", TFindFile::kAudio);
+    finder_.FileMask = "*.mp3";
+    const auto fifo = folder_ / "x.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, folder_ / "link.mp3");
+    finder_.AddFile(fifo.string());
+    finder_.AddFiles({fifo.string(), (folder_ / "link.mp3").string()});
+    finder_.MinSizeKB = -1; // even a size limit below zero lets no FIFO through
+    Scan();
+    EXPECT_EQ(finder_.AddedCount, 0);
+    EXPECT_EQ(table_.RecordCount(), 0);
+}
+
+// A name that is not UTF-8 cannot be stored and opened again: it is left out, and the outcome
+// says how many were and names the first few with their odd bytes escaped.
+TEST_F(FindFileTest, NamesThatAreNotUtf8AreLeftOutAndReported) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    folder_.Write("Bj\xC3\xB6rk.jpg", "x");
+    for (int i = 0; i < 7; ++i)
+        folder_.Write("odd\xFF\xFE" + std::to_string(i) + ".jpg", "x");
+    Scan();
+    EXPECT_EQ(Column("FileName"), std::vector<std::string>{"Bj\xC3\xB6rk.jpg"});
+    EXPECT_EQ(finder_.UnstorableCount, 7);
+    ASSERT_EQ(finder_.UnstorableNames.size(), TFindFile::kNamedUnstorable);
+    for (const auto& name : finder_.UnstorableNames) {
+        EXPECT_TRUE(name.starts_with(Folder() + "odd\\xFF\\xFE")) << name;
+        EXPECT_TRUE(name.ends_with(".jpg")) << name;
+    }
+    const std::string report = finder_.UnstorableReport();
+    EXPECT_TRUE(report.starts_with("7 files were left out")) << report;
+    EXPECT_NE(report.find(finder_.UnstorableNames.front()), std::string::npos) << report;
+    finder_.AddFile(Folder() + "odd\xFF\xFE" "0.jpg");
+    EXPECT_EQ(finder_.UnstorableCount, 8);
+    EXPECT_EQ(table_.RecordCount(), 1);
 }
 
 TEST_F(FindFileTest, MasksAreUsedInOrderAndAFileMatchingTwoIsAddedTwice) {

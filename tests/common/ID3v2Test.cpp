@@ -164,6 +164,16 @@ TEST_F(ID3v2Test, Latin1TextIsDecodedToUtf8AndCutAtNul) {
     EXPECT_EQ(tag.Title, "Café");
 }
 
+// A control character in a tag would make the catalogue unreadable to other XML readers.
+TEST_F(ID3v2Test, ControlCharactersAreDroppedFromTagTexts) {
+    const std::string utf16("\xFF\xFE" "A\0\x07\0B\0", 8);
+    const auto tag = Read(Tag(Latin1Frame("TIT2", "Bell\x07 Song\x1B") + Frame("TPE1", "\x01" + utf16) +
+                              Latin1Frame("TALB", "Line\r\nBreak\tTab\x7F")));
+    EXPECT_EQ(tag.Title, "Bell Song");
+    EXPECT_EQ(tag.Artist, "AB");
+    EXPECT_EQ(tag.Album, "Line  Break Tab");
+}
+
 struct TrackCase {
     const char* text;
     int expected;

@@ -3,6 +3,7 @@
 
 #include "desktop/ScriptedPrompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -35,6 +36,30 @@ TEST_F(SearchPCTest, StartsInTheHomeFolderWithSubfolders) {
     EXPECT_EQ(form.eDirectory->text(), QDir::homePath());
     EXPECT_TRUE(form.CheckBox1->isChecked());
     EXPECT_EQ(form.seMin->value(), 0);
+}
+
+// "Exclude files smaller than" was cut at the default font.
+TEST_F(SearchPCTest, NoCaptionIsCut) {
+    for (const int grow : {0, 6}) {
+        QFont font = QApplication::font();
+        font.setPointSize(font.pointSize() + grow);
+        QApplication::setFont(font);
+        TfrmSearchPC dialog(prompts, {}, program.Paths());
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_GE(dialog.width(), 312);
+        EXPECT_GE(dialog.height(), 196);
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QCheckBox*>(widget) && !qobject_cast<QPushButton*>(widget))
+                continue;
+            if (!widget->isVisible() || widget->minimumWidth() == widget->maximumWidth())
+                continue; // hidden, or given its size on purpose (the "..." button)
+            EXPECT_GE(widget->width(), widget->sizeHint().width())
+                << widget->metaObject()->className() << " at +" << grow << " points";
+        }
+        font.setPointSize(font.pointSize() - grow);
+        QApplication::setFont(font);
+    }
 }
 
 TEST_F(SearchPCTest, SearchHandsTheSettingsToTheScanner) {

@@ -122,6 +122,39 @@ TEST_F(ShelvorMainTest, TheFullPathColumnTakesTheSpareWidthButNeverLessThanForty
     EXPECT_EQ(form->dbgLib->columnWidth(fullPath), 40);
 }
 
+// The grid once showed "2…" for every year at every window width.
+TEST_F(ShelvorMainTest, ShortColumnsShowTheirValuesAndTitlesWholeAtAnyWidth) {
+    auto rows = AudioRows();
+    rows[0]["Year"] = "2003";
+    rows[1]["Year"] = "1999";
+    rows[0]["Length"] = "00:03:45";
+    program.WriteCatalogue(AudioKind, rows);
+    Start();
+    QAbstractItemView* grid = form->dbgLib;
+    for (const int width : {200, 700, 1400}) {
+        form->resize(width, 600);
+        QApplication::processEvents();
+        for (const char* field : {"Year", "Genre", "Length"}) {
+            const int column = *form->GridModel().ColumnOf(field);
+            EXPECT_GE(form->dbgLib->columnWidth(column), grid->sizeHintForColumn(column)) << field << " at " << width;
+            EXPECT_GE(form->dbgLib->columnWidth(column), form->dbgLib->horizontalHeader()->sectionSizeHint(column))
+                << field << " at " << width;
+        }
+    }
+}
+
+TEST_F(ShelvorMainTest, PlayerButtonsShowMediaSymbolsWithTheirHints) {
+    Start();
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {form->bbPrior, "Prior file"}, {form->bbPlay, "Play"}, {form->BitBtn8, "Pause"},
+        {form->BitBtn7, "Stop"}, {form->bbNext, "Next file"}};
+    for (const auto& [button, hint] : buttons) {
+        EXPECT_FALSE(button->icon().isNull()) << hint;
+        EXPECT_TRUE(button->text().isEmpty()) << hint;
+        EXPECT_EQ(button->toolTip(), hint);
+    }
+}
+
 TEST_F(ShelvorMainTest, SwitchingKindSavesPendingEditsClearsFilterAndSortAndExportsAMissingCatalogue) {
     program.WriteCatalogue(AudioKind, AudioRows());
     Start();

@@ -10,6 +10,8 @@ namespace testsupport {
 class TempFolder {
 public:
     TempFolder();
+    // Inside `base` instead of the system's temporary folder (e.g. /dev/shm for a RAM folder).
+    explicit TempFolder(const std::filesystem::path& base);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

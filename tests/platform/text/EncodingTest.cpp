@@ -11,6 +11,26 @@ TEST(Encoding, Utf8IsKeptAndOtherBytesAreReadAsWindows1252) {
     EXPECT_EQ(DecodeText("Caf\xE9 \x96 \x80" "5"), "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC" "5");
 }
 
+// One stray byte must not re-decode the UTF-8 texts around it: each byte that is not part of a
+// valid sequence is read as Windows-1252 on its own.
+TEST(Encoding, OnlyTheInvalidBytesAreReadAsWindows1252) {
+    struct Case {
+        const char* bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Bj\xC3\xB6rk \xFF\xFE.mp3", "Bj\xC3\xB6rk \xC3\xBF\xC3\xBE.mp3"},
+        {"\xE9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},                 // Latin-1 then UTF-8
+        {"\xE2\x82 \xE2\x82\xAC", "\xC3\xA2\xE2\x80\x9A \xE2\x82\xAC"}, // cut sequence
+        {"\xF0\x9F\x8E\xB5\x80", "\xF0\x9F\x8E\xB5\xE2\x82\xAC"},    // at the very end
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},          // a surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeText(c.bytes), c.text) << c.bytes;
+        EXPECT_TRUE(IsValidUtf8(DecodeText(c.bytes)));
+    }
+}
+
 TEST(Encoding, InvalidUtf8IsRecognised) {
     const char* invalid[] = {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                              "abc\xC3", "\x80", "\xE2\x82"};

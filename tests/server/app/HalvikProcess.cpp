@@ -1,5 +1,7 @@
 #include "HalvikProcess.h"
 
+#include "support/ServerXml.h"
+
 #include "support/Loopback.h"
 
 #include <httplib.h>
@@ -21,16 +23,10 @@
 namespace halviktest {
 
 std::string ServerXml(int port, int sslPort, const std::string& accessDenied, bool logActive) {
-    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-           R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="ServerURL" fieldtype="string" WIDTH="400"/>)"
-           R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="SSLPort" fieldtype="i4"/><FIELD attrname="SessionTimeout" fieldtype="i4"/>)"
-           R"(<FIELD attrname="LogOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="AccessDeniedFile" fieldtype="string" WIDTH="300"/>)"
-           R"(<FIELD attrname="SessionTimeOutFile" fieldtype="string" WIDTH="300"/><FIELD attrname="MaxLogEntries" fieldtype="i4"/>)"
-           R"(<FIELD attrname="LogActive" fieldtype="boolean"/></FIELDS><PARAMS/></METADATA><ROWDATA>)"
-           R"(<ROW Title="Halvik" ServerURL="" Port=")" + std::to_string(port) + R"(" SSLPort=")" +
-           std::to_string(sslPort) + R"(" LogOutFile="logout1.htm" AccessDeniedFile=")" + accessDenied +
-           R"(" MaxLogEntries="1000" LogActive=")" + (logActive ? "TRUE" : "FALSE") +
-           R"("/></ROWDATA></DATAPACKET>)";
+    return testsupport::ServerXmlWithRow(
+        R"(<ROW Title="Halvik" ServerURL="" Port=")" + std::to_string(port) + R"(" SSLPort=")" +
+        std::to_string(sslPort) + R"(" LogOutFile="logout1.htm" AccessDeniedFile=")" + accessDenied +
+        R"(" MaxLogEntries="1000" LogActive=")" + (logActive ? "TRUE" : "FALSE") + R"("/>)");
 }
 
 std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>& rows) {

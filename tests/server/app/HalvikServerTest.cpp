@@ -54,7 +54,7 @@ TEST_F(HalvikServer, ServesTheStartPageAndLogsTheSession) {
     Start();
     const auto answer = BrowserGet(port, "/");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_NE(answer.body.find("Halvik Media Server"), std::string::npos);
+    EXPECT_NE(answer.body.find("value=\"Sign In\""), std::string::npos);
     EXPECT_EQ(LogRows(folder).front(), "Server started|Server");
     EXPECT_TRUE(Eventually([&] { return Contains(LogRows(folder), "Connecting: 127.0.0.1|User"); }));
 }
@@ -78,7 +78,7 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     const auto start = BrowserGet(port, "/");
     EXPECT_EQ(start.status, 200);
     EXPECT_NE(start.body.find(kDenied), std::string::npos) << start.body;
-    EXPECT_EQ(start.body.find("Halvik Media Server"), std::string::npos);
+    EXPECT_EQ(start.body.find("value=\"Sign In\""), std::string::npos);
 
     // Any other request is refused without a session or a log row.
     const auto other = BrowserGet(port, "/files/anything.htm");
@@ -107,7 +107,7 @@ TEST_F(HalvikServer, AllowedAddressIsServed) {
     folder.Write("IPMan.xml", AccessListXml({{"127.0.0.1", "Allow"}}));
     Start();
     const auto answer = BrowserGet(port, "/");
-    EXPECT_NE(answer.body.find("Halvik Media Server"), std::string::npos);
+    EXPECT_NE(answer.body.find("value=\"Sign In\""), std::string::npos);
     EXPECT_EQ(BrowserGet(port, "/files/missing.htm").status, 404);
 }
 
@@ -158,7 +158,7 @@ TEST_F(HalvikServer, ServesHttpsWithTheProgramFoldersCertificate) {
     const auto result = client.Get("/", {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) "
                                                         "AppleWebKit/537.36 Chrome/120.0 Safari/537.36"}});
     ASSERT_TRUE(result);
-    EXPECT_NE(result->body.find("Halvik Media Server"), std::string::npos);
+    EXPECT_NE(result->body.find("value=\"Sign In\""), std::string::npos);
 }
 
 TEST_F(HalvikServer, WrongCertificatePasswordLeavesHttpServing) {

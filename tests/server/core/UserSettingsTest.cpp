@@ -139,3 +139,17 @@ TEST_F(UserSettingsTest, ThemeNamesLeavingTemplatesFallBackToTheDefault) {
 }
 
 } // namespace
+
+TEST(UsablePictureSettings, StoredValuesAreClampedWhereThePagesUseThem) {
+    const struct {
+        int stored, thumb, quality, snapshot;
+    } cases[] = {
+        {0, 16, 1, 0}, {-5, 16, 1, 0}, {80, 80, 80, 80}, {100, 100, 100, 100},
+        {500, 500, 100, 500}, {5000, 1024, 100, 5000}, {99999, 1024, 100, 8192},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UsableThumbSize(c.stored), c.thumb) << c.stored;
+        EXPECT_EQ(UsableJpegQuality(c.stored), c.quality) << c.stored;
+        EXPECT_EQ(UsableSnapshotSize(c.stored), c.snapshot) << c.stored;
+    }
+}

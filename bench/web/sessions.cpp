@@ -1,0 +1,244 @@
+// What does a signed-in web session cost? 1,000 sessions sign in against 100,000-row audio,
+// video and image catalogues: resident memory per session beyond the first. Then 50 sessions
+// sign in at once, round after round: sign-in latency. Both printed beside the static-file
+// rate of the same run.
+// Goals: under 1 MB per session; sign-in p99 under 100 ms on 2 cores.
+//
+// The accounts store old plain passwords so that the figures show the session machinery; the
+// password hash's own cost (a deliberate, slow PBKDF2) is measured once and printed apart.
+
+#include "AppLog.h"
+#include "AppPaths.h"
+#include "PasswordHash.h"
+#include "ServerController.h"
+
+#include "web/WebServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kRows = 100000;
+constexpr int kSessions = 1000;
+constexpr int kTogether = 50;
+constexpr int kRounds = 10;
+constexpr const char* kAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+
+std::string Packet(const std::string& fields, const std::string& rows) {
+    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)" +
+           fields + R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+void WriteCatalogues(const fs::path& folder) {
+    std::string audio, video, image;
+    audio.reserve(kRows * 200);
+    for (int i = 1; i <= kRows; ++i) {
+        const std::string n = std::to_string(i);
+        audio += "<ROW Row_ID=\"" + n + "\" Artist=\"Artist " + std::to_string(i % 977) + "\" Song=\"Song " + n +
+                 "\" Album=\"Album " + std::to_string(i % 4999) + "\" Year=\"1999\" Genre=\"Rock\" Length=\"3:30\" FileName=\"song" +
+                 n + ".mp3\" FullPath=\"/music/a/song" + n + ".mp3\"/>";
+        video += "<ROW Row_ID=\"" + n + "\" Filename=\"clip" + n + ".avi\" Category=\"Cat " + std::to_string(i % 50) +
+                 "\" Length=\"1:00\" Fullpath=\"/video/clip" + n + ".avi\"/>";
+        image += "<ROW Row_ID=\"" + n + "\" Filename=\"pic" + n + ".jpg\" Filesize=\"1000\" Category=\"Cat " +
+                 std::to_string(i % 50) + "\" Fullpath=\"/pictures/pic" + n + ".jpg\"/>";
+    }
+    const std::string id = R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)";
+    std::ofstream(folder / "Audio.xml") << Packet(id +
+        R"(<FIELD attrname="Artist" fieldtype="string" WIDTH="100"/><FIELD attrname="Song" fieldtype="string" WIDTH="100"/>)"
+        R"(<FIELD attrname="Album" fieldtype="string" WIDTH="50"/><FIELD attrname="Year" fieldtype="string" WIDTH="4"/>)"
+        R"(<FIELD attrname="Genre" fieldtype="string" WIDTH="20"/><FIELD attrname="Length" fieldtype="string" WIDTH="12"/>)"
+        R"(<FIELD attrname="FileName" fieldtype="string" WIDTH="300"/><FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/>)", audio);
+    std::ofstream(folder / "video.xml") << Packet(id +
+        R"(<FIELD attrname="Filename" fieldtype="string" WIDTH="300"/><FIELD attrname="Category" fieldtype="string" WIDTH="100"/>)"
+        R"(<FIELD attrname="Length" fieldtype="string" WIDTH="10"/><FIELD attrname="Fullpath" fieldtype="string" WIDTH="1300"/>)", video);
+    std::ofstream(folder / "image.xml") << Packet(id +
+        R"(<FIELD attrname="Filename" fieldtype="string" WIDTH="300"/><FIELD attrname="Filesize" fieldtype="i4"/>)"
+        R"(<FIELD attrname="Category" fieldtype="string" WIDTH="100"/><FIELD attrname="Fullpath" fieldtype="string" WIDTH="1300"/>)", image);
+}
+
+void WriteAccounts(const fs::path& folder) {
+    std::string rows;
+    for (int i = 0; i < kSessions; ++i) {
+        rows += "<ROW UserID=\"" + std::to_string(1001 + i) + "\" Username=\"user" + std::to_string(i) +
+                "\" userpassword=\"pw\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>";
+        fs::create_directories(folder / "Users" / ("user" + std::to_string(i)));
+    }
+    std::ofstream(folder / "Users.xml") << Packet(
+        R"(<FIELD attrname="UserID" fieldtype="i4"/><FIELD attrname="Username" fieldtype="string" WIDTH="50"/>)"
+        R"(<FIELD attrname="userpassword" fieldtype="string" WIDTH="50"/><FIELD attrname="UserActive" fieldtype="boolean"/>)"
+        R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="AudioAccess" fieldtype="boolean"/>)"
+        R"(<FIELD attrname="VideoAccess" fieldtype="boolean"/><FIELD attrname="ImageAccess" fieldtype="boolean"/>)"
+        R"(<FIELD attrname="TVAccess" fieldtype="boolean"/><FIELD attrname="CameraAccess" fieldtype="boolean"/>)"
+        R"(<FIELD attrname="DVDAccess" fieldtype="boolean"/><FIELD attrname="DesktopAccess" fieldtype="boolean"/>)"
+        R"(<FIELD attrname="AdminAccess" fieldtype="boolean"/><FIELD attrname="DocAccess" fieldtype="boolean"/>)",
+        rows);
+    std::ofstream(folder / "Server.xml") << Packet(
+        R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="Port" fieldtype="i4"/>)"
+        R"(<FIELD attrname="LogActive" fieldtype="boolean"/>)",
+        R"(<ROW Title="Halvik" Port="0" LogActive="FALSE"/>)");
+}
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::string TokenOf(const std::string& page) {
+    static const std::string marker = "name=\"_token\" value=\"";
+    const auto at = page.find(marker);
+    return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
+}
+
+// One browser's sign-in; the latency of the sign-in post, or a negative value on failure.
+double SignIn(int port, const std::string& user) {
+    httplib::Client client("127.0.0.1", port);
+    auto start = client.Get("/", {{"User-Agent", kAgent}});
+    if (!start || start->status != 200)
+        return -1;
+    const auto cookie = start->get_header_value("Set-Cookie");
+    httplib::Params fields{{"_token", TokenOf(start->body)}, {"_event", "RegionLogin.IWRegion1.bbSignIn"},
+                           {"_arg", ""}, {"RegionLogin.IWRegion1.eUsername", user},
+                           {"RegionLogin.IWRegion1.ePassword", "pw"}};
+    const auto began = Clock::now();
+    auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", cookie.substr(0, cookie.find(';'))}}, fields);
+    const double took = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    if (!result || result->status != 200 || result->body.find("Invalid Username") != std::string::npos)
+        return -1;
+    return took;
+}
+
+struct Server {
+    ServerObjects objects;
+    ConnectionCounter connections;
+    TIWServerController controller{connections, objects};
+    platform::web::WebServer web{controller, [] {
+        platform::web::WebServerSettings settings;
+        settings.folders = {AppPaths().FilesPath, AppPaths().TemplatesPath};
+        settings.host = "127.0.0.1";
+        return settings;
+    }()};
+    int port = web.StartHttp(0);
+    ~Server() { web.Stop(); }
+};
+
+double StaticRate(int port) {
+    std::atomic<long> done{0};
+    std::vector<std::thread> clients;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    for (int c = 0; c < kTogether; ++c) {
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            while (Clock::now() < end) {
+                auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
+                if (result && result->status == 200)
+                    ++done;
+            }
+        });
+    }
+    for (auto& client : clients)
+        client.join();
+    return done / 2.0;
+}
+
+} // namespace
+
+int main() {
+    const auto folder = fs::temp_directory_path() / ("halvik-bench-sessions-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Files");
+    ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
+    InitAppPathsFor(folder);
+    WriteCatalogues(folder);
+    WriteAccounts(folder);
+    std::ofstream(folder / "Files" / "static.htm") << std::string(8000, 'x');
+
+    double perSession = 0, first = 0, all = 0;
+    int memoryFailures = 0;
+    {
+        Server server;
+        if (SignIn(server.port, "user0") < 0) {
+            std::fprintf(stderr, "the first sign-in failed\n");
+            return 1;
+        }
+        first = ResidentMegabytes();
+        std::atomic<int> next{1}, failures{0};
+        std::vector<std::thread> browsers;
+        for (int t = 0; t < 4; ++t) {
+            browsers.emplace_back([&] {
+                for (int i = next++; i < kSessions; i = next++)
+                    failures += SignIn(server.port, "user" + std::to_string(i)) < 0;
+            });
+        }
+        for (auto& browser : browsers)
+            browser.join();
+        all = ResidentMegabytes();
+        memoryFailures = failures;
+        perSession = (all - first) * 1024.0 / (kSessions - 1);
+    }
+
+    std::vector<double> latencies;
+    int latencyFailures = 0;
+    double staticRate = 0;
+    {
+        Server server;
+        std::mutex mutex;
+        std::barrier together(kTogether);
+        std::vector<std::thread> browsers;
+        for (int b = 0; b < kTogether; ++b) {
+            browsers.emplace_back([&, b] {
+                for (int round = 0; round < kRounds; ++round) {
+                    together.arrive_and_wait();
+                    const double took = SignIn(server.port, "user" + std::to_string(round * kTogether + b));
+                    std::lock_guard lock(mutex);
+                    if (took < 0)
+                        ++latencyFailures;
+                    else
+                        latencies.push_back(took);
+                }
+            });
+        }
+        for (auto& browser : browsers)
+            browser.join();
+        staticRate = StaticRate(server.port);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, std::size_t(q * latencies.size()))];
+    };
+    const auto hashStart = Clock::now();
+    VerifyPassword("pw", HashPassword("pw"));
+    const double hashMs = std::chrono::duration<double, std::milli>(Clock::now() - hashStart).count() / 2;
+
+    fs::remove_all(folder);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    std::printf("%d rows per catalogue, %d sessions, %d cores (server and clients)\n", kRows, kSessions, cores);
+    std::printf("resident memory: %.1f MB with 1 session, %.1f MB with %d; %.0f KB per further session (goal < 1024 KB), %d failed\n",
+                first, all, kSessions, perSession, memoryFailures);
+    std::printf("sign-in, %d at once x %d rounds: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms (goal < 100 ms), %d failed\n",
+                kTogether, kRounds, at(0.5), at(0.9), at(0.99), latencyFailures);
+    std::printf("static file /files/ (baseline): %.0f req/s with %d clients\n", staticRate, kTogether);
+    std::printf("password hash check, not in the sign-in figures: %.1f ms each\n", hashMs);
+    return 0;
+}

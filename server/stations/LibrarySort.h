@@ -1,0 +1,11 @@
+#pragma once
+// The sort orders of library selections, written as the pages keep them: column names
+// separated by ";".
+
+#include "data/DatasetTypes.h"
+
+#include <string_view>
+#include <vector>
+
+// The sort keys of `fieldNames`; blanks around names and empty names are dropped.
+std::vector<platform::data::SortKey> LibrarySortKeys(std::string_view fieldNames);

@@ -1,0 +1,127 @@
+#include "FormMain.h"
+
+#include "AppLog.h"
+#include "ClientList.h"
+#include "DataModule.h"
+#include "Pages.h"
+#include "PasswordHash.h"
+#include "ClientObject.h"
+#include "ServerController.h"
+#include "ServerSettingsCache.h"
+#include "UserProfile.h"
+
+#include "files/PathNames.h"
+#include "net/ClientAddress.h"
+#include "web/Button.h"
+#include "web/CurrentSession.h"
+#include "web/Edit.h"
+#include "web/Label.h"
+#include "web/Region.h"
+#include "web/Session.h"
+
+namespace web = platform::web;
+
+TFormMain::TFormMain()
+    : web::Form("FormMain"), RegionLogin(Add<web::Region>("RegionLogin")),
+      IWRegion1(RegionLogin.Add<web::Region>("IWRegion1")),
+      IWLabel1(IWRegion1.Add<web::Label>("IWLabel1")),
+      eUsername(IWRegion1.Add<web::Edit>("eUsername")),
+      IWLabel2(IWRegion1.Add<web::Label>("IWLabel2")),
+      ePassword(IWRegion1.Add<web::Edit>("ePassword")),
+      bbSignIn(IWRegion1.Add<web::Button>("bbSignIn")), RegionP(Add<web::Region>("RegionP")),
+      IWLabel3(RegionP.Add<web::Label>("IWLabel3")) {
+    SetTitle(CurrentServerSettings()->Title);
+    SetTemplateFile("login.htm");
+    RegionLogin.SetBounds(0, 0, 327, 119);
+    RegionLogin.SetBorderWidth(1);
+    RegionLogin.SetBorderColor("maroon");
+    IWRegion1.SetBounds(30, 15, 266, 88);
+    IWRegion1.SetBorderWidth(1);
+    IWRegion1.SetBorderColor("black");
+    IWLabel1.SetCaption("Username");
+    IWLabel1.SetBounds(8, 8, 70, 20);
+    eUsername.SetBounds(76, 6, 185, 21);
+    eUsername.SetMaxLength(50);
+    IWLabel2.SetCaption("Password");
+    IWLabel2.SetBounds(8, 34, 70, 20);
+    ePassword.SetBounds(76, 32, 185, 21);
+    ePassword.SetPasswordPrompt(true);
+    ePassword.SetMaxLength(50);
+    bbSignIn.SetCaption("Sign In");
+    bbSignIn.SetBounds(186, 58, 75, 25);
+    bbSignIn.OnClick = [this](web::Component& sender) { bbSignInClick(sender); };
+    RegionP.SetBounds(0, 125, 327, 30);
+    RegionP.SetBorderWidth(1);
+    RegionP.SetBorderColor("maroon");
+    RegionP.SetVisible(false);
+    IWLabel3.SetCaption("Invalid Username or Password");
+    IWLabel3.SetFontColor("red");
+    IWLabel3.SetBounds(60, 5, 260, 20);
+
+    const auto users = platform::files::ResolveNoCase(SessionData().Controller().Paths().UsersFile);
+    if (std::filesystem::exists(users))
+        cdsUsers.LoadFromFile(users);
+}
+
+bool TFormMain::PasswordAccepted() {
+    // An account that is not active is refused like a wrong password, so a disabled account
+    // cannot be told from a mistyped one.
+    return cdsUsers.FieldByName("UserActive").AsBoolean() &&
+           VerifyPassword(ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
+}
+
+void TFormMain::bbSignInClick(web::Component&) {
+    ++FAttempts;
+    const std::string name = eUsername.Text();
+    web::Session& session = *web::CurrentSession();
+    if (!cdsUsers.Locate("username", name, {.caseInsensitive = true})) {
+        RegionP.SetVisible(true);
+        LogMessage(name + " entered invalid username", "User");
+        if (FAttempts >= 3)
+            session.Terminate();
+        return;
+    }
+    if (!PasswordAccepted()) {
+        RegionP.SetVisible(true);
+        LogMessage(name + " entered invalid password", "User");
+        return;
+    }
+    LogMessage(name + " signed in", "User");
+
+    TDataModule1& data = SessionData();
+    const auto& paths = data.Controller().Paths();
+    data.UserName = name;
+    data.UserID = cdsUsers.FieldByName("UserID").AsInteger();
+    data.UserPort = cdsUsers.FieldByName("Port").AsInteger();
+    data.AppFolder = paths.AppPath;
+    data.AudioListFile = paths.UsersPath + name + "/AudioPlayList.lst";
+    data.VideoListFile = paths.UsersPath + name + "/VideoPlayList.lst";
+    data.Settings = std::make_unique<TUserSettings>(name);
+    data.Settings->LoadColorTheme();
+    TUserSettings& s = *data.Settings;
+    s.AudioAccess = cdsUsers.FieldByName("AudioAccess").AsBoolean();
+    s.VideoAccess = cdsUsers.FieldByName("VideoAccess").AsBoolean();
+    s.ImageAccess = cdsUsers.FieldByName("ImageAccess").AsBoolean();
+    s.TVAccess = cdsUsers.FieldByName("TVAccess").AsBoolean();
+    s.CameraAccess = cdsUsers.FieldByName("CameraAccess").AsBoolean();
+    s.DVDAccess = cdsUsers.FieldByName("DVDAccess").AsBoolean();
+    s.DesktopAccess = cdsUsers.FieldByName("DesktopAccess").AsBoolean();
+    s.AdminAccess = cdsUsers.FieldByName("AdminAccess").AsBoolean();
+    s.DocAccess = cdsUsers.FieldByName("DocAccess").AsBoolean();
+    s.FProfile = std::make_unique<TUserProfile>(name);
+    IWButton1Click();
+    session.MarkSignedIn();
+
+    OpenPage(LandingPage(s));
+    session.Release(*this);
+}
+
+void TFormMain::IWButton1Click() {
+    TDataModule1& data = SessionData();
+    web::Session& session = *web::CurrentSession();
+    const ClientSignIn who{data.UserName, platform::net::ToDottedIPv4(session.RemoteAddress()),
+                           data.UserPort, &session};
+    auto taken = TakeClientEntry(data.Controller().Shared().Clients, who);
+    data.Client = &taken.entry;
+    HandOverPersonalStream(taken.entry, taken.previousUser);
+}

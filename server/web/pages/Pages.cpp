@@ -1,0 +1,47 @@
+#include "Pages.h"
+
+#include "FormHTMLViewer.h"
+#include "FormPending.h"
+#include "FormUserSettings.h"
+#include "UserSettings.h"
+
+#include "web/CurrentSession.h"
+#include "web/Session.h"
+
+std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
+    switch (kind) {
+    case TPageKind::UserSettings:
+        return std::make_unique<TFormUserSettings>();
+    case TPageKind::HTMLViewer:
+        return std::make_unique<TformHTMLViewer>();
+    default:
+        return std::make_unique<FormPending>(kind);
+    }
+}
+
+HalvikPage& OpenPage(TPageKind kind) {
+    platform::web::Session& session = *platform::web::CurrentSession();
+    for (platform::web::Form* form : session.Forms()) {
+        if (auto* page = dynamic_cast<HalvikPage*>(form); page && page->Kind() == kind) {
+            session.Show(*page);
+            return *page;
+        }
+    }
+    auto& page = static_cast<HalvikPage&>(session.AddForm(CreatePage(kind)));
+    session.Show(page);
+    return page;
+}
+
+TPageKind LandingPage(const TUserSettings& s) {
+    const std::pair<bool, TPageKind> order[] = {
+        {s.AudioAccess, TPageKind::Audio},   {s.VideoAccess, TPageKind::Video},
+        {s.ImageAccess, TPageKind::ImageLibrary}, {s.DVDAccess, TPageKind::DVDCD},
+        {s.TVAccess, TPageKind::TV},         {s.DesktopAccess, TPageKind::Desktop},
+        {s.CameraAccess, TPageKind::Camera},
+    };
+    for (const auto& [allowed, kind] : order) {
+        if (allowed)
+            return kind;
+    }
+    return TPageKind::UserSettings;
+}

@@ -1,0 +1,124 @@
+#include "files/AtomicFile.h"
+#include "files/FileDescriptor.h"
+#include "files/FileUpdateLock.h"
+#include "files/SaveTemporaries.h"
+#include "support/TempFolder.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform::files;
+
+namespace {
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST(SaveTemporaries, NamePatternIsExact) {
+    struct Case {
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {".Audio.xml.0123456789abcdef.tmp", true},
+        {".Audio.xml.0123456789ABCDEF.tmp", false}, // the writer uses lower-case digits
+        {".Audio.xml.0123456789abcde.tmp", false},
+        {".audio.xml.0123456789abcdef.tmp", false}, // another file's name
+        {".Audio.xml.lock", false},
+        {"Audio.xml.0123456789abcdef.tmp", false},
+        {".Audio.xml.0123456789abcdef.tmpx", false},
+        {".Audio.xmlx0123456789abcdef.tmp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTemporaryNameOf(c.name, "Audio.xml"), c.matches) << c.name;
+    EXPECT_TRUE(IsTemporaryNameOf(TemporaryPathFor("/x/Audio.xml").filename().string(), "Audio.xml"));
+}
+
+// The next save under the update lock removes what interrupted saves of the same file left,
+// and nothing else.
+TEST(SaveTemporaries, SaveUnderTheLockRemovesLeftoversOfItsFileOnly) {
+    testsupport::TempFolder folder;
+    const auto path = folder.Write("Audio.xml", "old");
+    folder.Write(".Audio.xml.0123456789abcdef.tmp", "torn");
+    folder.Write(".Audio.xml.fedcba9876543210.tmp", "torn too");
+    const std::set<std::string> kept = {".Video.xml.0123456789abcdef.tmp", ".Audio.xml.notours.tmp",
+                                        "Audio.xml.0123456789abcdef.tmp", "notes.tmp"};
+    for (const auto& name : kept)
+        folder.Write(name, "other");
+    {
+        const FileUpdateLock lock(path);
+        WriteFileAtomic(path, "new");
+    }
+    auto expected = kept;
+    expected.insert({"Audio.xml", ".Audio.xml.lock"});
+    EXPECT_EQ(Names(folder.path()), expected);
+    EXPECT_EQ(testsupport::ReadAll(path), "new");
+}
+
+// A temporary file whose save is still running (its flock is held) is not touched.
+TEST(SaveTemporaries, TemporaryOfARunningSaveStays) {
+    testsupport::TempFolder folder;
+    const auto path = folder.Write("main.ini", "[A]\r\n");
+    const auto running = folder.Write(".main.ini.00000000000000aa.tmp", "half");
+    const FileDescriptor held(::open(running.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(held.valid());
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    RemoveLeftoverTemporaries(path);
+    EXPECT_TRUE(std::filesystem::exists(running));
+}
+
+// A save killed between writing its temporary file and the rename leaves the file behind;
+// the next save removes it.
+TEST(SaveTemporaries, LeftoverOfAKilledSaveGoesWithTheNextSave) {
+    testsupport::TempFolder folder;
+    const auto path = folder.Write("Users.xml", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Stands for a save killed before its rename: the temporary file is made and locked.
+        const auto temporary = TemporaryPathFor(path);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(fd, "half", 4);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(Names(folder.path()).size(), 2u);
+    RemoveLeftoverTemporaries(path); // the stopped save still holds its file
+    EXPECT_EQ(Names(folder.path()).size(), 2u);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    {
+        const FileUpdateLock lock(path);
+        WriteFileAtomic(path, "new");
+    }
+    EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"Users.xml", ".Users.xml.lock"}));
+}
+
+// At start-up: leftovers of the named files go, found under either spelling of the file's
+// name; no lock file is made for a file without leftovers.
+TEST(SaveTemporaries, StartUpRemovesLeftoversOfTheNamedFiles) {
+    testsupport::TempFolder folder;
+    folder.Write("audio.xml", "catalogue");
+    folder.Write(".audio.xml.1111111111111111.tmp", "torn");
+    folder.Write(".Users.xml.2222222222222222.tmp", "torn, and Users.xml was never saved");
+    folder.Write(".Device.xml.3333333333333333.tmp", "not named below");
+    RemoveInterruptedSaves(folder.path(), {"Audio.xml", "Users.xml", "main.ini"});
+    EXPECT_EQ(Names(folder.path()),
+              (std::set<std::string>{"audio.xml", ".audio.xml.lock", ".Users.xml.lock",
+                                     ".Device.xml.3333333333333333.tmp"}));
+}

@@ -1,0 +1,182 @@
+// The signed-in users' client entries: taken at sign-in, shared by one account whatever the
+// case of its name, released by the session that holds them, and a personal stream that
+// follows the entry to its next user.
+#include "WebSessionFixture.h"
+
+#include "UserSettings.h"
+
+#include <thread>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::vector<UserRow> kUsers = {
+    {.name = "alice", .password = "pw1", .port = 22222},
+    {.name = "bob", .password = "pw2", .port = 23000},
+    {.name = "eve", .password = "pw3", .port = 0},
+};
+
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool HasStation(TStationThread& thread) {
+    std::lock_guard lock(thread.Mutex());
+    return thread.FStation != nullptr;
+}
+
+class ClientEntries : public WebSessionTest {
+protected:
+    void SetUp() override {
+        WebSessionTest::SetUp();
+        Start(kUsers);
+    }
+
+    // Starts the entry's personal stream as the audio page does, and waits for its station.
+    TStationThread& StartStream(ClientObject& entry, const std::string& user) {
+        TUserSettings settings(user);
+        entry.StartLibraryStream(objects->Runtime(), "Audio", "", std::nullopt, "", "", settings);
+        EXPECT_TRUE(entry.FStationThread);
+        EXPECT_TRUE(Eventually([&] { return HasStation(*entry.FStationThread); }));
+        return *entry.FStationThread;
+    }
+};
+
+TEST_F(ClientEntries, ASignInTakesANewEntryFilledForTheSession) {
+    auto browser = SignedIn("Alice", "pw1");
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0]->FInUse);
+    EXPECT_EQ(entries[0]->FUserName, "Alice");
+    EXPECT_EQ(entries[0]->FPort, 22222);
+    EXPECT_EQ(entries[0]->FClientIP, "127.0.0.1");
+    EXPECT_NE(entries[0]->FSession, nullptr);
+    EXPECT_FALSE(entries[0]->FStationThread);
+}
+
+TEST_F(ClientEntries, OneAccountSharesOneEntryWhateverTheCaseOfItsName) {
+    auto first = SignedIn("bob", "pw2");
+    auto second = SignedIn("BOB", "pw2");
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->FUserName, "BOB");
+    auto other = SignedIn("alice", "pw1");
+    EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(ClientEntries, AFreedEntryIsTakenByTheNextUser) {
+    auto alice = SignedIn("alice", "pw1");
+    ASSERT_EQ(alice->Menu("Sign Out"), 303);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_FALSE(Entries()[0]->FInUse);
+    EXPECT_EQ(Entries()[0]->FSession, nullptr);
+    auto bob = SignedIn("bob", "pw2");
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0]->FUserName, "bob");
+    EXPECT_EQ(Entries()[0]->FPort, 23000);
+}
+
+TEST_F(ClientEntries, ClosingASessionReleasesOnlyTheEntryItStillHolds) {
+    auto older = SignedIn("alice", "pw1");
+    ClientObject& entry = *Entries()[0];
+    TStationThread& stream = StartStream(entry, "alice");
+    auto newer = SignedIn("alice", "pw1");
+    platform::web::Session* newerSession = entry.FSession;
+
+    ASSERT_EQ(older->Menu("Sign Out"), 303);
+    EXPECT_TRUE(entry.FInUse);
+    EXPECT_EQ(entry.FSession, newerSession);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(HasStation(stream)) << "the newer session's stream was stopped";
+
+    ASSERT_EQ(newer->Menu("Sign Out"), 303);
+    EXPECT_FALSE(entry.FInUse);
+    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "the stream was not told to stop";
+}
+
+TEST_F(ClientEntries, TheSameUserGetsTheEntryAndItsStreamBack) {
+    auto first = SignedIn("alice", "pw1");
+    ClientObject& entry = *Entries()[0];
+    TStationThread& stream = StartStream(entry, "alice");
+    ASSERT_EQ(first->Menu("Sign Out"), 303);
+    ASSERT_TRUE(Eventually([&] { return !HasStation(stream); }));
+
+    auto again = SignedIn("ALICE", "pw1");
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(entry.FStationThread.get(), &stream);
+    EXPECT_TRUE(Eventually([&] { return HasStation(stream); })) << "the stopped stream was not started again";
+    std::lock_guard lock(stream.Mutex());
+    EXPECT_EQ(stream.FUserName, "ALICE");
+    EXPECT_EQ(stream.FRecord.Port, 22222);
+}
+
+struct TakeoverCase {
+    const char* user;
+    const char* password;
+    int port;
+    bool running;  // the stream runs again on the new user's port
+};
+
+class StreamTakeover : public ClientEntries, public ::testing::WithParamInterface<TakeoverCase> {};
+
+TEST_P(StreamTakeover, AnotherUserGetsAStreamOfTheirOwn) {
+    auto alice = SignedIn("alice", "pw1");
+    ClientObject& entry = *Entries()[0];
+    TStationThread& stream = StartStream(entry, "alice");
+    {
+        std::lock_guard lock(stream.Mutex());
+        stream.FRecord.Playlist = "/music/alice.m3u";
+    }
+    ASSERT_EQ(alice->Menu("Sign Out"), 303);
+    ASSERT_TRUE(Eventually([&] { return !HasStation(stream); }));
+    const int graphsBefore = graphs->fileGraphs;
+
+    auto next = SignedIn(GetParam().user, GetParam().password);
+    ASSERT_EQ(Entries().size(), 1u);
+    ASSERT_EQ(entry.FStationThread.get(), &stream);
+    if (GetParam().running) {
+        EXPECT_TRUE(Eventually([&] { return HasStation(stream); }));
+        EXPECT_GT(graphs->fileGraphs, graphsBefore);
+    } else {
+        std::this_thread::sleep_for(150ms);
+        EXPECT_FALSE(HasStation(stream));
+    }
+    std::lock_guard lock(stream.Mutex());
+    EXPECT_EQ(stream.FRecord.Port, GetParam().port);
+    EXPECT_EQ(stream.FRecord.StationName, GetParam().user);
+    EXPECT_EQ(stream.FRecord.Playlist, "");
+    EXPECT_EQ(stream.FUserName, GetParam().user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamTakeover, ::testing::Values(
+    TakeoverCase{"bob", "pw2", 23000, true},
+    TakeoverCase{"eve", "pw3", 0, false}));
+
+TEST_F(ClientEntries, ATakeoverOfARunningStreamMovesItToTheNewPort) {
+    auto alice = SignedIn("alice", "pw1");
+    ClientObject& entry = *Entries()[0];
+    TStationThread& stream = StartStream(entry, "alice");
+    // The entry is freed without its stream being stopped yet (as an administrator's
+    // disconnect leaves it), and bob takes it while the station still runs.
+    {
+        auto locked = objects->Clients.Lock();
+        entry.FInUse = false;
+        entry.FSession = nullptr;
+    }
+    const int graphsBefore = graphs->fileGraphs;
+    auto bob = SignedIn("bob", "pw2");
+    EXPECT_TRUE(Eventually([&] { return graphs->fileGraphs > graphsBefore && HasStation(stream); }));
+    std::lock_guard lock(stream.Mutex());
+    EXPECT_EQ(stream.FStation->record.Port, 23000);
+}
+
+} // namespace

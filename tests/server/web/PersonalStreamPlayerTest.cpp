@@ -1,0 +1,91 @@
+// A signed-in user's personal stream played by ffprobe over mmsh:// on the user's port: it
+// starts from a library selection, stops when the user signs out, and the user's next
+// sign-in gets the same stream thread back.
+#include "WebSessionFixture.h"
+
+#include "StationGraphWriter.h"
+#include "UserSettings.h"
+#include "WriterTestSupport.h"
+#include "support/Loopback.h"
+
+#include <cstdlib>
+#include <thread>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool HasStation(TStationThread& thread) {
+    std::lock_guard lock(thread.Mutex());
+    return thread.FStation != nullptr;
+}
+
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// The codec names ffprobe reports for `url` (the command is built from fixed words, a port
+// number and a temporary path).
+std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url) {
+    const auto out = scratch / "probe.txt";
+    const std::string command = "timeout 30 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                url + "' >'" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return "<failed>";
+    return testsupport::ReadAll(out);
+}
+
+class PersonalStreamPlayer : public WebSessionTest {
+protected:
+    void SetUp() override {
+        WebSessionTest::SetUp();
+        objects->Graphs = std::make_shared<WriterGraphFactory>("127.0.0.1");
+        objects->Timings = {std::chrono::milliseconds(100), std::chrono::milliseconds(100)};
+        tone = folder / "Music" / "tone.wav";
+        std::filesystem::create_directories(tone.parent_path());
+        ASSERT_TRUE(testsupport::MakeTestMedia(tone, 20, false));
+        folder.Write("Audio.xml",
+                     R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                     R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Artist" fieldtype="string" WIDTH="100"/>)"
+                     R"(<FIELD attrname="Song" fieldtype="string" WIDTH="100"/><FIELD attrname="FileName" fieldtype="string" WIDTH="300"/>)"
+                     R"(<FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS AUTOINCVALUE="2"/></METADATA>)"
+                     R"(<ROWDATA><ROW Row_ID="1" Artist="Test" Song="Tone" FileName="tone.wav" FullPath=")" +
+                         tone.string() + R"("/></ROWDATA></DATAPACKET>)");
+        userPort = testsupport::FreeLoopbackPort();
+        Start({{.name = "alice", .password = "pw", .port = userPort, .access = {"AudioAccess"}}});
+    }
+
+    std::filesystem::path tone;
+    int userPort = 0;
+};
+
+TEST_F(PersonalStreamPlayer, PlaysOnTheUsersPortStopsAtSignOutAndComesBack) {
+    auto browser = SignedIn("alice", "pw");
+    ClientObject& entry = *Entries().at(0);
+    TUserSettings settings("alice");
+    entry.StartLibraryStream(objects->Runtime(), "Audio", tone.string(), std::nullopt, "", "1", settings);
+    ASSERT_TRUE(entry.FStationThread);
+    TStationThread& stream = *entry.FStationThread;
+    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }));
+
+    const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
+    EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
+
+    ASSERT_EQ(browser->Menu("Sign Out"), 303);
+    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "the stream did not stop";
+    EXPECT_EQ(ProbeCodecs(folder.path(), url), "<failed>");
+
+    auto again = SignedIn("alice", "pw");
+    EXPECT_EQ(entry.FStationThread.get(), &stream) << "a new thread was made";
+    EXPECT_TRUE(Eventually([&] { return HasStation(stream); }));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// The server's web interface in process on 127.0.0.1: a temporary program folder (the shipped
+// templates and files, Server.xml, Users.xml with hashed passwords), the real controller and
+// web server over a set of shared objects whose stations use fake graphs, the log captured in
+// memory, and browsers that keep their cookie and form token.
+
+#include "AppLog.h"
+#include "ServerController.h"
+#include "StationTestSupport.h"
+
+#include "DemoServer.h"
+#include "support/TempFolder.h"
+#include "web/WebServer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sessiontest {
+
+struct UserRow {
+    std::string name;
+    std::string password;
+    bool active = true;
+    int port = 0;
+    std::set<std::string> access;  // "AudioAccess", "CameraAccess", ...
+    std::string audioProfile = "128StereoAudio";
+};
+
+// Users.xml holding `rows`, passwords stored with the hash routine, ids from 1001.
+std::string UsersXml(const std::vector<UserRow>& rows);
+// Server.xml with one row.
+std::string ServerXml(const std::string& logOutFile);
+
+// "Message|MType" of every row logged.
+class CapturedLog : public LogSink {
+public:
+    void RowLogged(const LogRow& row) override;
+    std::vector<std::string> Rows() const;
+    bool Has(const std::string& row) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> rows_;
+};
+
+// A browser of the Halvik pages.
+class Browser : public demo::DemoBrowser {
+public:
+    explicit Browser(int port) : demo::DemoBrowser(port) {}
+    // Posts the sign-in form.
+    int SignIn(const std::string& name, const std::string& password);
+    // Clicks the menu item shown with `caption`; -2 when the page shows no such item.
+    int Menu(const std::string& caption);
+    // The captions of the menu items the page shows as clickable.
+    std::vector<std::string> MenuCaptions() const;
+    bool Shows(const std::string& text) const { return Page().find(text) != std::string::npos; }
+};
+
+inline constexpr const char* kMenuPath = "RegionMain.framMenu1.IWRegion1.fraMainMenu";
+
+class WebSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes Users.xml and starts the web server (once).
+    void Start(const std::vector<UserRow>& users);
+    std::unique_ptr<Browser> NewBrowser() { return std::make_unique<Browser>(port); }
+    // A browser signed in as `name`.
+    std::unique_ptr<Browser> SignedIn(const std::string& name, const std::string& password);
+
+    // The client list's entries: (user, in use, session set).
+    std::vector<ClientObject*> Entries();
+    std::string ReadFile(const std::string& name) const { return testsupport::ReadAll(folder / name); }
+
+    testsupport::TempFolder folder;
+    std::shared_ptr<CapturedLog> log = std::make_shared<CapturedLog>();
+    std::shared_ptr<AppLog> appLog;
+    std::shared_ptr<stationtest::FakeGraphFactory> graphs = std::make_shared<stationtest::FakeGraphFactory>();
+    std::unique_ptr<ServerObjects> objects;  // made once the paths point at the folder
+    ConnectionCounter connections;
+    demo::FakeClock clock;
+    std::unique_ptr<TIWServerController> controller;
+    std::unique_ptr<platform::web::WebServer> server;
+    int port = 0;
+};
+
+} // namespace sessiontest
