@@ -2,16 +2,13 @@
 // Controls the main window and the add-user wizard both show: the user-name box's filter, the
 // system-profile combo boxes and the page-access check boxes.
 
+#include "UserNameFilter.h"
+
 #include <array>
 
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
-class QLineEdit;
-
-// The user-name boxes discard the characters a folder name cannot hold, whether typed or
-// pasted. The edit owns the filter.
-void InstallUserNameFilter(QLineEdit& edit);
 
 // An editable combo box offering the audio (or video) profile names.
 QComboBox* NewProfileBox(bool video);

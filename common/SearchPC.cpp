@@ -1,6 +1,7 @@
 #include "SearchPC.h"
 
 #include "FileTypes.h"
+#include "FileTypesForm.h"
 
 #include "desktop/EventGuard.h"
 #include "files/PathNames.h"
@@ -31,8 +32,10 @@ std::string SearchProgressLabel(int fileKind) {
 }
 
 TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch search,
-                           const ProgramPaths& paths, QWidget* parent)
-    : QDialog(parent), FPrompts(prompts), FSearch(std::move(search)), FPaths(paths) {
+                           const ProgramPaths& paths, QWidget* parent, SearchPCVariant variant)
+    : QDialog(parent), FPrompts(prompts), FVariant(variant), FSearch(std::move(search)),
+      FPaths(paths) {
+    const bool optionsVariant = variant == SearchPCVariant::Options;
     setWindowTitle(QStringLiteral("Search Computer"));
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
@@ -49,8 +52,13 @@ TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch se
     seMin = new QSpinBox(options);
     seMin->setRange(0, INT_MAX);
     auto* kb = new QLabel(QStringLiteral("KB"), options);
-    BitBtn1 = new QPushButton(QStringLiteral("Search"), this);
+    BitBtn1 = new QPushButton(optionsVariant ? QStringLiteral("OK") : QStringLiteral("Search"), this);
     BitBtn1->setDefault(true);
+    if (optionsVariant) {
+        BitBtn4 = new QPushButton(QStringLiteral("File Types"), this);
+        llCategory->hide();
+        eCategory->hide();
+    }
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
 
     auto* grid = new QGridLayout(options);
@@ -69,15 +77,22 @@ TfrmSearchPC::TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch se
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
+    if (BitBtn4 != nullptr)
+        buttons->addWidget(BitBtn4);
     buttons->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(options);
     layout->addLayout(buttons);
     // The designed size, grown where the font needs more: no caption is ever cut.
-    setFixedSize(sizeHint().expandedTo(QSize(312, 196)));
+    setFixedSize(sizeHint().expandedTo(optionsVariant ? QSize(338, 217) : QSize(312, 196)));
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    if (optionsVariant) {
+        connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+        connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    } else {
+        connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    }
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -116,4 +131,19 @@ void TfrmSearchPC::BitBtn1Click() {
     // A scan that failed leaves the dialog open, as its error interrupted the handler.
     if (searched)
         accept();
+}
+
+void TfrmSearchPC::BitBtn4Click() {
+    RunGuarded(FPrompts, [this] {
+        TfrmFileTypes dialog(FPrompts, FPaths, this);
+        dialog.FileKind = FileKind;
+        dialog.exec();
+    });
+}
+
+void TfrmSearchPC::showEvent(QShowEvent* event) {
+    // The options variant offers the kind's size each time, not the last choice.
+    if (FVariant == SearchPCVariant::Options)
+        seMin->setValue(MinSizeKB);
+    QDialog::showEvent(event);
 }

@@ -4,6 +4,9 @@
 //
 // The dialog hands the scan's settings to a search routine given by its opener, which runs the
 // folder scanner with its progress dialog; so the dialog itself needs no scanner.
+//
+// The server's setup wizard uses the options variant: no category, "OK" instead of "Search" and
+// a "File Types" button; the opener reads the folder, the subfolder box and the size back.
 
 #include "AppPaths.h"
 #include "desktop/Prompts.h"
@@ -38,17 +41,22 @@ struct SearchRequest {
 
 using TFolderSearch = std::function<void(const SearchRequest&)>;
 
+enum class SearchPCVariant { Search, Options };
+
 // The progress heading of a kind: "Audio", "Video" or "Images".
 std::string SearchProgressLabel(int fileKind);
 
 class TfrmSearchPC : public QDialog {
 public:
     TfrmSearchPC(platform::desktop::Prompts& prompts, TFolderSearch search,
-                 const ProgramPaths& paths = AppPaths(), QWidget* parent = nullptr);
+                 const ProgramPaths& paths = AppPaths(), QWidget* parent = nullptr,
+                 SearchPCVariant variant = SearchPCVariant::Search);
 
     // Set by the opener before it shows the dialog.
     platform::data::Dataset* DataSet = nullptr;
     int FileKind = 0;
+    // Options variant: the size offered each time the dialog is shown.
+    int MinSizeKB = 0;
 
     QLineEdit* eDirectory;
     QPushButton* BitBtn3; // browse
@@ -56,18 +64,25 @@ public:
     QLineEdit* eCategory;
     QCheckBox* CheckBox1; // "Search Subfolders"
     QSpinBox* seMin;
-    QPushButton* BitBtn1; // "Search"
+    QPushButton* BitBtn1; // "Search", or "OK" in the options variant
+    QPushButton* BitBtn4 = nullptr; // "File Types", options variant only
     QPushButton* CancelButton;
 
     void BitBtn3Click();
     // Searches when the folder exists, then closes the dialog in any case.
     void BitBtn1Click();
+    // Opens the file-type dialog on the dialog's kind.
+    void BitBtn4Click();
 
     // The scan that "Search" would run now.
     SearchRequest MakeRequest(const std::string& folder) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     platform::desktop::Prompts& FPrompts;
+    SearchPCVariant FVariant;
     TFolderSearch FSearch;
     ProgramPaths FPaths;
 };

@@ -307,6 +307,12 @@ void TFormCustom::WMUser(int wParam, int lParam) {
 void TFormCustom::showEvent(QShowEvent* event) {
     pButtons->move((pClient->width() - pButtons->width()) / 2, pButtons->y());
     QMainWindow::showEvent(event);
+    // After the window is on the screen, not inside its show: the wizard is modal.
+    if (FOptions.onShown && !event->spontaneous())
+        QMetaObject::invokeMethod(this, [this] {
+            if (!FClosed)
+                FOptions.onShown(*this);
+        }, Qt::QueuedConnection);
 }
 
 void TFormCustom::changeEvent(QEvent* event) {

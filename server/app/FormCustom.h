@@ -31,6 +31,9 @@ struct FormCustomOptions {
     InterfaceSource interfaces = platform::net::ListInterfaceAddresses;
     // Called once the window has closed and the server is shut down (the program quits).
     std::function<void()> onClosed;
+    // Each time the window has been shown: the first-run wizard when it is due, then the
+    // category lists rebuilt.
+    std::function<void(QWidget& window)> onShown;
 };
 
 class TFormCustom : public QMainWindow {

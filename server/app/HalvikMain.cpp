@@ -1,6 +1,7 @@
 // The server program: one running copy per program file, its desktop window (which starts the
 // server), and an ending by SIGTERM or SIGINT that closes the window like a user would.
 #include "AppPaths.h"
+#include "FormAutoConfig.h"
 #include "FormCustom.h"
 #include "HalvikWebServer.h"
 #include "SingleInstance.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     FormCustomOptions options;
     options.webService = HalvikWebServiceFactory();
     options.onClosed = [] { QCoreApplication::quit(); };
+    options.onShown = [&prompts](QWidget& window) { CheckFirstRun(prompts, &window); };
     TFormCustom window(std::move(options));
     prompts.SetParent(&window);
     window.show();
