@@ -1,7 +1,10 @@
-// An account made by the user manager's logic signs in to the server's pages over HTTP: the
-// two programs agree on Users.xml, the password hash and the name rule.
+// Accounts made by the user manager's logic and by the first-run wizard sign in to the server's
+// pages over HTTP: the writers and the sign-in agree on Users.xml, the password hash and the
+// name rule.
 #include "WebSessionFixture.h"
 
+#include "AppPaths.h"
+#include "AutoConfig.h"
 #include "UserAccounts.h"
 
 using namespace sessiontest;
@@ -30,6 +33,14 @@ TEST_F(WebSessionTest, AnAccountMadeByTheUserManagerSignsIn) {
     ASSERT_EQ(wrong->Start(), 200);
     ASSERT_EQ(wrong->SignIn("Dora", "Pa55"), 200);
     EXPECT_TRUE(wrong->Shows("Invalid Username or Password"));
+}
+
+TEST_F(WebSessionTest, TheFirstRunWizardsAccountSignsIn) {
+    Start({});
+    std::filesystem::remove(folder / "Users.xml");
+    EXPECT_EQ(CreateFirstUser(AppPaths(), "Owner", "first pass"), std::nullopt);
+    const auto browser = SignedIn("OWNER", "first pass");
+    EXPECT_FALSE(browser->MenuCaptions().empty()) << browser->Page();
 }
 
 } // namespace
