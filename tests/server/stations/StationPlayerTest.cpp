@@ -5,6 +5,7 @@
 
 #include "server/core/CoreTestSupport.h"
 #include "MmshTestClient.h"
+#include "PlayerTools.h"
 #include "WriterTestSupport.h"
 #include "files/AtomicFile.h"
 
@@ -17,27 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-    std::chrono::milliseconds took{0};
-};
-
-// Runs `command` (built from fixed words, port numbers and temp paths) through the shell.
-ToolRun RunTool(const std::filesystem::path& scratch, const std::string& command) {
-    static std::atomic<int> counter{0};
-    const auto id = std::to_string(counter++);
-    const auto out = scratch / ("out" + id + ".txt");
-    const auto err = scratch / ("err" + id + ".txt");
-    ToolRun run;
-    const auto started = std::chrono::steady_clock::now();
-    run.status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
-    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    run.out = testsupport::ReadAll(out);
-    run.err = testsupport::ReadAll(err);
-    return run;
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 std::string Url(const char* scheme, std::uint32_t port) {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/";
