@@ -24,11 +24,7 @@ namespace {
 
 // Yes, No, Cancel; anything but Yes does nothing.
 bool ConfirmYes(platform::desktop::Prompts& prompts, const std::string& question) {
-    MessageRequest request;
-    request.text = question;
-    request.kind = MessageKind::Confirmation;
-    request.buttons = Button::Yes | Button::No | Button::Cancel;
-    return prompts.Message(request) == Button::Yes;
+    return platform::desktop::AskYes(prompts, question, Button::Yes | Button::No | Button::Cancel);
 }
 
 // Tells the user which files the scan had to leave out, if any.

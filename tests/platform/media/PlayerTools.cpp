@@ -1,20 +1,12 @@
 #include "PlayerTools.h"
 
+#include "support/TempFolder.h"
+
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace testsupport {
-namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 ToolRun RunTool(const std::filesystem::path& scratch, const std::string& command) {
     static std::atomic<int> counter{0};
@@ -27,8 +19,8 @@ ToolRun RunTool(const std::filesystem::path& scratch, const std::string& command
         std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
     run.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
     return run;
 }
 
