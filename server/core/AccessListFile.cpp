@@ -3,8 +3,8 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "data/Dataset.h"
+#include "files/CachedNoCasePath.h"
 #include "files/FileStamp.h"
-#include "files/PathNames.h"
 
 #include <map>
 #include <mutex>
@@ -41,7 +41,9 @@ public:
         bool reportUnreadable = false;
     };
 
-    Answer Current(const std::filesystem::path& path) {
+    // `file` is the name as the program spells it; the file's own name may differ in case.
+    Answer Current(const std::filesystem::path& file) {
+        const auto path = names_.Resolve(file);
         const auto stamp = platform::files::FileStamp::Of(path);
         std::lock_guard lock(mutex_);
         auto& entry = entries_[path.string()];
@@ -90,6 +92,7 @@ private:
         return {entry.list, report};
     }
 
+    platform::files::CachedNoCasePath names_;
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
 };
@@ -104,7 +107,7 @@ AccessListCache& Cache() {
 std::shared_ptr<const AccessListContents> CurrentAccessList(const std::filesystem::path& file) {
     AccessListCache::Answer answer;
     try {
-        answer = Cache().Current(platform::files::ResolveNoCase(file));
+        answer = Cache().Current(file);
     } catch (...) {
         auto list = std::make_shared<AccessListContents>();
         list->state = State::Unreadable;

@@ -2,7 +2,7 @@
 
 #include "AppPaths.h"
 #include "files/FileStamp.h"
-#include "files/PathNames.h"
+#include "files/CachedNoCasePath.h"
 
 #include <mutex>
 #include <optional>
@@ -10,6 +10,7 @@
 namespace {
 
 struct CachedSettings {
+    platform::files::CachedNoCasePath name;
     std::mutex mutex;
     std::string path;
     std::optional<platform::files::FileStamp> stamp;
@@ -24,9 +25,9 @@ CachedSettings& Cache() {
 } // namespace
 
 std::shared_ptr<const TServerSettings> CurrentServerSettings() {
-    const auto path = platform::files::ResolveNoCase(AppPaths().AppPath + "Server.xml").string();
-    const auto stamp = platform::files::FileStamp::Of(path);
     auto& cache = Cache();
+    const auto path = cache.name.Resolve(AppPaths().AppPath + "Server.xml").string();
+    const auto stamp = platform::files::FileStamp::Of(path);
     std::lock_guard lock(cache.mutex);
     if (!cache.settings || cache.path != path || cache.stamp != stamp) {
         cache.settings = std::make_shared<const TServerSettings>(false);

@@ -1,0 +1,31 @@
+#include "files/CachedNoCasePath.h"
+
+#include "files/PathNames.h"
+
+#include <ctime>
+
+namespace platform::files {
+namespace {
+
+// A folder changed this recently may change again within the same timestamp tick (the kernel
+// stamps folders with a coarse clock), so a name resolved now is not kept.
+bool ChangedRecently(const FileStamp& folder) noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - folder.modified.tv_sec < 2;
+}
+
+} // namespace
+
+std::filesystem::path CachedNoCasePath::Resolve(const std::filesystem::path& path) {
+    const auto folder = FileStamp::Of(path.has_parent_path() ? path.parent_path() : ".");
+    std::lock_guard lock(mutex_);
+    if (!folder || path != asked_ || folder_ != folder) {
+        resolved_ = ResolveNoCase(path);
+        asked_ = path;
+        folder_ = folder && !ChangedRecently(*folder) ? folder : std::nullopt;
+    }
+    return resolved_;
+}
+
+} // namespace platform::files

@@ -1,0 +1,28 @@
+#pragma once
+// A file name resolved without regard to case (ResolveNoCase), kept until the folder that
+// holds it changes, for readers that look the same name up on every request: a missing file
+// would otherwise mean listing its folder each time.
+
+#include "files/FileStamp.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+namespace platform::files {
+
+class CachedNoCasePath {
+public:
+    // `path` as ResolveNoCase gives it, resolved again only when its folder's stamp changed
+    // (an entry added, removed or renamed there), the folder had changed within the last
+    // seconds when it was resolved, or `path` is another name than last time.
+    std::filesystem::path Resolve(const std::filesystem::path& path);
+
+private:
+    std::mutex mutex_;
+    std::filesystem::path asked_;
+    std::optional<FileStamp> folder_;
+    std::filesystem::path resolved_;
+};
+
+} // namespace platform::files
