@@ -88,13 +88,20 @@ void Grid::RenderElement(RenderContext& context, Placement placement) {
                 cell.control->Render(context, Placement::Inline);
             } else if (cell.rawHtml) {
                 out += cell.text;
-            } else if (OnCellClick && !cell.header && RenderedEnabled()) {
-                const std::string where = std::to_string(r) + "," + std::to_string(c);
-                out += "<a href=\"#\" onclick=\"" +
-                       EscapeHtml(RenderContext::PostCall(*this, where)) + "\">" +
-                       EscapeHtml(cell.text) + "</a>";
             } else {
-                out += cell.text.empty() ? "&nbsp;" : EscapeHtml(cell.text);
+                const std::string content =
+                    cell.pictureUrl.empty()
+                        ? EscapeHtml(cell.text)
+                        : "<img src=\"" + EscapeHtml(cell.pictureUrl) + "\" alt=\"" +
+                              EscapeHtml(cell.text) + "\">";
+                if (OnCellClick && !cell.header && RenderedEnabled()) {
+                    const std::string where = std::to_string(r) + "," + std::to_string(c);
+                    out += "<a href=\"#\" onclick=\"" +
+                           EscapeHtml(RenderContext::PostCall(*this, where)) + "\">" + content +
+                           "</a>";
+                } else {
+                    out += content.empty() ? "&nbsp;" : content;
+                }
             }
             out += std::string("</") + tag + ">";
         }

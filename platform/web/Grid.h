@@ -1,6 +1,7 @@
 #pragma once
-// A table of cells filled by page code: text (escaped), raw HTML (by explicit choice) or a
-// component shown in the cell. With a cell-click handler, text cells post "row,column".
+// A table of cells filled by page code: text (escaped), a picture, raw HTML (by explicit
+// choice) or a component shown in the cell. With a cell-click handler, text and picture cells
+// post "row,column".
 
 #include "web/Component.h"
 
@@ -14,6 +15,7 @@ struct GridCell {
     bool rawHtml = false;
     bool header = false;
     std::string width;             // a CSS width such as "80%"; empty for the default
+    std::string pictureUrl;        // shown as a picture, with the text as its alternative text
     Component* control = nullptr;  // shown instead of the text; owned by a container
 };
 

@@ -78,6 +78,8 @@ public:
     std::int32_t UserID = 0;
     std::int32_t UserPort = 0;
     bool GridNavigated = false;
+    // The desktop page's latest snapshot under Files/: the one "$Dsk" file this session may fetch.
+    std::string SnapshotFile;
     ClientObject* Client = nullptr;  // the session's client entry, once signed in
     std::unique_ptr<TUserSettings> Settings;
 

@@ -12,6 +12,7 @@
 
 #include "data/IniFile.h"
 #include "net/ClientAddress.h"
+#include "text/CaseFold.h"
 #include "web/Session.h"
 
 namespace {
@@ -100,5 +101,16 @@ std::optional<std::string> TIWServerController::RefuseRequest(const std::string&
 bool TIWServerController::MayServeFile(const std::string& relativeName,
                                        platform::web::Session* session) {
     const auto name = std::filesystem::path(relativeName).filename().string();
-    return name.empty() || name.front() != '$' || session != nullptr;
+    if (name.empty() || name.front() != '$')
+        return true;
+    if (session == nullptr)
+        return false;
+    if (!platform::text::StartsWithIgnoreCase(name, "$Dsk"))
+        return true;
+    // A desktop snapshot shows the server's screen: only to the session that took it, while
+    // its user has desktop access.
+    const auto* holder = session->DataAs<TFFSession>();
+    const TDataModule1* data = holder ? holder->DataModule.get() : nullptr;
+    return data != nullptr && data->Settings && data->Settings->DesktopAccess &&
+           !data->SnapshotFile.empty() && relativeName == data->SnapshotFile;
 }

@@ -45,7 +45,8 @@ public:
     std::unique_ptr<platform::web::Form> CreateStartForm(platform::web::Session& session) override;
     std::unique_ptr<platform::web::Form> CreateWapStartForm(platform::web::Session& session) override;
     std::optional<std::string> RefuseRequest(const std::string& remoteAddress) override;
-    // Files whose names begin with "$" were made for a session and go only to a live one.
+    // Files whose names begin with "$" were made for a session and go only to a live one;
+    // desktop snapshots ("$Dsk") only to the session that took them.
     bool MayServeFile(const std::string& relativeName, platform::web::Session* session) override;
 
 private:

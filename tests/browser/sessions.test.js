@@ -137,17 +137,19 @@ async function main() {
         await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', 'alice');
         await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
         await post(page, page.locator('input[value="Sign In"]'));
-        assert.match(await page.locator('body').innerText(), /The Images page is not available/);
+        assert.ok(await page.locator('[id="RegionMain.RegionLeft.thumbGrid"]').count());
 
         const bar = await page.locator('.hvMenuBar > li').allInnerTexts();
         const captions = bar.map((text) => text.split('\n')[0].trim());
         assert.deepStrictEqual(captions, ['Images', 'Camera', 'Options', 'Admin', 'Help', 'Sign Out']);
 
-        for (const caption of ['Camera', 'Admin', 'Images']) {
+        for (const caption of ['Camera', 'Admin']) {
             await barItem(page, caption);
             assert.match(await page.locator('body').innerText(),
                          new RegExp(`The ${caption} page is not available`));
         }
+        await barItem(page, 'Images');
+        assert.ok(await page.locator('[id="RegionMain.RegionLeft.thumbGrid"]').count());
         await menuItem(page, 'Options', 'Setup');
         assert.ok(await page.locator('input[value="Save"]').isVisible());
         await menuItem(page, 'Help', 'About');

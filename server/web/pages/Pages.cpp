@@ -1,6 +1,8 @@
 #include "Pages.h"
 
+#include "FormDesktop2.h"
 #include "FormHTMLViewer.h"
+#include "FormImageLib.h"
 #include "FormPending.h"
 #include "FormUserSettings.h"
 #include "UserSettings.h"
@@ -14,6 +16,10 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormUserSettings>();
     case TPageKind::HTMLViewer:
         return std::make_unique<TformHTMLViewer>();
+    case TPageKind::ImageLibrary:
+        return std::make_unique<TFormImageLib>();
+    case TPageKind::Desktop:
+        return std::make_unique<TFormDesktop2>();
     default:
         return std::make_unique<FormPending>(kind);
     }

@@ -92,10 +92,10 @@ TEST_P(LandingPage, IsTheFirstPageTheUserMaySee) {
 INSTANTIATE_TEST_SUITE_P(Table, LandingPage, ::testing::Values(
     LandingCase{{"AudioAccess", "VideoAccess", "CameraAccess"}, "The Audio page is not"},
     LandingCase{{"VideoAccess", "AdminAccess"}, "The Video page is not"},
-    LandingCase{{"ImageAccess", "DVDAccess"}, "The Images page is not"},
+    LandingCase{{"ImageAccess", "DVDAccess"}, "RegionMain.RegionLeft.thumbGrid"},
     LandingCase{{"DVDAccess", "TVAccess"}, "The DVD/CD/SC page is not"},
     LandingCase{{"TVAccess", "DesktopAccess", "CameraAccess"}, "The TV Tuner page is not"},
-    LandingCase{{"DesktopAccess", "CameraAccess"}, "The Desktop page is not"},
+    LandingCase{{"DesktopAccess", "CameraAccess"}, "RegionMain.IWRegion1.iwImgSnap"},
     LandingCase{{"CameraAccess", "AdminAccess"}, "The Camera page is not"},
     LandingCase{{"AdminAccess", "DocAccess"}, "value=\"Save\""},
     LandingCase{{}, "value=\"Save\""}));

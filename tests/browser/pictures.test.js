@@ -1,0 +1,253 @@
+// The image library and desktop snapshot pages in headless Chromium against the real server in
+// a temporary program folder (run under xvfb-run, whose screen the snapshot copies): sign in,
+// see a page of thumbnails of a generated picture folder, click one and see the full picture,
+// page down, see a file named with markup as text, take a snapshot of a screen painted one
+// colour, and find the snapshot refused to a stranger and to another user's session.
+'use strict';
+
+const { chromium } = require('playwright-core');
+const { spawn, execFileSync } = require('child_process');
+const assert = require('assert');
+const crypto = require('crypto');
+const fs = require('fs');
+const http = require('http');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+function passwordHash(password) {
+    const salt = crypto.randomBytes(12);
+    const hash = crypto.pbkdf2Sync(password, salt, 200000, 21, 'sha256');
+    return `$p1$${salt.toString('base64')}$${hash.toString('base64')}`;
+}
+
+const USER_FIELDS = [
+    ['UserID', 'i4'], ['Username', 'string', 50], ['userpassword', 'string', 50],
+    ['Firstname', 'string', 25], ['LastName', 'string', 30], ['UserActive', 'boolean'],
+    ['Port', 'i4'], ['fullaccess', 'boolean'], ['AudioProfile', 'string', 50],
+    ['CustomAudProfile', 'string', 300], ['VideoProfile', 'string', 50],
+    ['CustomVidProfile', 'string', 300], ['AudioAccess', 'boolean'], ['VideoAccess', 'boolean'],
+    ['ImageAccess', 'boolean'], ['TVAccess', 'boolean'], ['CameraAccess', 'boolean'],
+    ['DVDAccess', 'boolean'], ['DesktopAccess', 'boolean'], ['AdminAccess', 'boolean'],
+    ['DocAccess', 'boolean'], ['BookMarkAccess', 'boolean'],
+];
+
+const IMAGE_FIELDS = [['Row_ID', 'i4'], ['Filename', 'string', 300], ['Filesize', 'i4'],
+                      ['Category', 'string', 100], ['Fullpath', 'string', 1300]];
+
+function xmlAttr(value) {
+    return String(value).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+}
+
+function datapacket(fields, rows) {
+    const defs = fields.map(([name, type, width]) =>
+        `<FIELD attrname="${name}" fieldtype="${type}"${width ? ` WIDTH="${width}"` : ''}/>`).join('');
+    const body = rows.map((row) => '<ROW ' + Object.entries(row)
+        .map(([k, v]) => `${k}="${xmlAttr(v)}"`).join(' ') + '/>').join('');
+    return `<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>${defs}` +
+           `</FIELDS><PARAMS/></METADATA><ROWDATA>${body}</ROWDATA></DATAPACKET>`;
+}
+
+function freePort() {
+    return new Promise((resolve) => {
+        const server = net.createServer();
+        server.listen(0, '127.0.0.1', () => {
+            const { port } = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+async function waitForListening(port, child) {
+    for (let i = 0; i < 200; i++) {
+        if (child.exitCode !== null) throw new Error(`Halvik exited with ${child.exitCode}`);
+        const open = await new Promise((resolve) => {
+            const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
+            socket.on('error', () => resolve(false));
+        });
+        if (open) return;
+        await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error('Halvik did not start listening');
+}
+
+// A picture of one colour, width x height, written by ffmpeg.
+function solidPicture(file, colour, width, height) {
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i',
+                            `color=c=0x${colour}:s=${width}x${height}`, '-frames:v', '1', file]);
+}
+
+const MARKUP_NAME = '"><img src=x onerror=alert(1)>.png';
+
+function makeProgramFolder(built, port) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pictures-'));
+    fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
+    fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
+    fs.cpSync(path.join(built, 'Templates'), path.join(folder, 'Templates'), { recursive: true });
+    fs.cpSync(path.join(built, 'Files'), path.join(folder, 'Files'), { recursive: true });
+    fs.writeFileSync(path.join(folder, 'Server.xml'), datapacket(
+        [['Title', 'string', 75], ['ServerURL', 'string', 400], ['Port', 'i4'], ['SSLPort', 'i4'],
+         ['SessionTimeout', 'i4'], ['LogOutFile', 'string', 300], ['AccessDeniedFile', 'string', 300],
+         ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
+        [{ Title: 'Halvik', Port: port, SSLPort: 0, LogOutFile: 'logout1.htm',
+           AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
+    const users = ['alice', 'bob'].map((name, i) => {
+        const user = { UserID: 1001 + i, Username: name, userpassword: passwordHash('s3cret'),
+                       UserActive: 'TRUE', Port: 0 };
+        for (const [field] of USER_FIELDS.slice(12)) user[field] = 'FALSE';
+        user.DesktopAccess = 'TRUE';
+        if (name === 'alice') user.ImageAccess = 'TRUE';
+        fs.mkdirSync(path.join(folder, 'Users', name), { recursive: true });
+        return user;
+    });
+    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, users));
+    fs.writeFileSync(path.join(folder, 'Users', 'alice', 'uConfig.ini'),
+                     '[Trelk]\r\nDeskTopWidth=200\r\nDesktopHeight=150\r\nDeskTopJpegQuality=90\r\n');
+
+    // Fifteen pictures: p1..p14 in two folders, and one named with markup.
+    const pictures = path.join(folder, 'pictures');
+    fs.mkdirSync(path.join(pictures, 'a'), { recursive: true });
+    fs.mkdirSync(path.join(pictures, 'b'), { recursive: true });
+    const rows = [];
+    for (let i = 1; i <= 15; i++) {
+        const name = i === 15 ? MARKUP_NAME : `p${i}.${i % 2 ? 'jpg' : 'png'}`;
+        const file = path.join(pictures, i <= 7 ? 'a' : 'b', name);
+        solidPicture(file, (i * 0x110d07).toString(16).padStart(6, '0').slice(-6), 64 + i, 48);
+        rows.push({ Row_ID: i, Filename: name, Filesize: fs.statSync(file).size,
+                    Category: i <= 7 ? 'Garden' : 'Kitchen', Fullpath: file });
+    }
+    fs.writeFileSync(path.join(folder, 'Image.xml'), datapacket(IMAGE_FIELDS, rows));
+    fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
+    return folder;
+}
+
+async function post(page, locator) {
+    await Promise.all([page.waitForNavigation(), locator.click()]);
+}
+
+async function signIn(page, base, name) {
+    await page.goto(`${base}/`);
+    await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', name);
+    await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
+    await post(page, page.locator('input[value="Sign In"]'));
+}
+
+// The loaded picture's size and the colour at its centre.
+async function pictureOf(locator) {
+    await locator.evaluate((img) => img.complete ? null : new Promise((r) => { img.onload = r; }));
+    return locator.evaluate((img) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = img.naturalWidth;
+        canvas.height = img.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(img, 0, 0);
+        const [r, g, b] = context.getImageData(img.naturalWidth >> 1, img.naturalHeight >> 1, 1, 1).data;
+        return { width: img.naturalWidth, height: img.naturalHeight, rgb: [r, g, b] };
+    });
+}
+
+function getStatus(url) {
+    return new Promise((resolve, reject) => {
+        http.get(url, (response) => { response.resume(); resolve(response.statusCode); }).on('error', reject);
+    });
+}
+
+function near(actual, expected, tolerance) {
+    return actual.every((value, i) => Math.abs(value - expected[i]) <= tolerance);
+}
+
+async function main() {
+    const [built] = process.argv.slice(2);
+    const port = await freePort();
+    const folder = makeProgramFolder(built, port);
+    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
+                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '',
+                  QT_QPA_PLATFORM: 'offscreen' };
+    delete env.WAYLAND_DISPLAY;
+    // The screen the snapshot copies: xvfb-run's, painted one colour; without one it is black.
+    const screen = process.env.DISPLAY ? [0x20, 0xa0, 0x40] : [0, 0, 0];
+    if (process.env.DISPLAY) execFileSync('xsetroot', ['-solid', '#20a040']);
+    const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
+    const profiles = [];
+    const contexts = [];
+    async function newContext() {
+        const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+        profiles.push(profile);
+        const context = await chromium.launchPersistentContext(profile, {
+            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
+                   '--disable-component-update', '--disable-sync'],
+        });
+        contexts.push(context);
+        await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+        return context;
+    }
+    try {
+        await waitForListening(port, child);
+        const base = `http://127.0.0.1:${port}`;
+        const context = await newContext();
+        const page = context.pages()[0] || await context.newPage();
+        const alerts = [];
+        page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
+
+        // Images is alice's first page: 3 rows of 4 thumbnails (the app theme), 80 x 80 each.
+        await signIn(page, base, 'alice');
+        const thumbs = page.locator('[id="RegionMain.RegionLeft.thumbGrid"] a img');
+        assert.strictEqual(await thumbs.count(), 12);
+        for (let i = 0; i < 12; i++) {
+            const thumb = await pictureOf(thumbs.nth(i));
+            assert.deepStrictEqual([thumb.width, thumb.height], [80, 80]);
+        }
+
+        // A click shows the picture itself at its own size (p2 is 66 x 48).
+        await post(page, thumbs.nth(1));
+        const shown = page.locator('[id="RegionMain.RegionClient.imglibFile"]');
+        assert.match(await shown.getAttribute('src'), /^\/files\/%24IMGL[0-9a-f]{16}\.png$/);
+        const full = await pictureOf(shown);
+        assert.deepStrictEqual([full.width, full.height], [66, 48]);
+        assert.ok(near(full.rgb, [0x22, 0x1a, 0x0e], 2), `picture colour ${full.rgb}`);
+
+        // Page Down from the clicked picture: rows 14 and 15, the second named with markup,
+        // which stands as text in the thumbnail's alternative text and runs nothing.
+        await post(page, page.locator('[id="RegionMain.frameNaviGrid1.IWFrameRegion.imgfPageDown"]'));
+        assert.strictEqual(await thumbs.count(), 2);
+        assert.strictEqual(await thumbs.nth(1).getAttribute('alt'), MARKUP_NAME);
+        assert.strictEqual(await page.locator('img[src="x"]').count(), 0);
+        await post(page, thumbs.nth(1));
+        assert.deepStrictEqual([(await pictureOf(shown)).width], [79]);
+
+        // Desktop: a snapshot of the screen at alice's 200 x 150.
+        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^Desktop$/ }));
+        await post(page, page.locator('[id="RegionMain.IWRegion1.iwImgSnap"]'));
+        const snapshot = page.locator('[id="RegionMain.IWRegion2.iwDesktopfile"]');
+        const snapshotUrl = await snapshot.getAttribute('src');
+        assert.match(snapshotUrl, /^\/files\/%24Dskalice\d+\.jpg$/);
+        const snap = await pictureOf(snapshot);
+        assert.deepStrictEqual([snap.width, snap.height], [200, 150]);
+        assert.ok(near(snap.rgb, screen, 6), `snapshot colour ${snap.rgb}, screen ${screen}`);
+
+        // The snapshot is alice's session's alone.
+        assert.strictEqual((await context.request.get(base + snapshotUrl)).status(), 200);
+        assert.strictEqual(await getStatus(base + snapshotUrl), 403);
+        const other = await newContext();
+        const bobPage = other.pages()[0] || await other.newPage();
+        await signIn(bobPage, base, 'bob');
+        assert.ok(await bobPage.locator('[id="RegionMain.IWRegion1.iwImgSnap"]').count());
+        assert.strictEqual((await other.request.get(base + snapshotUrl)).status(), 403);
+
+        assert.deepStrictEqual(alerts, []);
+        console.log('pictures: all steps passed');
+    } finally {
+        for (const context of contexts) await context.close();
+        child.kill('SIGTERM');
+        await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+        for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+main().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});
