@@ -71,7 +71,7 @@ async function waitForListening(port, child) {
     throw new Error('Halvik did not start listening');
 }
 
-// A picture of one colour, width x height, written by ffmpeg.
+// A picture of one colour, width x height (even: ffmpeg rounds odd widths down), written by ffmpeg.
 function solidPicture(file, colour, width, height) {
     execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i',
                             `color=c=0x${colour}:s=${width}x${height}`, '-frames:v', '1', file]);
@@ -112,7 +112,7 @@ function makeProgramFolder(built, port) {
     for (let i = 1; i <= 15; i++) {
         const name = i === 15 ? MARKUP_NAME : `p${i}.${i % 2 ? 'jpg' : 'png'}`;
         const file = path.join(pictures, i <= 7 ? 'a' : 'b', name);
-        solidPicture(file, (i * 0x110d07).toString(16).padStart(6, '0').slice(-6), 64 + i, 48);
+        solidPicture(file, (i * 0x110d07).toString(16).padStart(6, '0').slice(-6), 64 + 2 * i, 48);
         rows.push({ Row_ID: i, Filename: name, Filesize: fs.statSync(file).size,
                     Category: i <= 7 ? 'Garden' : 'Kitchen', Fullpath: file });
     }
@@ -200,12 +200,12 @@ async function main() {
             assert.deepStrictEqual([thumb.width, thumb.height], [80, 80]);
         }
 
-        // A click shows the picture itself at its own size (p2 is 66 x 48).
+        // A click shows the picture itself at its own size (p2 is 68 x 48).
         await post(page, thumbs.nth(1));
         const shown = page.locator('[id="RegionMain.RegionClient.imglibFile"]');
         assert.match(await shown.getAttribute('src'), /^\/files\/%24IMGL[0-9a-f]{16}\.png$/);
         const full = await pictureOf(shown);
-        assert.deepStrictEqual([full.width, full.height], [66, 48]);
+        assert.deepStrictEqual([full.width, full.height], [68, 48]);
         assert.ok(near(full.rgb, [0x22, 0x1a, 0x0e], 2), `picture colour ${full.rgb}`);
 
         // Page Down from the clicked picture: rows 14 and 15, the second named with markup,
@@ -215,7 +215,7 @@ async function main() {
         assert.strictEqual(await thumbs.nth(1).getAttribute('alt'), MARKUP_NAME);
         assert.strictEqual(await page.locator('img[src="x"]').count(), 0);
         await post(page, thumbs.nth(1));
-        assert.deepStrictEqual([(await pictureOf(shown)).width], [79]);
+        assert.strictEqual((await pictureOf(shown)).width, 94);
 
         // Desktop: a snapshot of the screen at alice's 200 x 150.
         await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^Desktop$/ }));

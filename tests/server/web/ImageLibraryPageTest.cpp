@@ -356,7 +356,8 @@ TEST_F(ImagePageHttp, AFileNamedWithMarkupIsShownAsText) {
     EXPECT_EQ(browser->Page().find("<img src=x"), std::string::npos);
     EXPECT_TRUE(browser->Shows("alt=\"&quot;&gt;&lt;img src=x onerror=alert(1)&gt;.jpg\"")) << browser->Page();
     ASSERT_EQ(browser->Click(kGrid, "0,0"), 200);
-    EXPECT_TRUE(browser->Shows("<img src=\"/files/%24IMGL")) << browser->Page();
+    const std::string copy = platform::web::FilesUrl(PictureCopyName(folder / "pictures/\"><img src=x onerror=alert(1)>.jpg"));
+    EXPECT_TRUE(browser->Shows("<img src=\"" + copy + "\"")) << browser->Page();
 }
 
 } // namespace
