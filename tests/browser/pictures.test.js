@@ -8,68 +8,14 @@
 const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('child_process');
 const assert = require('assert');
-const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
-const net = require('net');
 const os = require('os');
 const path = require('path');
-
-function passwordHash(password) {
-    const salt = crypto.randomBytes(12);
-    const hash = crypto.pbkdf2Sync(password, salt, 200000, 21, 'sha256');
-    return `$p1$${salt.toString('base64')}$${hash.toString('base64')}`;
-}
-
-const USER_FIELDS = [
-    ['UserID', 'i4'], ['Username', 'string', 50], ['userpassword', 'string', 50],
-    ['Firstname', 'string', 25], ['LastName', 'string', 30], ['UserActive', 'boolean'],
-    ['Port', 'i4'], ['fullaccess', 'boolean'], ['AudioProfile', 'string', 50],
-    ['CustomAudProfile', 'string', 300], ['VideoProfile', 'string', 50],
-    ['CustomVidProfile', 'string', 300], ['AudioAccess', 'boolean'], ['VideoAccess', 'boolean'],
-    ['ImageAccess', 'boolean'], ['TVAccess', 'boolean'], ['CameraAccess', 'boolean'],
-    ['DVDAccess', 'boolean'], ['DesktopAccess', 'boolean'], ['AdminAccess', 'boolean'],
-    ['DocAccess', 'boolean'], ['BookMarkAccess', 'boolean'],
-];
+const { datapacket, freePort, waitForListening, post, newProgramFolder, writeUsers } = require('./halvik-server');
 
 const IMAGE_FIELDS = [['Row_ID', 'i4'], ['Filename', 'string', 300], ['Filesize', 'i4'],
                       ['Category', 'string', 100], ['Fullpath', 'string', 1300]];
-
-function xmlAttr(value) {
-    return String(value).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
-}
-
-function datapacket(fields, rows) {
-    const defs = fields.map(([name, type, width]) =>
-        `<FIELD attrname="${name}" fieldtype="${type}"${width ? ` WIDTH="${width}"` : ''}/>`).join('');
-    const body = rows.map((row) => '<ROW ' + Object.entries(row)
-        .map(([k, v]) => `${k}="${xmlAttr(v)}"`).join(' ') + '/>').join('');
-    return `<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>${defs}` +
-           `</FIELDS><PARAMS/></METADATA><ROWDATA>${body}</ROWDATA></DATAPACKET>`;
-}
-
-function freePort() {
-    return new Promise((resolve) => {
-        const server = net.createServer();
-        server.listen(0, '127.0.0.1', () => {
-            const { port } = server.address();
-            server.close(() => resolve(port));
-        });
-    });
-}
-
-async function waitForListening(port, child) {
-    for (let i = 0; i < 200; i++) {
-        if (child.exitCode !== null) throw new Error(`Halvik exited with ${child.exitCode}`);
-        const open = await new Promise((resolve) => {
-            const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
-            socket.on('error', () => resolve(false));
-        });
-        if (open) return;
-        await new Promise((r) => setTimeout(r, 100));
-    }
-    throw new Error('Halvik did not start listening');
-}
 
 // A picture of one colour, width x height (even: ffmpeg rounds odd widths down), written by ffmpeg.
 function solidPicture(file, colour, width, height) {
@@ -80,27 +26,9 @@ function solidPicture(file, colour, width, height) {
 const MARKUP_NAME = '"><img src=x onerror=alert(1)>.png';
 
 function makeProgramFolder(built, port) {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pictures-'));
-    fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
-    fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
-    fs.cpSync(path.join(built, 'Templates'), path.join(folder, 'Templates'), { recursive: true });
-    fs.cpSync(path.join(built, 'Files'), path.join(folder, 'Files'), { recursive: true });
-    fs.writeFileSync(path.join(folder, 'Server.xml'), datapacket(
-        [['Title', 'string', 75], ['ServerURL', 'string', 400], ['Port', 'i4'], ['SSLPort', 'i4'],
-         ['SessionTimeout', 'i4'], ['LogOutFile', 'string', 300], ['AccessDeniedFile', 'string', 300],
-         ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
-        [{ Title: 'Halvik', Port: port, SSLPort: 0, LogOutFile: 'logout1.htm',
-           AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
-    const users = ['alice', 'bob'].map((name, i) => {
-        const user = { UserID: 1001 + i, Username: name, userpassword: passwordHash('s3cret'),
-                       UserActive: 'TRUE', Port: 0 };
-        for (const [field] of USER_FIELDS.slice(12)) user[field] = 'FALSE';
-        user.DesktopAccess = 'TRUE';
-        if (name === 'alice') user.ImageAccess = 'TRUE';
-        fs.mkdirSync(path.join(folder, 'Users', name), { recursive: true });
-        return user;
-    });
-    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, users));
+    const folder = newProgramFolder(built, 'halvik-pictures-', port, 0);
+    writeUsers(folder, [{ name: 'alice', rights: ['ImageAccess', 'DesktopAccess'] },
+                        { name: 'bob', rights: ['DesktopAccess'] }]);
     fs.writeFileSync(path.join(folder, 'Users', 'alice', 'uConfig.ini'),
                      '[Trelk]\r\nDeskTopWidth=200\r\nDesktopHeight=150\r\nDeskTopJpegQuality=90\r\n');
 
@@ -117,12 +45,7 @@ function makeProgramFolder(built, port) {
                     Category: i <= 7 ? 'Garden' : 'Kitchen', Fullpath: file });
     }
     fs.writeFileSync(path.join(folder, 'Image.xml'), datapacket(IMAGE_FIELDS, rows));
-    fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
     return folder;
-}
-
-async function post(page, locator) {
-    await Promise.all([page.waitForNavigation(), locator.click()]);
 }
 
 async function signIn(page, base, name) {

@@ -26,6 +26,10 @@ struct SizeCase {
     std::uint32_t stride;  // bytes a row, padded to 4
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height;
+}
+
 class BitmapHeader : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(BitmapHeader, DescribesA24BitBottomUpBitmap) {

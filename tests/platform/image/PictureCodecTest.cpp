@@ -56,6 +56,10 @@ struct DecodeCase {
     int tolerance;       // lossy formats come back close, not equal
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
 class Decode : public ::testing::TestWithParam<DecodeCase> {
 protected:
     testsupport::TempFolder folder;
@@ -103,6 +107,10 @@ TEST(DecodeTransparency, TransparentPartsLieOverWhite) {
 struct SizeCase {
     int fromWidth, fromHeight, toWidth, toHeight;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.fromWidth << "x" << c.fromHeight << " to " << c.toWidth << "x" << c.toHeight;
+}
 
 class Resampling : public ::testing::TestWithParam<SizeCase> {};
 

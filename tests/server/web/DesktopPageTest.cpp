@@ -53,9 +53,14 @@ private:
 };
 
 struct SizeCase {
+    const char* what;
     std::string ini;
     int width, height;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SnapshotSize : public DesktopPage, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -75,10 +80,10 @@ TEST_P(SnapshotSize, IsABlackJpegOfTheUsersSizeWithoutADisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SnapshotSize, ::testing::Values(
-    SizeCase{"DeskTopWidth=120\r\nDesktopHeight=90\r\n", 120, 90},
-    SizeCase{"DeskTopWidth=640\r\nDesktopHeight=0\r\n", 640, 480},      // one side 0: not scaled
-    SizeCase{"DeskTopWidth=99999\r\nDesktopHeight=2\r\nDeskTopJpegQuality=500\r\n", 8192, 2},  // clamped
-    SizeCase{"", 640, 480}));
+    SizeCase{"scaled", "DeskTopWidth=120\r\nDesktopHeight=90\r\n", 120, 90},
+    SizeCase{"one side 0 is not scaled", "DeskTopWidth=640\r\nDesktopHeight=0\r\n", 640, 480},
+    SizeCase{"clamped", "DeskTopWidth=99999\r\nDesktopHeight=2\r\nDeskTopJpegQuality=500\r\n", 8192, 2},
+    SizeCase{"no settings", "", 640, 480}));
 
 TEST_F(DesktopPage, OnlyTheSessionThatTookTheSnapshotMayFetchIt) {
     StartWith("DeskTopWidth=64\r\nDesktopHeight=48\r\n");

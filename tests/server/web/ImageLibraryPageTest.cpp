@@ -26,24 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kGrid = "RegionMain.RegionLeft.thumbGrid";
 
-class NoCloser : public platform::web::SessionCloser {
-public:
-    void RequestClose(const std::string&) override {}
-};
-
-std::string XmlAttribute(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 struct PictureRow {
     std::string path;  // relative to the test's folder
     std::string category = "Holiday";
@@ -95,27 +77,12 @@ class ImagePageWalk : public ImagePageTest {
 protected:
     void Open(int rows, int columns) {
         Start({{.name = "dave", .password = "pw", .access = {}}});
-        Browser(port).GetFile("/files/help.htm");  // the listener serves before it is stopped
-        session = std::make_unique<platform::web::Session>("test", platform::web::SessionOrigin{"127.0.0.1"},
-                                                           clock.Now(), closer);
-        current.emplace(session.get());
-        session->SetData(std::make_unique<TFFSession>(*controller));
-        data = &SessionData();
-        data->AppFolder = AppPaths().AppPath;
-        data->UserName = "dave";
-        data->Settings = std::make_unique<TUserSettings>("dave");
+        data = &InProcessSession("dave");
         data->Settings->FColorTheme.ThumbRows = rows;
         data->Settings->FColorTheme.ThumbCols = columns;
         page = &session->CreateForm<TFormImageLib>();
         session->Show(*page);
         page->OnRender();
-    }
-    void TearDown() override {
-        if (session)
-            session->DestroyContents();
-        current.reset();
-        session.reset();
-        WebSessionTest::TearDown();
     }
     // "cell=Row_ID" of every FCellMap entry, in order.
     std::vector<std::string> Cells() const {
@@ -137,9 +104,6 @@ protected:
         return "?";
     }
 
-    NoCloser closer;
-    std::unique_ptr<platform::web::Session> session;
-    std::optional<platform::web::CurrentSessionScope> current;
     TDataModule1* data = nullptr;
     TFormImageLib* page = nullptr;
 };
@@ -281,21 +245,20 @@ TEST_F(ImagePageTest, AThumbnailIsABitmapOfTheUsersSizeAndIsReused) {
     EXPECT_EQ(ReadFile("Files/" + name), "kept");
 }
 
-TEST(SnapshotNames, AreTheUserAndTheTimeWithoutLeadingZeros) {
+std::tm Moment(int year, int month, int day, int hour, int minute, int second) {
     std::tm when{};
-    when.tm_year = 2007 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 5;
-    when.tm_hour = 9;
-    when.tm_min = 4;
-    when.tm_sec = 7;
-    EXPECT_EQ(SnapshotName("bob", when), "$Dskbob200735947.jpg");
-    when.tm_mon = 11;
-    when.tm_mday = 31;
-    when.tm_hour = 23;
-    when.tm_min = 59;
-    when.tm_sec = 0;
-    EXPECT_EQ(SnapshotName("Bob", when), "$DskBob2007123123590.jpg");
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    return when;
+}
+
+TEST(SnapshotNames, AreTheUserAndTheTimeWithoutLeadingZeros) {
+    EXPECT_EQ(SnapshotName("bob", Moment(2007, 3, 5, 9, 4, 7)), "$Dskbob200735947.jpg");
+    EXPECT_EQ(SnapshotName("Bob", Moment(2007, 12, 31, 23, 59, 0)), "$DskBob2007123123590.jpg");
 }
 
 // Over HTTP: the page a user with image access lands on.

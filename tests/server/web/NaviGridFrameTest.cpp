@@ -16,11 +16,6 @@ using namespace sessiontest;
 
 namespace {
 
-class NoCloser : public platform::web::SessionCloser {
-public:
-    void RequestClose(const std::string&) override {}
-};
-
 // A page of a library kind holding the frame, as the audio, video and image pages will.
 class LibraryPage : public HalvikPage {
 public:
@@ -49,31 +44,13 @@ protected:
     void Open(TPageKind kind, int rows) {
         folder.Write("Audio.xml", CatalogueXml(rows));
         Start({{.name = "dave", .password = "pw"}});
-        // One request first: the listener can miss a stop that comes before it serves.
-        Browser(port).GetFile("/files/help.htm");
-        session = std::make_unique<platform::web::Session>("test", platform::web::SessionOrigin{"127.0.0.1"},
-                                                           clock.Now(), closer);
-        current.emplace(session.get());
-        session->SetData(std::make_unique<TFFSession>(*controller));
-        data = &SessionData();
-        data->AppFolder = AppPaths().AppPath;
-        data->Settings = std::make_unique<TUserSettings>("dave");
+        data = &InProcessSession("dave");
         data->Settings->GridRows = 4;
         page = &session->CreateForm<LibraryPage>(kind);
         session->Show(*page);
     }
-    void TearDown() override {
-        if (session)
-            session->DestroyContents();
-        current.reset();
-        session.reset();
-        WebSessionTest::TearDown();
-    }
     int Row() { return data->Audio.Rows().RecNo(); }
 
-    NoCloser closer;
-    std::unique_ptr<platform::web::Session> session;
-    std::optional<platform::web::CurrentSessionScope> current;
     TDataModule1* data = nullptr;
     LibraryPage* page = nullptr;
 };

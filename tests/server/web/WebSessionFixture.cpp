@@ -1,6 +1,7 @@
 #include "WebSessionFixture.h"
 
 #include "AppPaths.h"
+#include "DataModule.h"
 #include "PasswordHash.h"
 #include "support/ServerXml.h"
 
@@ -15,6 +16,12 @@ const char* const kAccessFields[] = {"AudioAccess", "VideoAccess", "ImageAccess"
                                      "CameraAccess", "DVDAccess", "DesktopAccess", "AdminAccess",
                                      "DocAccess", "BookMarkAccess"};
 
+std::string Bool(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+} // namespace
+
 std::string XmlAttribute(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -27,12 +34,6 @@ std::string XmlAttribute(const std::string& text) {
     }
     return out;
 }
-
-std::string Bool(bool value) {
-    return value ? "TRUE" : "FALSE";
-}
-
-} // namespace
 
 std::string UsersXml(const std::vector<UserRow>& rows) {
     std::string xml =
@@ -160,7 +161,25 @@ std::vector<ClientObject*> WebSessionTest::Entries() {
     return entries;
 }
 
+TDataModule1& WebSessionTest::InProcessSession(const std::string& user) {
+    // One request first: the listener can miss a stop that comes before it serves.
+    Browser(port).GetFile("/files/help.htm");
+    session = std::make_unique<platform::web::Session>("test", platform::web::SessionOrigin{"127.0.0.1"},
+                                                       clock.Now(), closer_);
+    current_.emplace(session.get());
+    session->SetData(std::make_unique<TFFSession>(*controller));
+    TDataModule1& data = SessionData();
+    data.AppFolder = AppPaths().AppPath;
+    data.UserName = user;
+    data.Settings = std::make_unique<TUserSettings>(user);
+    return data;
+}
+
 void WebSessionTest::TearDown() {
+    if (session)
+        session->DestroyContents();
+    current_.reset();
+    session.reset();
     if (server)
         server->Stop();
     // Personal streams end before the things they use.

@@ -10,6 +10,8 @@
 
 #include "DemoServer.h"
 #include "support/TempFolder.h"
+#include "web/CurrentSession.h"
+#include "web/Session.h"
 #include "web/WebServer.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+class TDataModule1;
 
 namespace sessiontest {
 
@@ -36,6 +41,8 @@ struct UserRow {
 std::string UsersXml(const std::vector<UserRow>& rows);
 // Server.xml with one row.
 std::string ServerXml(const std::string& logOutFile);
+// `text` as an XML attribute value.
+std::string XmlAttribute(const std::string& text);
 
 // "Message|MType" of every row logged.
 class CapturedLog : public LogSink {
@@ -75,6 +82,11 @@ protected:
     // A browser signed in as `name`.
     std::unique_ptr<Browser> SignedIn(const std::string& name, const std::string& password);
 
+    // A session of the server made in process and current on this thread, its data module
+    // holding `user`'s name and settings: pages made in it are driven by calling their
+    // handlers. After Start; ends with the test.
+    TDataModule1& InProcessSession(const std::string& user);
+
     // The client list's entries: (user, in use, session set).
     std::vector<ClientObject*> Entries();
     std::string ReadFile(const std::string& name) const { return testsupport::ReadAll(folder / name); }
@@ -89,6 +101,15 @@ protected:
     std::unique_ptr<TIWServerController> controller;
     std::unique_ptr<platform::web::WebServer> server;
     int port = 0;
+    std::unique_ptr<platform::web::Session> session;  // the in-process session, once made
+
+private:
+    class NoCloser : public platform::web::SessionCloser {
+    public:
+        void RequestClose(const std::string&) override {}
+    };
+    NoCloser closer_;
+    std::optional<platform::web::CurrentSessionScope> current_;
 };
 
 } // namespace sessiontest
