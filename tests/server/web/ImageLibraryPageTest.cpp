@@ -10,6 +10,7 @@
 
 #include "image/PictureCodec.h"
 #include "web/CurrentSession.h"
+#include "web/Edit.h"
 #include "web/Grid.h"
 #include "web/Image.h"
 #include "web/Session.h"
@@ -211,6 +212,14 @@ TEST_F(ImagePageWalk, ACategoryFiltersTheThumbnailsAndAllImagesShowsEveryOne) {
     EXPECT_EQ(Cells(), (std::vector<std::string>{"0,0=2"}));
     page->IWTreeView1IWTreeView1VideoItem0Click(*page->IWTreeView1.Items().at(0));
     EXPECT_EQ(Cells().size(), 3u);
+}
+
+TEST_F(ImagePageWalk, SearchShowsThePicturesWhoseNameHoldsTheText) {
+    Library(12);
+    Open(2, 2);
+    page->frameNaviGrid1.IWESearch.SetText("P1");
+    page->frameNaviGrid1IWbFindClick(page->frameNaviGrid1.imgfSearch);
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"0,0=1", "0,1=10", "1,0=11", "1,1=12"}));
 }
 
 TEST_F(ImagePageTest, PicturesOfOneNameInTwoFoldersGetTwoThumbnails) {
