@@ -84,7 +84,6 @@ void TFormDesktop2::IWButton1Click(web::Component&) {
     // The user's name becomes part of a file name under Files/.
     if (data.UserName.empty() || data.UserName.find_first_of("/\\") != std::string::npos)
         throw std::runtime_error("No snapshot can be stored for this user name");
-    iwDesktopfile.SetVisible(true);
     Picture picture = CaptureScreen();
     if (const auto [width, height] = SnapshotSize(settings); width > 0)
         picture = platform::image::Resample(picture, width, height);
@@ -93,6 +92,7 @@ void TFormDesktop2::IWButton1Click(web::Component&) {
     const std::filesystem::path files = data.Controller().Paths().FilesPath;
     PublishFile(files / name, platform::image::EncodeJpeg(picture, UsableJpegQuality(settings.DeskTopJpegQuality)));
     iwDesktopfile.SetPictureFile(name);
+    iwDesktopfile.SetVisible(true);
     // One snapshot per page: the last one goes when a new one is taken.
     if (!FSnapshotFile.empty() && FSnapshotFile != name) {
         std::error_code ignored;
