@@ -3,6 +3,8 @@
 // edited and enforced, and nothing of it for a user without the admin right.
 #include "WebSessionFixture.h"
 
+#include "AccessListFixture.h"
+
 #include "support/Loopback.h"
 #include "support/WhoisServer.h"
 
@@ -33,19 +35,8 @@ const UserRow kAdmin{.name = "root", .password = "pw", .access = {"AdminAccess"}
 const UserRow kBob{.name = "bob", .password = "pw2", .access = {"AudioAccess"}};
 const UserRow kCarol{.name = "carol", .password = "pw3", .access = {"AudioAccess"}};
 
-using Rows = std::vector<std::pair<std::string, std::string>>;  // IP, Access
-
-std::string AccessListXml(const Rows& rows) {
-    std::string xml =
-        R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-        R"(<FIELD attrname="ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)"
-        R"(<FIELD attrname="IP" fieldtype="string" WIDTH="30"/><FIELD attrname="Access" fieldtype="string" WIDTH="10"/>)"
-        R"(</FIELDS><PARAMS AUTOINCVALUE="50"/></METADATA><ROWDATA>)";
-    int id = 1;
-    for (const auto& [ip, access] : rows)
-        xml += "<ROW ID=\"" + std::to_string(id++) + "\" IP=\"" + ip + "\" Access=\"" + access + "\"/>";
-    return xml + "</ROWDATA></DATAPACKET>";
-}
+using Rows = coretest::AccessRows;
+using coretest::AccessListXml;
 
 class AdminPage : public WebSessionTest {
 protected:
