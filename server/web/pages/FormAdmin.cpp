@@ -193,7 +193,7 @@ void TFormAdmin::LoadWhoisServers() {
             servers = ServerLines(platform::text::DecodeText(
                 platform::files::ReadFileBytes(platform::files::ResolveNoCase(file))));
         } catch (const std::exception&) {
-            // An unreadable list leaves the designed servers.
+            // An unreadable list leaves the built-in servers.
         }
     }
     cbWHOISServer.SetItems(std::move(servers));

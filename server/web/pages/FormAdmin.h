@@ -133,5 +133,5 @@ private:
     IPListChange FPendingChange;
 };
 
-// The designed WHOIS servers, offered when the program folder has no Whois.txt.
+// The built-in WHOIS servers, offered when the program folder has no Whois.txt.
 inline constexpr const char* kDefaultWhoisServers[] = {"whois.arin.net", "whois.ripe.net"};

@@ -9,6 +9,7 @@
 #include "support/WhoisServer.h"
 
 #include "DataModule.h"
+#include "UserSettings.h"
 
 #include "data/Dataset.h"
 
@@ -80,6 +81,14 @@ TEST_F(AdminPage, ListsTheUsersInUseAndEachRowsPictureActsOnItsOwnRow) {
     EXPECT_TRUE(admin->Shows(">127.0.0.1<"));
     EXPECT_FALSE(admin->Shows("RegionMain.btnDisconnect3"));
 
+    // Carol plays something: her personal stream runs.
+    ClientObject& carolEntry = *Entries().at(2);
+    TUserSettings settings("carol");
+    carolEntry.StartLibraryStream(objects->Runtime(), "Audio", "", std::nullopt, "", "", settings);
+    ASSERT_TRUE(carolEntry.FStationThread);
+    TStationThread& stream = *carolEntry.FStationThread;
+    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }));
+
     // Row 2 is carol's: her session ends and her row goes at once; root's stays.
     ASSERT_EQ(admin->Click("RegionMain.btnDisconnect2"), 200);
     EXPECT_FALSE(admin->Shows(">carol<"));
@@ -90,6 +99,7 @@ TEST_F(AdminPage, ListsTheUsersInUseAndEachRowsPictureActsOnItsOwnRow) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_FALSE(entries[2]->FInUse);
     EXPECT_EQ(entries[2]->FSession, nullptr) << "the ended session gave its entry back";
+    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "her stream was not stopped";
     EXPECT_TRUE(entries[1]->FInUse);
 
     // A row that is gone meanwhile disconnects nobody.
