@@ -262,6 +262,11 @@ TEST(DatasetFormat, UpdateOrCreateFileStartsAMissingFileWithItsColumns) {
     again.LoadFromFile(folder / "IPMan.xml");
     EXPECT_EQ(Column(again, "IP"), (Strings{"10.0.0.1", "10.0.0.2"}));
     EXPECT_EQ(Column(again, "ID"), (Strings{"1", "2"}));
+
+    // A file that is there but cannot be read is never replaced by a new table.
+    folder.Write("Damaged.xml", "<DATAPACKET half");
+    EXPECT_THROW(UpdateOrCreateFile(folder / "Damaged.xml", columns, [](Dataset&) {}), std::runtime_error);
+    EXPECT_EQ(testsupport::ReadAll(folder / "Damaged.xml"), "<DATAPACKET half");
 }
 
 TEST(DatasetValues, AutoIncrementIdsAreNeverReused) {
