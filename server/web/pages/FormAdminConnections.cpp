@@ -100,7 +100,7 @@ std::string TFormAdmin::ConnectionCell(const web::Component& sender, int column)
 void TFormAdmin::btnDisconnectClick(web::Component& sender) {
     const std::string user = ConnectionCell(sender, 0);
     const std::string address = ConnectionCell(sender, 1);
-    bool found = false;
+    std::shared_ptr<web::Session> session;
     {
         auto locked = SessionData().Controller().Shared().Clients.Lock();
         for (const auto& entry : locked.Entries()) {
@@ -108,17 +108,18 @@ void TFormAdmin::btnDisconnectClick(web::Component& sender) {
                 entry->FSession == nullptr)
                 continue;
             entry->FInUse = false;
-            // Only marks the session: the framework closes it after this request, outside every
-            // lock (its close takes this list's lock), and shows its browser the message at its
-            // next request. The entry keeps its session so that the close stops the user's
-            // personal stream.
-            entry->FSession->Terminate("session terminated");
-            found = true;
+            // The entry keeps its session: the session's close gives the entry back and stops
+            // the user's personal stream.
+            session = entry->FSession->shared_from_this();
             break;
         }
     }
-    if (found)
-        FillConnections();
+    if (!session)
+        return;
+    // Ended outside the list's lock, which the session's close takes. Another session is closed
+    // by the framework after this request; its browser is told at its next request.
+    session->Terminate("session terminated");
+    FillConnections();
 }
 
 void TFormAdmin::btnBanClick(web::Component& sender) {
