@@ -1,8 +1,10 @@
-// What the page tests share: a program folder from the built one (the server, its templates and
-// files, Server.xml, accounts with hashed passwords), a free port on loopback, waiting for the
-// server to listen, and clicks that post a page back.
+// What the page tests share: a temporary program folder with the built server, its users and
+// Server.xml, the server started in it on free ports, headless Chromium kept to 127.0.0.1,
+// and the clicks that post a page back.
 'use strict';
 
+const { chromium } = require('playwright-core');
+const { spawn } = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
 const net = require('net');
@@ -63,15 +65,9 @@ async function waitForListening(port, child) {
     throw new Error('Halvik did not start listening');
 }
 
-// Clicks something that posts the page back and waits for the next page.
-async function post(page, locator) {
-    await Promise.all([page.waitForNavigation(), locator.click()]);
-}
-
-// A new temporary program folder with the built server, its Templates and Files, and a
-// Server.xml serving HTTP on `port` (and HTTPS on `sslPort` when above 0).
-function newProgramFolder(built, prefix, port, sslPort) {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+// A program folder of the built server with `users` ({ name, password, access: ['AdminAccess', ...] }).
+function makeProgramFolder(built, port, sslPort, users) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pages-'));
     fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
     fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
     fs.cpSync(path.join(built, 'Templates'), path.join(folder, 'Templates'), { recursive: true });
@@ -82,21 +78,68 @@ function newProgramFolder(built, prefix, port, sslPort) {
          ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
         [{ Title: 'Halvik', Port: port, SSLPort: sslPort, LogOutFile: 'logout1.htm',
            AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
+    const rows = users.map((user, i) => {
+        const row = { UserID: 1001 + i, Username: user.name, userpassword: passwordHash(user.password),
+                      UserActive: 'TRUE', Port: 0 };
+        for (const [name] of USER_FIELDS.slice(12)) row[name] = user.access.includes(name) ? 'TRUE' : 'FALSE';
+        fs.mkdirSync(path.join(folder, 'Users', user.name), { recursive: true });
+        return row;
+    });
+    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, rows));
     fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
     return folder;
 }
 
-// Users.xml of `users` ({ name, rights: ['ImageAccess', ...] }, password "s3cret"), with a
-// folder for each user.
-function writeUsers(folder, users) {
-    const rows = users.map(({ name, rights }, i) => {
-        const row = { UserID: 1001 + i, Username: name, userpassword: passwordHash('s3cret'),
-                      UserActive: 'TRUE', Port: 0 };
-        for (const [field] of USER_FIELDS.slice(12)) row[field] = rights.includes(field) ? 'TRUE' : 'FALSE';
-        fs.mkdirSync(path.join(folder, 'Users', name), { recursive: true });
-        return row;
-    });
-    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, rows));
+// Starts the server of `folder` without a display and waits until it listens on `port`. With
+// `keepDisplay` it keeps $DISPLAY (the X screen that desktop snapshots copy) while its own
+// window stays offscreen.
+async function startHalvik(folder, port, { keepDisplay = false } = {}) {
+    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
+                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '' };
+    if (!keepDisplay)
+        delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    delete env.QT_QPA_PLATFORM;
+    if (keepDisplay)
+        env.QT_QPA_PLATFORM = 'offscreen';
+    const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
+    await waitForListening(port, child);
+    return child;
 }
 
-module.exports = { xmlAttr, datapacket, freePort, waitForListening, post, newProgramFolder, writeUsers };
+async function stopHalvik(child) {
+    child.kill('SIGTERM');
+    await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+}
+
+// Headless Chromium with its own profile, reaching nothing but 127.0.0.1.
+async function launchChromium(profile) {
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'],
+    });
+    await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+    return context;
+}
+
+// Clicks something that posts the page back and waits for the next page.
+async function post(page, locator) {
+    await Promise.all([page.waitForNavigation(), locator.click()]);
+}
+
+async function barItem(page, caption) {
+    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
+}
+
+async function signIn(page, base, name, password) {
+    await page.goto(`${base}/`);
+    await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', name);
+    await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', password);
+    await post(page, page.locator('input[value="Sign In"]'));
+}
+
+module.exports = {
+    datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+};

@@ -4,19 +4,13 @@
 // the sign-out page.
 'use strict';
 
-const { chromium } = require('playwright-core');
-const { spawn } = require('child_process');
 const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { freePort, waitForListening, post, newProgramFolder, writeUsers } = require('./halvik-server');
-
-function makeProgramFolder(built, port, sslPort) {
-    const folder = newProgramFolder(built, 'halvik-sessions-', port, sslPort);
-    writeUsers(folder, [{ name: 'alice', rights: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
-    return folder;
-}
+const {
+    freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+} = require('./halvik-server');
 
 // Opens a drop-down item: hover its menu, then click it.
 async function menuItem(page, menu, item) {
@@ -24,54 +18,36 @@ async function menuItem(page, menu, item) {
     await post(page, page.locator('.hvSubMenu a', { hasText: new RegExp(`^${item}$`) }).first());
 }
 
-async function barItem(page, caption) {
-    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
-}
-
 async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort());
-    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
-                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '' };
-    delete env.DISPLAY;
-    delete env.WAYLAND_DISPLAY;
-    delete env.QT_QPA_PLATFORM;
-    const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
+    const folder = makeProgramFolder(built, port, await freePort(),
+                                     [{ name: 'alice', password: 's3cret',
+                                        access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
     let context;
     try {
-        await waitForListening(port, child);
-        context = await chromium.launchPersistentContext(profile, {
-            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-            headless: true,
-            args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
-                   '--disable-component-update', '--disable-sync'],
-        });
+        child = await startHalvik(folder, port);
         // Nothing but this server: the Home item's address is never fetched.
-        await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+        context = await launchChromium(profile);
         const page = context.pages()[0] || await context.newPage();
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
         const base = `http://127.0.0.1:${port}`;
-        await page.goto(`${base}/`);
-
-        await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', 'alice');
-        await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
-        await post(page, page.locator('input[value="Sign In"]'));
+        await signIn(page, base, 'alice', 's3cret');
         assert.ok(await page.locator('[id="RegionMain.RegionLeft.thumbGrid"]').count());
 
         const bar = await page.locator('.hvMenuBar > li').allInnerTexts();
         const captions = bar.map((text) => text.split('\n')[0].trim());
         assert.deepStrictEqual(captions, ['Images', 'Camera', 'Options', 'Admin', 'Help', 'Sign Out']);
 
-        for (const caption of ['Camera', 'Admin']) {
-            await barItem(page, caption);
-            assert.match(await page.locator('body').innerText(),
-                         new RegExp(`The ${caption} page is not available`));
-        }
+        await barItem(page, 'Camera');
+        assert.match(await page.locator('body').innerText(), /The Camera page is not available/);
         await barItem(page, 'Images');
         assert.ok(await page.locator('[id="RegionMain.RegionLeft.thumbGrid"]').count());
+        await barItem(page, 'Admin');
+        assert.match(await page.locator('body').innerText(), /Connected Time/);
         await menuItem(page, 'Options', 'Setup');
         assert.ok(await page.locator('input[value="Save"]').isVisible());
         await menuItem(page, 'Help', 'About');
@@ -99,8 +75,7 @@ async function main() {
         console.log('sessions: all steps passed');
     } finally {
         if (context) await context.close();
-        child.kill('SIGTERM');
-        await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+        if (child) await stopHalvik(child);
         fs.rmSync(profile, { recursive: true, force: true });
         fs.rmSync(folder, { recursive: true, force: true });
     }

@@ -1,5 +1,6 @@
 #include "Pages.h"
 
+#include "FormAdmin.h"
 #include "FormDesktop2.h"
 #include "FormHTMLViewer.h"
 #include "FormImageLib.h"
@@ -20,6 +21,8 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormImageLib>();
     case TPageKind::Desktop:
         return std::make_unique<TFormDesktop2>();
+    case TPageKind::Admin:
+        return std::make_unique<TFormAdmin>();
     default:
         return std::make_unique<FormPending>(kind);
     }
