@@ -5,14 +5,15 @@
 // colour, and find the snapshot refused to a stranger and to another user's session.
 'use strict';
 
-const { chromium } = require('playwright-core');
-const { spawn, execFileSync } = require('child_process');
+const { execFileSync } = require('child_process');
 const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const { datapacket, freePort, waitForListening, post, newProgramFolder, writeUsers } = require('./halvik-server');
+const {
+    datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+} = require('./halvik-server');
 
 const IMAGE_FIELDS = [['Row_ID', 'i4'], ['Filename', 'string', 300], ['Filesize', 'i4'],
                       ['Category', 'string', 100], ['Fullpath', 'string', 1300]];
@@ -25,10 +26,10 @@ function solidPicture(file, colour, width, height) {
 
 const MARKUP_NAME = '"><img src=x onerror=alert(1)>.png';
 
-function makeProgramFolder(built, port) {
-    const folder = newProgramFolder(built, 'halvik-pictures-', port, 0);
-    writeUsers(folder, [{ name: 'alice', rights: ['ImageAccess', 'DesktopAccess'] },
-                        { name: 'bob', rights: ['DesktopAccess'] }]);
+function makePictureFolder(built, port) {
+    const folder = makeProgramFolder(built, port, 0,
+                                     [{ name: 'alice', password: 's3cret', access: ['ImageAccess', 'DesktopAccess'] },
+                                      { name: 'bob', password: 's3cret', access: ['DesktopAccess'] }]);
     fs.writeFileSync(path.join(folder, 'Users', 'alice', 'uConfig.ini'),
                      '[Trelk]\r\nDeskTopWidth=200\r\nDesktopHeight=150\r\nDeskTopJpegQuality=90\r\n');
 
@@ -46,13 +47,6 @@ function makeProgramFolder(built, port) {
     }
     fs.writeFileSync(path.join(folder, 'Image.xml'), datapacket(IMAGE_FIELDS, rows));
     return folder;
-}
-
-async function signIn(page, base, name) {
-    await page.goto(`${base}/`);
-    await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', name);
-    await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
-    await post(page, page.locator('input[value="Sign In"]'));
 }
 
 // The loaded picture's size and the colour at its centre.
@@ -82,32 +76,22 @@ function near(actual, expected, tolerance) {
 async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
-    const folder = makeProgramFolder(built, port);
-    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
-                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '',
-                  QT_QPA_PLATFORM: 'offscreen' };
-    delete env.WAYLAND_DISPLAY;
+    const folder = makePictureFolder(built, port);
     // The screen the snapshot copies: xvfb-run's, painted one colour; without one it is black.
     const screen = process.env.DISPLAY ? [0x20, 0xa0, 0x40] : [0, 0, 0];
     if (process.env.DISPLAY) execFileSync('xsetroot', ['-solid', '#20a040']);
-    const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
     const profiles = [];
     const contexts = [];
     async function newContext() {
         const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
         profiles.push(profile);
-        const context = await chromium.launchPersistentContext(profile, {
-            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-            headless: true,
-            args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
-                   '--disable-component-update', '--disable-sync'],
-        });
+        const context = await launchChromium(profile);
         contexts.push(context);
-        await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
         return context;
     }
+    let child;
     try {
-        await waitForListening(port, child);
+        child = await startHalvik(folder, port, { keepDisplay: true });
         const base = `http://127.0.0.1:${port}`;
         const context = await newContext();
         const page = context.pages()[0] || await context.newPage();
@@ -115,7 +99,7 @@ async function main() {
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
 
         // Images is alice's first page: 3 rows of 4 thumbnails (the app theme), 80 x 80 each.
-        await signIn(page, base, 'alice');
+        await signIn(page, base, 'alice', 's3cret');
         const thumbs = page.locator('[id="RegionMain.RegionLeft.thumbGrid"] a img');
         assert.strictEqual(await thumbs.count(), 12);
         for (let i = 0; i < 12; i++) {
@@ -141,7 +125,7 @@ async function main() {
         assert.strictEqual((await pictureOf(shown)).width, 94);
 
         // Desktop: a snapshot of the screen at alice's 200 x 150.
-        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^Desktop$/ }));
+        await barItem(page, 'Desktop');
         await post(page, page.locator('[id="RegionMain.IWRegion1.iwImgSnap"]'));
         const snapshot = page.locator('[id="RegionMain.IWRegion2.iwDesktopfile"]');
         const snapshotUrl = await snapshot.getAttribute('src');
@@ -155,7 +139,7 @@ async function main() {
         assert.strictEqual(await getStatus(base + snapshotUrl), 403);
         const other = await newContext();
         const bobPage = other.pages()[0] || await other.newPage();
-        await signIn(bobPage, base, 'bob');
+        await signIn(bobPage, base, 'bob', 's3cret');
         assert.ok(await bobPage.locator('[id="RegionMain.IWRegion1.iwImgSnap"]').count());
         assert.strictEqual((await other.request.get(base + snapshotUrl)).status(), 403);
 
@@ -163,8 +147,7 @@ async function main() {
         console.log('pictures: all steps passed');
     } finally {
         for (const context of contexts) await context.close();
-        child.kill('SIGTERM');
-        await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+        if (child) await stopHalvik(child);
         for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
         fs.rmSync(folder, { recursive: true, force: true });
     }
