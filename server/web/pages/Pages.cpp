@@ -1,7 +1,10 @@
 #include "Pages.h"
 
+#include "FormCamera.h"
+#include "FormDVDCD.h"
 #include "FormHTMLViewer.h"
 #include "FormPending.h"
+#include "FormTV.h"
 #include "FormUserSettings.h"
 #include "UserSettings.h"
 
@@ -14,6 +17,12 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormUserSettings>();
     case TPageKind::HTMLViewer:
         return std::make_unique<TformHTMLViewer>();
+    case TPageKind::TV:
+        return std::make_unique<TformTV>();
+    case TPageKind::Camera:
+        return std::make_unique<TFormCamera>();
+    case TPageKind::DVDCD:
+        return std::make_unique<TFormDVDCD>();
     default:
         return std::make_unique<FormPending>(kind);
     }
