@@ -70,6 +70,7 @@ TformTV::TformTV()
     iwCBRemote.SetBounds(120, 3, 200, 21);
     iwCBRemote.SetCssClass("ComboboxFont");
     iwCBRemote.SetItems(RemoteLayoutNames(AppPaths().RemotesPath));
+    iwCBRemote.OnChange = [this](web::Component& sender) { iwCBRemoteChange(sender); };
     iwimgRemoteImage.SetVisible(false);
 
     dbgTVGrid.SetDataset(&cdsTV);
@@ -105,6 +106,10 @@ TformTV::TformTV()
         }
     }
     cdsTV.First();
+    if (!iwCBRemote.Items().empty()) {
+        iwCBRemote.SetItemIndex(0);
+        iwCBRemoteChange(iwCBRemote);
+    }
     ArrangeRegions();
 }
 

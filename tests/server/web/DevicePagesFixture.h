@@ -18,14 +18,14 @@ namespace devicetest {
 inline constexpr int kFirstStationId = 50002;
 
 struct StationRow {
-    std::string name;
-    std::string type;  // "TV Tuner", "Camera", "CD", "SC", ...
-    std::optional<int> port;
+    std::string name{};
+    std::string type{};  // "TV Tuner", "Camera", "CD", "SC", ...
+    std::optional<int> port{};
     bool active = true;
-    std::string drive;
-    std::string tvInput;
+    std::string drive{};
+    std::string tvInput{};
     std::string profile = "256Video";
-    std::string customProfile;
+    std::string customProfile{};
     std::string audioIn = "Test Audio Source";
     std::string videoIn = "Test Video Source";
     int maxUsers = 5;
