@@ -1,6 +1,7 @@
 // The TV page in headless Chromium against the real server with the test capture devices:
 // sign in, see the TV station's row, power it on (ffprobe plays its stream), power it off
-// (the stream ends).
+// (the stream ends), and press a two-digit key of a plug-in remote layout (the test plug-in
+// writes down the two codes it is given).
 'use strict';
 
 const { execFile } = require('child_process');
@@ -26,6 +27,26 @@ function probe(url) {
     });
 }
 
+const REMOTE_ITEM_FIELDS = [
+    ['ID', 'i4'], ['Text', 'string', 50], ['type', 'string', 8], ['Code', 'string', 200], ['Top', 'i4'],
+    ['Left', 'i4'], ['Height', 'i4'], ['Width', 'i4'], ['Channel', 'string', 10],
+];
+
+// Remotes/Plug.rmc with three keys; its plug-in is the test plug-in, copied into Plugins/.
+function addPluginRemote(folder, plugin) {
+    fs.mkdirSync(path.join(folder, 'Remotes'), { recursive: true });
+    fs.mkdirSync(path.join(folder, 'Plugins'), { recursive: true });
+    fs.copyFileSync(plugin, path.join(folder, 'Plugins', 'recorder.so'));
+    const table = path.join(folder, 'Remotes', 'Plug.rml');
+    fs.writeFileSync(path.join(folder, 'Remotes', 'Plug.rmc'),
+                     `[MAIN]\r\nCodefile=${table}\r\nPlugin=recorder.so\r\nImagefile=\r\nTVTunerType=Plugin\r\n`);
+    fs.writeFileSync(table, datapacket(REMOTE_ITEM_FIELDS, [
+        { ID: 1, Text: 'One', type: 'BUTTON', Code: 'C1', Top: 10, Left: 10, Height: 22, Width: 50, Channel: '1' },
+        { ID: 2, Text: 'Two', type: 'BUTTON', Code: 'C2', Top: 40, Left: 10, Height: 22, Width: 50, Channel: '2' },
+        { ID: 3, Text: 'Twelve', type: 'BUTTON', Code: 'X', Top: 70, Left: 10, Height: 22, Width: 50, Channel: '12' },
+    ]));
+}
+
 function makeProgramFolder(built, port, tvPort) {
     const folder = newProgramFolder(built, 'halvik-devices-', port, 0);
     const user = { UserID: 1001, Username: 'tess', userpassword: passwordHash('s3cret'), UserActive: 'TRUE',
@@ -42,11 +63,13 @@ function makeProgramFolder(built, port, tvPort) {
 }
 
 async function main() {
-    const [built] = process.argv.slice(2);
+    const [built, plugin] = process.argv.slice(2);
     const port = await freePort();
     const tvPort = await freePort();
     const folder = makeProgramFolder(built, port, tvPort);
-    const child = startHalvik(folder, { HALVIK_TEST_DEVICES: '1' });
+    addPluginRemote(folder, plugin);
+    const pluginLog = path.join(folder, 'plugin.log');
+    const child = startHalvik(folder, { HALVIK_TEST_DEVICES: '1', HALVIK_TEST_PLUGIN_LOG: pluginLog });
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
     let context;
     try {
@@ -80,6 +103,10 @@ async function main() {
             if (!ended) await new Promise((r) => setTimeout(r, 500));
         }
         assert.ok(ended, 'the TV stream went on after power off');
+
+        // The only layout is loaded with the page; its "12" key sends the codes of 1 and 2.
+        await post(page, page.locator('input[value="Twelve"]'));
+        assert.strictEqual(fs.readFileSync(pluginLog, 'utf8'), 'initPlugin\nTransmitPronto C1\nTransmitPronto C2\n');
         console.log('device pages: all steps passed');
     } finally {
         await cleanUp(context, child, profile, folder);
