@@ -73,7 +73,8 @@ data::Dataset& DevicePage::ReloadStationTable() {
 }
 
 bool DevicePage::LocateStation(std::int32_t stationId) {
-    data::Dataset& table = SessionData().cdsServerSetup;
+    // Fresh rows: a station starts with the input another session saved meanwhile.
+    data::Dataset& table = ReloadStationTable();
     return table.Active() && table.Locate("StationID", std::to_string(stationId));
 }
 

@@ -52,7 +52,7 @@ protected:
     StationRuntime Runtime() const;
     // The session's station table, fresh from Device.xml when the file is there.
     platform::data::Dataset& ReloadStationTable();
-    // Moves the session's station table to the row of `stationId`.
+    // Moves the session's station table, reloaded, to the row of `stationId`.
     bool LocateStation(std::int32_t stationId);
     // The stream address of a row's Port text ("" when empty), the files base of pop-ups.
     std::string StreamUrl(const std::string& portText) const;

@@ -156,6 +156,18 @@ TEST_F(DevicePages, InputChangeIsSavedAndRoutesTheRunningCard) {
     EXPECT_EQ(ThreadCount(), 1u);
 }
 
+TEST_F(DevicePages, AStationStartsWithTheInputSavedByAnotherSession) {
+    auto starter = SignedIn("tv", "pw");
+    auto changer = SignedIn("tv", "pw");
+    const std::string list = ControlPath(changer->Page(), kTVRegion + "TVinputcombo" + Id(0));
+    ASSERT_EQ(changer->Click(list, "", {{list, "0"}}), 200);
+    ASSERT_EQ(starter->Click(kTVRegion + "TVPower" + Id(0)), 200);
+    ASSERT_TRUE(Eventually([&] { return Thread(kFirstStationId) != nullptr; }));
+    const auto thread = Thread(kFirstStationId);
+    std::lock_guard lock(thread->Mutex());
+    EXPECT_EQ(thread->FRecord.TVInput, "TV Tuner");
+}
+
 TEST_F(DevicePages, TwoSessionsChangingInputsAtOnceKeepBothChanges) {
     auto first = SignedIn("tv", "pw");
     auto second = SignedIn("tv", "pw");
