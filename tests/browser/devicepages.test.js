@@ -1,7 +1,7 @@
-// The TV page in headless Chromium against the real server with the test capture devices:
-// sign in, see the TV station's row, power it on (ffprobe plays its stream), power it off
-// (the stream ends), and press a two-digit key of a plug-in remote layout (the test plug-in
-// writes down the two codes it is given).
+// The device pages in headless Chromium against the real server with the test capture devices
+// and a test drive: sign in, power a TV station on (ffprobe plays its stream) and off (the
+// stream ends), press a two-digit key of a plug-in remote layout (the test plug-in writes down
+// the two codes it is given), power a camera on, and play a CD track.
 'use strict';
 
 const { execFile } = require('child_process');
@@ -17,6 +17,7 @@ const DEVICE_FIELDS = [
     ['DeviceIndex', 'i4'], ['MaxUsers', 'i4'], ['Active', 'boolean'], ['Playlist', 'string', 1300],
     ['Drive', 'string', 2], ['AudioIn', 'string', 300], ['VideoIn', 'string', 300], ['ProfileID', 'string', 50],
     ['CustomProfile', 'string', 1300], ['TVInput', 'string', 20], ['TVStation', 'i4'], ['MuteLineIn', 'boolean'],
+    ['DeviceName', 'string', 300],
 ];
 
 // The codec names ffprobe finds at the address, or null when it cannot open it.
@@ -47,29 +48,50 @@ function addPluginRemote(folder, plugin) {
     ]));
 }
 
-function makeProgramFolder(built, port, tvPort) {
+// A test drive D: holding an audio CD of one track.
+function makeDrives(folder) {
+    const drive = path.join(folder, 'drives', 'D');
+    fs.mkdirSync(drive, { recursive: true });
+    return new Promise((resolve, reject) => {
+        execFile('ffmpeg', ['-nostdin', '-v', 'error', '-f', 'lavfi', '-i', 'sine=frequency=440', '-t', '5',
+                            '-f', 'wav', path.join(drive, 'Track01.cda')],
+                 (error) => (error ? reject(error) : resolve(path.join(folder, 'drives'))));
+    });
+}
+
+function makeProgramFolder(built, port, [tvPort, camPort, cdPort]) {
     const folder = newProgramFolder(built, 'halvik-devices-', port, 0);
     const user = { UserID: 1001, Username: 'tess', userpassword: passwordHash('s3cret'), UserActive: 'TRUE',
                    Port: 0, AudioProfile: '128StereoAudio', VideoProfile: '256Video' };
     for (const [name] of USER_FIELDS.slice(12)) user[name] = 'FALSE';
     user.TVAccess = 'TRUE';
+    user.CameraAccess = 'TRUE';
+    user.DVDAccess = 'TRUE';
     fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, [user]));
     fs.mkdirSync(path.join(folder, 'Users', 'tess'), { recursive: true });
     fs.writeFileSync(path.join(folder, 'Device.xml'), datapacket(DEVICE_FIELDS, [
         { StationID: 50002, StationName: 'Living Room', ServerType: 'TV Tuner', Port: tvPort, DeviceIndex: 0,
           MaxUsers: 5, Active: 'TRUE', Drive: '', AudioIn: 'Test Audio Source', VideoIn: 'Test Video Source',
-          ProfileID: '256Video', TVInput: 'Composit', TVStation: 3, MuteLineIn: 'FALSE' }]));
+          ProfileID: '256Video', TVInput: 'Composit', TVStation: 3, MuteLineIn: 'FALSE' },
+        { StationID: 50003, StationName: 'Porch', ServerType: 'Camera', Port: camPort, DeviceIndex: 0,
+          MaxUsers: 5, Active: 'TRUE', Drive: '', AudioIn: 'Test Audio Source', VideoIn: 'Test Video Source',
+          ProfileID: '256Video', TVInput: '', TVStation: 0, MuteLineIn: 'FALSE' },
+        { StationID: 50004, StationName: 'Disc', ServerType: 'CD', Port: cdPort, DeviceIndex: 0, MaxUsers: 5,
+          Active: 'TRUE', Drive: 'D:', AudioIn: '', VideoIn: '', ProfileID: '128StereoAudio', TVInput: '',
+          TVStation: 0, MuteLineIn: 'FALSE' }]));
     return folder;
 }
 
 async function main() {
     const [built, plugin] = process.argv.slice(2);
     const port = await freePort();
-    const tvPort = await freePort();
-    const folder = makeProgramFolder(built, port, tvPort);
+    const streams = [await freePort(), await freePort(), await freePort()];
+    const [tvPort, camPort, cdPort] = streams;
+    const folder = makeProgramFolder(built, port, streams);
     addPluginRemote(folder, plugin);
     const pluginLog = path.join(folder, 'plugin.log');
-    const child = startHalvik(folder, { HALVIK_TEST_DEVICES: '1', HALVIK_TEST_PLUGIN_LOG: pluginLog });
+    const child = startHalvik(folder, { HALVIK_TEST_DEVICES: '1', HALVIK_TEST_PLUGIN_LOG: pluginLog,
+                                        HALVIK_TEST_DRIVES: await makeDrives(folder) });
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
     let context;
     try {
@@ -81,7 +103,9 @@ async function main() {
         await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
         await post(page, page.locator('input[value="Sign In"]'));
 
-        // The TV page is the only one the user may see, so the sign-in lands on it.
+        // The sign-in lands on the DVD/CD page; the menu opens the TV page.
+        assert.match(await page.locator('body').innerText(), /Audio CD \(D\)/);
+        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^TV Tuner$/ }));
         const body = await page.locator('body').innerText();
         assert.match(body, /Living Room/);
         assert.match(body, new RegExp(`:${tvPort}`));
@@ -107,6 +131,16 @@ async function main() {
         // The only layout is loaded with the page; its "12" key sends the codes of 1 and 2.
         await post(page, page.locator('input[value="Twelve"]'));
         assert.strictEqual(fs.readFileSync(pluginLog, 'utf8'), 'initPlugin\nTransmitPronto C1\nTransmitPronto C2\n');
+
+        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^Camera$/ }));
+        await post(page, page.locator('img[id$="CamPower50003"]'));
+        const camera = await probe(`mmsh://127.0.0.1:${camPort}/`);
+        assert.ok(camera && camera.includes('wmv2'), `the camera stream did not play: ${camera}`);
+
+        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^DVD\/CD\/SC$/ }));
+        await post(page, page.locator('a', { hasText: 'Audio CD (D)' }));
+        await post(page, page.locator('a', { hasText: /^Track01$/ }));
+        assert.strictEqual(await probe(`mmsh://127.0.0.1:${cdPort}/`), 'wmav2\n');
         console.log('device pages: all steps passed');
     } finally {
         await cleanUp(context, child, profile, folder);
