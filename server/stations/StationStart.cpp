@@ -83,8 +83,12 @@ int StartDiscStation(platform::data::Dataset& row, const std::string& serverType
 
 std::shared_ptr<TStationThread> FindStationThread(const StationThreadList& stations,
                                                   const StationMatch& match) {
-    return std::dynamic_pointer_cast<TStationThread>(
-        stations.Find([&](OwnedThread& owned) { return Matches(owned, match); }));
+    // Outside the list's lock: a station building its graph holds its own lock a while.
+    for (const auto& owned : stations.Snapshot()) {
+        if (owned && Matches(*owned, match))
+            return std::dynamic_pointer_cast<TStationThread>(owned);
+    }
+    return nullptr;
 }
 
 std::shared_ptr<TStationThread> FindOrStartDeviceStation(platform::data::Dataset& row,

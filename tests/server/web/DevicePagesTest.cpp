@@ -287,6 +287,24 @@ TEST_F(DevicePages, AUserWithoutTheRightGetsNoDeviceControlByPosting) {
     EXPECT_EQ(ThreadCount(), 0u);
 }
 
+TEST_F(DevicePages, SessionsStartingOneStationAtOnceMakeOneThread) {
+    std::vector<std::thread> starters;
+    for (int i = 0; i < 12; ++i) {
+        starters.emplace_back([&] {
+            platform::data::Dataset table;
+            table.LoadFromFile(folder / "Device.xml");
+            ASSERT_TRUE(table.Locate("StationID", Id(0)));
+            const auto match = [](const TStationRecord& record) { return record.StationID == kFirstStationId; };
+            if (auto running = FindOrStartDeviceStation(table, match, objects->StationThreads, objects->Runtime()))
+                running->RequestPower(true);
+        });
+    }
+    for (auto& starter : starters)
+        starter.join();
+    EXPECT_EQ(ThreadCount(), 1u);
+    EXPECT_TRUE(Eventually([&] { return HasGraph(*Thread(kFirstStationId)); }));
+}
+
 // The station side of the TV page's tune and input change, with and without a tuner.
 TEST(StationTuning, TuneAndRouteActOnlyOnACardThatHasThem) {
     struct Case {
