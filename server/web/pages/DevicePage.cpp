@@ -89,6 +89,22 @@ std::string DevicePage::PopupFileName(std::int32_t stationId) const {
     return FStyle.popupFilePrefix + std::to_string(SessionData().UserID) + std::to_string(stationId) + ".htm";
 }
 
+void DevicePage::SetUpRowGrid(web::DBGrid& grid, const std::string& pictureWidth,
+                              const std::vector<std::pair<std::string, std::string>>& columns,
+                              std::function<void(const std::string&)> onName) {
+    grid.SetDataset(&FRows);
+    grid.SetFromStart(true);
+    grid.SetCssClass("DataGridFont");
+    grid.AddColumn("", "").width = pictureWidth;
+    for (const auto& [title, field] : columns) {
+        auto& column = grid.AddColumn(title, field);
+        if (field == "Name" && onName) {
+            column.linkField = "DeviceID";
+            column.OnClick = onName;
+        }
+    }
+}
+
 TTVGridControls& DevicePage::AppendRow(const std::string& profile) {
     data::Dataset& table = SessionData().cdsServerSetup;
     const std::int32_t id = table.FieldByName("StationID").AsInteger();

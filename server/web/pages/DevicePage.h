@@ -11,12 +11,16 @@
 #include "data/Dataset.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace platform::web {
 class Container;
+class DBGrid;
 struct DBGridCell;
 }
 
@@ -58,6 +62,11 @@ protected:
     std::string StreamUrl(const std::string& portText) const;
     const std::string& FilesBase() const noexcept { return FFilesBase; }
 
+    // `grid` shows the rows: a picture column `pictureWidth` wide, then the given (title,
+    // field) columns; a Name column posts the row's DeviceID to `onName` when that is set.
+    void SetUpRowGrid(platform::web::DBGrid& grid, const std::string& pictureWidth,
+                      const std::vector<std::pair<std::string, std::string>>& columns,
+                      std::function<void(const std::string&)> onName);
     // Appends a grid row for the station table's current row (DeviceID, Name, Url, Popup and
     // Profile from `profile`) and makes its holder; the caller posts after its own fields.
     TTVGridControls& AppendRow(const std::string& profile);

@@ -30,15 +30,9 @@ TFormCamera::TFormCamera()
       RegionCam(RegionMain.Add<web::Region>("RegionCam")),
       dbgCamera(RegionCam.Add<web::DBGrid>("dbgCamera")),
       cdsCamera(FRows) {
-    dbgCamera.SetDataset(&cdsCamera);
-    dbgCamera.SetFromStart(true);
+    SetUpRowGrid(dbgCamera, "60px",
+                 {{"Camera", "Name"}, {"Url", "Url"}, {"Popup", "Popup"}, {"Profile", "Profile"}}, nullptr);
     dbgCamera.SetRowLimit(30);
-    dbgCamera.SetCssClass("DataGridFont");
-    dbgCamera.AddColumn("", "").width = "60px";
-    dbgCamera.AddColumn("Camera", "Name");
-    dbgCamera.AddColumn("Url", "Url");
-    dbgCamera.AddColumn("Popup", "Popup");
-    dbgCamera.AddColumn("Profile", "Profile");
     dbgCamera.OnRenderCell = [this](web::DBGridCell& cell) { PlaceRowControls(cell, 0, 2, 3); };
 
     platform::data::Dataset& table = ReloadStationTable();

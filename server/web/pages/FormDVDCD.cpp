@@ -85,19 +85,11 @@ TFormDVDCD::TFormDVDCD()
       imgfNext(iwRegionCam.Add<web::Image>("imgfNext")),
       cdsDVDCD(FRows) {
     cdsTracks.CreateDataSet({data::FieldDef::String("Track", 300)});
-    dbgDVDCD.SetDataset(&cdsDVDCD);
-    dbgDVDCD.SetFromStart(true);
+    SetUpRowGrid(dbgDVDCD, "60px",
+                 {{"Device", "Name"}, {"Type", "DriveType"}, {"Url", "Url"}, {"Popup", "Popup"}, {"Profile", "Profile"}},
+                 [this](const std::string& id) { dbgDVDCDColumns1Click(id); });
     dbgDVDCD.SetRowLimit(30);
     dbgDVDCD.SetShowIndicator(true);
-    dbgDVDCD.SetCssClass("DataGridFont");
-    dbgDVDCD.AddColumn("", "").width = "60px";
-    auto& name = dbgDVDCD.AddColumn("Device", "Name");
-    name.linkField = "DeviceID";
-    name.OnClick = [this](const std::string& id) { dbgDVDCDColumns1Click(id); };
-    dbgDVDCD.AddColumn("Type", "DriveType");
-    dbgDVDCD.AddColumn("Url", "Url");
-    dbgDVDCD.AddColumn("Popup", "Popup");
-    dbgDVDCD.AddColumn("Profile", "Profile");
     dbgDVDCD.OnRenderCell = [this](web::DBGridCell& cell) { PlaceRowControls(cell, 0, 3, 4); };
 
     dbgTracks.SetDataset(&cdsTracks);

@@ -73,18 +73,10 @@ TformTV::TformTV()
     iwCBRemote.OnChange = [this](web::Component& sender) { iwCBRemoteChange(sender); };
     iwimgRemoteImage.SetVisible(false);
 
-    dbgTVGrid.SetDataset(&cdsTV);
-    dbgTVGrid.SetFromStart(true);
+    SetUpRowGrid(dbgTVGrid, "30px",
+                 {{"TV Tuner", "Name"}, {"Input", "Input"}, {"URL", "Url"}, {"Popup", "Popup"}, {"Profile", "Profile"}},
+                 [this](const std::string& id) { dbgTVGridColumns1Click(id); });
     dbgTVGrid.SetShowIndicator(true);
-    dbgTVGrid.SetCssClass("DataGridFont");
-    dbgTVGrid.AddColumn("", "").width = "30px";
-    auto& name = dbgTVGrid.AddColumn("TV Tuner", "Name");
-    name.linkField = "DeviceID";
-    name.OnClick = [this](const std::string& id) { dbgTVGridColumns1Click(id); };
-    dbgTVGrid.AddColumn("Input", "Input");
-    dbgTVGrid.AddColumn("URL", "Url");
-    dbgTVGrid.AddColumn("Popup", "Popup");
-    dbgTVGrid.AddColumn("Profile", "Profile");
     dbgTVGrid.OnRenderCell = [this](web::DBGridCell& cell) {
         PlaceRowControls(cell, 0, 3, 4);
         if (cell.row > 0 && cell.column == 2) {
