@@ -1,6 +1,6 @@
-// What the Playwright tests of the Halvik pages share: the data files they write into a
-// temporary program folder, free ports, the wait for the server, and headless Chromium that
-// reaches nothing but the server on 127.0.0.1.
+// What the page tests share: a temporary program folder with the built server, its users and
+// Server.xml, the server started in it on free ports, headless Chromium kept to 127.0.0.1,
+// and the clicks that post a page back.
 'use strict';
 
 const { chromium } = require('playwright-core');
@@ -65,13 +65,50 @@ async function waitForListening(port, child) {
     throw new Error('Halvik did not start listening');
 }
 
-// Clicks something that posts the page back and waits for the next page.
-async function post(page, locator) {
-    await Promise.all([page.waitForNavigation(), locator.click()]);
+// A program folder of the built server with `users` ({ name, password, access: ['AdminAccess', ...] }).
+function makeProgramFolder(built, port, sslPort, users) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pages-'));
+    fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
+    fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
+    fs.cpSync(path.join(built, 'Templates'), path.join(folder, 'Templates'), { recursive: true });
+    fs.cpSync(path.join(built, 'Files'), path.join(folder, 'Files'), { recursive: true });
+    fs.writeFileSync(path.join(folder, 'Server.xml'), datapacket(
+        [['Title', 'string', 75], ['ServerURL', 'string', 400], ['Port', 'i4'], ['SSLPort', 'i4'],
+         ['SessionTimeout', 'i4'], ['LogOutFile', 'string', 300], ['AccessDeniedFile', 'string', 300],
+         ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
+        [{ Title: 'Halvik', Port: port, SSLPort: sslPort, LogOutFile: 'logout1.htm',
+           AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
+    const rows = users.map((user, i) => {
+        const row = { UserID: 1001 + i, Username: user.name, userpassword: passwordHash(user.password),
+                      UserActive: 'TRUE', Port: 0 };
+        for (const [name] of USER_FIELDS.slice(12)) row[name] = user.access.includes(name) ? 'TRUE' : 'FALSE';
+        fs.mkdirSync(path.join(folder, 'Users', user.name), { recursive: true });
+        return row;
+    });
+    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, rows));
+    fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
+    return folder;
 }
 
-// Headless Chromium with its profile in `profile`; nothing but this server is fetched (the
-// Home item's address never is).
+// Starts the server of `folder` without a display, with `extraEnv` in its environment, and waits
+// until it listens on `port`.
+async function startHalvik(folder, port, extraEnv = {}) {
+    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
+                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '', ...extraEnv };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    delete env.QT_QPA_PLATFORM;
+    const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
+    await waitForListening(port, child);
+    return child;
+}
+
+async function stopHalvik(child) {
+    child.kill('SIGTERM');
+    await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+}
+
+// Headless Chromium with its own profile, reaching nothing but 127.0.0.1.
 async function launchChromium(profile) {
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -83,42 +120,22 @@ async function launchChromium(profile) {
     return context;
 }
 
-// A temporary program folder with the built server, its templates and files, and a Server.xml
-// serving HTTP on `port` (and HTTPS on `sslPort` when above 0).
-function newProgramFolder(built, prefix, port, sslPort) {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
-    fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
-    fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
-    fs.cpSync(path.join(built, 'Templates'), path.join(folder, 'Templates'), { recursive: true });
-    fs.cpSync(path.join(built, 'Files'), path.join(folder, 'Files'), { recursive: true });
-    fs.writeFileSync(path.join(folder, 'Server.xml'), datapacket(
-        [['Title', 'string', 75], ['ServerURL', 'string', 400], ['Port', 'i4'], ['SSLPort', 'i4'],
-         ['SessionTimeout', 'i4'], ['LogOutFile', 'string', 300], ['AccessDeniedFile', 'string', 300],
-         ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
-        [{ Title: 'Halvik', Port: port, SSLPort: sslPort, LogOutFile: 'logout1.htm',
-           AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
-    fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
-    return folder;
+// Clicks something that posts the page back and waits for the next page.
+async function post(page, locator) {
+    await Promise.all([page.waitForNavigation(), locator.click()]);
 }
 
-// The server of `folder`, with its own runtime and configuration folders, no display and no
-// public-IP lookup, and `extraEnv` on top.
-function startHalvik(folder, extraEnv) {
-    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
-                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '', ...extraEnv };
-    delete env.DISPLAY;
-    delete env.WAYLAND_DISPLAY;
-    delete env.QT_QPA_PLATFORM;
-    return spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
+async function barItem(page, caption) {
+    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
 }
 
-// Closes the browser, ends the server and removes the two temporary folders.
-async function cleanUp(context, child, profile, folder) {
-    if (context) await context.close();
-    child.kill('SIGTERM');
-    await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(folder, { recursive: true, force: true });
+async function signIn(page, base, name, password) {
+    await page.goto(`${base}/`);
+    await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', name);
+    await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', password);
+    await post(page, page.locator('input[value="Sign In"]'));
 }
 
-module.exports = { newProgramFolder, startHalvik, cleanUp,  passwordHash, datapacket, freePort, waitForListening, USER_FIELDS, post, launchChromium };
+module.exports = {
+    datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+};

@@ -8,21 +8,9 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { passwordHash, datapacket, freePort, waitForListening, USER_FIELDS, post, launchChromium,
-        newProgramFolder, startHalvik, cleanUp } = require('./halvik-server');
-
-function makeProgramFolder(built, port, sslPort) {
-    const folder = newProgramFolder(built, 'halvik-sessions-', port, sslPort);
-    const user = { UserID: 1001, Username: 'alice', userpassword: passwordHash('s3cret'),
-                   UserActive: 'TRUE', Port: 0 };
-    for (const [name, type] of USER_FIELDS.slice(12)) user[name] = 'FALSE';
-    user.ImageAccess = 'TRUE';
-    user.CameraAccess = 'TRUE';
-    user.AdminAccess = 'TRUE';
-    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, [user]));
-    fs.mkdirSync(path.join(folder, 'Users', 'alice'), { recursive: true });
-    return folder;
-}
+const {
+    freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+} = require('./halvik-server');
 
 // Opens a drop-down item: hover its menu, then click it.
 async function menuItem(page, menu, item) {
@@ -30,29 +18,24 @@ async function menuItem(page, menu, item) {
     await post(page, page.locator('.hvSubMenu a', { hasText: new RegExp(`^${item}$`) }).first());
 }
 
-async function barItem(page, caption) {
-    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
-}
-
 async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort());
-    const child = startHalvik(folder, {});
+    const folder = makeProgramFolder(built, port, await freePort(),
+                                     [{ name: 'alice', password: 's3cret',
+                                        access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
     let context;
     try {
-        await waitForListening(port, child);
+        child = await startHalvik(folder, port);
+        // Nothing but this server: the Home item's address is never fetched.
         context = await launchChromium(profile);
         const page = context.pages()[0] || await context.newPage();
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
         const base = `http://127.0.0.1:${port}`;
-        await page.goto(`${base}/`);
-
-        await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', 'alice');
-        await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
-        await post(page, page.locator('input[value="Sign In"]'));
+        await signIn(page, base, 'alice', 's3cret');
         assert.match(await page.locator('body').innerText(), /The Images page is not available/);
 
         const bar = await page.locator('.hvMenuBar > li').allInnerTexts();
@@ -61,11 +44,13 @@ async function main() {
 
         await barItem(page, 'Camera');
         assert.match(await page.locator('body').innerText(), /Profile/);
-        for (const caption of ['Admin', 'Images']) {
+        for (const caption of ['Images']) {
             await barItem(page, caption);
             assert.match(await page.locator('body').innerText(),
                          new RegExp(`The ${caption} page is not available`));
         }
+        await barItem(page, 'Admin');
+        assert.match(await page.locator('body').innerText(), /Connected Time/);
         await menuItem(page, 'Options', 'Setup');
         assert.ok(await page.locator('input[value="Save"]').isVisible());
         await menuItem(page, 'Help', 'About');
@@ -92,7 +77,10 @@ async function main() {
         assert.deepStrictEqual(alerts, []);
         console.log('sessions: all steps passed');
     } finally {
-        await cleanUp(context, child, profile, folder);
+        if (context) await context.close();
+        if (child) await stopHalvik(child);
+        fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(folder, { recursive: true, force: true });
     }
 }
 

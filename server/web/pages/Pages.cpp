@@ -1,5 +1,6 @@
 #include "Pages.h"
 
+#include "FormAdmin.h"
 #include "FormCamera.h"
 #include "FormDVDCD.h"
 #include "FormHTMLViewer.h"
@@ -17,6 +18,8 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormUserSettings>();
     case TPageKind::HTMLViewer:
         return std::make_unique<TformHTMLViewer>();
+    case TPageKind::Admin:
+        return std::make_unique<TFormAdmin>();
     case TPageKind::TV:
         return std::make_unique<TformTV>();
     case TPageKind::Camera:
