@@ -9,8 +9,8 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { passwordHash, datapacket, freePort, waitForListening, USER_FIELDS, post, launchChromium,
-        newProgramFolder, startHalvik, cleanUp } = require('./halvik-server');
+const { datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem,
+        signIn } = require('./halvik-server');
 
 const DEVICE_FIELDS = [
     ['StationID', 'i4'], ['StationName', 'string', 75], ['ServerType', 'string', 10], ['Port', 'i4'],
@@ -59,16 +59,10 @@ function makeDrives(folder) {
     });
 }
 
-function makeProgramFolder(built, port, [tvPort, camPort, cdPort]) {
-    const folder = newProgramFolder(built, 'halvik-devices-', port, 0);
-    const user = { UserID: 1001, Username: 'tess', userpassword: passwordHash('s3cret'), UserActive: 'TRUE',
-                   Port: 0, AudioProfile: '128StereoAudio', VideoProfile: '256Video' };
-    for (const [name] of USER_FIELDS.slice(12)) user[name] = 'FALSE';
-    user.TVAccess = 'TRUE';
-    user.CameraAccess = 'TRUE';
-    user.DVDAccess = 'TRUE';
-    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, [user]));
-    fs.mkdirSync(path.join(folder, 'Users', 'tess'), { recursive: true });
+// The program folder with a user of the three device pages and a TV, a camera and a CD station.
+function makeDeviceFolder(built, port, [tvPort, camPort, cdPort]) {
+    const folder = makeProgramFolder(built, port, 0, [{ name: 'tess', password: 's3cret',
+                                                       access: ['TVAccess', 'CameraAccess', 'DVDAccess'] }]);
     fs.writeFileSync(path.join(folder, 'Device.xml'), datapacket(DEVICE_FIELDS, [
         { StationID: 50002, StationName: 'Living Room', ServerType: 'TV Tuner', Port: tvPort, DeviceIndex: 0,
           MaxUsers: 5, Active: 'TRUE', Drive: '', AudioIn: 'Test Audio Source', VideoIn: 'Test Video Source',
@@ -87,25 +81,22 @@ async function main() {
     const port = await freePort();
     const streams = [await freePort(), await freePort(), await freePort()];
     const [tvPort, camPort, cdPort] = streams;
-    const folder = makeProgramFolder(built, port, streams);
+    const folder = makeDeviceFolder(built, port, streams);
     addPluginRemote(folder, plugin);
     const pluginLog = path.join(folder, 'plugin.log');
-    const child = startHalvik(folder, { HALVIK_TEST_DEVICES: '1', HALVIK_TEST_PLUGIN_LOG: pluginLog,
-                                        HALVIK_TEST_DRIVES: await makeDrives(folder) });
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
     let context;
     try {
-        await waitForListening(port, child);
+        child = await startHalvik(folder, port, { HALVIK_TEST_DEVICES: '1', HALVIK_TEST_PLUGIN_LOG: pluginLog,
+                                                  HALVIK_TEST_DRIVES: await makeDrives(folder) });
         context = await launchChromium(profile);
         const page = context.pages()[0] || await context.newPage();
-        await page.goto(`http://127.0.0.1:${port}/`);
-        await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', 'tess');
-        await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
-        await post(page, page.locator('input[value="Sign In"]'));
+        await signIn(page, `http://127.0.0.1:${port}`, 'tess', 's3cret');
 
         // The sign-in lands on the DVD/CD page; the menu opens the TV page.
         assert.match(await page.locator('body').innerText(), /Audio CD \(D\)/);
-        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^TV Tuner$/ }));
+        await barItem(page, 'TV Tuner');
         const body = await page.locator('body').innerText();
         assert.match(body, /Living Room/);
         assert.match(body, new RegExp(`:${tvPort}`));
@@ -132,18 +123,21 @@ async function main() {
         await post(page, page.locator('input[value="Twelve"]'));
         assert.strictEqual(fs.readFileSync(pluginLog, 'utf8'), 'initPlugin\nTransmitPronto C1\nTransmitPronto C2\n');
 
-        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^Camera$/ }));
+        await barItem(page, 'Camera');
         await post(page, page.locator('img[id$="CamPower50003"]'));
         const camera = await probe(`mmsh://127.0.0.1:${camPort}/`);
         assert.ok(camera && camera.includes('wmv2'), `the camera stream did not play: ${camera}`);
 
-        await post(page, page.locator('.hvMenuBar > li > a', { hasText: /^DVD\/CD\/SC$/ }));
+        await barItem(page, 'DVD/CD/SC');
         await post(page, page.locator('a', { hasText: 'Audio CD (D)' }));
         await post(page, page.locator('a', { hasText: /^Track01$/ }));
         assert.strictEqual(await probe(`mmsh://127.0.0.1:${cdPort}/`), 'wmav2\n');
         console.log('device pages: all steps passed');
     } finally {
-        await cleanUp(context, child, profile, folder);
+        if (context) await context.close();
+        if (child) await stopHalvik(child);
+        fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(folder, { recursive: true, force: true });
     }
 }
 

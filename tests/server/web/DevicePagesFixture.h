@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace devicetest {
@@ -42,18 +41,6 @@ std::string ControlPath(const std::string& page, const std::string& prefix);
 std::string SelectedOption(const std::string& page, const std::string& path);
 // The picture file the image at `path` shows ("activate.gif", ...).
 std::string PictureOf(const std::string& page, const std::string& path);
-
-// Waits until `condition` holds; false when `limit` passed first.
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class DevicePageTest : public sessiontest::WebSessionTest {
 protected:

@@ -162,7 +162,7 @@ TEST_F(DevicePagesPlayer, SessionsPoweringOneStationAtRandomLeaveItInTheLastRequ
     if (PictureOf(browsers[0]->Page(), power) != "deactivate.gif")
         ASSERT_EQ(browsers[0]->Click(power), 200);
     ASSERT_EQ(PictureOf(browsers[0]->Page(), power), "deactivate.gif");
-    EXPECT_TRUE(Eventually([&] { return thread->StationIsUp() && !thread->FStartRequest && !thread->FStopRequest; }));
+    EXPECT_TRUE(Eventually([&] { return thread->StationIsUp() && !thread->FStartRequest && !thread->FStopRequest; }, 15s));
     EXPECT_NE(Codecs(0).find("wmv2"), std::string::npos);
     EXPECT_EQ(ThreadCount(), 1u) << "a second thread for the same station";
 
