@@ -124,9 +124,16 @@ TTVGridControls& DevicePage::AppendRow(const std::string& profile) {
 
 std::string DevicePage::UniqueName(const web::Container& parent, const std::string& prefix,
                                    std::int32_t stationId) {
-    // The number alone does not keep two names apart; a clash draws again.
-    for (;;) {
-        std::string name = prefix + std::to_string(stationId) + std::to_string(RandomBelow100());
+    // The number alone does not keep two names apart; a clash draws again, and a run of
+    // clashes ends with a counted name.
+    const std::string stem = prefix + std::to_string(stationId);
+    for (int draw = 0; draw < 100; ++draw) {
+        std::string name = stem + std::to_string(RandomBelow100());
+        if (parent.FindChild(name) == nullptr)
+            return name;
+    }
+    for (int n = 100;; ++n) {
+        std::string name = stem + "_" + std::to_string(n);
         if (parent.FindChild(name) == nullptr)
             return name;
     }
