@@ -336,8 +336,7 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         *uploadSize = 0;
         return true;
     }
-    Dispatch(connection, *state, *request);
-    return true;
+    return Dispatch(connection, *state, *request);
 }
 
 int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request) {
@@ -368,7 +367,7 @@ int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Reques
     return true;
 }
 
-void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
+bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
     WebRequest web;
     web.method = request.method;
     web.path = RequestPath(state.target);
@@ -381,6 +380,15 @@ void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
         web.fields = ParseFormBody(connection, request.contentType, request.body);
         std::string().swap(request.body);
     }
+    // A file anyone may have goes out from here: it never waits behind a session's page event.
+    std::optional<WebResponse> direct;
+    try {
+        direct = dispatcher_.HandleWithoutSession(web);
+    } catch (const std::exception&) {
+        direct = MessagePage(500, "Error", "Internal server error");
+    }
+    if (direct)
+        return Answer(connection, request, std::move(*direct));
     // The connection rests until its answer is ready; the worker wakes it.
     MHD_suspend_connection(&connection);
     workers_->Enqueue([this, &connection, &request, web = std::move(web)] {
@@ -399,6 +407,7 @@ void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
         }
         MHD_resume_connection(&connection);
     });
+    return true;
 }
 
 } // namespace platform::web
