@@ -1,7 +1,9 @@
 #include "web/Listener.h"
 
+#include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
 #include "web/ListenerLimits.h"
+#include "web/SecurityHeaders.h"
 
 #include <microhttpd.h>
 
@@ -26,14 +28,6 @@ namespace {
 constexpr const char* kTlsPriorities =
     "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
     "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
-
-// On every answer: no content sniffing, framing by our own pages only (the HTML viewer frames
-// same-origin pages), and no page address leaves for another site.
-constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
-    {"X-Content-Type-Options", "nosniff"},
-    {"X-Frame-Options", "SAMEORIGIN"},
-    {"Referrer-Policy", "same-origin"},
-};
 
 // Room in a connection's memory beyond the request head: the parsed header records and the
 // head of the answer.
@@ -329,8 +323,14 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         // Counted as it arrives, chunked or not: past the limit the request is answered and
         // nothing more of it is kept.
         request->bodyBytes += *uploadSize;
-        if (request->bodyBytes > kMaxBodyBytes)
-            return Answer(connection, *request, TooLarge());
+        if (request->bodyBytes > kMaxBodyBytes) {
+            if (Answer(connection, *request, TooLarge()))
+                return true;
+            // The library takes no answer while a body arrives: ours goes out by itself and
+            // the connection ends, nothing more of the body read.
+            WriteClosingAnswer(connection, IsHttps(), TooLarge());
+            return false;
+        }
         if (request->keepBody)
             request->body.append(uploadData, *uploadSize);
         *uploadSize = 0;

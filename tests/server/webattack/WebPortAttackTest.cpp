@@ -41,6 +41,12 @@ std::string BrowserRequest(const std::string& method, const std::string& path,
            "\r\nConnection: close\r\n" + extra + "\r\n";
 }
 
+void ExpectSecurityHeaders(const std::string& answer) {
+    EXPECT_TRUE(HasHeader(answer, "X-Content-Type-Options: nosniff")) << answer.substr(0, 400);
+    EXPECT_TRUE(HasHeader(answer, "X-Frame-Options: SAMEORIGIN")) << answer.substr(0, 400);
+    EXPECT_TRUE(HasHeader(answer, "Referrer-Policy: same-origin")) << answer.substr(0, 400);
+}
+
 class WebPort : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,8 +202,10 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
         std::uint64_t sent = 0;
         const auto answer =
             connection.SendWhileReading(BrowserRequest("POST", "/", c.extra), chunk, kGigabyte, &sent);
-        // Past the limit the connection ends (a body under way cannot be answered first).
-        EXPECT_TRUE(StatusOf(answer) == 413 || StatusOf(answer) == 0) << answer.substr(0, 200);
+        // Past the limit the body is answered, as any answer, and the connection ends.
+        EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+        ExpectSecurityHeaders(answer);
+        EXPECT_TRUE(HasHeader(answer, "Connection: close"));
         EXPECT_TRUE(connection.PeerClosed(1s));
         EXPECT_LT(sent, 64ull << 20);
     }
@@ -391,9 +399,7 @@ TEST_F(WebPort, EveryAnswerCarriesTheSecurityHeaders) {
         connection.Send(c.request);
         const auto answer = connection.ReadAll(5s);
         EXPECT_EQ(StatusOf(answer), c.status);
-        EXPECT_TRUE(HasHeader(answer, "X-Content-Type-Options: nosniff")) << answer.substr(0, 400);
-        EXPECT_TRUE(HasHeader(answer, "X-Frame-Options: SAMEORIGIN"));
-        EXPECT_TRUE(HasHeader(answer, "Referrer-Policy: same-origin"));
+        ExpectSecurityHeaders(answer);
     }
     httplib::SSLClient client("127.0.0.1", sslPort);
     client.enable_server_certificate_verification(false);
