@@ -230,15 +230,18 @@ TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
     };
     const struct {
         int lines;
-        bool served;
-    } cases[] = {{90, true}, {101, false}, {2000, false}, {100000, false}};
+        int status;  // 0: refused by the library, as it likes
+    } cases[] = {{90, 200}, {101, 431}, {2000, 0}, {100000, 0}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
         RawConnection connection(port);
         const auto answer = connection.SendWhileReading(request(c.lines), "", 0, nullptr);
-        if (c.served)
-            EXPECT_EQ(StatusOf(answer), 200) << c.lines;
-        else
-            EXPECT_TRUE(StatusOf(answer) == 431 || StatusOf(answer) == 0) << c.lines << ": " << answer.substr(0, 100);
+        if (c.status != 0) {
+            EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 100);
+            ExpectSecurityHeaders(answer);
+        } else {
+            EXPECT_TRUE(StatusOf(answer) == 431 || StatusOf(answer) == 0) << answer.substr(0, 100);
+        }
     }
 
     // Many of them at once leave the memory as it was.
