@@ -219,6 +219,26 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
 }
 
+TEST_F(WebPort, AnHttpsBodyPastTheLimitIsAnsweredToo) {
+    ASSERT_NO_FATAL_FAILURE(StartWithHttps());
+    // openssl sends a chunked body of 64 KB chunks (64 MB at most) for as long as the server
+    // reads, and keeps what comes back.
+    const auto answerFile = folder / "answer.txt";
+    folder.Write("send.sh",
+                 "printf 'POST / HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\nUser-Agent: " + std::string(kAgent) +
+                     "\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n'\n"
+                     "chunk=$(head -c 65536 /dev/zero | tr '\\0' a)\n"
+                     "for n in $(seq 1000); do printf '10000\\r\\n%s\\r\\n' \"$chunk\" || break; done\n");
+    const std::string command = "bash '" + (folder / "send.sh").string() +
+                                "' 2>/dev/null | timeout 20 openssl s_client -quiet -connect 127.0.0.1:" +
+                                std::to_string(sslPort) + " > '" + answerFile.string() + "' 2>/dev/null";
+    std::system(command.c_str());
+    std::ifstream in(answerFile, std::ios::binary);
+    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+    ExpectSecurityHeaders(answer);
+}
+
 TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto request = [](int lines) {
