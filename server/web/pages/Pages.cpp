@@ -1,5 +1,6 @@
 #include "Pages.h"
 
+#include "FormAdmin.h"
 #include "FormHTMLViewer.h"
 #include "FormPending.h"
 #include "FormUserSettings.h"
@@ -14,6 +15,8 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormUserSettings>();
     case TPageKind::HTMLViewer:
         return std::make_unique<TformHTMLViewer>();
+    case TPageKind::Admin:
+        return std::make_unique<TFormAdmin>();
     default:
         return std::make_unique<FormPending>(kind);
     }

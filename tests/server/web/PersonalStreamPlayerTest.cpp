@@ -16,22 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool HasStation(TStationThread& thread) {
-    std::lock_guard lock(thread.Mutex());
-    return thread.FStation != nullptr;
-}
-
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 // The codec names ffprobe reports for `url` (the command is built from fixed words, a port
 // number and a temporary path).
 std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url) {
@@ -74,18 +58,18 @@ TEST_F(PersonalStreamPlayer, PlaysOnTheUsersPortStopsAtSignOutAndComesBack) {
     entry.StartLibraryStream(objects->Runtime(), "Audio", tone.string(), std::nullopt, "", "1", settings);
     ASSERT_TRUE(entry.FStationThread);
     TStationThread& stream = *entry.FStationThread;
-    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }));
+    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }, 10s));
 
     const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
 
     ASSERT_EQ(browser->Menu("Sign Out"), 303);
-    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "the stream did not stop";
+    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); }, 10s)) << "the stream did not stop";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "<failed>");
 
     auto again = SignedIn("alice", "pw");
     EXPECT_EQ(entry.FStationThread.get(), &stream) << "a new thread was made";
-    EXPECT_TRUE(Eventually([&] { return HasStation(stream); }));
+    EXPECT_TRUE(Eventually([&] { return HasStation(stream); }, 10s));
 }
 
 } // namespace

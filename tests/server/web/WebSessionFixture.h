@@ -20,6 +20,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 namespace sessiontest {
 
@@ -63,6 +65,24 @@ public:
 };
 
 inline constexpr const char* kMenuPath = "RegionMain.framMenu1.IWRegion1.fraMainMenu";
+
+// Waits (up to `limit`) for `condition` to hold; false when it never did.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Has the stream thread a running station?
+inline bool HasStation(TStationThread& thread) {
+    std::lock_guard lock(thread.Mutex());
+    return thread.FStation != nullptr;
+}
 
 class WebSessionTest : public ::testing::Test {
 protected:

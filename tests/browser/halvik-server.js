@@ -1,0 +1,140 @@
+// What the page tests share: a temporary program folder with the built server, its users and
+// Server.xml, the server started in it on free ports, headless Chromium kept to 127.0.0.1,
+// and the clicks that post a page back.
+'use strict';
+
+const { chromium } = require('playwright-core');
+const { spawn } = require('child_process');
+const crypto = require('crypto');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+// A stored password in the form every program of the system writes.
+function passwordHash(password) {
+    const salt = crypto.randomBytes(12);
+    const hash = crypto.pbkdf2Sync(password, salt, 200000, 21, 'sha256');
+    return `$p1$${salt.toString('base64')}$${hash.toString('base64')}`;
+}
+
+const USER_FIELDS = [
+    ['UserID', 'i4'], ['Username', 'string', 50], ['userpassword', 'string', 50],
+    ['Firstname', 'string', 25], ['LastName', 'string', 30], ['UserActive', 'boolean'],
+    ['Port', 'i4'], ['fullaccess', 'boolean'], ['AudioProfile', 'string', 50],
+    ['CustomAudProfile', 'string', 300], ['VideoProfile', 'string', 50],
+    ['CustomVidProfile', 'string', 300], ['AudioAccess', 'boolean'], ['VideoAccess', 'boolean'],
+    ['ImageAccess', 'boolean'], ['TVAccess', 'boolean'], ['CameraAccess', 'boolean'],
+    ['DVDAccess', 'boolean'], ['DesktopAccess', 'boolean'], ['AdminAccess', 'boolean'],
+    ['DocAccess', 'boolean'], ['BookMarkAccess', 'boolean'],
+];
+
+function xmlAttr(value) {
+    return String(value).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+}
+
+function datapacket(fields, rows) {
+    const defs = fields.map(([name, type, width]) =>
+        `<FIELD attrname="${name}" fieldtype="${type}"${width ? ` WIDTH="${width}"` : ''}/>`).join('');
+    const body = rows.map((row) => '<ROW ' + Object.entries(row)
+        .map(([k, v]) => `${k}="${xmlAttr(v)}"`).join(' ') + '/>').join('');
+    return `<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>${defs}` +
+           `</FIELDS><PARAMS/></METADATA><ROWDATA>${body}</ROWDATA></DATAPACKET>`;
+}
+
+function freePort() {
+    return new Promise((resolve) => {
+        const server = net.createServer();
+        server.listen(0, '127.0.0.1', () => {
+            const { port } = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+async function waitForListening(port, child) {
+    for (let i = 0; i < 200; i++) {
+        if (child.exitCode !== null) throw new Error(`Halvik exited with ${child.exitCode}`);
+        const open = await new Promise((resolve) => {
+            const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
+            socket.on('error', () => resolve(false));
+        });
+        if (open) return;
+        await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error('Halvik did not start listening');
+}
+
+// A program folder of the built server with `users` ({ name, password, access: ['AdminAccess', ...] }).
+function makeProgramFolder(built, port, sslPort, users) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pages-'));
+    fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
+    fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
+    fs.cpSync(path.join(built, 'Templates'), path.join(folder, 'Templates'), { recursive: true });
+    fs.cpSync(path.join(built, 'Files'), path.join(folder, 'Files'), { recursive: true });
+    fs.writeFileSync(path.join(folder, 'Server.xml'), datapacket(
+        [['Title', 'string', 75], ['ServerURL', 'string', 400], ['Port', 'i4'], ['SSLPort', 'i4'],
+         ['SessionTimeout', 'i4'], ['LogOutFile', 'string', 300], ['AccessDeniedFile', 'string', 300],
+         ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
+        [{ Title: 'Halvik', Port: port, SSLPort: sslPort, LogOutFile: 'logout1.htm',
+           AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
+    const rows = users.map((user, i) => {
+        const row = { UserID: 1001 + i, Username: user.name, userpassword: passwordHash(user.password),
+                      UserActive: 'TRUE', Port: 0 };
+        for (const [name] of USER_FIELDS.slice(12)) row[name] = user.access.includes(name) ? 'TRUE' : 'FALSE';
+        fs.mkdirSync(path.join(folder, 'Users', user.name), { recursive: true });
+        return row;
+    });
+    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, rows));
+    fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
+    return folder;
+}
+
+// Starts the server of `folder` without a display and waits until it listens on `port`.
+async function startHalvik(folder, port) {
+    const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
+                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '' };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    delete env.QT_QPA_PLATFORM;
+    const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
+    await waitForListening(port, child);
+    return child;
+}
+
+async function stopHalvik(child) {
+    child.kill('SIGTERM');
+    await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+}
+
+// Headless Chromium with its own profile, reaching nothing but 127.0.0.1.
+async function launchChromium(profile) {
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'],
+    });
+    await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+    return context;
+}
+
+// Clicks something that posts the page back and waits for the next page.
+async function post(page, locator) {
+    await Promise.all([page.waitForNavigation(), locator.click()]);
+}
+
+async function barItem(page, caption) {
+    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
+}
+
+async function signIn(page, base, name, password) {
+    await page.goto(`${base}/`);
+    await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', name);
+    await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', password);
+    await post(page, page.locator('input[value="Sign In"]'));
+}
+
+module.exports = {
+    freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+};
