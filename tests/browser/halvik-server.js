@@ -90,12 +90,12 @@ function makeProgramFolder(built, port, sslPort, users) {
     return folder;
 }
 
-// Starts the server of `folder` without a display and waits until it listens on `port`. With
-// `keepDisplay` it keeps $DISPLAY (the X screen that desktop snapshots copy) while its own
-// window stays offscreen.
-async function startHalvik(folder, port, { keepDisplay = false } = {}) {
+// Starts the server of `folder` without a display, with `extraEnv` in its environment, and waits
+// until it listens on `port`. With `keepDisplay` it keeps $DISPLAY (the X screen that desktop
+// snapshots copy) while its own window stays offscreen.
+async function startHalvik(folder, port, extraEnv = {}, { keepDisplay = false } = {}) {
     const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
-                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '' };
+                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '', ...extraEnv };
     if (!keepDisplay)
         delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;

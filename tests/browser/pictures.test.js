@@ -91,7 +91,7 @@ async function main() {
     }
     let child;
     try {
-        child = await startHalvik(folder, port, { keepDisplay: true });
+        child = await startHalvik(folder, port, {}, { keepDisplay: true });
         const base = `http://127.0.0.1:${port}`;
         const context = await newContext();
         const page = context.pages()[0] || await context.newPage();

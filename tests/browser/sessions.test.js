@@ -43,7 +43,7 @@ async function main() {
         assert.deepStrictEqual(captions, ['Images', 'Camera', 'Options', 'Admin', 'Help', 'Sign Out']);
 
         await barItem(page, 'Camera');
-        assert.match(await page.locator('body').innerText(), /The Camera page is not available/);
+        assert.match(await page.locator('body').innerText(), /Profile/);
         await barItem(page, 'Images');
         assert.ok(await page.locator('[id="RegionMain.RegionLeft.thumbGrid"]').count());
         await barItem(page, 'Admin');

@@ -1,10 +1,13 @@
 #include "Pages.h"
 
 #include "FormAdmin.h"
+#include "FormCamera.h"
+#include "FormDVDCD.h"
 #include "FormDesktop2.h"
 #include "FormHTMLViewer.h"
 #include "FormImageLib.h"
 #include "FormPending.h"
+#include "FormTV.h"
 #include "FormUserSettings.h"
 #include "UserSettings.h"
 
@@ -23,6 +26,12 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormDesktop2>();
     case TPageKind::Admin:
         return std::make_unique<TFormAdmin>();
+    case TPageKind::TV:
+        return std::make_unique<TformTV>();
+    case TPageKind::Camera:
+        return std::make_unique<TFormCamera>();
+    case TPageKind::DVDCD:
+        return std::make_unique<TFormDVDCD>();
     default:
         return std::make_unique<FormPending>(kind);
     }
