@@ -1,8 +1,10 @@
 #include "Pages.h"
 
+#include "FormAudio.h"
 #include "FormHTMLViewer.h"
 #include "FormPending.h"
 #include "FormUserSettings.h"
+#include "FormVideo.h"
 #include "UserSettings.h"
 
 #include "web/CurrentSession.h"
@@ -14,6 +16,10 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormUserSettings>();
     case TPageKind::HTMLViewer:
         return std::make_unique<TformHTMLViewer>();
+    case TPageKind::Audio:
+        return std::make_unique<TfrmAudioForm>();
+    case TPageKind::Video:
+        return std::make_unique<TVideoForm>();
     default:
         return std::make_unique<FormPending>(kind);
     }
