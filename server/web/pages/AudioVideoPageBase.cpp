@@ -178,7 +178,7 @@ AudioVideoPageBase::AudioVideoPageBase(std::string name, MediaPageVariation vari
     IWDBGrid1.SetDataset(&Catalogue().Rows());
     iwDBGList.SetVisible(false);
     iwDBGList.SetDataset(&cdsPlaylist);
-    iwDBGList.AddColumn("#", "FID").width = "15";
+    iwDBGList.AddColumn("#", "FID").width = "15px";
     auto& title = iwDBGList.AddColumn("Title", "Title");
     title.linkField = "FID";
     title.OnClick = [this](const std::string& fid) { ListGridClick(fid); };

@@ -99,11 +99,13 @@ std::optional<std::string> LinkArgument(const std::string& page, const std::stri
     return std::nullopt;
 }
 
-// The texts of the links `path` shows.
+// The texts of the links `path` shows, a grid's title links left out.
 std::vector<std::string> LinkTexts(const std::string& page, const std::string& path) {
     std::vector<std::string> texts;
-    for (const auto& link : Links(page, path))
-        texts.push_back(link.second);
+    for (const auto& [argument, text] : Links(page, path)) {
+        if (argument.empty() || argument[0] != 't')
+            texts.push_back(text);
+    }
     return texts;
 }
 
@@ -201,7 +203,8 @@ TEST_F(AudioVideoPages, TheFirstRowOfACategoryListIsBlankAndAPlaylistsClickOnASt
     ASSERT_EQ(ClickLink(*browser, kTree, "Genre"), 200);
     const std::string list = GridHtml(browser->Page(), kList);
     EXPECT_EQ(LinkTexts(list, kList), std::vector<std::string>{"Pop"}) << "the blank row offers a link";
-    EXPECT_NE(list.find("<td>&nbsp;</td><td>&nbsp;</td></tr>"), std::string::npos) << "no blank first row";
+    EXPECT_NE(list.find("<td>&#9658;</td><td style=\"width:15px\">&nbsp;</td><td>&nbsp;</td></tr>"), std::string::npos)
+        << "no blank first row: " << list;
     const auto pop = LinkArgument(browser->Page(), kList, "Pop");
     ASSERT_TRUE(pop);
     ASSERT_EQ(ClickLink(*browser, kTree, "Playlists"), 200);
@@ -341,9 +344,11 @@ TEST_F(AudioVideoPages, TitleClicksSortAndTheFrameMovesTheListGrid) {
     const auto sortBy = LinkArgument(browser->Page(), kLibrary, "Artist");
     ASSERT_TRUE(sortBy);
     ASSERT_EQ(browser->Click(kLibrary, *sortBy), 200);
-    const auto songs = SongsShown(browser->Page());
-    ASSERT_FALSE(songs.empty());
-    EXPECT_EQ(songs.front(), "Percent") << "\"100% Pure\" sorts first";
+    // The grid starts at the current row, which stays on its row through the sort.
+    EXPECT_EQ(SongsShown(browser->Page()), (std::vector<std::string>{"Quoted", "First plain", "Second plain"}));
+    ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfFirst"), 200);
+    EXPECT_EQ(SongsShown(browser->Page()),
+              (std::vector<std::string>{"Percent", "Marked", "Slashed", "Cut", "Quoted", "First plain", "Second plain"}));
 
     ASSERT_EQ(ClickLink(*browser, kTree, "Artist"), 200);
     const auto before = LinkTexts(GridHtml(browser->Page(), kList), kList);
