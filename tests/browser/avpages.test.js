@@ -88,18 +88,19 @@ async function main() {
         const stream = `mmsh://127.0.0.1:${userPort}/`;
 
         await post(page, tree('Artist'));
-        const artists = await page.locator(`${list} a`).allInnerTexts();
+        const artists = await page.locator(`${list} td a`).allInnerTexts();
         assert.deepStrictEqual(artists, [ODD_ARTIST, 'Plain']);
         assert.strictEqual(await page.evaluate(() => window.hacked), undefined, 'a tag ran as script');
 
-        await post(page, page.locator(`${list} a`, { hasText: 'O\'Neil' }));
-        const songs = async () => (await page.locator(`${library} a`).allInnerTexts())
+        await post(page, page.locator(`${list} td a`, { hasText: 'O\'Neil' }));
+        const songs = async () => (await page.locator(`${library} td a`).allInnerTexts())
             .filter((text) => !text.endsWith('.mp3'));
         assert.deepStrictEqual(await songs(), ['Alpha', 'Beta']);
 
-        await post(page, page.locator(`${library} a`, { hasText: exactly('Alpha') }));
-        assert.strictEqual(await page.locator(`${byId('RegionMain.IWRegion2.IWURL1')}`).innerText(),
-                           `mms://127.0.0.1:${userPort}/`);
+        await post(page, page.locator(`${library} td a`, { hasText: exactly('Alpha') }));
+        // The server's LAN address for a client on this machine, and the user's port.
+        assert.match(await page.locator(byId('RegionMain.IWRegion2.IWURL1')).innerText(),
+                     new RegExp(`^mms://[^/]+:${userPort}/$`));
         await eventually('ffprobe hears the song', async () => (await probe(stream)) === 'wmav2\n');
 
         // Next steps the stream; Now Playing follows it and marks the playing row.
@@ -113,7 +114,7 @@ async function main() {
 
         await barItem(page, 'Video');
         const videos = byId('RegionMain.RegionClient.IWDBGrid1');
-        await post(page, page.locator(`${videos} a`, { hasText: exactly('clip.avi') }));
+        await post(page, page.locator(`${videos} td a`, { hasText: exactly('clip.avi') }));
         await eventually('ffprobe sees the video', async () => (await probe(stream)).includes('wmv2'));
 
         assert.deepStrictEqual(alerts, []);
