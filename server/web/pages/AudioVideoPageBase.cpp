@@ -5,7 +5,6 @@
 #include "DiscHelpers.h"
 #include "HtmlColor.h"
 #include "MenuFrame.h"
-#include "PlayListClass.h"
 #include "ServerController.h"
 #include "SessionCatalogue.h"
 #include "StationThread.h"
@@ -92,29 +91,12 @@ std::string CategoryShownText(const std::string& value) {
     return After(value, "\\:");
 }
 
-void CopyEntries(const TPlaylist& playlist, std::vector<std::string>& list) {
-    for (std::size_t i = 0; i < playlist.GetEntryCount(); ++i)
-        list.push_back(playlist.GetFile(i));
-}
-
 std::vector<std::string> ReadListLines(const std::string& file) {
     const auto path = platform::files::ResolveNoCase(file);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         throw std::runtime_error("Cannot open file \"" + file + "\". No such file or directory");
-    const std::string text = platform::text::DecodeText(platform::files::ReadFileBytes(path));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    return lines;
+    return SplitListLines(platform::text::DecodeText(platform::files::ReadFileBytes(path)));
 }
 
 AudioVideoPageBase::AudioVideoPageBase(std::string name, MediaPageVariation variation)
@@ -226,6 +208,13 @@ void AudioVideoPageBase::CreatePlaylistsAndAddress() {
     SelectPageTemplate(*this, FVariation.kind);
 }
 
+web::TreeItem& AudioVideoPageBase::AddTopItem(const char* name, const char* caption, const char* picture) {
+    web::TreeItem& item = IWTreeView1.Add(name, caption);
+    item.SetPictureUrl(picture);
+    item.SetCssClass("TreeViewItemFont");
+    return item;
+}
+
 void AudioVideoPageBase::FillPlaylistTree(web::TreeItem& parent) {
     // Every line makes an item, an empty one too (whose click then does nothing); the item's
     // tag is the line, so a click names the playlist by its place in the server's own list.
@@ -284,17 +273,8 @@ void AudioVideoPageBase::SelectedPlaylistClick(web::TreeItem& item) {
     FPlaylistIndex = item.Tag();
     if (FPlaylistFile.find_first_not_of(" \t") == std::string::npos)
         return;
-    const std::string file = FPlaylistFile;
-    const auto dot = file.find_last_of(".\\/");
-    const std::string extension =
-        dot == std::string::npos || file[dot] != '.' ? "" : platform::text::UpperAscii(file.substr(dot));
-    TPlaylist playlist;
-    if (extension == ".PLS")
-        playlist.LoadPls(file, true);
-    else if (extension == ".M3U")
-        playlist.LoadM3u(file, true);
     std::vector<std::string> entries;
-    CopyEntries(playlist, entries);
+    LoadPlaylistFile(FPlaylistFile, entries);
     FEntries = std::move(entries);
     FListShowsPlaylist = true;
     ShowList(false, false);

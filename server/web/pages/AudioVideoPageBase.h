@@ -31,7 +31,6 @@ class TreeItem;
 class TreeView;
 class UrlLink;
 }
-class TPlaylist;
 class TUserPlaylists;
 class TStationThread;
 
@@ -67,9 +66,6 @@ struct MediaPageVariation {
 // last "\" or ":" (a category value "AC/DC" stays whole; "Live: Paris" shows " Paris").
 // Playlist entries are paths and show their file-name part, "/" counted as well.
 std::string CategoryShownText(const std::string& value);
-
-// Appends the entry paths of a loaded playlist to `list`, in playlist order.
-void CopyEntries(const TPlaylist& playlist, std::vector<std::string>& list);
 
 // The lines of a text file in the program folder (CR LF, LF or CR), empty lines kept; a
 // missing file throws std::runtime_error.
@@ -165,6 +161,8 @@ protected:
     void LibraryColumn(const char* title, const char* field, const char* sortName, bool link);
     // The theme's value of `key`.
     int ThemeValue(int UColorTheme::*key) const;
+    // A top-level tree item with its picture ("" for none).
+    platform::web::TreeItem& AddTopItem(const char* name, const char* caption, const char* picture);
     // Adds the user's playlists under `parent` (the page's "Playlists" item).
     void FillPlaylistTree(platform::web::TreeItem& parent);
     // Shows `lines` in the list grid as category values (no playlist is then shown).

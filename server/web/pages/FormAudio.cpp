@@ -30,25 +30,18 @@ const MediaPageVariation kAudio = {
     .libraryFilterFromCatalogue = true,
 };
 
-web::TreeItem& TopItem(web::TreeView& tree, const char* name, const char* caption, const char* picture) {
-    web::TreeItem& item = tree.Add(name, caption);
-    item.SetPictureUrl(picture);
-    item.SetCssClass("TreeViewItemFont");
-    return item;
-}
-
 } // namespace
 
 TfrmAudioForm::TfrmAudioForm()
     : AudioVideoPageBase("frmAudioForm", kAudio),
-      IWTreeViewAllAudio(TopItem(IWTreeView1, "IWTreeViewAllAudio", "All Audio", "/files/1cdallaudio.gif")),
-      IWTreeViewArtist(TopItem(IWTreeView1, "IWTreeViewArtist", "Artist", "/files/1group.gif")),
-      IWTreeViewAlbum(TopItem(IWTreeView1, "IWTreeViewAlbum", "Album", "/files/111CD_ALBUMa.GIF")),
-      IWTreeViewGenre(TopItem(IWTreeView1, "IWTreeViewGenre", "Genre", "/files/111Genrea.GIF")),
-      IWTreeViewYear(TopItem(IWTreeView1, "IWTreeViewYear", "Year", "/files/TDATE.BMP")) {
+      IWTreeViewAllAudio(AddTopItem("IWTreeViewAllAudio", "All Audio", "/files/1cdallaudio.gif")),
+      IWTreeViewArtist(AddTopItem("IWTreeViewArtist", "Artist", "/files/1group.gif")),
+      IWTreeViewAlbum(AddTopItem("IWTreeViewAlbum", "Album", "/files/111CD_ALBUMa.GIF")),
+      IWTreeViewGenre(AddTopItem("IWTreeViewGenre", "Genre", "/files/111Genrea.GIF")),
+      IWTreeViewYear(AddTopItem("IWTreeViewYear", "Year", "/files/TDATE.BMP")) {
     AllNode = &IWTreeViewAllAudio;
-    NowPlayingNode = &TopItem(IWTreeView1, "NowPlayingNode", "Now Playing", "/files/nowplaying.gif");
-    PlayListNode = &TopItem(IWTreeView1, "PlayListNode", "Playlists", "");
+    NowPlayingNode = &AddTopItem("NowPlayingNode", "Now Playing", "/files/nowplaying.gif");
+    PlayListNode = &AddTopItem("PlayListNode", "Playlists", "");
     IWTreeViewAllAudio.OnClick = [this](web::TreeItem&) { AllAudioClick(); };
     IWTreeViewArtist.OnClick = [this](web::TreeItem&) { CategoryItemClick("AudioArtist.c1t"); };
     IWTreeViewAlbum.OnClick = [this](web::TreeItem&) { CategoryItemClick("AudioAlbum.c1t"); };

@@ -33,23 +33,16 @@ const MediaPageVariation kVideo = {
     .libraryFilterFromCatalogue = false,
 };
 
-web::TreeItem& TopItem(web::TreeView& tree, const char* name, const char* caption, const char* picture) {
-    web::TreeItem& item = tree.Add(name, caption);
-    item.SetPictureUrl(picture);
-    item.SetCssClass("TreeViewItemFont");
-    return item;
-}
-
 } // namespace
 
 TVideoForm::TVideoForm()
     : AudioVideoPageBase("VideoForm", kVideo),
-      IWTreeView1VideoItem0(TopItem(IWTreeView1, "IWTreeView1VideoItem0", "All Video", "/files/MOVIE3.BMP")),
-      NowPlayingItem(TopItem(IWTreeView1, "NowPlayingNode", "Now Playing", "/files/nowplaying.gif")),
-      CategoryNode(TopItem(IWTreeView1, "CategoryNode", "Category", "")) {
+      IWTreeView1VideoItem0(AddTopItem("IWTreeView1VideoItem0", "All Video", "/files/MOVIE3.BMP")),
+      NowPlayingItem(AddTopItem("NowPlayingNode", "Now Playing", "/files/nowplaying.gif")),
+      CategoryNode(AddTopItem("CategoryNode", "Category", "")) {
     AllNode = &IWTreeView1VideoItem0;
     NowPlayingNode = &NowPlayingItem;
-    PlayListNode = &TopItem(IWTreeView1, "PlayListNode", "Playlists", "");
+    PlayListNode = &AddTopItem("PlayListNode", "Playlists", "");
     IWTreeView1VideoItem0.OnClick = [this](web::TreeItem&) { VideoItem0Click(); };
     NowPlayingNode->OnClick = [this](web::TreeItem&) { NowPlayingNodeClick(); };
 

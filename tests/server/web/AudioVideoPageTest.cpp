@@ -76,47 +76,6 @@ std::string VideoXml(const std::filesystem::path& folder) {
     return xml + "</ROWDATA></DATAPACKET>";
 }
 
-// The links `path` renders: (argument, shown text as HTML).
-std::vector<std::pair<std::string, std::string>> Links(const std::string& page, const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> links;
-    const std::string head = "hvPost(&#39;" + path + "&#39;,&#39;";
-    for (auto at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
-        const auto argStart = at + head.size();
-        const auto argEnd = page.find("&#39;", argStart);
-        const auto textStart = page.find('>', argEnd) + 1;
-        const auto textEnd = page.find("</a>", textStart);
-        links.emplace_back(page.substr(argStart, argEnd - argStart), page.substr(textStart, textEnd - textStart));
-    }
-    return links;
-}
-
-// The argument of the link of `path` showing `text` (given unescaped).
-std::optional<std::string> LinkArgument(const std::string& page, const std::string& path, const std::string& text) {
-    for (const auto& [argument, shown] : Links(page, path)) {
-        if (shown == platform::web::EscapeHtml(text))
-            return argument;
-    }
-    return std::nullopt;
-}
-
-// The texts of the links `path` shows, a grid's title links left out.
-std::vector<std::string> LinkTexts(const std::string& page, const std::string& path) {
-    std::vector<std::string> texts;
-    for (const auto& [argument, text] : Links(page, path)) {
-        if (argument.empty() || argument[0] != 't')
-            texts.push_back(text);
-    }
-    return texts;
-}
-
-// The part of the page that the component `name` renders (up to its table's end).
-std::string GridHtml(const std::string& page, const std::string& name) {
-    const auto start = page.find("id=\"" + name + "\"");
-    if (start == std::string::npos)
-        return {};
-    return page.substr(start, page.find("</table>", start) - start);
-}
-
 // The songs the audio library grid shows, in order (each row links its song and file name).
 std::vector<std::string> SongsShown(const std::string& page) {
     const auto texts = LinkTexts(GridHtml(page, kLibrary), kLibrary);
@@ -124,22 +83,6 @@ std::vector<std::string> SongsShown(const std::string& page) {
     for (std::size_t i = 0; i < texts.size(); i += 2)
         songs.push_back(texts[i]);
     return songs;
-}
-
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-bool HasStation(TStationThread& thread) {
-    std::lock_guard lock(thread.Mutex());
-    return thread.FStation != nullptr;
 }
 
 class AudioVideoPages : public WebSessionTest {
@@ -386,5 +329,74 @@ TEST_F(AudioVideoPages, TheVideoPageFiltersByItsCategoryTreeAndPlaysAVideoStream
     EXPECT_EQ(Entry().FStationThread->FStartIndex, "3");
     EXPECT_NE(browser->Page().find("$vidx1001.htm"), std::string::npos);
 }
+
+} // namespace
+
+namespace {
+
+// How Play dispatches: the grid shown, a stream thread there already or not, the playlist
+// file gone between showing it and playing from it.
+struct PlayCase {
+    const char* what;
+    bool streamFirst;            // a library song plays before the case's own Play
+    enum { LibraryRow, PlaylistEntry, PlaylistGone } action;
+    bool plays;                  // the case's Play reaches the stream
+    bool fromLibrary;
+    const char* startIndex;
+};
+
+class PlayDispatch : public AudioVideoPages, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(PlayDispatch, StartsOrChangesTheStreamAfterTheGridShown) {
+    const PlayCase& c = GetParam();
+    const auto playlist = WritePlaylist({"one.wav", "two.wav"});
+    auto browser = SignedIn("alice", "pw");
+    TStationThread* before = nullptr;
+    if (c.streamFirst) {
+        ASSERT_EQ(ClickLink(*browser, kLibrary, "Quoted"), 200);
+        ASSERT_TRUE(Entry().FStationThread);
+        before = Entry().FStationThread.get();
+        ASSERT_TRUE(Eventually([&] { return HasStation(*before); }));
+        std::lock_guard lock(before->Mutex());
+        before->FStartIndex = "untouched";
+    }
+    if (c.action == PlayCase::LibraryRow) {
+        ASSERT_EQ(ClickLink(*browser, kLibrary, "Marked"), 200);
+    } else {
+        ASSERT_EQ(ClickLink(*browser, kTree, "mix.m3u"), 200);
+        if (c.action == PlayCase::PlaylistGone)
+            std::filesystem::remove(playlist);
+        ASSERT_EQ(ClickLink(*browser, kList, "two.wav"), 200);
+    }
+    EXPECT_NE(browser->Page().find("playing.gif"), std::string::npos) << "the page is not marked as playing";
+    ClientObject& entry = Entry();
+    if (!c.plays) {
+        if (before == nullptr) {
+            EXPECT_FALSE(entry.FStationThread) << "a stream was started";
+        } else {
+            std::lock_guard lock(before->Mutex());
+            EXPECT_EQ(before->FStartIndex, "untouched");
+        }
+        return;
+    }
+    ASSERT_TRUE(entry.FStationThread);
+    if (before != nullptr) {
+        EXPECT_EQ(entry.FStationThread.get(), before) << "a second stream thread was made";
+    }
+    std::lock_guard lock(entry.FStationThread->Mutex());
+    EXPECT_EQ(entry.FStationThread->FFromLibrary, c.fromLibrary);
+    EXPECT_EQ(entry.FStationThread->FStartIndex, c.startIndex);
+    if (!c.fromLibrary) {
+        EXPECT_EQ(entry.FStationThread->FRecord.Playlist, playlist.string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayDispatch, ::testing::Values(
+    PlayCase{"library, no stream yet", false, PlayCase::LibraryRow, true, true, "3"},
+    PlayCase{"library, stream running", true, PlayCase::LibraryRow, true, true, "3"},
+    PlayCase{"playlist, no stream yet", false, PlayCase::PlaylistEntry, true, false, "1"},
+    PlayCase{"playlist, stream running", true, PlayCase::PlaylistEntry, true, false, "1"},
+    PlayCase{"playlist gone, no stream yet", false, PlayCase::PlaylistGone, false, false, ""},
+    PlayCase{"playlist gone, stream running", true, PlayCase::PlaylistGone, false, false, ""}));
 
 } // namespace

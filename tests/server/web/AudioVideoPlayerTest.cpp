@@ -17,41 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// The codec names ffprobe reports for `url` (the command is built from fixed words, a port
-// number and a temporary path).
-std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url) {
-    const auto out = scratch / "probe.txt";
-    const std::string command = "timeout 30 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
-                                url + "' >'" + out.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return "<failed>";
-    return testsupport::ReadAll(out);
-}
-
-// The argument of the link of `path` whose text is `text`.
-std::string LinkArgument(const std::string& page, const std::string& path, const std::string& text) {
-    const std::string head = "hvPost(&#39;" + path + "&#39;,&#39;";
-    for (auto at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
-        const auto argStart = at + head.size();
-        const auto argEnd = page.find("&#39;", argStart);
-        const auto textStart = page.find('>', argEnd) + 1;
-        if (page.compare(textStart, text.size() + 4, text + "</a>") == 0)
-            return page.substr(argStart, argEnd - argStart);
-    }
-    return "<none>";
-}
-
 std::string CurrentFile(TStationThread& thread) {
     std::lock_guard lock(thread.Mutex());
     return thread.FStation ? thread.FStation->FCurrentFile : std::string();
@@ -92,11 +57,11 @@ protected:
 TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     auto browser = SignedIn("alice", "pw");
     const std::string library = "RegionMain.RegionClient.IWRegion1.IWDBGrid1";
-    ASSERT_EQ(browser->Click(library, LinkArgument(browser->Page(), library, "First")), 200);
+    ASSERT_EQ(browser->Click(library, *LinkArgument(browser->Page(), library, "First")), 200);
     ClientObject& entry = *Entries().at(0);
     ASSERT_TRUE(entry.FStationThread) << "Play started no stream";
     TStationThread& stream = *entry.FStationThread;
-    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }));
+    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }, 15s));
 
     const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
@@ -105,7 +70,7 @@ TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     EXPECT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("second.wav"); }))
         << "the stream plays " << CurrentFile(stream);
     const std::string tree = "RegionMain.IWLeftRegion.IWTreeView1";
-    ASSERT_EQ(browser->Click(tree, LinkArgument(browser->Page(), tree, "Now Playing")), 200);
+    ASSERT_EQ(browser->Click(tree, *LinkArgument(browser->Page(), tree, "Now Playing")), 200);
     const auto marked = browser->Page().find("background-color:#FFE9A8");
     ASSERT_NE(marked, std::string::npos);
     EXPECT_EQ(browser->Page().find(">First</a>", marked), std::string::npos) << "the marked row is not the second";
@@ -113,7 +78,7 @@ TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
 
     ASSERT_EQ(browser->Menu("Video"), 200);
     const std::string videos = "RegionMain.RegionClient.IWDBGrid1";
-    ASSERT_EQ(browser->Click(videos, LinkArgument(browser->Page(), videos, "clip.avi")), 200);
+    ASSERT_EQ(browser->Click(videos, *LinkArgument(browser->Page(), videos, "clip.avi")), 200);
     ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("clip.avi"); }));
     EXPECT_NE(ProbeCodecs(folder.path(), url).find("wmv2"), std::string::npos);
 }

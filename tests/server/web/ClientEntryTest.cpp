@@ -18,22 +18,6 @@ const std::vector<UserRow> kUsers = {
     {.name = "eve", .password = "pw3", .port = 0},
 };
 
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-bool HasStation(TStationThread& thread) {
-    std::lock_guard lock(thread.Mutex());
-    return thread.FStation != nullptr;
-}
-
 class ClientEntries : public WebSessionTest {
 protected:
     void SetUp() override {

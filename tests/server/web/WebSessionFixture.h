@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +65,33 @@ public:
     std::vector<std::string> MenuCaptions() const;
     bool Shows(const std::string& text) const { return Page().find(text) != std::string::npos; }
 };
+
+// Waits until `condition` holds; false when `limit` passed first.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Has the stream thread a running station?
+bool HasStation(TStationThread& thread);
+
+// The codec names ffprobe reports for `url`, one a line, or "<failed>".
+std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url);
+
+// The links the component `path` renders: (posted argument, shown text as HTML).
+std::vector<std::pair<std::string, std::string>> Links(const std::string& page, const std::string& path);
+// The argument of the link of `path` showing `text` (given unescaped); nothing when none does.
+std::optional<std::string> LinkArgument(const std::string& page, const std::string& path, const std::string& text);
+// The texts of the links `path` shows, a grid's title links left out.
+std::vector<std::string> LinkTexts(const std::string& page, const std::string& path);
+// What the component `path` renders, from its element up to the end of its first table.
+std::string GridHtml(const std::string& page, const std::string& path);
 
 inline constexpr const char* kMenuPath = "RegionMain.framMenu1.IWRegion1.fraMainMenu";
 
