@@ -29,7 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -111,9 +114,21 @@ std::string TokenOf(const std::string& page) {
     return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
 }
 
-// A browser of the pages: its cookie and the token of the last page it got.
+// A browser of the pages: its cookie and the token of the last page it got. A browser given a
+// household number connects from a loopback address of its own, as browsers of different homes
+// do (the server takes 32 connections per address) and keeps its connection open.
 struct PageBrowser {
-    explicit PageBrowser(int port) : client("127.0.0.1", port) { client.set_keep_alive(true); }
+    explicit PageBrowser(int port, int household = -1) : client("127.0.0.1", port) {
+        if (household < 0)
+            return;
+        client.set_keep_alive(true);
+        client.set_socket_options([household](int sock) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(0x7F000100u + static_cast<unsigned>(household) + 1);
+            ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        });
+    }
 
     // Posts `event` and returns its latency, or a negative value on failure.
     double Post(const std::string& event, const std::string& argument, httplib::Params fields = {}) {
@@ -147,8 +162,8 @@ struct PageBrowser {
     std::string cookie, token, page;
 };
 
-double SignIn(int port, const std::string& user) {
-    return PageBrowser(port).SignIn(user);
+double SignIn(int port, const std::string& user, int household = -1) {
+    return PageBrowser(port, household).SignIn(user);
 }
 
 // Quantile `q` of sorted `values`.
@@ -199,7 +214,7 @@ void BrowseAudioPage(int port, std::vector<double>& latencies, int& failures, do
     std::vector<std::thread> browsers;
     for (int b = 0; b < kTogether; ++b) {
         browsers.emplace_back([&, b] {
-            PageBrowser browser(port);
+            PageBrowser browser(port, b);
             if (browser.SignIn("user" + std::to_string(b)) < 0) {
                 std::lock_guard lock(mutex);
                 ++failures;
@@ -280,7 +295,7 @@ int main() {
             browsers.emplace_back([&, b] {
                 for (int round = 0; round < kRounds; ++round) {
                     together.arrive_and_wait();
-                    const double took = SignIn(server.port, "user" + std::to_string(round * kTogether + b));
+                    const double took = SignIn(server.port, "user" + std::to_string(round * kTogether + b), b);
                     std::lock_guard lock(mutex);
                     if (took < 0)
                         ++latencyFailures;

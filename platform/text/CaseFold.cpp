@@ -110,6 +110,16 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
     if (needle.empty())
         return true;
+    // Searches run over every row of a catalogue, whose tags are mostly plain ASCII: compare
+    // those in place instead of folding copies (only ASCII letters fold within ASCII).
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(haystack) && ascii(needle)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+                           [&](char a, char b) { return lower(a) == lower(b); }) != haystack.end();
+    }
     return FoldCase(haystack).find(FoldCase(needle)) != std::string::npos;
 }
 
