@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -150,26 +149,20 @@ class StationVlcTest : public StationPlayerTest {
 protected:
     void SetUp() override {
         StationPlayerTest::SetUp();
-        if (std::system("command -v cvlc >/dev/null 2>&1") != 0)
+        if (!testsupport::HaveVlc())
             GTEST_SKIP() << "VLC is not installed";
         // VLC refuses to run as root: it runs as nobody, writing into a folder open to it.
-        std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all |
-                                                   std::filesystem::perms::group_exec |
-                                                   std::filesystem::perms::others_exec);
         vlcFolder = Folder() / "vlc";
-        std::filesystem::create_directory(vlcFolder);
-        std::filesystem::permissions(vlcFolder, std::filesystem::perms::all);
+        testsupport::OpenForVlc(vlcFolder);
     }
 
     // Plays the station for a few seconds, transcoding what VLC decoded into a file.
     ToolRun PlayWithVlc(const std::string& transcode) {
         const auto output = vlcFolder / "played.ts";
-        std::string command = "timeout 40 ";
-        if (::geteuid() == 0)
-            command += "runuser -u nobody -- ";
-        command += "env HOME='" + vlcFolder.string() + "' cvlc -I dummy --run-time=5 --play-and-exit '" +
-                   Url("mms", station->Port) + "' --sout '#transcode{" + transcode +
-                   "}:std{access=file,mux=ts,dst=" + output.string() + "}' vlc://quit";
+        const std::string command = "timeout 40 " + testsupport::VlcCommand(vlcFolder) +
+                                    " --run-time=5 --play-and-exit '" + Url("mms", station->Port) +
+                                    "' --sout '#transcode{" + transcode +
+                                    "}:std{access=file,mux=ts,dst=" + output.string() + "}' vlc://quit";
         auto run = RunTool(Folder(), command);
         run.out = RunTool(Folder(), "ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames "
                                 "-of csv=p=0 '" + output.string() + "'").out;
