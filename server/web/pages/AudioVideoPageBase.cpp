@@ -393,7 +393,9 @@ void AudioVideoPageBase::NowPlayingNodeClick() {
         } else {
             ShowList(true, false);
             SessionCatalogue& catalogue = Catalogue();
-            catalogue.SetIndex(FPlaylists->FLibraryIndexFields);
+            // Every render of Now Playing comes here: a sort already in force is not redone.
+            if (catalogue.GetIndex() != FPlaylists->FLibraryIndexFields)
+                catalogue.SetIndex(FPlaylists->FLibraryIndexFields);
             catalogue.SetFilter(FPlaylists->FLibraryFilter);
             catalogue.Locate(std::to_string(current));
         }
