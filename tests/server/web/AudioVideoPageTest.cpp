@@ -123,6 +123,9 @@ protected:
 TEST_F(AudioVideoPages, CategoryValuesAreShownEscapedCutAfterBackslashOrColonAndFilterAsWholeValues) {
     auto browser = SignedIn("alice", "pw");
     ASSERT_TRUE(browser->Shows("All Audio")) << "the landing page is not the audio page";
+    const std::string popup = ReadFile("Files/$aud1001.htm");
+    EXPECT_NE(popup.find(":" + std::to_string(Entries().at(0)->FPort) + "/\""), std::string::npos)
+        << "the pop-up player does not play the user's stream: " << popup;
     ASSERT_EQ(ClickLink(*browser, kTree, "Artist"), 200);
     const std::string list = GridHtml(browser->Page(), kList);
     EXPECT_EQ(list.find("<script>"), std::string::npos) << "a tag reached the page as markup";
@@ -217,7 +220,9 @@ TEST_F(AudioVideoPages, PlayFromAListOfCategoryValuesDoesNotPlayThePlaylistChose
     ASSERT_NE(GridHtml(browser->Page(), kList).find("Album 1"), std::string::npos);
     ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfPlay"), 200);
     EXPECT_FALSE(Entry().FStationThread) << "the playlist no longer shown was played";
-    EXPECT_NE(browser->Page().find("playing.gif"), std::string::npos) << "the page is marked as playing all the same";
+    EXPECT_NE(browser->Page().find("/files/playing.gif"), std::string::npos) << "the page is marked as playing all the same";
+    ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfStop"), 200);
+    EXPECT_EQ(browser->Page().find("/files/playing.gif"), std::string::npos) << "Stop left the playing picture";
 }
 
 TEST_F(AudioVideoPages, ALibrarySelectionPlaysFromTheClickedRowAndNowPlayingReturnsToIt) {
@@ -368,7 +373,7 @@ TEST_P(PlayDispatch, StartsOrChangesTheStreamAfterTheGridShown) {
             std::filesystem::remove(playlist);
         ASSERT_EQ(ClickLink(*browser, kList, "two.wav"), 200);
     }
-    EXPECT_NE(browser->Page().find("playing.gif"), std::string::npos) << "the page is not marked as playing";
+    EXPECT_NE(browser->Page().find("/files/playing.gif"), std::string::npos) << "the page is not marked as playing";
     ClientObject& entry = Entry();
     if (!c.plays) {
         if (before == nullptr) {
