@@ -62,9 +62,9 @@ struct MediaPageVariation {
     bool libraryFilterFromCatalogue;
 };
 
-// The text the list grid shows for a category value or a playlist entry: what follows the
-// last "\" or ":" (a category value "AC/DC" stays whole; "Live: Paris" shows " Paris").
-// Playlist entries are paths and show their file-name part, "/" counted as well.
+// The text the list grid shows for a category value: what follows its last "\" or ":" ("AC/DC"
+// stays whole, "Live: Paris" shows " Paris"). Playlist entries, which are paths, show their
+// file-name part, "/" counted as well.
 std::string CategoryShownText(const std::string& value);
 
 // The lines of a text file in the program folder (CR LF, LF or CR), empty lines kept; a
