@@ -181,6 +181,8 @@ TEST_F(AudioVideoPages, AThirdPlaylistEntryStartsAtIndexTwoAndNowPlayingMarksThe
     EXPECT_EQ(LinkTexts(browser->Page(), kTree),
               (std::vector<std::string>{"All Audio", "Artist", "Album", "Genre", "Year", "Now Playing",
                                         "Playlists", "mix.m3u", "", "gone.pls"}));
+    ASSERT_EQ(ClickLink(*browser, kTree, ""), 200);
+    EXPECT_EQ(GridHtml(browser->Page(), kList), "") << "the empty line's item showed a list";
     ASSERT_EQ(ClickLink(*browser, kTree, "gone.pls"), 200);
     EXPECT_TRUE(LinkTexts(GridHtml(browser->Page(), kList), kList).empty());
     ASSERT_EQ(ClickLink(*browser, kTree, "mix.m3u"), 200);
