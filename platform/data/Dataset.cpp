@@ -407,4 +407,17 @@ void UpdateFile(const std::filesystem::path& path, const std::function<void(Data
     dataset.SaveToFile(path, options);
 }
 
+void UpdateOrCreateFile(const std::filesystem::path& path, const std::vector<FieldDef>& columns,
+                        const std::function<void(Dataset&)>& change, const SaveOptions& options) {
+    files::FileUpdateLock lock(path);
+    Dataset dataset;
+    // Checked under the lock: another writer may have created the file meanwhile.
+    if (std::filesystem::exists(path))
+        dataset.LoadFromFile(path);
+    else
+        dataset.CreateDataSet(columns);
+    change(dataset);
+    dataset.SaveToFile(path, options);
+}
+
 } // namespace platform::data

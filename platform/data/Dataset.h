@@ -224,4 +224,8 @@ private:
 void UpdateFile(const std::filesystem::path& path, const std::function<void(Dataset&)>& change,
                 const SaveOptions& options = {});
 
+// As UpdateFile; a missing file starts as an empty table of `columns` and is created.
+void UpdateOrCreateFile(const std::filesystem::path& path, const std::vector<FieldDef>& columns,
+                        const std::function<void(Dataset&)>& change, const SaveOptions& options = {});
+
 } // namespace platform::data

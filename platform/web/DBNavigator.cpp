@@ -71,6 +71,8 @@ void DBNavigator::Fire(const std::string& argument) {
     const auto button = static_cast<NavButton>(*index);
     if (!CanAct(button))
         return;
+    if (BeforeAction)
+        BeforeAction(button);
     Act(button);
     if (AfterAction)
         AfterAction(button);

@@ -27,6 +27,8 @@ public:
     // Pictures for a button, enabled and disabled (e.g. "/files/navfirst.gif", ".../navfirstd.gif").
     void SetPictures(NavButton button, std::string enabledUrl, std::string disabledUrl);
 
+    // Runs before a button's action; an exception refuses the action (and is shown to the user).
+    std::function<void(NavButton button)> BeforeAction;
     // Runs after a button's action on the dataset (e.g. to save it after Post or Delete).
     std::function<void(NavButton button)> AfterAction;
 

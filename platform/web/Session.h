@@ -34,7 +34,9 @@ struct SessionOrigin {
     BrowserKind browser = BrowserKind::Unsupported;
 };
 
-class Session {
+// Sessions are owned through shared pointers (the registry's, and a request's while it runs), so
+// code that finds one under another lock can keep it alive past that lock.
+class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(std::string id, SessionOrigin origin, Clock::TimePoint now, SessionCloser& closer);
     ~Session();

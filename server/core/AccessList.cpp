@@ -58,6 +58,22 @@ std::string GetField(std::string_view Delimiter, std::string_view Text, int Inde
     return std::string(Text.substr(0, end));
 }
 
+bool IsAccessListAddress(std::string_view IP) {
+    int parts = 0;
+    for (;;) {
+        const auto dot = IP.find('.');
+        const auto part = IP.substr(0, dot);
+        const bool digits = !part.empty() && part.size() <= 3 &&
+                            part.find_first_not_of("0123456789") == std::string_view::npos;
+        if (!digits || (part.size() > 1 && part.front() == '0') || std::stoi(std::string(part)) > 255)
+            return false;
+        ++parts;
+        if (dot == std::string_view::npos)
+            return parts == 4;
+        IP.remove_prefix(dot + 1);
+    }
+}
+
 bool IsIPAllowed(std::string_view ClientIP) {
     try {
         const auto list = CurrentAccessList(AccessListPath());

@@ -12,5 +12,10 @@
 // when it changed.
 bool IsIPAllowed(std::string_view ClientIP);
 
+// Is `IP` an address the check above can match: four decimal parts 0-255 written plainly (no
+// blanks, signs or leading zeros), any of which may be "0" for any value? A row with anything
+// else would never match an address, so a typo would silently fail to block.
+bool IsAccessListAddress(std::string_view IP);
+
 // The `Index`-th field (from 1) of `Text` cut at `Delimiter`; "" when there are fewer fields.
 std::string GetField(std::string_view Delimiter, std::string_view Text, int Index);

@@ -9,6 +9,11 @@ namespace {
 std::mutex installedMutex;
 std::shared_ptr<AppLog> installedLog;
 
+std::shared_ptr<AppLog> InstalledLog() {
+    std::lock_guard lock(installedMutex);
+    return installedLog;
+}
+
 constexpr std::size_t kMessageWidth = 1000;
 constexpr std::size_t kTypeWidth = 12;
 
@@ -163,11 +168,11 @@ void InstallAppLog(std::shared_ptr<AppLog> log) {
 }
 
 void LogMessage(std::string_view message, std::string_view type) noexcept {
-    std::shared_ptr<AppLog> log;
-    {
-        std::lock_guard lock(installedMutex);
-        log = installedLog;
-    }
-    if (log)
+    if (const auto log = InstalledLog())
         log->LogMessage(message, type);
+}
+
+void FlushAppLog() noexcept {
+    if (const auto log = InstalledLog())
+        log->Flush();
 }

@@ -87,3 +87,7 @@ void InstallAppLog(std::shared_ptr<AppLog> log);
 
 // Logs through the installed log; does nothing when none is installed.
 void LogMessage(std::string_view message, std::string_view type) noexcept;
+
+// Writes the installed log's pending rows to its file now (for a reader of the file that must
+// see the latest rows); does nothing when none is installed.
+void FlushAppLog() noexcept;

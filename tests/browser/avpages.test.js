@@ -8,9 +8,10 @@
 const assert = require('assert');
 const { execFile, execFileSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
-const { datapacket, freePort, makeProgramFolder, withServer, post, signIn, barItem, runMain } =
-    require('./halvik-server');
+const { datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem,
+        signIn } = require('./halvik-server');
 
 const ODD_ARTIST = `<script>window.hacked=1</script> O'Neil "Q"`;
 const SONGS = [
@@ -72,10 +73,17 @@ async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
     const userPort = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort(), {
-        Username: 'alice', password: 's3cret', Port: userPort, AudioAccess: 'TRUE', VideoAccess: 'TRUE' });
+    const folder = makeProgramFolder(built, port, await freePort(), [
+        { name: 'alice', password: 's3cret', port: userPort, access: ['AudioAccess', 'VideoAccess'] }]);
     makeLibrary(folder);
-    await withServer(folder, port, async (page, base) => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
+    let context;
+    try {
+        child = await startHalvik(folder, port);
+        context = await launchChromium(profile);
+        const base = `http://127.0.0.1:${port}`;
+        const page = context.pages()[0] || await context.newPage();
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
         await signIn(page, base, 'alice', 's3cret');
@@ -119,7 +127,15 @@ async function main() {
 
         assert.deepStrictEqual(alerts, []);
         console.log('audio and video pages: all steps passed');
-    });
+    } finally {
+        if (context) await context.close();
+        if (child) await stopHalvik(child);
+        fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
 }
 
-runMain(main);
+main().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

@@ -1,6 +1,6 @@
-// What the page tests of Halvik share: a temporary program folder with the built server, its
-// data files written as datapackets, the server started on free loopback ports, headless
-// Chromium kept to this server, and the clicks that post a page back.
+// What the page tests share: a temporary program folder with the built server, its users and
+// Server.xml, the server started in it on free ports, headless Chromium kept to 127.0.0.1,
+// and the clicks that post a page back.
 'use strict';
 
 const { chromium } = require('playwright-core');
@@ -65,9 +65,9 @@ async function waitForListening(port, child) {
     throw new Error('Halvik did not start listening');
 }
 
-// A program folder with the built server, its templates and files, Server.xml and one user
-// `user` (Users.xml fields; the access flags not given are off).
-function makeProgramFolder(built, port, sslPort, user) {
+// A program folder of the built server with `users` ({ name, password, access: ['AdminAccess', ...],
+// and the personal stream's port when the user has one }).
+function makeProgramFolder(built, port, sslPort, users) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pages-'));
     fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
     fs.chmodSync(path.join(folder, 'Halvik'), 0o755);
@@ -79,51 +79,54 @@ function makeProgramFolder(built, port, sslPort, user) {
          ['SessionTimeOutFile', 'string', 300], ['MaxLogEntries', 'i4'], ['LogActive', 'boolean']],
         [{ Title: 'Halvik', Port: port, SSLPort: sslPort, LogOutFile: 'logout1.htm',
            AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
-    const row = { UserID: 1001, UserActive: 'TRUE', Port: 0 };
-    for (const [name, type] of USER_FIELDS.slice(12)) row[name] = 'FALSE';
-    Object.assign(row, user, { userpassword: passwordHash(user.password) });
-    delete row.password;
-    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, [row]));
-    fs.mkdirSync(path.join(folder, 'Users', user.Username), { recursive: true });
+    const rows = users.map((user, i) => {
+        const row = { UserID: 1001 + i, Username: user.name, userpassword: passwordHash(user.password),
+                      UserActive: 'TRUE', Port: user.port || 0 };
+        for (const [name] of USER_FIELDS.slice(12)) row[name] = user.access.includes(name) ? 'TRUE' : 'FALSE';
+        fs.mkdirSync(path.join(folder, 'Users', user.name), { recursive: true });
+        return row;
+    });
+    fs.writeFileSync(path.join(folder, 'Users.xml'), datapacket(USER_FIELDS, rows));
     fs.mkdirSync(path.join(folder, '.runtime'), { mode: 0o700 });
     return folder;
 }
 
-// Starts the server in `folder` and a headless Chromium that reaches nothing but it; `run`
-// gets the page and the server's address. Everything is stopped and removed afterwards.
-async function withServer(folder, port, run) {
+// Starts the server of `folder` without a display and waits until it listens on `port`.
+async function startHalvik(folder, port) {
     const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
                   XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '' };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     delete env.QT_QPA_PLATFORM;
     const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
-    let context;
-    try {
-        await waitForListening(port, child);
-        context = await chromium.launchPersistentContext(profile, {
-            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-            headless: true,
-            args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
-                   '--disable-component-update', '--disable-sync'],
-        });
-        // Nothing but this server: the Home item's address is never fetched.
-        await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
-        const page = context.pages()[0] || await context.newPage();
-        await run(page, `http://127.0.0.1:${port}`);
-    } finally {
-        if (context) await context.close();
-        child.kill('SIGTERM');
-        await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
-        fs.rmSync(profile, { recursive: true, force: true });
-        fs.rmSync(folder, { recursive: true, force: true });
-    }
+    await waitForListening(port, child);
+    return child;
+}
+
+async function stopHalvik(child) {
+    child.kill('SIGTERM');
+    await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
+}
+
+// Headless Chromium with its own profile, reaching nothing but 127.0.0.1.
+async function launchChromium(profile) {
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'],
+    });
+    await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+    return context;
 }
 
 // Clicks something that posts the page back and waits for the next page.
 async function post(page, locator) {
     await Promise.all([page.waitForNavigation(), locator.click()]);
+}
+
+async function barItem(page, caption) {
+    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
 }
 
 async function signIn(page, base, name, password) {
@@ -133,24 +136,6 @@ async function signIn(page, base, name, password) {
     await post(page, page.locator('input[value="Sign In"]'));
 }
 
-// Opens a drop-down item: hover its menu, then click it.
-async function menuItem(page, menu, item) {
-    await page.locator('.hvMenuBar > li', { hasText: menu }).first().hover();
-    await post(page, page.locator('.hvSubMenu a', { hasText: new RegExp(`^${item}$`) }).first());
-}
-
-async function barItem(page, caption) {
-    await post(page, page.locator('.hvMenuBar > li > a', { hasText: new RegExp(`^${caption}$`) }));
-}
-
-function runMain(main) {
-    main().catch((error) => {
-        console.error(error);
-        process.exit(1);
-    });
-}
-
 module.exports = {
-    USER_FIELDS, passwordHash, xmlAttr, datapacket, freePort, makeProgramFolder, withServer, post,
-    signIn, menuItem, barItem, runMain,
+    datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
 };

@@ -5,32 +5,50 @@
 'use strict';
 
 const assert = require('assert');
-const { freePort, makeProgramFolder, withServer, post, menuItem, barItem, runMain } = require('./halvik-server');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {
+    freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+} = require('./halvik-server');
+
+// Opens a drop-down item: hover its menu, then click it.
+async function menuItem(page, menu, item) {
+    await page.locator('.hvMenuBar > li', { hasText: menu }).first().hover();
+    await post(page, page.locator('.hvSubMenu a', { hasText: new RegExp(`^${item}$`) }).first());
+}
 
 async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort(), {
-        Username: 'alice', password: 's3cret', ImageAccess: 'TRUE', CameraAccess: 'TRUE', AdminAccess: 'TRUE' });
-    await withServer(folder, port, async (page, base) => {
+    const folder = makeProgramFolder(built, port, await freePort(),
+                                     [{ name: 'alice', password: 's3cret',
+                                        access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
+    let context;
+    try {
+        child = await startHalvik(folder, port);
+        // Nothing but this server: the Home item's address is never fetched.
+        context = await launchChromium(profile);
+        const page = context.pages()[0] || await context.newPage();
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
-        await page.goto(`${base}/`);
-
-        await page.fill('[name="RegionLogin.IWRegion1.eUsername"]', 'alice');
-        await page.fill('[name="RegionLogin.IWRegion1.ePassword"]', 's3cret');
-        await post(page, page.locator('input[value="Sign In"]'));
+        const base = `http://127.0.0.1:${port}`;
+        await signIn(page, base, 'alice', 's3cret');
         assert.match(await page.locator('body').innerText(), /The Images page is not available/);
 
         const bar = await page.locator('.hvMenuBar > li').allInnerTexts();
         const captions = bar.map((text) => text.split('\n')[0].trim());
         assert.deepStrictEqual(captions, ['Images', 'Camera', 'Options', 'Admin', 'Help', 'Sign Out']);
 
-        for (const caption of ['Camera', 'Admin', 'Images']) {
+        for (const caption of ['Camera', 'Images']) {
             await barItem(page, caption);
             assert.match(await page.locator('body').innerText(),
                          new RegExp(`The ${caption} page is not available`));
         }
+        await barItem(page, 'Admin');
+        assert.match(await page.locator('body').innerText(), /Connected Time/);
         await menuItem(page, 'Options', 'Setup');
         assert.ok(await page.locator('input[value="Save"]').isVisible());
         await menuItem(page, 'Help', 'About');
@@ -56,7 +74,15 @@ async function main() {
 
         assert.deepStrictEqual(alerts, []);
         console.log('sessions: all steps passed');
-    });
+    } finally {
+        if (context) await context.close();
+        if (child) await stopHalvik(child);
+        fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
 }
 
-runMain(main);
+main().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

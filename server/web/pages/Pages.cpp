@@ -1,5 +1,6 @@
 #include "Pages.h"
 
+#include "FormAdmin.h"
 #include "FormAudio.h"
 #include "FormHTMLViewer.h"
 #include "FormPending.h"
@@ -20,6 +21,8 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TfrmAudioForm>();
     case TPageKind::Video:
         return std::make_unique<TVideoForm>();
+    case TPageKind::Admin:
+        return std::make_unique<TFormAdmin>();
     default:
         return std::make_unique<FormPending>(kind);
     }

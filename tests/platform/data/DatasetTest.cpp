@@ -249,6 +249,26 @@ TEST(DatasetFormat, UpdateFileLoadsChangesAndSaves) {
     EXPECT_EQ(again.FieldByName("Genre").AsString(), "Pop");
 }
 
+TEST(DatasetFormat, UpdateOrCreateFileStartsAMissingFileWithItsColumns) {
+    testsupport::TempFolder folder;
+    const std::vector<FieldDef> columns = {FieldDef::AutoIncrement("ID"), FieldDef::String("IP", 30)};
+    for (const char* ip : {"10.0.0.1", "10.0.0.2"})
+        UpdateOrCreateFile(folder / "IPMan.xml", columns, [&](Dataset& list) {
+            list.Append();
+            list.FieldByName("IP").SetString(ip);
+            list.Post();
+        });
+    Dataset again;
+    again.LoadFromFile(folder / "IPMan.xml");
+    EXPECT_EQ(Column(again, "IP"), (Strings{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(Column(again, "ID"), (Strings{"1", "2"}));
+
+    // A file that is there but cannot be read is never replaced by a new table.
+    folder.Write("Damaged.xml", "<DATAPACKET half");
+    EXPECT_THROW(UpdateOrCreateFile(folder / "Damaged.xml", columns, [](Dataset&) {}), std::runtime_error);
+    EXPECT_EQ(testsupport::ReadAll(folder / "Damaged.xml"), "<DATAPACKET half");
+}
+
 TEST(DatasetValues, AutoIncrementIdsAreNeverReused) {
     testsupport::TempFolder folder;
     Dataset audio = AudioWith({"a", "b", "c"});

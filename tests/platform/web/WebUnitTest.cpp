@@ -4,6 +4,7 @@
 #include "DemoServer.h"
 
 #include "web/BrowserKind.h"
+#include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
 #include "web/HtmlEscape.h"
 #include "web/PageTemplate.h"
@@ -155,6 +156,26 @@ TEST(FormPostback, TokenInputsAndActiveComponents) {
     form.RenderPage({}, "");
     form.ApplyPostback({{"_token", form.Token()}, {"_event", "RegionInputs.btnHidden"}});
     EXPECT_EQ(form.lblResult->Caption(), "hidden fired");
+}
+
+TEST(DBNavigator, ACheckBeforeTheActionCanRefuseIt) {
+    platform::data::Dataset people;
+    people.CreateDataSet({platform::data::FieldDef::String("Name", 20)});
+    DBNavigator navigator("nav");
+    navigator.SetDataset(&people);
+    std::vector<NavButton> after;
+    navigator.BeforeAction = [&](NavButton button) {
+        if (button == NavButton::Post && people.FieldByName("Name").AsString().empty())
+            throw std::runtime_error("a name, please");
+    };
+    navigator.AfterAction = [&](NavButton button) { after.push_back(button); };
+    navigator.Fire("4");  // Insert
+    EXPECT_THROW(navigator.Fire("7"), std::runtime_error);
+    EXPECT_EQ(people.CurrentState(), platform::data::Dataset::State::Insert);
+    people.FieldByName("Name").SetString("Ada");
+    navigator.Fire("7");
+    EXPECT_EQ(people.RecordCount(), 1);
+    EXPECT_EQ(after, (std::vector<NavButton>{NavButton::Insert, NavButton::Post}));
 }
 
 TEST(SessionRegistry, CapTimeoutPendingCloseAndEndings) {

@@ -28,6 +28,15 @@ TEST(GetFieldTest, FieldsOfADelimitedText) {
     EXPECT_EQ(GetField("::", "x::y::z", 2), "y");
 }
 
+TEST(AccessListAddressTest, OnlyAddressesTheCheckCanMatchAreAccepted) {
+    for (const char* ip : {"10.0.0.5", "192.168.1.0", "0.0.0.0", "255.255.255.255", "127.0.0.1"})
+        EXPECT_TRUE(IsAccessListAddress(ip)) << ip;
+    for (const char* ip : {"", "10.0.0", "10.0.0.5.1", "10.0.0.256", "10.0.0.010", " 10.0.0.5",
+                           "10.0.0.5 ", "10..0.5", "10.0.0.", "-1.0.0.5", "+1.0.0.5", "a.b.c.d",
+                           "10.0.0.5/24", "10.0.0.*", "::1", "host.example", "1000.0.0.1"})
+        EXPECT_FALSE(IsAccessListAddress(ip)) << ip;
+}
+
 TEST_F(AccessListTest, WithoutAListEveryoneIsAdmitted) {
     EXPECT_TRUE(IsIPAllowed("1.2.3.4"));
 }

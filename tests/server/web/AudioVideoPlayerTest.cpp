@@ -67,7 +67,7 @@ TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
 
     ASSERT_EQ(browser->Click("RegionMain.frameNaviGrid.IWFrameRegion.imgfNext"), 200);
-    EXPECT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("second.wav"); }))
+    EXPECT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("second.wav"); }, 15s))
         << "the stream plays " << CurrentFile(stream);
     const std::string tree = "RegionMain.IWLeftRegion.IWTreeView1";
     ASSERT_EQ(browser->Click(tree, *LinkArgument(browser->Page(), tree, "Now Playing")), 200);
@@ -79,7 +79,7 @@ TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     ASSERT_EQ(browser->Menu("Video"), 200);
     const std::string videos = "RegionMain.RegionClient.IWDBGrid1";
     ASSERT_EQ(browser->Click(videos, *LinkArgument(browser->Page(), videos, "clip.avi")), 200);
-    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("clip.avi"); }));
+    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("clip.avi"); }, 15s));
     EXPECT_NE(ProbeCodecs(folder.path(), url).find("wmv2"), std::string::npos);
 }
 

@@ -47,18 +47,18 @@ TEST_F(PersonalStreamPlayer, PlaysOnTheUsersPortStopsAtSignOutAndComesBack) {
     entry.StartLibraryStream(objects->Runtime(), "Audio", tone.string(), std::nullopt, "", "1", settings);
     ASSERT_TRUE(entry.FStationThread);
     TStationThread& stream = *entry.FStationThread;
-    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }));
+    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }, 10s));
 
     const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
 
     ASSERT_EQ(browser->Menu("Sign Out"), 303);
-    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "the stream did not stop";
+    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); }, 10s)) << "the stream did not stop";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "<failed>");
 
     auto again = SignedIn("alice", "pw");
     EXPECT_EQ(entry.FStationThread.get(), &stream) << "a new thread was made";
-    EXPECT_TRUE(Eventually([&] { return HasStation(stream); }));
+    EXPECT_TRUE(Eventually([&] { return HasStation(stream); }, 10s));
 }
 
 } // namespace

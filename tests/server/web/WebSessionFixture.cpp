@@ -82,11 +82,6 @@ bool CapturedLog::Has(const std::string& row) const {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
-bool HasStation(TStationThread& thread) {
-    std::lock_guard lock(thread.Mutex());
-    return thread.FStation != nullptr;
-}
-
 std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url) {
     // The command is built from fixed words, a port number and a temporary path.
     const auto out = scratch / "probe.txt";

@@ -24,6 +24,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 namespace sessiontest {
 
@@ -66,21 +68,6 @@ public:
     bool Shows(const std::string& text) const { return Page().find(text) != std::string::npos; }
 };
 
-// Waits until `condition` holds; false when `limit` passed first.
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Has the stream thread a running station?
-bool HasStation(TStationThread& thread);
-
 // The codec names ffprobe reports for `url`, one a line, or "<failed>".
 std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url);
 
@@ -94,6 +81,24 @@ std::vector<std::string> LinkTexts(const std::string& page, const std::string& p
 std::string GridHtml(const std::string& page, const std::string& path);
 
 inline constexpr const char* kMenuPath = "RegionMain.framMenu1.IWRegion1.fraMainMenu";
+
+// Waits (up to `limit`) for `condition` to hold; false when it never did.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Has the stream thread a running station?
+inline bool HasStation(TStationThread& thread) {
+    std::lock_guard lock(thread.Mutex());
+    return thread.FStation != nullptr;
+}
 
 class WebSessionTest : public ::testing::Test {
 protected:

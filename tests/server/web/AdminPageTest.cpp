@@ -1,0 +1,302 @@
+// The administration page over HTTP: the signed-in users with disconnect, ban and WHOIS (against
+// a WHOIS server of the test on 127.0.0.1), the log newest first page by page, the access list
+// edited and enforced, and nothing of it for a user without the admin right.
+#include "WebSessionFixture.h"
+
+#include "AccessListFixture.h"
+
+#include "support/Loopback.h"
+#include "support/WhoisServer.h"
+
+#include "DataModule.h"
+#include "UserSettings.h"
+
+#include "data/Dataset.h"
+
+#include <thread>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kTree = "RegionMain.RegionLeft.IWTreeView1";
+constexpr const char* kWhoisRegion = "RegionMain.RegionClient.RegionConnect.regionWhoIs.";
+constexpr const char* kLogNav = "RegionMain.RegionClient.RegionLog.RegionLogNav.";
+constexpr const char* kNavigator = "RegionMain.RegionClient.RegionIP.IWDBNavigator1";
+constexpr const char* kIPEdit = "RegionMain.RegionClient.RegionIP.RegionIPEdit.IWDBEdit1";
+constexpr const char* kAccessCombo = "RegionMain.RegionClient.RegionIP.RegionIPEdit.IWDBComboBox1";
+// The navigator's buttons by their posted index.
+constexpr const char* kInsert = "4";
+constexpr const char* kDelete = "5";
+constexpr const char* kEdit = "6";
+constexpr const char* kPost = "7";
+
+const UserRow kAdmin{.name = "root", .password = "pw", .access = {"AdminAccess"}};
+const UserRow kBob{.name = "bob", .password = "pw2", .access = {"AudioAccess"}};
+const UserRow kCarol{.name = "carol", .password = "pw3", .access = {"AudioAccess"}};
+
+using Rows = coretest::AccessRows;
+using coretest::AccessListXml;
+
+class AdminPage : public WebSessionTest {
+protected:
+    // A browser signed in as the administrator, on the administration page.
+    std::unique_ptr<Browser> Admin() {
+        auto browser = SignedIn(kAdmin.name, kAdmin.password);
+        EXPECT_EQ(browser->Menu("Admin"), 200);
+        EXPECT_TRUE(browser->Shows("Connected Time")) << browser->Page();
+        return browser;
+    }
+
+    Rows AccessList() {
+        Rows rows;
+        platform::data::Dataset list;
+        list.LoadFromFile(folder / "IPMan.xml");
+        for (list.First(); !list.Eof(); list.Next())
+            rows.emplace_back(list.FieldByName("IP").AsString(), list.FieldByName("Access").AsString());
+        return rows;
+    }
+
+    // Is a new browser from 127.0.0.1 turned away with the access-denied text?
+    bool NewSessionRefused() {
+        auto browser = NewBrowser();
+        browser->Start();
+        return browser->Shows("Denied") && !browser->Shows("bbSignIn");
+    }
+};
+
+TEST_F(AdminPage, ListsTheUsersInUseAndEachRowsPictureActsOnItsOwnRow) {
+    Start({kAdmin, kBob, kCarol});
+    auto bob = SignedIn("bob", "pw2");
+    auto admin = Admin();
+    auto carol = SignedIn("carol", "pw3");
+    ASSERT_NE(bob->Menu("Sign Out"), -2);  // bob's entry, the first, is free now
+    ASSERT_EQ(admin->Click(kTree, "0"), 200);  // "Connections" fills the list again
+    const std::string& page = admin->Page();
+    EXPECT_EQ(page.find(">bob<"), std::string::npos);
+    ASSERT_NE(page.find(">root<"), std::string::npos);
+    ASSERT_NE(page.find(">carol<"), std::string::npos);
+    EXPECT_LT(page.find(">root<"), page.find(">carol<"));
+    EXPECT_TRUE(admin->Shows(">127.0.0.1<"));
+    EXPECT_FALSE(admin->Shows("RegionMain.btnDisconnect3"));
+
+    // Carol plays something: her personal stream runs.
+    ClientObject& carolEntry = *Entries().at(2);
+    TUserSettings settings("carol");
+    carolEntry.StartLibraryStream(objects->Runtime(), "Audio", "", std::nullopt, "", "", settings);
+    ASSERT_TRUE(carolEntry.FStationThread);
+    TStationThread& stream = *carolEntry.FStationThread;
+    ASSERT_TRUE(Eventually([&] { return HasStation(stream); }));
+
+    // Row 2 is carol's: her session ends and her row goes at once; root's stays.
+    ASSERT_EQ(admin->Click("RegionMain.btnDisconnect2"), 200);
+    EXPECT_FALSE(admin->Shows(">carol<"));
+    EXPECT_TRUE(admin->Shows(">root<"));
+    ASSERT_EQ(carol->Menu("Audio"), 200);
+    EXPECT_TRUE(carol->Shows("session terminated")) << carol->Page();
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(entries[2]->FInUse);
+    EXPECT_EQ(entries[2]->FSession, nullptr) << "the ended session gave its entry back";
+    EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "her stream was not stopped";
+    EXPECT_TRUE(entries[1]->FInUse);
+
+    // A row that is gone meanwhile disconnects nobody.
+    ASSERT_EQ(admin->Click("RegionMain.btnDisconnect1"), 200);  // root, yes: its own session
+    EXPECT_TRUE(admin->Shows("session terminated"));
+}
+
+struct BanCase {
+    const char* what;
+    std::optional<Rows> before;  // IPMan.xml, nullopt for none
+    Rows after;
+};
+
+void PrintTo(const BanCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class Ban : public AdminPage, public ::testing::WithParamInterface<BanCase> {};
+
+TEST_P(Ban, BlocksTheRowsAddressAndRefusesItsNextSession) {
+    if (GetParam().before)
+        folder.Write("IPMan.xml", AccessListXml(*GetParam().before));
+    Start({kAdmin});
+    auto admin = Admin();
+    ASSERT_EQ(admin->Click("RegionMain.btnBan1"), 200);
+    EXPECT_FALSE(admin->Shows("alert(")) << admin->Page();
+    EXPECT_EQ(AccessList(), GetParam().after);
+    EXPECT_TRUE(NewSessionRefused());
+    EXPECT_TRUE(log->Has("Access denied for 127.0.0.1|Banned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ban, ::testing::Values(
+    BanCase{"an Allow row becomes Block", Rows{{"10.0.0.9", "Block"}, {"127.0.0.1", "Allow"}},
+            {{"10.0.0.9", "Block"}, {"127.0.0.1", "Block"}}},
+    BanCase{"a new row is added", Rows{{"10.0.0.9", "Block"}}, {{"10.0.0.9", "Block"}, {"127.0.0.1", "Block"}}},
+    BanCase{"the list is made", std::nullopt, {{"127.0.0.1", "Block"}}}));
+
+TEST_F(AdminPage, WhoisAsksTheChosenServerOneLineAndShowsTheAnswerAsText) {
+    testsupport::WhoisServer whois([](const std::string& query) {
+        return std::optional<std::string>("<b>record</b> of " + query + "\r\n");
+    });
+    folder.Write("Whois.txt", "whois.example\r\n\r\n" + whois.Address() + "\r\nwhois.other\r\n");
+    Start({kAdmin});
+    auto admin = Admin();
+    EXPECT_TRUE(admin->Shows(">whois.example</option>"));
+    EXPECT_TRUE(admin->Shows(">whois.other</option>"));
+    EXPECT_FALSE(admin->Shows("whois.arin.net"));
+
+    const std::string edit = std::string(kWhoisRegion) + "eWhoISIP";
+    const std::string server = std::string(kWhoisRegion) + "cbWHOISServer";
+    ASSERT_EQ(admin->Click(std::string(kWhoisRegion) + "iwImgWhoIS", "",
+                           {{edit, "192.0.2.1\r\nhelp"}, {server, "1"}}),
+              200);
+    EXPECT_TRUE(admin->Shows("&lt;b&gt;record&lt;/b&gt; of 192.0.2.1help")) << admin->Page();
+    EXPECT_FALSE(admin->Shows("<b>record"));
+
+    // A row's lookup picture asks about the row's address.
+    ASSERT_EQ(admin->Click("RegionMain.btnLookup1", "", {{server, "1"}}), 200);
+    EXPECT_TRUE(admin->Shows("record</b> of 127.0.0.1") || admin->Shows("record&lt;/b&gt; of 127.0.0.1"));
+    EXPECT_EQ(whois.Received(), (std::vector<std::string>{"192.0.2.1help\r\n", "127.0.0.1\r\n"}));
+
+    // An empty query asks nothing.
+    ASSERT_EQ(admin->Click(std::string(kWhoisRegion) + "iwImgWhoIS", "", {{edit, ""}, {server, "1"}}), 200);
+    EXPECT_EQ(whois.Received().size(), 2u);
+}
+
+TEST_F(AdminPage, AnUnreachableWhoisServerIsReportedAndTheAnswerStaysEmpty) {
+    folder.Write("Whois.txt", "127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "\n");
+    Start({kAdmin});
+    auto admin = Admin();
+    const std::string edit = std::string(kWhoisRegion) + "eWhoISIP";
+    ASSERT_EQ(admin->Click(std::string(kWhoisRegion) + "iwImgWhoIS", "",
+                           {{edit, "example.org"}, {std::string(kWhoisRegion) + "cbWHOISServer", "0"}}),
+              200);
+    EXPECT_TRUE(admin->Shows("alert(")) << admin->Page();
+    EXPECT_TRUE(admin->Shows("Cannot connect to 127.0.0.1"));
+}
+
+// The message of each data row of the log grid, top to bottom.
+std::vector<std::string> LogEntriesShown(const std::string& page) {
+    std::vector<std::string> shown;
+    for (std::size_t at = page.find("entry "); at != std::string::npos; at = page.find("entry ", at + 1))
+        shown.push_back(page.substr(at, 8));
+    return shown;
+}
+
+TEST_F(AdminPage, TheLogShowsNewestFirstPageByPageAndMarkupAsText) {
+    Start({kAdmin});
+    auto admin = Admin();
+    for (int i = 1; i <= 45; ++i) {
+        LogMessage((i < 10 ? "entry 0" : "entry ") + std::to_string(i), "User");
+        std::this_thread::sleep_for(2ms);  // the rows sort by their time
+    }
+    LogMessage("<script>alert('x')</script>", "User");
+    ASSERT_EQ(admin->Click(kTree, "1"), 200);
+    EXPECT_TRUE(admin->Shows("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;") ||
+                admin->Shows("&lt;script&gt;alert('x')&lt;/script&gt;"))
+        << admin->Page();
+    EXPECT_FALSE(admin->Shows("<script>alert("));
+
+    // The newest row is the script one; 19 entries follow it on the first page.
+    auto shown = LogEntriesShown(admin->Page());
+    ASSERT_EQ(shown.size(), 19u);
+    EXPECT_EQ(shown.front(), "entry 45");
+    EXPECT_EQ(shown.back(), "entry 27");
+
+    const std::string pageDown = std::string(kLogNav) + "imgLogPageDown";
+    ASSERT_EQ(admin->Click(pageDown), 200);
+    shown = LogEntriesShown(admin->Page());
+    ASSERT_EQ(shown.size(), 20u);
+    EXPECT_EQ(shown.front(), "entry 26");
+    EXPECT_EQ(shown.back(), "entry 07");
+
+    ASSERT_EQ(admin->Click(std::string(kLogNav) + "imgLogPageUp"), 200);
+    EXPECT_EQ(LogEntriesShown(admin->Page()).front(), "entry 45");
+    // Page Up on the first row stays there.
+    ASSERT_EQ(admin->Click(std::string(kLogNav) + "imgLogPageUp"), 200);
+    EXPECT_EQ(LogEntriesShown(admin->Page()).front(), "entry 45");
+
+    // Last shows the oldest row (the server's own, before any entry), First the newest again.
+    ASSERT_EQ(admin->Click(std::string(kLogNav) + "imgLogLast"), 200);
+    EXPECT_TRUE(LogEntriesShown(admin->Page()).empty());
+    ASSERT_EQ(admin->Click(std::string(kLogNav) + "imgLogFirst"), 200);
+    EXPECT_EQ(LogEntriesShown(admin->Page()).size(), 19u);
+}
+
+TEST_F(AdminPage, TheAccessListIsEditedRowByRowRefusingAddressesTheCheckCannotMatch) {
+    folder.Write("IPMan.xml", AccessListXml({{"10.0.0.9", "Block"}}));
+    Start({kAdmin});
+    auto admin = Admin();
+    ASSERT_EQ(admin->Click(kTree, "2"), 200);
+    EXPECT_TRUE(admin->Shows(">10.0.0.9<")) << admin->Page();
+
+    // Meanwhile another writer adds a row; the page's changes keep it.
+    folder.Write("IPMan.xml", AccessListXml({{"10.0.0.9", "Block"}, {"10.0.0.10", "Block"}}));
+
+    ASSERT_EQ(admin->Click(kNavigator, kInsert), 200);
+    for (const char* bad : {"10.0.0.256", "10.0.0", "my.host.example", "10.0.0.5/24", ""}) {
+        ASSERT_EQ(admin->Click(kNavigator, kPost, {{kIPEdit, bad}}), 200);
+        EXPECT_TRUE(admin->Shows("alert(")) << bad;
+        EXPECT_TRUE(admin->Shows("the access list understands")) << bad;
+    }
+    EXPECT_EQ(AccessList(), (Rows{{"10.0.0.9", "Block"}, {"10.0.0.10", "Block"}}));
+
+    // A new row starts as Allow; blanks around the address are dropped. (An Allow row would
+    // shut out every address it does not name, this machine's too: the row is made Block.)
+    EXPECT_TRUE(admin->Shows("<option value=\"0\" selected>Allow</option>")) << admin->Page();
+    ASSERT_EQ(admin->Click(kNavigator, kPost, {{kIPEdit, " 192.168.7.0 "}, {kAccessCombo, "1"}}), 200);
+    EXPECT_FALSE(admin->Shows("alert(")) << admin->Page();
+    EXPECT_EQ(AccessList(), (Rows{{"10.0.0.9", "Block"}, {"10.0.0.10", "Block"}, {"192.168.7.0", "Block"}}));
+
+    // Edit the new row (the current one), then delete it.
+    ASSERT_EQ(admin->Click(kNavigator, kEdit), 200);
+    ASSERT_EQ(admin->Click(kNavigator, kPost, {{kIPEdit, "192.168.8.1"}}), 200);
+    EXPECT_EQ(AccessList(), (Rows{{"10.0.0.9", "Block"}, {"10.0.0.10", "Block"}, {"192.168.8.1", "Block"}}));
+    ASSERT_EQ(admin->Click(kNavigator, kDelete), 200);
+    EXPECT_EQ(AccessList(), (Rows{{"10.0.0.9", "Block"}, {"10.0.0.10", "Block"}}));
+    EXPECT_FALSE(NewSessionRefused());
+
+    // A row clicked in the grid becomes the current one; blocking this machine is enforced.
+    const std::string page = admin->Page();
+    ASSERT_NE(page.find(">10.0.0.9<"), std::string::npos);
+    ASSERT_EQ(admin->Click("RegionMain.RegionClient.RegionIP.dbgIP", "0,1"), 200);
+    ASSERT_EQ(admin->Click(kNavigator, kEdit), 200);
+    ASSERT_EQ(admin->Click(kNavigator, kPost, {{kIPEdit, "127.0.0.1"}}), 200);
+    EXPECT_EQ(AccessList(), (Rows{{"127.0.0.1", "Block"}, {"10.0.0.10", "Block"}}));
+    EXPECT_TRUE(NewSessionRefused());
+}
+
+TEST_F(AdminPage, UsersWithoutTheRightReachNothingOfThePage) {
+    Start({kAdmin, kBob});
+    auto bob = SignedIn("bob", "pw2");
+    EXPECT_EQ(bob->Menu("Admin"), -2);
+    // The page's events, forged: bob's page has none of them.
+    ASSERT_EQ(bob->Click("RegionMain.btnBan1"), 200);
+    ASSERT_EQ(bob->Click(kNavigator, kInsert), 200);
+    ASSERT_EQ(bob->Click(kTree, "2"), 200);
+    EXPECT_FALSE(bob->Shows("Connected Time"));
+    EXPECT_FALSE(bob->Shows("IP Security"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "IPMan.xml"));
+}
+
+TEST_F(AdminPage, EveryEventChecksTheRightAgain) {
+    Start({kAdmin});
+    auto admin = Admin();
+    {
+        auto locked = objects->Clients.Lock();
+        auto* data = locked.Entries().at(0)->FSession->DataAs<TFFSession>();
+        ASSERT_NE(data, nullptr);
+        data->DataModule->Settings->AdminAccess = false;
+    }
+    ASSERT_EQ(admin->Click("RegionMain.btnBan1"), 200);
+    ASSERT_EQ(admin->Click("RegionMain.btnDisconnect1"), 200);
+    ASSERT_EQ(admin->Click(kTree, "2"), 200);
+    EXPECT_FALSE(std::filesystem::exists(folder / "IPMan.xml"));
+    EXPECT_FALSE(admin->Shows("session terminated"));
+    EXPECT_FALSE(admin->Shows("IWDBNavigator1"));
+}
+
+} // namespace
