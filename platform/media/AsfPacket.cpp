@@ -16,6 +16,8 @@ constexpr unsigned char kPaddingGuid[16] = {0x74, 0xD4, 0x06, 0x18, 0xDF, 0xCA, 
                                             0xA4, 0xBA, 0x9A, 0xAB, 0xCB, 0x96, 0xAA, 0xE8};
 constexpr unsigned char kVideoMediaGuid[16] = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11,
                                                0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+constexpr unsigned char kAudioMediaGuid[16] = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11,
+                                               0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
 constexpr std::size_t kHeaderObjectPrefix = 30; // GUID, size, object count, two reserved bytes
 constexpr std::size_t kObjectPrefix = 24;       // GUID, size
 constexpr std::size_t kStreamFlagsAt = 48;      // within a stream properties object's data
@@ -158,6 +160,41 @@ std::string HeaderForPlayers(std::string_view header, std::size_t block) {
     PutLe(out, 16, padded, 8);
     PutLe(out, 24, (ReadU64(header, 24) & 0xFFFFFFFF) + 1, 4);
     return out;
+}
+
+std::string StreamBoundaryPacket(std::string_view header, std::uint32_t sendTime) {
+    std::optional<int> audio;
+    std::optional<int> first;
+    std::uint64_t packetSize = 0;
+    ForEachHeaderObject(header, [&](std::string_view guid, std::string_view data, std::size_t) {
+        if (IsGuid(guid, kStreamPropertiesGuid) && data.size() >= kStreamFlagsAt + 2) {
+            const int stream = static_cast<unsigned char>(data[kStreamFlagsAt]) & 0x7F;
+            if (!first)
+                first = stream;
+            if (!audio && IsGuid(data, kAudioMediaGuid))
+                audio = stream;
+        } else if (IsGuid(guid, kFilePropertiesGuid) && data.size() >= kMinPacketSizeAt + 8) {
+            packetSize = ReadU64(data, kMinPacketSizeAt) & 0xFFFFFFFF;
+        }
+        return false;
+    });
+    constexpr std::size_t kPayloadDataAt = 23;
+    const auto preroll = FindPreroll(header).value_or(std::chrono::milliseconds(0));
+    if (!first || packetSize <= kPayloadDataAt || packetSize > 0xFFFF)
+        return {};
+    std::string packet(static_cast<std::size_t>(packetSize), '\0');
+    packet[0] = 0x51;                   // several payloads; packet and padding lengths as words
+    packet[1] = 0x5D;                   // byte-sized stream, object number and replicated length;
+                                        // double-word object offset
+    PutLe(packet, 2, packetSize, 2);    // packet length; padding 0
+    PutLe(packet, 6, sendTime, 4);      // send time; duration 0
+    packet[12] = static_cast<char>(0x80 | 2); // two payloads, word-sized payload lengths
+    packet[13] = static_cast<char>(0x80 | audio.value_or(*first)); // a key frame: never waited out
+    // Object 0; a compressed payload's offset is its presentation time.
+    PutLe(packet, 15, sendTime + static_cast<std::uint64_t>(preroll.count()), 4);
+    packet[19] = 1;                     // replicated length 1: compressed; time delta 0
+    PutLe(packet, 21, packetSize - kPayloadDataAt, 2);
+    return packet;                      // the payload: empty sub-payloads up to the end
 }
 
 namespace {

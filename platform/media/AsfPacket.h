@@ -24,11 +24,22 @@ std::optional<std::chrono::milliseconds> FindPreroll(std::string_view header) no
 // - a client that keeps the length of the first header it got (ffmpeg) then finds later
 //   headers no longer, and stays in step with the packets that follow;
 // - a client that reads such a header as if it were a data packet and skips one packet's worth
-//   (VLC 3, whose ASF reader cannot take a new header in the middle of its input) finds, one
-//   packet size in, a packet it cannot read, and ends its input cleanly instead of reading
-//   everything after it out of step. Opening the stream again then gets the new header.
+//   (VLC 3 when the header does not follow a StreamBoundaryPacket) finds, one packet size in,
+//   a packet it cannot read, and ends its input cleanly instead of reading everything after
+//   it out of step. Opening the stream again then gets the new header.
 // A header that cannot be read is returned as it is.
 std::string HeaderForPlayers(std::string_view header, std::size_t block);
+
+// The last data packet a player is sent before a new header, built for the old header `header`
+// at send time `sendTime`. A packet-by-packet reader that looks for a new header only where a
+// packet fails to read (VLC 3) would otherwise meet the new header where it expects a packet
+// and skip through it. This packet has the old packet size and announces two payloads: the
+// first is read whole and hands nothing to any decoder (compressed, every sub-payload empty, of
+// the header's first audio stream, else its first stream) and fills the packet, so the second
+// fails right at the packet's end: the reader then finds the new header there and plays on
+// with it. Other readers skip it as a packet of empty payloads. Empty when `header` cannot be
+// read.
+std::string StreamBoundaryPacket(std::string_view header, std::uint32_t sendTime);
 
 // When a data packet is to be sent, in milliseconds of the stream; none when it cannot be read.
 std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept;

@@ -241,6 +241,13 @@ void MmshServer::TakeEvents() {
 
 void MmshServer::ApplyHeader(SharedBytes header) {
     const bool change = header_ != nullptr;
+    SharedBytes boundary;
+    if (change) {
+        const auto sendTime = log_.empty() ? std::nullopt : PacketSendTime(*log_.back().bytes);
+        auto packet = StreamBoundaryPacket(*header_, sendTime.value_or(0));
+        if (!packet.empty())
+            boundary = std::make_shared<const std::string>(std::move(packet));
+    }
     header_ = std::make_shared<const std::string>(HeaderForPlayers(*header, kHeaderBlock));
     preroll_ = FindPreroll(*header_).value_or(kDefaultPreroll);
     videoStream_ = FindVideoStream(*header_);
@@ -249,6 +256,8 @@ void MmshServer::ApplyHeader(SharedBytes header) {
         if (change && connection->Phase() == MmshPhase::Streaming) {
             FillFromLog(*connection); // what the old stream still owes this player
             if (connection->kind == MmshRequestKind::Play) {
+                if (boundary)
+                    connection->QueueChunk(false, boundary);
                 connection->Queue(MakeControlChunk(MmshChunkType::StreamChange));
                 connection->QueueChunk(true, header_);
             } else {

@@ -59,6 +59,28 @@ WebResponse ExpiredPage() {
     return response;
 }
 
+namespace {
+
+WebResponse NoSuchFile() {
+    return MessagePage(404, "Not found", "The requested file does not exist.");
+}
+
+// The file streamed from disk, opened without following a link swapped in since it was
+// resolved.
+WebResponse OpenFile(const StaticFile& file) {
+    WebResponse response;
+    response.file = platform::files::FileDescriptor(
+        ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat info {};
+    if (!response.file.valid() || ::fstat(response.file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return NoSuchFile();
+    response.fileSize = static_cast<std::uint64_t>(info.st_size);
+    response.contentType = ContentTypeFor(file.path);
+    return response;
+}
+
+} // namespace
+
 Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
     : controller_(controller), sessions_(sessions), folders_(std::move(folders)) {}
 
@@ -73,9 +95,27 @@ WebResponse Dispatcher::Handle(const WebRequest& request) {
         sessions_.ClosePending();
         return response;
     }
-    if (IsFilesPath(request.path) && (request.method == "GET" || request.method == "HEAD"))
+    if (IsFileRequest(request))
         return ServeFile(request);
     return MessagePage(404, "Not found", "The requested address does not exist.");
+}
+
+bool Dispatcher::IsFileRequest(const WebRequest& request) {
+    return IsFilesPath(request.path) && (request.method == "GET" || request.method == "HEAD");
+}
+
+std::optional<WebResponse> Dispatcher::HandleWithoutSession(const WebRequest& request) {
+    if (!IsFileRequest(request))
+        return std::nullopt;
+    if (auto refusal = controller_.RefuseRequest(request.remoteAddress))
+        return MessagePage(403, "Access denied", *refusal);
+    const auto file = ResolveStaticFile(folders_.files, request.path);
+    if (!file)
+        return NoSuchFile();
+    // A file anyone may have is the same for every requester, so no session is looked up.
+    if (!controller_.MayServeFile(file->relativeName, nullptr))
+        return std::nullopt;
+    return OpenFile(*file);
 }
 
 WebResponse Dispatcher::StartSession(const WebRequest& request) {
@@ -181,7 +221,7 @@ WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert)
 WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     const auto file = ResolveStaticFile(folders_.files, request.path);
     if (!file)
-        return MessagePage(404, "Not found", "The requested file does not exist.");
+        return NoSuchFile();
     const std::string id = CookieValue(request.cookie, kSessionCookie);
     std::shared_ptr<Session> session = id.empty() ? nullptr : sessions_.FindLive(id);
     bool allowed = false;
@@ -195,15 +235,7 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     }
     if (!allowed)
         return MessagePage(403, "Access denied", "This file is not available.");
-    WebResponse response;
-    response.file = platform::files::FileDescriptor(
-        ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat info {};
-    if (!response.file.valid() || ::fstat(response.file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return MessagePage(404, "Not found", "The requested file does not exist.");
-    response.fileSize = static_cast<std::uint64_t>(info.st_size);
-    response.contentType = ContentTypeFor(file->path);
-    return response;
+    return OpenFile(*file);
 }
 
 } // namespace platform::web

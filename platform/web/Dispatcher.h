@@ -23,6 +23,11 @@ public:
     Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders);
 
     WebResponse Handle(const WebRequest& request);
+    // What needs no session, answered on the calling thread (a listener's I/O thread) without
+    // waiting on any session's lock: a file under /files/ that the application gives to
+    // anyone, or the refusal or miss of a file request. nullopt when the request needs a
+    // session (a page, a postback, a file only a session may have): then Handle, on a worker.
+    std::optional<WebResponse> HandleWithoutSession(const WebRequest& request);
     // The application's refusal of a client address, asked when its connection is accepted.
     std::optional<std::string> RefusalFor(const std::string& remoteAddress) {
         return controller_.RefuseRequest(remoteAddress);
@@ -32,6 +37,7 @@ private:
     WebResponse StartSession(const WebRequest& request);
     WebResponse Postback(const WebRequest& request);
     WebResponse ServeFile(const WebRequest& request);
+    static bool IsFileRequest(const WebRequest& request);
 
     // Under the session's lock: the response to a request of `session` once its work is done
     // (the ending when it was terminated, else its active page).

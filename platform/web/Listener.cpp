@@ -1,7 +1,9 @@
 #include "web/Listener.h"
 
+#include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
 #include "web/ListenerLimits.h"
+#include "web/SecurityHeaders.h"
 
 #include <microhttpd.h>
 
@@ -26,14 +28,6 @@ namespace {
 constexpr const char* kTlsPriorities =
     "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
     "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
-
-// On every answer: no content sniffing, framing by our own pages only (the HTML viewer frames
-// same-origin pages), and no page address leaves for another site.
-constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
-    {"X-Content-Type-Options", "nosniff"},
-    {"X-Frame-Options", "SAMEORIGIN"},
-    {"Referrer-Policy", "same-origin"},
-};
 
 // Room in a connection's memory beyond the request head: the parsed header records and the
 // head of the answer.
@@ -329,15 +323,20 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         // Counted as it arrives, chunked or not: past the limit the request is answered and
         // nothing more of it is kept.
         request->bodyBytes += *uploadSize;
-        if (request->bodyBytes > kMaxBodyBytes)
-            return Answer(connection, *request, TooLarge());
+        if (request->bodyBytes > kMaxBodyBytes) {
+            if (Answer(connection, *request, TooLarge()))
+                return true;
+            // The library takes no answer while a body arrives: ours goes out by itself and
+            // the connection ends, nothing more of the body read.
+            WriteClosingAnswer(connection, IsHttps(), TooLarge());
+            return false;
+        }
         if (request->keepBody)
             request->body.append(uploadData, *uploadSize);
         *uploadSize = 0;
         return true;
     }
-    Dispatch(connection, *state, *request);
-    return true;
+    return Dispatch(connection, *state, *request);
 }
 
 int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request) {
@@ -368,7 +367,7 @@ int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Reques
     return true;
 }
 
-void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
+bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
     WebRequest web;
     web.method = request.method;
     web.path = RequestPath(state.target);
@@ -381,6 +380,15 @@ void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
         web.fields = ParseFormBody(connection, request.contentType, request.body);
         std::string().swap(request.body);
     }
+    // A file anyone may have goes out from here: it never waits behind a session's page event.
+    std::optional<WebResponse> direct;
+    try {
+        direct = dispatcher_.HandleWithoutSession(web);
+    } catch (const std::exception&) {
+        direct = MessagePage(500, "Error", "Internal server error");
+    }
+    if (direct)
+        return Answer(connection, request, std::move(*direct));
     // The connection rests until its answer is ready; the worker wakes it.
     MHD_suspend_connection(&connection);
     workers_->Enqueue([this, &connection, &request, web = std::move(web)] {
@@ -399,6 +407,7 @@ void Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
         }
         MHD_resume_connection(&connection);
     });
+    return true;
 }
 
 } // namespace platform::web

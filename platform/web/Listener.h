@@ -61,9 +61,10 @@ private:
     // The head is complete: answers at once what needs no page (refusals, limits) or prepares
     // to take the body. Returns false to drop the connection.
     int BeginRequest(MHD_Connection& connection, Connection& state, Request& request);
-    // The whole request is in: hands it to a worker and parks the connection until its
-    // answer is ready.
-    void Dispatch(MHD_Connection& connection, Connection& state, Request& request);
+    // The whole request is in: answers at once what needs no session (most files), else
+    // hands it to a worker and parks the connection until its answer is ready. Returns false
+    // to drop the connection.
+    bool Dispatch(MHD_Connection& connection, Connection& state, Request& request);
 
     Dispatcher& dispatcher_;
     ListenerOptions options_;

@@ -30,8 +30,10 @@ public:
     virtual std::optional<std::string> RefuseRequest(const std::string& remoteAddress) {
         return std::nullopt;
     }
-    // May the file `relativeName` under /files/ be served? `session` is the requester's live
-    // session (its request lock held) or null.
+    // May the file `relativeName` under /files/ be served? Asked first with a null session, on
+    // a listener's I/O thread (so it must answer at once): a file allowed then is served to
+    // every requester. Otherwise asked again with the requester's live session (its request
+    // lock held), on a worker.
     virtual bool MayServeFile(const std::string& relativeName, Session* session) { return true; }
 };
 

@@ -101,6 +101,19 @@ public:
     // One pass of the loop; false once the thread is told to terminate.
     bool ServeOnePass();
 
+    // What the device pages ask of a station. Each takes the station's lock, so the graph
+    // cannot be freed by the thread while a page uses it.
+    // Power on (start) or off (stop); a pending request of the other kind is dropped, so the
+    // last request wins. A station whose last build failed is taken down and built again.
+    void RequestPower(bool on);
+    // Up with a graph (or a start is pending), and no stop pending.
+    bool StationIsUp();
+    // A running card's audio follows `input` ("TV Tuner": the tuner's audio, else the line
+    // input); the record keeps `input` for the next build.
+    void RouteTVInput(const std::string& input);
+    // A running card's tuner goes to `channel`; the record keeps it for the next build.
+    void TuneChannel(std::int32_t channel);
+
     // Posted from the graph's streaming thread when a file ends.
     void PostTrackEnded();
     // Replaces the random source (tests).

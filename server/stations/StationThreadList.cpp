@@ -20,6 +20,19 @@ StationThreadList::Thread StationThreadList::Find(
     return found == threads_.end() ? nullptr : *found;
 }
 
+StationThreadList::Thread StationThreadList::FindOrAdd(
+    const std::function<bool(OwnedThread&)>& match, const std::function<Thread()>& make) {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(threads_.begin(), threads_.end(),
+                                    [&](const Thread& thread) { return thread && match(*thread); });
+    if (found != threads_.end())
+        return *found;
+    Thread made = make();
+    if (made)
+        threads_.push_back(made);
+    return made;
+}
+
 std::size_t StationThreadList::Count() const {
     std::lock_guard lock(mutex_);
     return threads_.size();

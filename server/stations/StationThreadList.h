@@ -23,6 +23,11 @@ public:
     // into the list).
     Thread Find(const std::function<bool(OwnedThread&)>& match) const;
     std::size_t Count() const;
+    // The first thread `match` accepts; when there is none, `make`'s thread (if any) joins the
+    // list. One step under the lock, so two callers never add a thread for the same thing.
+    // Neither function may call back into the list.
+    Thread FindOrAdd(const std::function<bool(OwnedThread&)>& match,
+                     const std::function<Thread()>& make);
 
     // Asks every thread, from the last to the first, to stop and end, then waits for each in
     // the same order, at most `waitEach` apiece. An exception from one thread does not keep

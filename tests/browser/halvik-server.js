@@ -91,10 +91,11 @@ function makeProgramFolder(built, port, sslPort, users) {
     return folder;
 }
 
-// Starts the server of `folder` without a display and waits until it listens on `port`.
-async function startHalvik(folder, port) {
+// Starts the server of `folder` without a display, with `extraEnv` in its environment, and waits
+// until it listens on `port`.
+async function startHalvik(folder, port, extraEnv = {}) {
     const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
-                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '' };
+                  XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '', ...extraEnv };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
     delete env.QT_QPA_PLATFORM;

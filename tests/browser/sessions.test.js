@@ -42,7 +42,9 @@ async function main() {
         const captions = bar.map((text) => text.split('\n')[0].trim());
         assert.deepStrictEqual(captions, ['Images', 'Camera', 'Options', 'Admin', 'Help', 'Sign Out']);
 
-        for (const caption of ['Camera', 'Images']) {
+        await barItem(page, 'Camera');
+        assert.match(await page.locator('body').innerText(), /Profile/);
+        for (const caption of ['Images']) {
             await barItem(page, caption);
             assert.match(await page.locator('body').innerText(),
                          new RegExp(`The ${caption} page is not available`));

@@ -2,8 +2,11 @@
 
 #include "FormAdmin.h"
 #include "FormAudio.h"
+#include "FormCamera.h"
+#include "FormDVDCD.h"
 #include "FormHTMLViewer.h"
 #include "FormPending.h"
+#include "FormTV.h"
 #include "FormUserSettings.h"
 #include "FormVideo.h"
 #include "UserSettings.h"
@@ -23,6 +26,12 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TVideoForm>();
     case TPageKind::Admin:
         return std::make_unique<TFormAdmin>();
+    case TPageKind::TV:
+        return std::make_unique<TformTV>();
+    case TPageKind::Camera:
+        return std::make_unique<TFormCamera>();
+    case TPageKind::DVDCD:
+        return std::make_unique<TFormDVDCD>();
     default:
         return std::make_unique<FormPending>(kind);
     }

@@ -195,3 +195,21 @@ TEST(AsfPacketTest, WriterHeadersKeepTheirStreamsWhenPadded) {
     EXPECT_EQ(FindVideoStream(sent), FindVideoStream(capture.Header()));
     EXPECT_EQ(FindPreroll(sent), std::chrono::milliseconds(5000));
 }
+
+TEST(AsfPacketTest, TheBoundaryPacketFillsOnePacketWithEmptySoundAndAnnouncesOneMorePayload) {
+    testsupport::WriterCapture capture;
+    AsfEncoder video(SystemProfile(8), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    const auto header = HeaderForPlayers(capture.Header(), 4096);
+    const auto packet = StreamBoundaryPacket(header, 123456);
+    ASSERT_EQ(packet.size(), 3200u); // the header's packet size
+    EXPECT_EQ(PacketSendTime(packet), 123456u);
+    EXPECT_EQ(static_cast<unsigned char>(packet[12]), 0x82); // two payloads, word lengths
+    const int stream = packet[13] & 0x7F;
+    EXPECT_NE(stream, FindVideoStream(header));              // the sound: nothing to wait for
+    EXPECT_EQ(packet[19], 1);                                 // compressed
+    EXPECT_EQ(Le(packet, 21, 2), packet.size() - 23);         // up to the packet's end
+    EXPECT_EQ(packet.find_first_not_of('\0', 23), std::string::npos); // every sub-payload empty
+    EXPECT_FALSE(HoldsKeyFrameStart(packet, *FindVideoStream(header)));
+    EXPECT_EQ(StreamBoundaryPacket("not a header", 0), "");
+}

@@ -186,15 +186,15 @@ TEST_F(MmshPlayerTest, FfmpegAndVlcFollowAnAudioToVideoProfileChange) {
         return testsupport::RunTool(folder.path(),
                                     testsupport::FfmpegDecodeCommand(Url("mmsh"), 10));
     });
-    // VLC cannot take a new header in the middle of its input: it ends the input at the change,
-    // and a player set to play on (here: --loop) opens the stream again.
+    // VLC takes the new header in the middle of its input and plays on, without opening the
+    // stream again by itself (no --loop).
     const auto played = vlcHome / "played.ts";
     const auto pidFile = vlcHome / "pid";
     auto vlc = std::async(std::launch::async, [&] {
         return testsupport::RunTool(
             folder.path(),
             "sh -c 'echo $$ > " + pidFile.string() + "; exec timeout 60 " +
-                testsupport::VlcCommand(vlcHome) + " --loop " + Url("mms") +
+                testsupport::VlcCommand(vlcHome) + " " + Url("mms") +
                 " --sout \"#transcode{vcodec=mp2v,acodec=mpga}:std{access=file,mux=ts,dst=" +
                 played.string() + "}\"'");
     });
@@ -209,7 +209,7 @@ TEST_F(MmshPlayerTest, FfmpegAndVlcFollowAnAudioToVideoProfileChange) {
     ::kill(vlcPid, SIGTERM);
     const auto vlcRun = vlc.get();
     const auto decoded = Decoded(played);
-    // The output holds what VLC played since it opened the stream again: the video profile.
+    // The output holds the sound before the change and the video profile after it.
     EXPECT_GE(FramesOf(decoded, "mpeg2video"), 50) << decoded << vlcRun.err;
     EXPECT_GE(FramesOf(decoded, "mp2"), 50) << decoded;
 

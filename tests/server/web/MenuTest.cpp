@@ -44,11 +44,11 @@ TEST_F(WebSessionTest, ForgedMenuEventsReachNothing) {
     const std::string before = browser->Page();
     for (const std::string argument : {"99", "-1", "1e3", "Audio", "0 "}) {
         ASSERT_EQ(browser->Click(kMenuPath, argument), 200);
-        EXPECT_TRUE(browser->Shows("The Camera page is not")) << argument;
+        EXPECT_TRUE(browser->Shows("dbgCamera")) << argument;
     }
     // An event of a component the page never rendered.
     ASSERT_EQ(browser->Click("RegionMain.framMenu1.IWRegion1.Audio1"), 200);
-    EXPECT_TRUE(browser->Shows("The Camera page is not"));
+    EXPECT_TRUE(browser->Shows("dbgCamera"));
 }
 
 TEST_F(WebSessionTest, OpeningAPageAgainBringsBackTheSameOne) {

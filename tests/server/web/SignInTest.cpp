@@ -93,10 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LandingPage, ::testing::Values(
     LandingCase{{"AudioAccess", "VideoAccess", "CameraAccess"}, ">All Audio<"},
     LandingCase{{"VideoAccess", "AdminAccess"}, ">All Video<"},
     LandingCase{{"ImageAccess", "DVDAccess"}, "The Images page is not"},
-    LandingCase{{"DVDAccess", "TVAccess"}, "The DVD/CD/SC page is not"},
-    LandingCase{{"TVAccess", "DesktopAccess", "CameraAccess"}, "The TV Tuner page is not"},
+    LandingCase{{"DVDAccess", "TVAccess"}, "dbgDVDCD"},
+    LandingCase{{"TVAccess", "DesktopAccess", "CameraAccess"}, "dbgTVGrid"},
     LandingCase{{"DesktopAccess", "CameraAccess"}, "The Desktop page is not"},
-    LandingCase{{"CameraAccess", "AdminAccess"}, "The Camera page is not"},
+    LandingCase{{"CameraAccess", "AdminAccess"}, "dbgCamera"},
     LandingCase{{"AdminAccess", "DocAccess"}, "value=\"Save\""},
     LandingCase{{}, "value=\"Save\""}));
 

@@ -41,6 +41,12 @@ std::string BrowserRequest(const std::string& method, const std::string& path,
            "\r\nConnection: close\r\n" + extra + "\r\n";
 }
 
+void ExpectSecurityHeaders(const std::string& answer) {
+    EXPECT_TRUE(HasHeader(answer, "X-Content-Type-Options: nosniff")) << answer.substr(0, 400);
+    EXPECT_TRUE(HasHeader(answer, "X-Frame-Options: SAMEORIGIN")) << answer.substr(0, 400);
+    EXPECT_TRUE(HasHeader(answer, "Referrer-Policy: same-origin")) << answer.substr(0, 400);
+}
+
 class WebPort : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,8 +202,10 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
         std::uint64_t sent = 0;
         const auto answer =
             connection.SendWhileReading(BrowserRequest("POST", "/", c.extra), chunk, kGigabyte, &sent);
-        // Past the limit the connection ends (a body under way cannot be answered first).
-        EXPECT_TRUE(StatusOf(answer) == 413 || StatusOf(answer) == 0) << answer.substr(0, 200);
+        // Past the limit the body is answered, as any answer, and the connection ends.
+        EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+        ExpectSecurityHeaders(answer);
+        EXPECT_TRUE(HasHeader(answer, "Connection: close"));
         EXPECT_TRUE(connection.PeerClosed(1s));
         EXPECT_LT(sent, 64ull << 20);
     }
@@ -211,6 +219,26 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
 }
 
+TEST_F(WebPort, AnHttpsBodyPastTheLimitIsAnsweredToo) {
+    ASSERT_NO_FATAL_FAILURE(StartWithHttps());
+    // openssl sends a chunked body of 64 KB chunks (64 MB at most) for as long as the server
+    // reads, and keeps what comes back.
+    const auto answerFile = folder / "answer.txt";
+    folder.Write("send.sh",
+                 "printf 'POST / HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\nUser-Agent: " + std::string(kAgent) +
+                     "\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n'\n"
+                     "chunk=$(head -c 65536 /dev/zero | tr '\\0' a)\n"
+                     "for n in $(seq 1000); do printf '10000\\r\\n%s\\r\\n' \"$chunk\" || break; done\n");
+    const std::string command = "bash '" + (folder / "send.sh").string() +
+                                "' 2>/dev/null | timeout 20 openssl s_client -quiet -connect 127.0.0.1:" +
+                                std::to_string(sslPort) + " > '" + answerFile.string() + "' 2>/dev/null";
+    std::system(command.c_str());
+    std::ifstream in(answerFile, std::ios::binary);
+    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+    ExpectSecurityHeaders(answer);
+}
+
 TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto request = [](int lines) {
@@ -222,15 +250,18 @@ TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
     };
     const struct {
         int lines;
-        bool served;
-    } cases[] = {{90, true}, {101, false}, {2000, false}, {100000, false}};
+        int status;  // 0: refused by the library, as it likes
+    } cases[] = {{90, 200}, {101, 431}, {2000, 0}, {100000, 0}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
         RawConnection connection(port);
         const auto answer = connection.SendWhileReading(request(c.lines), "", 0, nullptr);
-        if (c.served)
-            EXPECT_EQ(StatusOf(answer), 200) << c.lines;
-        else
-            EXPECT_TRUE(StatusOf(answer) == 431 || StatusOf(answer) == 0) << c.lines << ": " << answer.substr(0, 100);
+        if (c.status != 0) {
+            EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 100);
+            ExpectSecurityHeaders(answer);
+        } else {
+            EXPECT_TRUE(StatusOf(answer) == 431 || StatusOf(answer) == 0) << answer.substr(0, 100);
+        }
     }
 
     // Many of them at once leave the memory as it was.
@@ -391,9 +422,7 @@ TEST_F(WebPort, EveryAnswerCarriesTheSecurityHeaders) {
         connection.Send(c.request);
         const auto answer = connection.ReadAll(5s);
         EXPECT_EQ(StatusOf(answer), c.status);
-        EXPECT_TRUE(HasHeader(answer, "X-Content-Type-Options: nosniff")) << answer.substr(0, 400);
-        EXPECT_TRUE(HasHeader(answer, "X-Frame-Options: SAMEORIGIN"));
-        EXPECT_TRUE(HasHeader(answer, "Referrer-Policy: same-origin"));
+        ExpectSecurityHeaders(answer);
     }
     httplib::SSLClient client("127.0.0.1", sslPort);
     client.enable_server_certificate_verification(false);
