@@ -1,8 +1,10 @@
 // What does a signed-in web session cost? 1,000 sessions sign in against 100,000-row audio,
 // video and image catalogues: resident memory per session beyond the first. Then 50 sessions
-// sign in at once, round after round: sign-in latency. Both printed beside the static-file
-// rate of the same run.
-// Goals: under 1 MB per session; sign-in p99 under 100 ms on 2 cores.
+// sign in at once, round after round: sign-in latency. Then 50 signed-in sessions page and
+// search the audio page: latency and rate. All printed beside the static-file rate of the
+// same run.
+// Goals: under 1 MB per session; sign-in p99 under 100 ms on 2 cores; audio page p99 under
+// 100 ms and at least 0.3 of the static-file rate.
 //
 // The accounts store old plain passwords so that the figures show the session machinery; the
 // password hash's own cost (a deliberate, slow PBKDF2) is measured once and printed apart.
@@ -27,7 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -109,22 +114,61 @@ std::string TokenOf(const std::string& page) {
     return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
 }
 
-// One browser's sign-in; the latency of the sign-in post, or a negative value on failure.
-double SignIn(int port, const std::string& user) {
-    httplib::Client client("127.0.0.1", port);
-    auto start = client.Get("/", {{"User-Agent", kAgent}});
-    if (!start || start->status != 200)
-        return -1;
-    const auto cookie = start->get_header_value("Set-Cookie");
-    httplib::Params fields{{"_token", TokenOf(start->body)}, {"_event", "RegionLogin.IWRegion1.bbSignIn"},
-                           {"_arg", ""}, {"RegionLogin.IWRegion1.eUsername", user},
-                           {"RegionLogin.IWRegion1.ePassword", "pw"}};
-    const auto began = Clock::now();
-    auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", cookie.substr(0, cookie.find(';'))}}, fields);
-    const double took = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-    if (!result || result->status != 200 || result->body.find("Invalid Username") != std::string::npos)
-        return -1;
-    return took;
+// A browser of the pages: its cookie and the token of the last page it got. A browser given a
+// household number connects from a loopback address of its own, as browsers of different homes
+// do (the server takes 32 connections per address) and keeps its connection open.
+struct PageBrowser {
+    explicit PageBrowser(int port, int household = -1) : client("127.0.0.1", port) {
+        if (household < 0)
+            return;
+        client.set_keep_alive(true);
+        client.set_socket_options([household](int sock) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(0x7F000100u + static_cast<unsigned>(household) + 1);
+            ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        });
+    }
+
+    // Posts `event` and returns its latency, or a negative value on failure.
+    double Post(const std::string& event, const std::string& argument, httplib::Params fields = {}) {
+        fields.emplace("_token", token);
+        fields.emplace("_event", event);
+        fields.emplace("_arg", argument);
+        const auto began = Clock::now();
+        auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", cookie}}, fields);
+        const double took = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+        if (!result || result->status != 200)
+            return -1;
+        token = TokenOf(result->body);
+        page = std::move(result->body);
+        return took;
+    }
+
+    // The sign-in post's latency, or a negative value on failure.
+    double SignIn(const std::string& user) {
+        auto start = client.Get("/", {{"User-Agent", kAgent}});
+        if (!start || start->status != 200)
+            return -1;
+        const auto setCookie = start->get_header_value("Set-Cookie");
+        cookie = setCookie.substr(0, setCookie.find(';'));
+        token = TokenOf(start->body);
+        const double took = Post("RegionLogin.IWRegion1.bbSignIn", "",
+                                 {{"RegionLogin.IWRegion1.eUsername", user}, {"RegionLogin.IWRegion1.ePassword", "pw"}});
+        return took < 0 || page.find("Invalid Username") != std::string::npos ? -1 : took;
+    }
+
+    httplib::Client client;
+    std::string cookie, token, page;
+};
+
+double SignIn(int port, const std::string& user, int household = -1) {
+    return PageBrowser(port, household).SignIn(user);
+}
+
+// Quantile `q` of sorted `values`.
+double At(const std::vector<double>& values, double q) {
+    return values.empty() ? 0.0 : values[std::min(values.size() - 1, std::size_t(q * values.size()))];
 }
 
 struct Server {
@@ -159,6 +203,46 @@ double StaticRate(int port) {
     for (auto& client : clients)
         client.join();
     return done / 2.0;
+}
+
+// 50 signed-in sessions on the audio page, each for two seconds: Page Down, a search, Page
+// Down again, the whole catalogue again, and so on.
+void BrowseAudioPage(int port, std::vector<double>& latencies, int& failures, double& rate) {
+    const std::string frame = "RegionMain.frameNaviGrid.IWFrameRegion.";
+    std::mutex mutex;
+    std::atomic<long> done{0};
+    std::vector<std::thread> browsers;
+    for (int b = 0; b < kTogether; ++b) {
+        browsers.emplace_back([&, b] {
+            PageBrowser browser(port, b);
+            if (browser.SignIn("user" + std::to_string(b)) < 0) {
+                std::lock_guard lock(mutex);
+                ++failures;
+                return;
+            }
+            const std::pair<const char*, std::string> steps[] = {
+                {"imgfPageDown", ""}, {"imgfSearch", "Song 12"}, {"imgfPageDown", ""}, {"imgfSearch", ""}};
+            std::vector<double> mine;
+            const auto end = Clock::now() + std::chrono::seconds(2);
+            for (int step = 0; Clock::now() < end; ++step) {
+                const auto& [button, search] = steps[step % 4];
+                const double took =
+                    browser.Post(frame + button, "", {{frame + "IWESearch", search}});
+                if (took < 0 || browser.page.find("Song ") == std::string::npos) {
+                    std::lock_guard lock(mutex);
+                    ++failures;
+                    continue;
+                }
+                mine.push_back(took);
+                ++done;
+            }
+            std::lock_guard lock(mutex);
+            latencies.insert(latencies.end(), mine.begin(), mine.end());
+        });
+    }
+    for (auto& browser : browsers)
+        browser.join();
+    rate = done / 2.0;
 }
 
 } // namespace
@@ -199,6 +283,9 @@ int main() {
     std::vector<double> latencies;
     int latencyFailures = 0;
     double staticRate = 0;
+    std::vector<double> pageLatencies;
+    int pageFailures = 0;
+    double pageRate = 0;
     {
         Server server;
         std::mutex mutex;
@@ -208,7 +295,7 @@ int main() {
             browsers.emplace_back([&, b] {
                 for (int round = 0; round < kRounds; ++round) {
                     together.arrive_and_wait();
-                    const double took = SignIn(server.port, "user" + std::to_string(round * kTogether + b));
+                    const double took = SignIn(server.port, "user" + std::to_string(round * kTogether + b), b);
                     std::lock_guard lock(mutex);
                     if (took < 0)
                         ++latencyFailures;
@@ -220,11 +307,11 @@ int main() {
         for (auto& browser : browsers)
             browser.join();
         staticRate = StaticRate(server.port);
+        BrowseAudioPage(server.port, pageLatencies, pageFailures, pageRate);
     }
     std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, std::size_t(q * latencies.size()))];
-    };
+    std::sort(pageLatencies.begin(), pageLatencies.end());
+    const auto at = [&](double q) { return At(latencies, q); };
     const auto hashStart = Clock::now();
     VerifyPassword("pw", HashPassword("pw"));
     const double hashMs = std::chrono::duration<double, std::milli>(Clock::now() - hashStart).count() / 2;
@@ -238,6 +325,10 @@ int main() {
                 first, all, kSessions, perSession, memoryFailures);
     std::printf("sign-in, %d at once x %d rounds: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms (goal < 100 ms), %d failed\n",
                 kTogether, kRounds, at(0.5), at(0.9), at(0.99), latencyFailures);
+    std::printf("audio page, %d sessions paging and searching: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms (goal < 100 ms), "
+                "%.0f req/s = %.2f of the static rate (goal >= 0.3), %d failed\n",
+                kTogether, At(pageLatencies, 0.5), At(pageLatencies, 0.9), At(pageLatencies, 0.99), pageRate,
+                staticRate > 0 ? pageRate / staticRate : 0.0, pageFailures);
     std::printf("static file /files/ (baseline): %.0f req/s with %d clients\n", staticRate, kTogether);
     std::printf("password hash check, not in the sign-in figures: %.1f ms each\n", hashMs);
     return 0;

@@ -50,7 +50,7 @@ CaptureDeviceInfo Describe(GstDevice* device, DeviceKind kind) {
 
 std::vector<CaptureDeviceInfo> TestCaptureDevices(DeviceKind kind) {
     if (kind == DeviceKind::Video)
-        return {{kTestVideoSourceName, "videotestsrc is-live=true pattern=smpte", ""}};
+        return {{kTestVideoSourceName, "videotestsrc is-live=true pattern=smpte", "", true}};
     return {{kTestAudioSourceName, "audiotestsrc is-live=true wave=sine freq=440", ""}};
 }
 

@@ -17,6 +17,7 @@ struct CaptureDeviceInfo {
     // ("v4l2src device=/dev/video0"); empty when the device cannot be opened by description.
     std::string source;
     std::string v4l2Path;  // the V4L2 node of a video device, for its inputs and tuner
+    bool testTuner = false;  // the test video source, whose tuner only keeps its channel
 };
 
 inline constexpr const char* kTestVideoSourceName = "Test Video Source";

@@ -156,7 +156,10 @@ void Dataset::Rebuild() {
     bool filtering = filtered_ && filter_;
     next.identity = !filtering && sort_.empty();
     if (!next.identity) {
-        next.order.reserve(next.snapshot->rows.size());
+        // A search keeps few of a large catalogue's rows: room for all of them would be a large
+        // block mapped and unmapped on every search.
+        if (!filtering)
+            next.order.reserve(next.snapshot->rows.size());
         for (const RowPtr& row : next.snapshot->rows)
             if (!filtering || filter_->Matches(*row)) next.order.push_back(row.get());
         if (!sort_.empty())

@@ -7,11 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace {
-
-// Lines as the old string lists read them: CR LF, LF or CR end a line, and a final line
-// ending does not start another line.
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> SplitListLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -26,8 +22,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-} // namespace
-
 TUserPlaylists::TUserPlaylists(std::string ListFile) : FListFile(std::move(ListFile)) {
     LoadList();
 }
@@ -37,7 +31,7 @@ void TUserPlaylists::LoadList() {
     if (!std::filesystem::exists(path))
         return;
     const auto text = platform::text::DecodeText(platform::files::ReadFileBytes(path));
-    for (auto& line : SplitLines(text))
+    for (auto& line : SplitListLines(text))
         FItems.push_back({platform::files::StoredFileName(line), TUPlayList{std::move(line)}});
 }
 

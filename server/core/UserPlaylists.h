@@ -8,7 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Lines as the old string lists read them: CR LF, LF or CR end a line, and a final line
+// ending does not start another line.
+std::vector<std::string> SplitListLines(std::string_view text);
 
 struct TUPlayList {
     std::string FFileName; // the line as read: the playlist's full path

@@ -56,6 +56,7 @@ struct CaptureDevice {
     std::string displayName;
     std::string id;  // what the graph needs to open it
     std::string v4l2Path{};  // the V4L2 node whose inputs and tuner a video device has, if any
+    bool testTuner = false;  // the test video source: a tuner that only keeps its channel
 };
 
 // The first device whose name equals `name`, both upper-cased.

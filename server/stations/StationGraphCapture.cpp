@@ -1,6 +1,7 @@
 #include "StationGraphCapture.h"
 
 #include "StationGraphWriter.h"
+#include "TestTuner.h"
 
 #include "AppPaths.h"
 #include "data/IniFile.h"
@@ -33,6 +34,8 @@ WriterCaptureGraph::WriterCaptureGraph(const GraphRequest& request,
     RegisterClientAccess(FStation);
     if (video && !video->v4l2Path.empty())
         OpenCard(video->v4l2Path);
+    else if (video && video->testTuner)
+        FTuner = std::make_unique<TestTuner>();
 }
 
 void WriterCaptureGraph::PlayDevices() {

@@ -1,7 +1,7 @@
 #pragma once
 // A capture station's graph on the real writer: the chosen audio and video devices play live
 // into the station object's ASF writer, and a V4L2 video device lends its inputs and tuner as
-// the station's crossbar and tuner.
+// the station's crossbar and tuner; the test video source brings a tuner of its own.
 
 #include "CaptureRoutingV4l2.h"
 #include "StationGraph.h"
@@ -46,5 +46,5 @@ private:
     bool FPlaying = false;
     std::unique_ptr<platform::capture::V4l2Device> FCard;
     std::unique_ptr<V4l2Crossbar> FCrossbar;
-    std::unique_ptr<V4l2Tuner> FTuner;
+    std::unique_ptr<ITvTuner> FTuner;
 };

@@ -14,7 +14,7 @@ std::vector<CaptureDevice> DevicesOf(platform::capture::DeviceKind kind) {
     std::vector<CaptureDevice> devices;
     for (auto& device : platform::capture::ListCaptureDevices(kind))
         devices.push_back({std::move(device.displayName), std::move(device.source),
-                           std::move(device.v4l2Path)});
+                           std::move(device.v4l2Path), device.testTuner});
     return devices;
 }
 

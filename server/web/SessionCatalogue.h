@@ -30,6 +30,8 @@ public:
     void Search(const std::string& text);
     // Rows whose `field` equals `value`.
     void FilterBy(const std::string& field, const std::string& value);
+    // Puts back a filter GetFilter gave (none shows every row).
+    void SetFilter(std::optional<platform::data::Filter> filter) { Apply(std::move(filter)); }
     // Moves to the row whose Row_ID is `rowId`; false when there is none.
     bool Locate(const std::string& rowId);
     // The dataset's own moves: MoveBy stops at the ends and returns the rows moved.

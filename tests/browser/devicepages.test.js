@@ -1,7 +1,8 @@
 // The device pages in headless Chromium against the real server with the test capture devices
 // and a test drive: sign in, power a TV station on (ffprobe plays its stream) and off (the
 // stream ends), press a two-digit key of a plug-in remote layout (the test plug-in writes down
-// the two codes it is given), power a camera on, and play a CD track.
+// the two codes it is given), tune the running station with a tuner-card layout (the test video
+// source's tuner writes down its channels), power a camera on, and play a CD track.
 'use strict';
 
 const { execFile } = require('child_process');
@@ -33,19 +34,23 @@ const REMOTE_ITEM_FIELDS = [
     ['Left', 'i4'], ['Height', 'i4'], ['Width', 'i4'], ['Channel', 'string', 10],
 ];
 
-// Remotes/Plug.rmc with three keys; its plug-in is the test plug-in, copied into Plugins/.
-function addPluginRemote(folder, plugin) {
+// Remotes/<name>.rmc of the given type and plug-in with one button per [caption, code, channel].
+function addRemote(folder, name, type, plugin, keys) {
     fs.mkdirSync(path.join(folder, 'Remotes'), { recursive: true });
+    const table = path.join(folder, 'Remotes', `${name}.rml`);
+    fs.writeFileSync(path.join(folder, 'Remotes', `${name}.rmc`),
+                     `[MAIN]\r\nCodefile=${table}\r\nPlugin=${plugin}\r\nImagefile=\r\nTVTunerType=${type}\r\n`);
+    fs.writeFileSync(table, datapacket(REMOTE_ITEM_FIELDS, keys.map(([text, code, channel], i) => (
+        { ID: i + 1, Text: text, type: 'BUTTON', Code: code, Top: 10 + 30 * i, Left: 10, Height: 22, Width: 50,
+          Channel: channel }))));
+}
+
+// Plug, whose plug-in is the test plug-in copied into Plugins/, listed before Tuner, a tuner-card layout.
+function addRemotes(folder, plugin) {
     fs.mkdirSync(path.join(folder, 'Plugins'), { recursive: true });
     fs.copyFileSync(plugin, path.join(folder, 'Plugins', 'recorder.so'));
-    const table = path.join(folder, 'Remotes', 'Plug.rml');
-    fs.writeFileSync(path.join(folder, 'Remotes', 'Plug.rmc'),
-                     `[MAIN]\r\nCodefile=${table}\r\nPlugin=recorder.so\r\nImagefile=\r\nTVTunerType=Plugin\r\n`);
-    fs.writeFileSync(table, datapacket(REMOTE_ITEM_FIELDS, [
-        { ID: 1, Text: 'One', type: 'BUTTON', Code: 'C1', Top: 10, Left: 10, Height: 22, Width: 50, Channel: '1' },
-        { ID: 2, Text: 'Two', type: 'BUTTON', Code: 'C2', Top: 40, Left: 10, Height: 22, Width: 50, Channel: '2' },
-        { ID: 3, Text: 'Twelve', type: 'BUTTON', Code: 'X', Top: 70, Left: 10, Height: 22, Width: 50, Channel: '12' },
-    ]));
+    addRemote(folder, 'Plug', 'Plugin', 'recorder.so', [['One', 'C1', '1'], ['Two', 'C2', '2'], ['Twelve', 'X', '12']]);
+    addRemote(folder, 'Tuner', 'TV Tuner Card', '', [['Seven', '', '7'], ['Next', '', '+']]);
 }
 
 // A test drive D: holding an audio CD of one track.
@@ -82,13 +87,15 @@ async function main() {
     const streams = [await freePort(), await freePort(), await freePort()];
     const [tvPort, camPort, cdPort] = streams;
     const folder = makeDeviceFolder(built, port, streams);
-    addPluginRemote(folder, plugin);
+    addRemotes(folder, plugin);
     const pluginLog = path.join(folder, 'plugin.log');
+    const tunerLog = path.join(folder, 'tuner.log');
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
     let child;
     let context;
     try {
         child = await startHalvik(folder, port, { HALVIK_TEST_DEVICES: '1', HALVIK_TEST_PLUGIN_LOG: pluginLog,
+                                                  HALVIK_TEST_TUNER_LOG: tunerLog,
                                                   HALVIK_TEST_DRIVES: await makeDrives(folder) });
         context = await launchChromium(profile);
         const page = context.pages()[0] || await context.newPage();
@@ -122,6 +129,18 @@ async function main() {
         // The only layout is loaded with the page; its "12" key sends the codes of 1 and 2.
         await post(page, page.locator('input[value="Twelve"]'));
         assert.strictEqual(fs.readFileSync(pluginLog, 'utf8'), 'initPlugin\nTransmitPronto C1\nTransmitPronto C2\n');
+
+        // Each start tunes the stored channel 3; once the station runs again, the tuner-card keys
+        // 7 and "+" tune it to 7 and then 8.
+        await post(page, power);
+        const tuned = () => (fs.existsSync(tunerLog) ? fs.readFileSync(tunerLog, 'utf8') : '');
+        for (let i = 0; i < 40 && tuned() !== '3\n3\n'; i++) await new Promise((r) => setTimeout(r, 250));
+        assert.strictEqual(tuned(), '3\n3\n');
+        await Promise.all([page.waitForNavigation(),
+                           page.selectOption('select[name$="iwCBRemote"]', { label: 'Tuner' })]);
+        await post(page, page.locator('input[value="Seven"]'));
+        await post(page, page.locator('input[value="Next"]'));
+        assert.strictEqual(tuned(), '3\n3\n7\n8\n');
 
         await barItem(page, 'Camera');
         await post(page, page.locator('img[id$="CamPower50003"]'));

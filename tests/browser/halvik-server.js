@@ -65,7 +65,8 @@ async function waitForListening(port, child) {
     throw new Error('Halvik did not start listening');
 }
 
-// A program folder of the built server with `users` ({ name, password, access: ['AdminAccess', ...] }).
+// A program folder of the built server with `users` ({ name, password, access: ['AdminAccess', ...],
+// and the personal stream's port when the user has one }).
 function makeProgramFolder(built, port, sslPort, users) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-pages-'));
     fs.copyFileSync(path.join(built, 'Halvik'), path.join(folder, 'Halvik'));
@@ -80,7 +81,7 @@ function makeProgramFolder(built, port, sslPort, users) {
            AccessDeniedFile: 'Denied', MaxLogEntries: 1000, LogActive: 'TRUE' }]));
     const rows = users.map((user, i) => {
         const row = { UserID: 1001 + i, Username: user.name, userpassword: passwordHash(user.password),
-                      UserActive: 'TRUE', Port: 0 };
+                      UserActive: 'TRUE', Port: user.port || 0 };
         for (const [name] of USER_FIELDS.slice(12)) row[name] = user.access.includes(name) ? 'TRUE' : 'FALSE';
         fs.mkdirSync(path.join(folder, 'Users', user.name), { recursive: true });
         return row;

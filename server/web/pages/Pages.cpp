@@ -1,6 +1,7 @@
 #include "Pages.h"
 
 #include "FormAdmin.h"
+#include "FormAudio.h"
 #include "FormCamera.h"
 #include "FormDVDCD.h"
 #include "FormDesktop2.h"
@@ -9,6 +10,7 @@
 #include "FormPending.h"
 #include "FormTV.h"
 #include "FormUserSettings.h"
+#include "FormVideo.h"
 #include "UserSettings.h"
 
 #include "web/CurrentSession.h"
@@ -24,6 +26,10 @@ std::unique_ptr<HalvikPage> CreatePage(TPageKind kind) {
         return std::make_unique<TFormImageLib>();
     case TPageKind::Desktop:
         return std::make_unique<TFormDesktop2>();
+    case TPageKind::Audio:
+        return std::make_unique<TfrmAudioForm>();
+    case TPageKind::Video:
+        return std::make_unique<TVideoForm>();
     case TPageKind::Admin:
         return std::make_unique<TFormAdmin>();
     case TPageKind::TV:

@@ -25,6 +25,10 @@ TEST(CaptureDevices, TestProviderAddsOneLiveDeviceOfEachKindLast) {
     EXPECT_EQ(video.back().displayName, kTestVideoSourceName);
     EXPECT_EQ(audio.back().displayName, kTestAudioSourceName);
     EXPECT_NE(video.back().source.find("is-live=true"), std::string::npos);
+    // Only the test video source brings a tuner.
+    for (const auto* devices : {&video, &audio})
+        for (const auto& device : *devices)
+            EXPECT_EQ(device.testTuner, &device == &video.back()) << device.displayName;
     EXPECT_EQ(CountNamed(video, kTestAudioSourceName), 0u);
     EXPECT_EQ(CountNamed(audio, kTestVideoSourceName), 0u);
 }

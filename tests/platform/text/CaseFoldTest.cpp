@@ -35,6 +35,9 @@ TEST(CaseFold, ContainsAndStartsWith) {
     EXPECT_TRUE(ContainsIgnoreCase("The Rolling Stones", "rolling"));
     EXPECT_TRUE(ContainsIgnoreCase("anything", ""));
     EXPECT_FALSE(ContainsIgnoreCase("abc", "abcd"));
+    EXPECT_TRUE(ContainsIgnoreCase("Beyonc\xC3\x89 LIVE", "\xC3\xA9 live")) << "an accented letter folds too";
+    EXPECT_TRUE(ContainsIgnoreCase("Beyonc\xC3\x89 LIVE", "e live") == false);
+    EXPECT_TRUE(ContainsIgnoreCase("100% O'HARA", "% o'h"));
     EXPECT_TRUE(StartsWithIgnoreCase("Music/A.mp3", "MUSIC/"));
     EXPECT_FALSE(StartsWithIgnoreCase("Mu", "Music"));
     EXPECT_EQ(UpperAscii("Tv Tuner Card"), "TV TUNER CARD");

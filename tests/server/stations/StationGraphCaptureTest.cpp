@@ -1,7 +1,8 @@
-// Capture graphs on the real writer without players: which devices they open, and the channel
-// table their tuners use.
+// Capture graphs on the real writer without players: which devices they open, the channel
+// table their tuners use, and the tuner of the test video source.
 
 #include "StationGraphCapture.h"
+#include "TestTuner.h"
 
 #include "server/core/CoreTestSupport.h"
 
@@ -9,13 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class StationGraphCaptureTest : public coretest::ProgramFolderTest {
 protected:
     static CaptureDevice Device(platform::capture::DeviceKind kind) {
         const auto info = platform::capture::TestCaptureDevices(kind).front();
-        return {info.displayName, info.source, info.v4l2Path};
+        return {info.displayName, info.source, info.v4l2Path, info.testTuner};
     }
     static GraphRequest Request() {
         GraphRequest request;
@@ -48,11 +51,39 @@ TEST_F(StationGraphCaptureTest, TestDevicesPlayAndStopAndPlayAgain) {
     WriterCaptureGraph graph(Request(), Device(platform::capture::DeviceKind::Audio),
                               Device(platform::capture::DeviceKind::Video), "127.0.0.1");
     EXPECT_TRUE(graph.IsActive());
-    EXPECT_EQ(graph.Tuner(), nullptr);  // a test source has no V4L2 node
-    EXPECT_EQ(graph.VideoCrossbar(), nullptr);
+    EXPECT_EQ(graph.VideoCrossbar(), nullptr);  // a test source has no V4L2 node
     graph.Stop();
     EXPECT_NO_THROW(graph.Run());
     EXPECT_TRUE(graph.IsActive());
+}
+
+TEST_F(StationGraphCaptureTest, TheTestVideoSourceHasATunerThatKeepsItsChannel) {
+    WriterCaptureGraph graph(Request(), std::nullopt, Device(platform::capture::DeviceKind::Video), "127.0.0.1");
+    auto* tuner = dynamic_cast<TestTuner*>(graph.Tuner());
+    ASSERT_NE(tuner, nullptr);
+    SetTunerChannel(tuner, 7);
+    EXPECT_EQ(tuner->Channel(), 7);
+
+    WriterCaptureGraph audioOnly(Request(), Device(platform::capture::DeviceKind::Audio), std::nullopt,
+                                 "127.0.0.1");
+    EXPECT_EQ(audioOnly.Tuner(), nullptr);
+    CaptureDevice plain = Device(platform::capture::DeviceKind::Video);
+    plain.testTuner = false;
+    EXPECT_EQ(WriterCaptureGraph(Request(), std::nullopt, plain, "127.0.0.1").Tuner(), nullptr);
+}
+
+TEST_F(StationGraphCaptureTest, TheTestTunerWritesItsChannelsDownOnlyWhenAskedTo) {
+    const auto log = Folder() / "tuner.log";
+    TestTuner tuner;
+    ::unsetenv("HALVIK_TEST_TUNER_LOG");
+    EXPECT_EQ(tuner.AutoTune(3), kSOk);
+    EXPECT_FALSE(std::filesystem::exists(log));
+    ::setenv("HALVIK_TEST_TUNER_LOG", log.c_str(), 1);
+    tuner.AutoTune(7);
+    tuner.AutoTune(8);
+    ::unsetenv("HALVIK_TEST_TUNER_LOG");
+    EXPECT_EQ(Read("tuner.log"), "7\n8\n");
+    EXPECT_EQ(tuner.Channel(), 8);
 }
 
 TEST_F(StationGraphCaptureTest, ADeviceThatDoesNotOpenLeavesTheOtherPlaying) {

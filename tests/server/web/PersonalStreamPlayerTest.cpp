@@ -16,17 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The codec names ffprobe reports for `url` (the command is built from fixed words, a port
-// number and a temporary path).
-std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url) {
-    const auto out = scratch / "probe.txt";
-    const std::string command = "timeout 30 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
-                                url + "' >'" + out.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return "<failed>";
-    return testsupport::ReadAll(out);
-}
-
 class PersonalStreamPlayer : public WebSessionTest {
 protected:
     void SetUp() override {

@@ -90,8 +90,8 @@ TEST_P(LandingPage, IsTheFirstPageTheUserMaySee) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LandingPage, ::testing::Values(
-    LandingCase{{"AudioAccess", "VideoAccess", "CameraAccess"}, "The Audio page is not"},
-    LandingCase{{"VideoAccess", "AdminAccess"}, "The Video page is not"},
+    LandingCase{{"AudioAccess", "VideoAccess", "CameraAccess"}, ">All Audio<"},
+    LandingCase{{"VideoAccess", "AdminAccess"}, ">All Video<"},
     LandingCase{{"ImageAccess", "DVDAccess"}, "RegionMain.RegionLeft.thumbGrid"},
     LandingCase{{"DVDAccess", "TVAccess"}, "dbgDVDCD"},
     LandingCase{{"TVAccess", "DesktopAccess", "CameraAccess"}, "dbgTVGrid"},

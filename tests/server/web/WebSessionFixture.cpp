@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "PasswordHash.h"
 #include "support/ServerXml.h"
+#include "web/HtmlEscape.h"
 
 #include <cstdlib>
 #include <regex>
@@ -80,6 +81,53 @@ std::vector<std::string> CapturedLog::Rows() const {
 bool CapturedLog::Has(const std::string& row) const {
     const auto rows = Rows();
     return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url) {
+    // The command is built from fixed words, a port number and a temporary path.
+    const auto out = scratch / "probe.txt";
+    const std::string command = "timeout 30 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                url + "' >'" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return "<failed>";
+    return testsupport::ReadAll(out);
+}
+
+std::vector<std::pair<std::string, std::string>> Links(const std::string& page, const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> links;
+    const std::string head = "hvPost(&#39;" + path + "&#39;,&#39;";
+    for (auto at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
+        const auto argStart = at + head.size();
+        const auto argEnd = page.find("&#39;", argStart);
+        const auto textStart = page.find('>', argEnd) + 1;
+        const auto textEnd = page.find("</a>", textStart);
+        links.emplace_back(page.substr(argStart, argEnd - argStart), page.substr(textStart, textEnd - textStart));
+    }
+    return links;
+}
+
+std::optional<std::string> LinkArgument(const std::string& page, const std::string& path, const std::string& text) {
+    for (const auto& [argument, shown] : Links(page, path)) {
+        if (shown == platform::web::EscapeHtml(text))
+            return argument;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> LinkTexts(const std::string& page, const std::string& path) {
+    std::vector<std::string> texts;
+    for (const auto& [argument, text] : Links(page, path)) {
+        if (argument.empty() || argument[0] != 't')
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string GridHtml(const std::string& page, const std::string& path) {
+    const auto start = page.find("id=\"" + path + "\"");
+    if (start == std::string::npos)
+        return {};
+    return page.substr(start, page.find("</table>", start) - start);
 }
 
 int Browser::SignIn(const std::string& name, const std::string& password) {

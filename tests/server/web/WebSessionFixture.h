@@ -16,15 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 class TDataModule1;
 
@@ -70,6 +71,18 @@ public:
     std::vector<std::string> MenuCaptions() const;
     bool Shows(const std::string& text) const { return Page().find(text) != std::string::npos; }
 };
+
+// The codec names ffprobe reports for `url`, one a line, or "<failed>".
+std::string ProbeCodecs(const std::filesystem::path& scratch, const std::string& url);
+
+// The links the component `path` renders: (posted argument, shown text as HTML).
+std::vector<std::pair<std::string, std::string>> Links(const std::string& page, const std::string& path);
+// The argument of the link of `path` showing `text` (given unescaped); nothing when none does.
+std::optional<std::string> LinkArgument(const std::string& page, const std::string& path, const std::string& text);
+// The texts of the links `path` shows, a grid's title links left out.
+std::vector<std::string> LinkTexts(const std::string& page, const std::string& path);
+// What the component `path` renders, from its element up to the end of its first table.
+std::string GridHtml(const std::string& page, const std::string& path);
 
 inline constexpr const char* kMenuPath = "RegionMain.framMenu1.IWRegion1.fraMainMenu";
 

@@ -1,0 +1,86 @@
+// The audio and video pages play the user's personal stream to ffprobe over mmsh://: a song
+// clicked in the library grid plays as Windows Media Audio, Next moves the stream to the next
+// row of the selection, Now Playing marks it, and a video clicked on the video page moves the
+// same stream to Windows Media Video.
+#include "WebSessionFixture.h"
+
+#include "StationGraphWriter.h"
+#include "StationThread.h"
+#include "WriterTestSupport.h"
+#include "support/Loopback.h"
+
+#include <cstdlib>
+#include <thread>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string CurrentFile(TStationThread& thread) {
+    std::lock_guard lock(thread.Mutex());
+    return thread.FStation ? thread.FStation->FCurrentFile : std::string();
+}
+
+class PagePlayer : public WebSessionTest {
+protected:
+    void SetUp() override {
+        WebSessionTest::SetUp();
+        objects->Graphs = std::make_shared<WriterGraphFactory>("127.0.0.1");
+        objects->Timings = {std::chrono::milliseconds(100), std::chrono::milliseconds(100)};
+        const auto media = folder / "Media";
+        std::filesystem::create_directories(media);
+        for (const char* name : {"first.wav", "second.wav"})
+            ASSERT_TRUE(testsupport::MakeTestMedia(media / name, 20, false));
+        ASSERT_TRUE(testsupport::MakeTestMedia(media / "clip.avi", 20, true));
+        folder.Write("Audio.xml",
+                     R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                     R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Artist" fieldtype="string" WIDTH="100"/>)"
+                     R"(<FIELD attrname="Song" fieldtype="string" WIDTH="100"/><FIELD attrname="FileName" fieldtype="string" WIDTH="300"/>)"
+                     R"(<FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS AUTOINCVALUE="3"/></METADATA><ROWDATA>)"
+                     R"(<ROW Row_ID="1" Artist="Tones" Song="First" FileName="first.wav" FullPath=")" + (media / "first.wav").string() +
+                     R"("/><ROW Row_ID="2" Artist="Tones" Song="Second" FileName="second.wav" FullPath=")" + (media / "second.wav").string() +
+                     R"("/></ROWDATA></DATAPACKET>)");
+        folder.Write("video.xml",
+                     R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                     R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Filename" fieldtype="string" WIDTH="300"/>)"
+                     R"(<FIELD attrname="Category" fieldtype="string" WIDTH="100"/><FIELD attrname="Fullpath" fieldtype="string" WIDTH="1300"/>)"
+                     R"(</FIELDS><PARAMS AUTOINCVALUE="2"/></METADATA><ROWDATA><ROW Row_ID="1" Filename="clip.avi" Category="Test" Fullpath=")" +
+                         (media / "clip.avi").string() + R"("/></ROWDATA></DATAPACKET>)");
+        userPort = testsupport::FreeLoopbackPort();
+        Start({{.name = "alice", .password = "pw", .port = userPort, .access = {"AudioAccess", "VideoAccess"}}});
+    }
+
+    int userPort = 0;
+};
+
+TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
+    auto browser = SignedIn("alice", "pw");
+    const std::string library = "RegionMain.RegionClient.IWRegion1.IWDBGrid1";
+    ASSERT_EQ(browser->Click(library, *LinkArgument(browser->Page(), library, "First")), 200);
+    ClientObject& entry = *Entries().at(0);
+    ASSERT_TRUE(entry.FStationThread) << "Play started no stream";
+    TStationThread& stream = *entry.FStationThread;
+    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }, 15s));
+
+    const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
+    EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
+
+    ASSERT_EQ(browser->Click("RegionMain.frameNaviGrid.IWFrameRegion.imgfNext"), 200);
+    EXPECT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("second.wav"); }, 15s))
+        << "the stream plays " << CurrentFile(stream);
+    const std::string tree = "RegionMain.IWLeftRegion.IWTreeView1";
+    ASSERT_EQ(browser->Click(tree, *LinkArgument(browser->Page(), tree, "Now Playing")), 200);
+    const auto marked = browser->Page().find("background-color:#FFE9A8");
+    ASSERT_NE(marked, std::string::npos);
+    EXPECT_EQ(browser->Page().find(">First</a>", marked), std::string::npos) << "the marked row is not the second";
+    EXPECT_NE(browser->Page().find(">Second</a>", marked), std::string::npos);
+
+    ASSERT_EQ(browser->Menu("Video"), 200);
+    const std::string videos = "RegionMain.RegionClient.IWDBGrid1";
+    ASSERT_EQ(browser->Click(videos, *LinkArgument(browser->Page(), videos, "clip.avi")), 200);
+    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("clip.avi"); }, 15s));
+    EXPECT_NE(ProbeCodecs(folder.path(), url).find("wmv2"), std::string::npos);
+}
+
+} // namespace
