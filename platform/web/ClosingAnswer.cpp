@@ -43,6 +43,8 @@ void WriteClosingAnswer(MHD_Connection& connection, bool https, const WebRespons
         do
             sent = gnutls_record_send(session, bytes.data(), bytes.size());
         while (sent == GNUTLS_E_INTERRUPTED);
+        // The client reads the answer and then the end; it may still send meanwhile.
+        gnutls_bye(session, GNUTLS_SHUT_WR);
         return;
     }
     const auto* info = MHD_get_connection_info(&connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -58,6 +60,7 @@ void WriteClosingAnswer(MHD_Connection& connection, bool https, const WebRespons
             return;
         done += static_cast<std::size_t>(sent);
     }
+    ::shutdown(info->connect_fd, SHUT_WR);
 }
 
 } // namespace platform::web

@@ -13,7 +13,8 @@ namespace platform::web {
 // Writes `response` (a short page, no file) with "Connection: close" and the security headers
 // onto the connection's socket, through its TLS session on HTTPS. Best effort: what the
 // socket does not take at once is given up, since the connection closes right after and an
-// I/O thread never waits on one client.
+// I/O thread never waits on one client. The sending side is closed after it: the client sees
+// the answer and then the end, while it may go on sending for a moment.
 void WriteClosingAnswer(MHD_Connection& connection, bool https, const WebResponse& response);
 
 } // namespace platform::web

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -99,6 +101,8 @@ struct Listener::Request {
     std::size_t bodyBytes = 0;
     std::string body;
     bool answered = false;            // an answer is queued; whatever still arrives is dropped
+    // Our own answer went out while the body arrived: the rest is dropped until then.
+    std::optional<std::chrono::steady_clock::time_point> lingerUntil;
     int status = 0;                   // of `answer`
     MHD_Response* answer = nullptr;   // made by a worker, queued once the connection resumes
 };
@@ -311,6 +315,11 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         *uploadSize = 0;  // the answer is out; the rest is not read into anything
         return true;
     }
+    if (request->lingerUntil) {
+        const bool more = *uploadSize > 0 && std::chrono::steady_clock::now() < *request->lingerUntil;
+        *uploadSize = 0;
+        return more;
+    }
     if (request->answer != nullptr) {  // back from the worker
         const bool queued = MHD_queue_response(&connection, static_cast<unsigned>(request->status),
                                                request->answer) == MHD_YES;
@@ -326,10 +335,12 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         if (request->bodyBytes > kMaxBodyBytes) {
             if (Answer(connection, *request, TooLarge()))
                 return true;
-            // The library takes no answer while a body arrives: ours goes out by itself and
-            // the connection ends, nothing more of the body read.
+            // The library takes no answer while a body arrives: ours goes out by itself, and
+            // the connection ends after a short while in which the rest is read and dropped.
             WriteClosingAnswer(connection, IsHttps(), TooLarge());
-            return false;
+            request->lingerUntil = std::chrono::steady_clock::now() + kRefusedBodyLinger;
+            *uploadSize = 0;
+            return true;
         }
         if (request->keepBody)
             request->body.append(uploadData, *uploadSize);

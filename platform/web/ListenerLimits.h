@@ -13,6 +13,11 @@ inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
 // A browser's request head is a few kilobytes; 64 KB leaves room for long cookies and bounds
 // what a connection holds before its request is even known.
+// After our own answer to a body past the limit, what the client still sends is read and
+// dropped this long before the connection ends: ending it with unread bytes resets it, and a
+// reset can overtake the answer in the client's receive buffer.
+inline constexpr std::chrono::seconds kRefusedBodyLinger{2};
+
 inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
 // Browsers send 10 to 20 header lines; many short lines cost bookkeeping far beyond their bytes.
