@@ -10,7 +10,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const {
-    freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
 } = require('./halvik-server');
 
 // Answers every query with a fixed record naming the query.
@@ -121,17 +121,9 @@ async function main() {
         assert.match(saved, /IP="10\.20\.30\.0" Access="Block"/);
         console.log('admin: all steps passed');
     } finally {
-        if (context) await context.close();
-        if (bobContext) await bobContext.close();
-        if (child) await stopHalvik(child);
+        await endRun({ contexts: [context, bobContext], child, folders: [profile, bobProfile, folder] });
         whois.close();
-        fs.rmSync(profile, { recursive: true, force: true });
-        fs.rmSync(bobProfile, { recursive: true, force: true });
-        fs.rmSync(folder, { recursive: true, force: true });
     }
 }
 
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
-});
+runTest(main);

@@ -10,8 +10,9 @@ const { execFile, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem,
-        signIn } = require('./halvik-server');
+const { datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem,
+        signIn, endRun, runTest,
+} = require('./halvik-server');
 
 const ODD_ARTIST = `<script>window.hacked=1</script> O'Neil "Q"`;
 const SONGS = [
@@ -128,14 +129,8 @@ async function main() {
         assert.deepStrictEqual(alerts, []);
         console.log('audio and video pages: all steps passed');
     } finally {
-        if (context) await context.close();
-        if (child) await stopHalvik(child);
-        fs.rmSync(profile, { recursive: true, force: true });
-        fs.rmSync(folder, { recursive: true, force: true });
+        await endRun({ contexts: [context], child, folders: [profile, folder] });
     }
 }
 
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
-});
+runTest(main);

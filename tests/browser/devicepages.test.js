@@ -10,8 +10,9 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem,
-        signIn } = require('./halvik-server');
+const { datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem,
+        signIn, endRun, runTest,
+} = require('./halvik-server');
 
 const DEVICE_FIELDS = [
     ['StationID', 'i4'], ['StationName', 'string', 75], ['ServerType', 'string', 10], ['Port', 'i4'],
@@ -153,14 +154,8 @@ async function main() {
         assert.strictEqual(await probe(`mmsh://127.0.0.1:${cdPort}/`), 'wmav2\n');
         console.log('device pages: all steps passed');
     } finally {
-        if (context) await context.close();
-        if (child) await stopHalvik(child);
-        fs.rmSync(profile, { recursive: true, force: true });
-        fs.rmSync(folder, { recursive: true, force: true });
+        await endRun({ contexts: [context], child, folders: [profile, folder] });
     }
 }
 
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
-});
+runTest(main);

@@ -141,6 +141,21 @@ async function signIn(page, base, name, password) {
     await post(page, page.locator('input[value="Sign In"]'));
 }
 
+// Ends a test run: closes its browsers, stops the server and removes the folders it made.
+async function endRun({ contexts = [], child, folders = [] }) {
+    for (const context of contexts) if (context) await context.close();
+    if (child) await stopHalvik(child);
+    for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+}
+
+// Runs a test's main; any error fails the process.
+function runTest(main) {
+    main().catch((error) => {
+        console.error(error);
+        process.exit(1);
+    });
+}
+
 module.exports = {
-    datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    endRun, runTest, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
 };

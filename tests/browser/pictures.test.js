@@ -12,7 +12,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {
-    datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
 } = require('./halvik-server');
 
 const IMAGE_FIELDS = [['Row_ID', 'i4'], ['Filename', 'string', 300], ['Filesize', 'i4'],
@@ -146,14 +146,8 @@ async function main() {
         assert.deepStrictEqual(alerts, []);
         console.log('pictures: all steps passed');
     } finally {
-        for (const context of contexts) await context.close();
-        if (child) await stopHalvik(child);
-        for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
-        fs.rmSync(folder, { recursive: true, force: true });
+        await endRun({ contexts, child, folders: [...profiles, folder] });
     }
 }
 
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
-});
+runTest(main);

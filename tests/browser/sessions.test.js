@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {
-    freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
 } = require('./halvik-server');
 
 // Opens a drop-down item: hover its menu, then click it.
@@ -74,14 +74,8 @@ async function main() {
         assert.deepStrictEqual(alerts, []);
         console.log('sessions: all steps passed');
     } finally {
-        if (context) await context.close();
-        if (child) await stopHalvik(child);
-        fs.rmSync(profile, { recursive: true, force: true });
-        fs.rmSync(folder, { recursive: true, force: true });
+        await endRun({ contexts: [context], child, folders: [profile, folder] });
     }
 }
 
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
-});
+runTest(main);
