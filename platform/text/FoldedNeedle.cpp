@@ -35,38 +35,34 @@ FoldedNeedle::FoldedNeedle(std::string_view needle)
         letterMask_ += c >= 'a' && c <= 'z' ? '\x20' : '\0';
 }
 
-bool FoldedNeedle::FoundInAscii(std::string_view haystack) const noexcept {
-    const std::size_t size = folded_.size();
-    if (haystack.size() < size)
-        return false;
-    const auto* h = reinterpret_cast<const unsigned char*>(haystack.data());
-    const auto* n = reinterpret_cast<const unsigned char*>(folded_.data());
-    const auto* mask = reinterpret_cast<const unsigned char*>(letterMask_.data());
-    const unsigned char first = n[0];
-    const unsigned char firstMask = mask[0];
-    for (std::size_t i = 0, last = haystack.size() - size; i <= last; ++i) {
-        if ((h[i] | firstMask) != first)
-            continue;
-        std::size_t k = 1;
-        while (k < size && (h[i + k] | mask[k]) == n[k])
-            ++k;
-        if (k == size)
-            return true;
-    }
-    return false;
-}
-
 bool FoldedNeedle::FoundIn(std::string_view haystack) const {
-    if (folded_.empty())
+    const std::size_t size = folded_.size();
+    if (size == 0)
         return true;
     if (ascii_) {
         // Catalogue tags are mostly plain ASCII: those are compared in place instead of
         // folding a copy. Only ASCII letters fold within ASCII, so a match in the leading
         // ASCII run is a match of the folded texts too; past it, the text is folded whole.
-        const std::size_t plain = AsciiPrefix(haystack);
-        if (FoundInAscii(haystack.substr(0, plain)))
-            return true;
-        if (plain == haystack.size())
+        const auto* h = reinterpret_cast<const unsigned char*>(haystack.data());
+        const auto* n = reinterpret_cast<const unsigned char*>(folded_.data());
+        const auto* mask = reinterpret_cast<const unsigned char*>(letterMask_.data());
+        const unsigned char first = n[0];
+        const unsigned char firstMask = mask[0];
+        const std::size_t starts = haystack.size() >= size ? haystack.size() - size + 1 : 0;
+        std::size_t i = 0;
+        for (; i < starts; ++i) {
+            const unsigned char c = h[i];
+            if (c >= 0x80)
+                break;
+            if ((c | firstMask) != first)
+                continue;
+            std::size_t k = 1;
+            while (k < size && (h[i + k] | mask[k]) == n[k])
+                ++k;
+            if (k == size)
+                return true;
+        }
+        if (i == starts && AsciiPrefix(haystack.substr(i)) == haystack.size() - i)
             return false;
     }
     return FoldCase(haystack).find(folded_) != std::string::npos;

@@ -20,8 +20,6 @@ public:
     bool FoundIn(std::string_view haystack) const;
 
 private:
-    bool FoundInAscii(std::string_view haystack) const noexcept;
-
     std::string folded_;
     // Per byte of an ASCII needle: 0x20 where it is a letter, so that `byte | mask` lowers an
     // ASCII letter of the haystack and leaves every other byte that could match as it is.

@@ -60,8 +60,10 @@ TEST(CaseFold, FoldedNeedleFindsWhatContainsIgnoreCaseFinds) {
         {"Song 1", "song 12", false},
         {"song12.mp3", "Song 12", false},
         {"100% O'HARA", "% o'h", true},
-        {"[A]@Z`{", "[a]@z`{", false},                        // neighbours of the letters do not fold
-        {"[a]@z`{", "[a]@z`{", true},
+        {"[A]@Z`{", "[a]@z`{", true},
+        {"x@[", "x`{", false},                                 // neighbours of the letters do not fold
+        {"x`{", "x@[", false},
+        {"@", "`", false},
         {"Beyonc\xC3\x89 LIVE", "\xC3\xA9 live", true},       // an accented letter folds too
         {"Beyonc\xC3\x89 LIVE", "e live", false},
         {"Caf\xC3\x89 Del Mar", "del mar", true},             // ASCII after a folded letter
