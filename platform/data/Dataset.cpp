@@ -394,8 +394,11 @@ void Dataset::SetFilter(Filter filter) {
 void Dataset::SetFiltered(bool on) {
     RequireActive();
     CheckBrowseMode();
+    // Turned on again with the same filter, the view is already the filtered one (SetFilter
+    // rebuilt it): a second pass over every row would find the same rows.
+    const bool changed = on != filtered_;
     filtered_ = on;
-    Rebuild();
+    if (changed) Rebuild();
     First();
 }
 

@@ -9,7 +9,10 @@ namespace platform::data {
 
 Filter::Filter(Kind kind, std::string field, std::string value, Case match, std::vector<Filter> parts)
     : kind_(kind), field_(std::move(field)), value_(std::move(value)), match_(match),
-      parts_(std::move(parts)) {}
+      parts_(std::move(parts)) {
+    if (kind_ == Kind::Contains && match_ == Case::Ignore)
+        needle_.emplace(value_);
+}
 
 Filter Filter::Equals(std::string field, std::string value, Case match) {
     return Filter(Kind::Equals, std::move(field), std::move(value), match, {});
@@ -45,8 +48,7 @@ bool Filter::Matches(const Row& row) const {
     }
     case Kind::Contains: {
         std::string_view value = row.Value(fieldIndex_);
-        return match_ == Case::Ignore ? text::ContainsIgnoreCase(value, value_)
-                                      : value.find(value_) != std::string_view::npos;
+        return needle_ ? needle_->FoundIn(value) : value.find(value_) != std::string_view::npos;
     }
     case Kind::AnyOf:
         return std::any_of(parts_.begin(), parts_.end(), [&](const Filter& f) { return f.Matches(row); });

@@ -8,6 +8,9 @@
 //                               Filter::Contains("Song", q, Case::Ignore)}));
 
 #include "data/DatapacketRow.h"
+#include "text/FoldedNeedle.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -38,6 +41,8 @@ private:
     Case match_;
     std::vector<Filter> parts_;
     std::size_t fieldIndex_ = 0;
+    // A Contains ignoring case folds its value once, not once per row.
+    std::optional<text::FoldedNeedle> needle_;
 };
 
 } // namespace platform::data

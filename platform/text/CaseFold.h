@@ -19,6 +19,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 // Negative, zero or positive, as a < b, a == b, a > b after folding (by code point).
 int CompareIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
+// For one text; a search over many holds a FoldedNeedle instead.
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 
 bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept;
