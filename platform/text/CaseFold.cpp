@@ -1,6 +1,7 @@
 #include "text/CaseFold.h"
 
 #include "text/Encoding.h"
+#include "text/FoldedNeedle.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -108,34 +109,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
 }
 
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
-    if (needle.empty())
-        return true;
-    // Searches run over every row of a catalogue, whose tags are mostly plain ASCII: those are
-    // compared in place instead of folding copies. Only ASCII letters fold within ASCII, so a
-    // match found before the first other byte is a match of the folded texts too.
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    const bool asciiNeedle = std::all_of(needle.begin(), needle.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (asciiNeedle) {
-        const unsigned first = lower(static_cast<unsigned char>(needle[0]));
-        std::size_t i = 0;
-        for (; i < haystack.size(); ++i) {
-            const auto c = static_cast<unsigned char>(haystack[i]);
-            if (c >= 0x80)
-                break;
-            if (lower(c) != first || haystack.size() - i < needle.size())
-                continue;
-            std::size_t k = 1;
-            while (k < needle.size() && lower(static_cast<unsigned char>(haystack[i + k])) ==
-                                            lower(static_cast<unsigned char>(needle[k])))
-                ++k;
-            if (k == needle.size())
-                return true;
-        }
-        if (i == haystack.size())
-            return false;
-    }
-    return FoldCase(haystack).find(FoldCase(needle)) != std::string::npos;
+    return FoldedNeedle(needle).FoundIn(haystack);
 }
 
 bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept {
