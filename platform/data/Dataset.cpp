@@ -404,26 +404,32 @@ void Dataset::SetFiltered(bool on) {
 
 // --- files ----------------------------------------------------------------------------------
 
-void UpdateFile(const std::filesystem::path& path, const std::function<void(Dataset&)>& change,
-                const SaveOptions& options) {
+namespace {
+
+// Load-change-save under the file's update lock; a missing file is made with `columns` when
+// given. Checked under the lock: another writer may have created the file meanwhile.
+void Update(const std::filesystem::path& path, const std::vector<FieldDef>* columns,
+            const std::function<void(Dataset&)>& change, const SaveOptions& options) {
     files::FileUpdateLock lock(path);
     Dataset dataset;
-    dataset.LoadFromFile(path);
+    if (columns != nullptr && !std::filesystem::exists(path))
+        dataset.CreateDataSet(*columns);
+    else
+        dataset.LoadFromFile(path);
     change(dataset);
     dataset.SaveToFile(path, options);
 }
 
+} // namespace
+
+void UpdateFile(const std::filesystem::path& path, const std::function<void(Dataset&)>& change,
+                const SaveOptions& options) {
+    Update(path, nullptr, change, options);
+}
+
 void UpdateOrCreateFile(const std::filesystem::path& path, const std::vector<FieldDef>& columns,
                         const std::function<void(Dataset&)>& change, const SaveOptions& options) {
-    files::FileUpdateLock lock(path);
-    Dataset dataset;
-    // Checked under the lock: another writer may have created the file meanwhile.
-    if (std::filesystem::exists(path))
-        dataset.LoadFromFile(path);
-    else
-        dataset.CreateDataSet(columns);
-    change(dataset);
-    dataset.SaveToFile(path, options);
+    Update(path, &columns, change, options);
 }
 
 } // namespace platform::data
