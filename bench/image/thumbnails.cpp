@@ -4,6 +4,7 @@
 // the same pictures must reuse every thumbnail without decoding a picture again.
 #include "GeneratedPictures.h"
 
+#include "files/AtomicFile.h"
 #include "image/PictureCodec.h"
 
 #include <vips/vips8>
@@ -46,7 +47,7 @@ std::vector<fs::path> MakePictures(const fs::path& folder) {
         }
         const fs::path file = folder / ("photo" + std::to_string(n) + ".jpg");
         const std::string jpeg = platform::image::EncodeJpeg(picture, 85);
-        PublishFile(file, jpeg);
+        platform::files::WriteFileAtomic(file, jpeg);
         files.push_back(file);
     }
     return files;

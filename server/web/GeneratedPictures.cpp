@@ -49,15 +49,11 @@ std::string SnapshotName(const std::string& userName, const std::tm& when) {
            std::to_string(when.tm_sec) + ".jpg";
 }
 
-void PublishFile(const fs::path& file, const std::string& bytes) {
-    platform::files::WriteFileAtomic(file, bytes);
-}
-
 std::string MakeThumbnail(const fs::path& picture, const fs::path& filesFolder, int width, int height) {
     const std::string name = ThumbnailName(picture);
     const fs::path target = filesFolder / name;
     if (!fs::exists(target))
-        PublishFile(target, platform::image::EncodeBmp24(platform::image::Thumbnail(picture, width, height)));
+        platform::files::WriteFileAtomic(target, platform::image::EncodeBmp24(platform::image::Thumbnail(picture, width, height)));
     return name;
 }
 

@@ -27,6 +27,3 @@ std::string MakeThumbnail(const std::filesystem::path& picture, const std::files
 // A byte copy of `picture` under `filesFolder`, unless it is there already. Returns the copy's
 // file name. Throws when the picture cannot be read or the copy cannot be written.
 std::string CopyPicture(const std::filesystem::path& picture, const std::filesystem::path& filesFolder);
-
-// Writes `bytes` to `file` through a temporary file in its folder and a rename.
-void PublishFile(const std::filesystem::path& file, const std::string& bytes);

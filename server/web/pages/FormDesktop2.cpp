@@ -5,6 +5,7 @@
 #include "MenuFrame.h"
 #include "ServerController.h"
 
+#include "files/AtomicFile.h"
 #include "image/PictureCodec.h"
 #include "image/ScreenCapture.h"
 #include "web/Image.h"
@@ -90,14 +91,13 @@ void TFormDesktop2::IWButton1Click(web::Component&) {
 
     const std::string name = SnapshotName(data.UserName, LocalNow());
     const std::filesystem::path files = data.Controller().Paths().FilesPath;
-    PublishFile(files / name, platform::image::EncodeJpeg(picture, UsableJpegQuality(settings.DeskTopJpegQuality)));
+    platform::files::WriteFileAtomic(files / name, platform::image::EncodeJpeg(picture, UsableJpegQuality(settings.DeskTopJpegQuality)));
     iwDesktopfile.SetPictureFile(name);
     iwDesktopfile.SetVisible(true);
     // One snapshot per page: the last one goes when a new one is taken.
-    if (!FSnapshotFile.empty() && FSnapshotFile != name) {
+    if (!data.SnapshotFile.empty() && data.SnapshotFile != name) {
         std::error_code ignored;
-        std::filesystem::remove(files / FSnapshotFile, ignored);
+        std::filesystem::remove(files / data.SnapshotFile, ignored);
     }
-    FSnapshotFile = name;
     data.SnapshotFile = name;
 }

@@ -34,5 +34,4 @@ protected:
     void ArrangeRegions() override;
 
 private:
-    std::string FSnapshotFile;  // the latest snapshot's name under Files/
 };
