@@ -23,6 +23,17 @@ namespace {
 constexpr int kGridHeight = 27;
 constexpr int kLeftWidthWithoutPicture = 130;
 
+bool IsTVTuner(const std::string& serverType) {
+    return platform::text::UpperAscii(serverType) == "TV TUNER";
+}
+
+// The station record of the TV tuner `stationId`.
+StationMatch TVStation(std::int32_t stationId) {
+    return [stationId](const TStationRecord& record) {
+        return record.StationID == stationId && IsTVTuner(record.ServerType);
+    };
+}
+
 DeviceRowStyle TVRowStyle() {
     return {"$TV", "TVPower", "TVPlayer", "TVPopup", "", false};
 }
@@ -92,7 +103,7 @@ TformTV::TformTV()
     data::Dataset& table = ReloadStationTable();
     if (table.Active()) {
         for (table.First(); !table.Eof(); table.Next()) {
-            if (platform::text::UpperAscii(table.FieldByName("ServerType").AsString()) == "TV TUNER" &&
+            if (IsTVTuner(table.FieldByName("ServerType").AsString()) &&
                 table.FieldByName("Active").AsBoolean())
                 AddStationRow(table);
         }
@@ -130,9 +141,7 @@ void TformTV::AddStationRow(data::Dataset& table) {
 }
 
 std::shared_ptr<TStationThread> TformTV::TVThread(std::int32_t stationId) const {
-    return FindStationThread(Stations(), [stationId](const TStationRecord& record) {
-        return record.StationID == stationId && platform::text::UpperAscii(record.ServerType) == "TV TUNER";
-    });
+    return FindStationThread(Stations(), TVStation(stationId));
 }
 
 bool TformTV::StationUp(std::int32_t stationId) {
@@ -165,12 +174,7 @@ void TformTV::btnTVClick(web::Component& sender) {
     if (!thread) {
         if (!LocateStation(id))
             return;
-        thread = FindOrStartDeviceStation(SessionData().cdsServerSetup,
-                                          [id](const TStationRecord& record) {
-                                              return record.StationID == id &&
-                                                     platform::text::UpperAscii(record.ServerType) == "TV TUNER";
-                                          },
-                                          Stations(), Runtime());
+        thread = FindOrStartDeviceStation(SessionData().cdsServerSetup, TVStation(id), Stations(), Runtime());
     }
     // A thread another session started at the same moment is asked to run as well.
     if (thread)
