@@ -6,6 +6,7 @@
 #include "NaviGridFrame.h"
 #include "ServerController.h"
 #include "ThemeColors.h"
+#include "UserPlaylists.h"
 
 #include "files/PathNames.h"
 #include "files/ReadFile.h"
@@ -99,16 +100,8 @@ void TFormImageLib::FillCategoryTree() {
     if (!std::filesystem::exists(list, missing))
         return;
     const std::string text = platform::text::DecodeText(platform::files::ReadFileBytes(list));
-    std::size_t start = 0;
     int index = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
+    for (const std::string& line : SplitListLines(text)) {
         auto& item = parent.Add("IWTreeView1CategoryItem" + std::to_string(++index), line);
         item.SetExpanded(false);
         item.SetCssClass("TreeViewItemFont");
