@@ -88,6 +88,8 @@ public:
     // LAN address (or is 127.0.0.1), else the public host.
     std::string GetHttpBase(int port, const std::string& clientIP) const;
     std::string GetStreamBase(int port, const std::string& clientIP) const;
+    // The address of the generated files under Files/ on the web port: GetHttpBase + "/files/".
+    std::string FilesBase(const std::string& clientIP);
 
     // Every open page lays itself out again, with the theme's template, at its next render.
     void RefreshOpenPages();

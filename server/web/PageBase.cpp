@@ -5,6 +5,8 @@
 #include "ServerController.h"
 
 #include "files/PathNames.h"
+#include "web/CurrentSession.h"
+#include "web/Session.h"
 #include "web/Region.h"
 
 HalvikPage::HalvikPage(std::string name, TPageKind kind)
@@ -116,4 +118,9 @@ void SelectPageTemplate(platform::web::Form& page, TPageKind kind) {
         page.SetTemplateFile(name);
     else
         page.SetTemplateFile(settings->FColorTheme.templatefile);
+}
+
+std::string HalvikPage::ClientAddress() {
+    platform::web::Session* session = platform::web::CurrentSession();
+    return session != nullptr ? session->RemoteAddress() : std::string();
 }

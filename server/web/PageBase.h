@@ -53,6 +53,8 @@ protected:
     // The theme's page size and the menu's height, for ArrangeRegions.
     int ThemeWidth() const;
     int ThemeHeight() const;
+    // The address the current session's browser connects from ("" outside a session).
+    static std::string ClientAddress();
 
 private:
     TPageKind FKind;

@@ -13,12 +13,10 @@
 #include "files/ReadFile.h"
 #include "text/Encoding.h"
 #include "web/Button.h"
-#include "web/CurrentSession.h"
 #include "web/DBGrid.h"
 #include "web/Image.h"
 #include "web/Label.h"
 #include "web/Region.h"
-#include "web/Session.h"
 #include "web/TreeView.h"
 #include "web/UrlLink.h"
 
@@ -185,9 +183,7 @@ void AudioVideoPageBase::CreatePlaylistsAndAddress() {
     TDataModule1& data = SessionData();
     FEntries.clear();
     FPlaylists = std::make_unique<TUserPlaylists>(data.*FVariation.playlistList);
-    web::Session* session = web::CurrentSession();
-    const std::string clientIP = session != nullptr ? session->RemoteAddress() : std::string();
-    const std::string address = data.GetStreamBase(data.UserPort, clientIP) + "/";
+    const std::string address = data.GetStreamBase(data.UserPort, ClientAddress()) + "/";
     IWURL1.SetUrl(address);
     IWURL1.SetCaption(address);
     frameNaviGrid.ApplyThemeImages();
@@ -353,9 +349,7 @@ void AudioVideoPageBase::PageDownClick(web::Component& sender) {
 void AudioVideoPageBase::PreparePopupPlayer() {
     TDataModule1& data = SessionData();
     const std::string name = FVariation.popupPrefix + std::to_string(data.UserID) + ".htm";
-    web::Session* session = web::CurrentSession();
-    const std::string clientIP = session != nullptr ? session->RemoteAddress() : std::string();
-    urlMediaPlayer.SetUrl(data.GetHttpBase(data.Controller().Port(), clientIP) + "/files/" + name);
+    urlMediaPlayer.SetUrl(data.FilesBase(ClientAddress()) + name);
     try {
         (data.*FVariation.writePopupPage)(name, IWURL1.Url());
     } catch (const std::exception&) {

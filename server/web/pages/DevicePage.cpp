@@ -3,11 +3,9 @@
 #include "MenuFrame.h"
 #include "ServerController.h"
 
-#include "web/CurrentSession.h"
 #include "web/DBGrid.h"
 #include "web/Image.h"
 #include "web/Region.h"
-#include "web/Session.h"
 #include "web/UrlLink.h"
 
 #include <charconv>
@@ -43,10 +41,8 @@ DevicePage::DevicePage(std::string name, TPageKind kind, DeviceRowStyle style,
     for (auto& field : extraFields)
         fields.push_back(std::move(field));
     FRows.CreateDataSet(std::move(fields));
-    if (web::Session* session = web::CurrentSession())
-        FClientIP = session->RemoteAddress();
-    TDataModule1& module = SessionData();
-    FFilesBase = module.GetHttpBase(module.Controller().Port(), FClientIP) + "/files/";
+    FClientIP = ClientAddress();
+    FFilesBase = SessionData().FilesBase(FClientIP);
 }
 
 bool DevicePage::Allowed() const {
