@@ -114,20 +114,28 @@ std::string TokenOf(const std::string& page) {
     return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
 }
 
-// A browser of the pages: its cookie and the token of the last page it got. A browser given a
-// household number connects from a loopback address of its own, as browsers of different homes
-// do (the server takes 32 connections per address) and keeps its connection open.
+// Makes `client` behave as a browser does: it sends without waiting to fill a segment (a
+// client that waits holds each post's body behind the delayed acknowledgement of its head,
+// 40 ms on Linux). Given a household number it also connects from a loopback address of its
+// own, as browsers of different homes do (the server takes 32 connections per address), and
+// keeps its connection open.
+void BrowserLike(httplib::Client& client, int household) {
+    client.set_tcp_nodelay(true);
+    if (household < 0)
+        return;
+    client.set_keep_alive(true);
+    client.set_socket_options([household](int sock) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7F000100u + static_cast<unsigned>(household) + 1);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    });
+}
+
+// A browser of the pages: its cookie and the token of the last page it got.
 struct PageBrowser {
     explicit PageBrowser(int port, int household = -1) : client("127.0.0.1", port) {
-        if (household < 0)
-            return;
-        client.set_keep_alive(true);
-        client.set_socket_options([household](int sock) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = htonl(0x7F000100u + static_cast<unsigned>(household) + 1);
-            ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        });
+        BrowserLike(client, household);
     }
 
     // Posts `event` and returns its latency, or a negative value on failure.
@@ -190,9 +198,9 @@ double StaticRate(int port) {
     std::vector<std::thread> clients;
     const auto end = Clock::now() + std::chrono::seconds(2);
     for (int c = 0; c < kTogether; ++c) {
-        clients.emplace_back([&] {
+        clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
+            BrowserLike(client, c);
             while (Clock::now() < end) {
                 auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
                 if (result && result->status == 200)

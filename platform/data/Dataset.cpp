@@ -156,12 +156,19 @@ void Dataset::Rebuild() {
     bool filtering = filtered_ && filter_;
     next.identity = !filtering && sort_.empty();
     if (!next.identity) {
-        // A search keeps few of a large catalogue's rows: room for all of them would be a large
-        // block mapped and unmapped on every search.
-        if (!filtering)
-            next.order.reserve(next.snapshot->rows.size());
-        for (const RowPtr& row : next.snapshot->rows)
-            if (!filtering || filter_->Matches(*row)) next.order.push_back(row.get());
+        const auto& rows = next.snapshot->rows;
+        if (filtering) {
+            // A search keeps few of a large catalogue's rows: room for all of them would be a
+            // large block mapped and unmapped on every search.
+            const auto passes = filter_->Select(rows, [&](std::size_t field) {
+                return store_->FoldedColumn(field, *next.snapshot, next.version);
+            });
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (passes[i]) next.order.push_back(rows[i].get());
+        } else {
+            next.order.reserve(rows.size());
+            for (const RowPtr& row : rows) next.order.push_back(row.get());
+        }
         if (!sort_.empty())
             std::stable_sort(next.order.begin(), next.order.end(), [this](const Row* a, const Row* b) {
                 for (const ResolvedKey& key : sort_) {

@@ -58,4 +58,42 @@ bool Filter::Matches(const Row& row) const {
     return false;
 }
 
+std::vector<char> Filter::Select(const std::vector<RowPtr>& rows, const FoldedColumns& folded) const {
+    std::vector<char> marks(rows.size(), 0);
+    MarkPassing(rows, folded, marks);
+    return marks;
+}
+
+void Filter::MarkPassing(const std::vector<RowPtr>& rows, const FoldedColumns& folded,
+                         std::vector<char>& marks) const {
+    switch (kind_) {
+    case Kind::Contains:
+        if (needle_) {
+            folded(fieldIndex_)->MarkHolding(*needle_, marks);
+            return;
+        }
+        [[fallthrough]];
+    case Kind::Equals:
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!marks[i] && Matches(*rows[i]))
+                marks[i] = 1;
+        return;
+    case Kind::AnyOf:
+        for (const Filter& part : parts_)
+            part.MarkPassing(rows, folded, marks);
+        return;
+    case Kind::AllOf: {
+        std::vector<char> passing(rows.size(), 1);
+        for (const Filter& part : parts_) {
+            const auto passes = part.Select(rows, folded);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                passing[i] &= passes[i];
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            marks[i] |= passing[i];
+        return;
+    }
+    }
+}
+
 } // namespace platform::data

@@ -9,7 +9,10 @@
 
 #include "data/DatapacketRow.h"
 #include "text/FoldedNeedle.h"
+#include "text/FoldedTexts.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <string>
@@ -31,8 +34,16 @@ public:
     // After Bind: does `row` pass?
     bool Matches(const Row& row) const;
 
+    // The folded texts of a column of the rows being filtered.
+    using FoldedColumns = std::function<std::shared_ptr<const text::FoldedTexts>(std::size_t field)>;
+    // After Bind: a mark per row of `rows`, 1 where the row passes. A contains-ignoring-case
+    // scans `folded`'s copy of its column instead of visiting every row.
+    std::vector<char> Select(const std::vector<RowPtr>& rows, const FoldedColumns& folded) const;
+
 private:
     enum class Kind { Equals, Contains, AnyOf, AllOf };
+    // Sets the mark of each row that passes; the other marks stay as they are.
+    void MarkPassing(const std::vector<RowPtr>& rows, const FoldedColumns& folded, std::vector<char>& marks) const;
     Filter(Kind kind, std::string field, std::string value, Case match, std::vector<Filter> parts);
 
     Kind kind_;

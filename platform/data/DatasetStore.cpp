@@ -42,6 +42,28 @@ std::shared_ptr<const RowList> DatasetStore::Snapshot(std::uint64_t& version) co
     return rows_;
 }
 
+std::shared_ptr<const text::FoldedTexts> DatasetStore::FoldedColumn(std::size_t field, const RowList& snapshot,
+                                                                    std::uint64_t version) const {
+    const auto fold = [&] {
+        auto texts = std::make_shared<text::FoldedTexts>();
+        texts->Reserve(snapshot.rows.size(), snapshot.rows.size() * 16);
+        for (const RowPtr& row : snapshot.rows)
+            texts->Add(row->Value(field));
+        return texts;
+    };
+    // Clones searching at once after a change wait for one folding instead of each folding.
+    std::lock_guard lock(foldedMutex_);
+    if (version != Version())
+        return fold(); // a change overtook this snapshot: its folding would not be asked again
+    if (foldedVersion_ != version) {
+        folded_.assign(schema_->fields.size(), nullptr);
+        foldedVersion_ = version;
+    }
+    if (!folded_[field])
+        folded_[field] = fold();
+    return folded_[field];
+}
+
 void DatasetStore::Changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
 
 std::vector<RowPtr>& DatasetStore::Rows() {

@@ -5,6 +5,7 @@
 // tells each clone to take a new snapshot at its next access.
 
 #include "data/Datapacket.h"
+#include "text/FoldedTexts.h"
 
 #include <atomic>
 #include <mutex>
@@ -30,6 +31,11 @@ public:
 
     // The rows in stored order and the version they belong to.
     std::shared_ptr<const RowList> Snapshot(std::uint64_t& version) const;
+
+    // The folded texts of column `field` of `snapshot`, taken at `version`, for searches that
+    // ignore case: made at the first such search after each change and shared by every clone.
+    std::shared_ptr<const text::FoldedTexts> FoldedColumn(std::size_t field, const RowList& snapshot,
+                                                          std::uint64_t version) const;
 
     // Adds a row (before the row `beforeKey`, or at the end) and assigns its auto-increment
     // id. Returns the new row's key.
@@ -61,6 +67,10 @@ private:
     std::int32_t nextAutoIncrement_ = 1;
     std::int32_t highestAutoIncrement_ = 0;
     std::atomic<std::uint64_t> version_; // never the same for two stores
+
+    mutable std::mutex foldedMutex_;
+    mutable std::uint64_t foldedVersion_ = 0; // the version the folded columns belong to
+    mutable std::vector<std::shared_ptr<const text::FoldedTexts>> folded_; // per column, made when asked
 };
 
 } // namespace platform::data

@@ -48,13 +48,11 @@ char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<cha
 
 } // namespace
 
-std::string FoldCase(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+void AppendFolded(std::string& out, std::string_view s) {
     if (IsAscii(s)) {
         for (const char c : s)
             out += LowerAscii(c);
-        return out;
+        return;
     }
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t start = i;
@@ -65,6 +63,12 @@ std::string FoldCase(std::string_view s) {
         else
             AppendUtf8(out, folded);
     }
+}
+
+std::string FoldCase(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    AppendFolded(out, s);
     return out;
 }
 

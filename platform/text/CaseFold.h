@@ -10,6 +10,8 @@ namespace platform::text {
 
 // `s` with every letter that has a lower-case partner in Windows-1252 lowered.
 std::string FoldCase(std::string_view s);
+// Appends FoldCase(s) to `out`.
+void AppendFolded(std::string& out, std::string_view s);
 
 // `s` with ASCII letters raised, the rest kept (the old UpperCase).
 std::string UpperAscii(std::string_view s);

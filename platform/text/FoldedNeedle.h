@@ -18,6 +18,8 @@ public:
 
     // Does `haystack`, folded, hold the needle folded? An empty needle is in every text.
     bool FoundIn(std::string_view haystack) const;
+    // The needle folded.
+    const std::string& Folded() const noexcept { return folded_; }
 
 private:
     std::string folded_;

@@ -201,3 +201,28 @@ TEST(DatasetClones, GridReadersOnOtherThreadsWhileAnotherClonesEditsAndDeletes) 
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(table.RecordCount(), 300 - 67);
 }
+
+TEST(DatasetClones, SearchesFollowChangesMadeThroughOtherClones) {
+    // A search ignoring case scans a folded copy of its column shared by the clones; every
+    // change must be seen by the next search of each.
+    Dataset audio = AudioWith({"Rock", "Jazz", "rockabilly"});
+    Dataset searcher = audio.Clone();
+    searcher.SetFilter(Filter::Contains("Artist", "ROCK", Case::Ignore));
+    searcher.SetFiltered(true);
+    EXPECT_EQ(Column(searcher, "Artist"), (Strings{"Rock", "rockabilly"}));
+
+    audio.Append();
+    audio.FieldByName("Artist").SetString("Punk ROCK");
+    audio.Post();
+    audio.First();
+    audio.Edit();
+    audio.FieldByName("Artist").SetString("Blues");
+    audio.Post();
+    EXPECT_EQ(Column(searcher, "Artist"), (Strings{"rockabilly", "Punk ROCK"}));
+
+    Dataset other = audio.Clone();
+    other.SetFilter(Filter::AnyOf({Filter::Contains("Artist", "jazz", Case::Ignore),
+                                   Filter::Equals("Artist", "Blues")}));
+    other.SetFiltered(true);
+    EXPECT_EQ(Column(other, "Artist"), (Strings{"Blues", "Jazz"}));
+}

@@ -1,0 +1,79 @@
+#include "text/FoldedNeedle.h"
+#include "text/FoldedTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using platform::text::FoldedNeedle;
+using platform::text::FoldedTexts;
+
+namespace {
+
+std::vector<char> Holding(const std::vector<std::string>& texts, const std::string& needle) {
+    FoldedTexts folded;
+    for (const auto& text : texts)
+        folded.Add(text);
+    std::vector<char> marks(folded.Count(), 0);
+    folded.MarkHolding(FoldedNeedle(needle), marks);
+    return marks;
+}
+
+std::vector<char> Expected(const std::vector<std::string>& texts, const std::string& needle) {
+    std::vector<char> marks;
+    const FoldedNeedle wanted(needle);
+    for (const auto& text : texts)
+        marks.push_back(wanted.FoundIn(text) ? 1 : 0);
+    return marks;
+}
+
+} // namespace
+
+TEST(FoldedTexts, MarksWhatTheNeedleFindsInEachText) {
+    const std::vector<std::string> texts = {
+        "Song 12", "", "SONG 120", "song", " 12", "Beyonc\xC3\x89 LIVE", "x", "Song 12",
+        "a long tag with many words before the song 12 at its end, past sixteen and thirty-two bytes",
+        "Song 1", "2"};
+    struct Case {
+        const char* needle;
+        std::vector<char> marks;
+    };
+    const Case cases[] = {
+        {"song 12", {1, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0}},
+        {"G 1", {1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0}},
+        {"2", {1, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1}},            // one byte
+        {"12s", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},          // "…12" + "song": texts do not run into each other
+        {"song 1", {1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0}},
+        {"\xC3\xA9 live", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}}, // folded past ASCII
+        {"", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"far longer than any of the texts in this column, by many bytes", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Holding(texts, c.needle), c.marks) << c.needle;
+}
+
+TEST(FoldedTexts, AgreesWithTheNeedleOnAGeneratedColumn) {
+    // Short texts of few letters, so that matches fall at every offset of the wide compares,
+    // across text boundaries and in the last bytes of the column.
+    std::mt19937 random(7);
+    const std::string letters = "aAbB \xC3\x89\xC3\xA9";
+    std::vector<std::string> texts(3000);
+    for (auto& text : texts) {
+        const int length = static_cast<int>(random() % 9);
+        for (int i = 0; i < length; ++i)
+            text += letters[random() % letters.size()];
+    }
+    for (const char* needle : {"ab", "aba", "ab a", "bBbB", "a", " ", "\xC3\xA9" "a", "abababa", "abba bab"})
+        EXPECT_EQ(Holding(texts, needle), Expected(texts, needle)) << needle;
+}
+
+TEST(FoldedTexts, LeavesMarksItDoesNotSet) {
+    FoldedTexts folded;
+    folded.Add("Rock");
+    folded.Add("Jazz");
+    std::vector<char> marks = {0, 1};
+    folded.MarkHolding(FoldedNeedle("rock"), marks);
+    EXPECT_EQ(marks, (std::vector<char>{1, 1}));
+}
