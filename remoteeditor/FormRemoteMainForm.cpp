@@ -290,8 +290,10 @@ void TFormRemoteMain::ConnectHandlers() {
         {actAddButton, NewRemoteItem::Button},         {actAddImage, NewRemoteItem::Image},
         {actAddChannelEditor, NewRemoteItem::ChannelEditor}, {actAddChannelChanger, NewRemoteItem::ChannelChanger},
     };
-    for (const auto& [add, kind] : adds)
-        connect(add, &QAction::triggered, this, [this, kind] { Guarded([=, this] { AddItem(kind); }); });
+    for (const auto& add : adds) {
+        const NewRemoteItem kind = add.second;
+        connect(add.first, &QAction::triggered, this, [this, kind] { Guarded([=, this] { AddItem(kind); }); });
+    }
     on(actDeleteItem, &QAction::triggered, &TFormRemoteMain::actDeleteItemExecute);
     on(actHelp, &QAction::triggered, &TFormRemoteMain::FormHelp);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
@@ -340,7 +342,9 @@ void TFormRemoteMain::ConnectHandlers() {
     });
     const std::pair<ArrowSpinBox*, const char*> spins[] = {
         {dbseTop, "Top"}, {dbseLeft, "Left"}, {dbseHeight, "Height"}, {dbseWidth, "Width"}};
-    for (const auto& [box, field] : spins) {
+    for (const auto& spin : spins) {
+        ArrowSpinBox* box = spin.first;
+        const char* field = spin.second;
         connect(box, &QSpinBox::valueChanged, this, [this, field](int value) {
             if (!FFilling)
                 Guarded([=, this] { FDocument.SetItemInteger(field, value); });
