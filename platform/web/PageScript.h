@@ -22,6 +22,9 @@ inline constexpr const char* kPageScript =
     "f.elements['_event'].value=n;f.elements['_arg'].value=a;f.submit();return false;}"
     "function hvSubmit(){if(hvBusy)return false;hvBusy=true;return true;}"
     "function hvToggle(t){var u=t.parentNode.getElementsByTagName('ul')[0];if(!u)return;"
-    "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';}";
+    "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';"
+    "var d=t.closest('div'),s=d&&d.querySelector('input.hvTreeState');if(!s)return;var v=[];"
+    "d.querySelectorAll('.hvToggle').forEach(function(e){if(e.textContent=='-')v.push(e.dataset.hv);});"
+    "s.value=v.join(',');}";
 
 } // namespace platform::web

@@ -1,0 +1,65 @@
+// What a page keeps across its own post-backs in headless Chromium against the real server: a
+// branch of the audio page's tree that the user opened stays open (the playlist clicked in it
+// stays in view, with a name holding an accent, markup and quotes shown as text), and one the
+// user closed again stays closed.
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { freePort, makeProgramFolder, startHalvik, launchChromium, post, signIn, endRun, runTest,
+} = require('./halvik-server');
+
+const PLAYLIST = 'Mix é & <"q">.m3u';
+
+async function main() {
+    const [built] = process.argv.slice(2);
+    const port = await freePort();
+    const folder = makeProgramFolder(built, port, 0, [
+        { name: 'alice', password: 's3cret', access: ['AudioAccess'] }]);
+    const home = path.join(folder, 'Users', 'alice');
+    fs.writeFileSync(path.join(home, PLAYLIST), '#EXTM3U\n/nowhere/one.mp3\n/nowhere/two.mp3\n');
+    fs.writeFileSync(path.join(home, 'AudioPlayList.lst'), `${path.join(home, PLAYLIST)}\r\n`);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
+    let context;
+    try {
+        child = await startHalvik(folder, port);
+        context = await launchChromium(profile);
+        const page = context.pages()[0] || await context.newPage();
+        const problems = [];
+        page.on('pageerror', (error) => problems.push(error.message));
+        page.on('dialog', async (dialog) => { problems.push(dialog.message()); await dialog.dismiss(); });
+        await signIn(page, `http://127.0.0.1:${port}`, 'alice', 's3cret');
+
+        const tree = page.locator('[id="RegionMain.IWLeftRegion.IWTreeView1"]');
+        const playlist = tree.locator('a', { hasText: 'Mix é' });
+        const toggle = tree.locator('.hvToggle');
+        assert.strictEqual(await playlist.isVisible(), false);
+        await toggle.click();
+        assert.strictEqual(await playlist.innerText(), PLAYLIST);
+
+        // The clicked playlist's entries are listed and the playlist itself stays in view.
+        await post(page, playlist);
+        const entries = page.locator('[id="RegionMain.RegionClient.IWRegion1.iwDBGList"] td a');
+        assert.deepStrictEqual(await entries.allInnerTexts(), ['one.mp3', 'two.mp3']);
+        assert.ok(await playlist.isVisible(), 'the opened branch closed after the post-back');
+        assert.strictEqual(await toggle.innerText(), '-');
+
+        // Another item's click leaves the branch open; closed by hand, it stays closed.
+        await post(page, tree.locator('a', { hasText: /^Artist$/ }));
+        assert.ok(await playlist.isVisible(), 'the opened branch closed after another item was clicked');
+        await toggle.click();
+        await post(page, tree.locator('a', { hasText: /^All Audio$/ }));
+        assert.strictEqual(await playlist.isVisible(), false);
+        assert.strictEqual(await toggle.innerText(), '+');
+
+        assert.deepStrictEqual(problems, []);
+        console.log('page state: all steps passed');
+    } finally {
+        await endRun({ contexts: [context], child, folders: [profile, folder] });
+    }
+}
+
+runTest(main);
