@@ -14,7 +14,9 @@ inline constexpr const char* kPageStyle =
     ".hvSubMenu .hvSubMenu{left:100%;top:0}"
     ".hvMenu li:hover>ul{display:block}"
     "ul.hvTree{list-style:none;margin:0;padding-left:14px}"
-    ".hvToggle{cursor:pointer;display:inline-block;width:12px}";
+    ".hvToggle{cursor:pointer;display:inline-block;width:12px}"
+    // A control's bounds are its outer box, border and padding included, so it keeps to its place.
+    "input,select,textarea{box-sizing:border-box}";
 
 inline constexpr const char* kPageScript =
     "var hvBusy=false;"

@@ -102,6 +102,9 @@ void TframeNaviGrid::ArrangeButtons(bool compact) {
         int previousWidth = 0;
         for (web::Image* button : Buttons()) {
             const PictureSize size = pictureOf(*button);
+            // The button shows its picture at the picture's own size, which the places count on.
+            button->SetWidth(size.width);
+            button->SetHeight(size.height);
             button->SetTop((height - size.height) / 2);
             if (button == &imgfStop) {
                 button->SetLeft(imgfPlay.Left() + previousWidth + kGap);

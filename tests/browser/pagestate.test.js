@@ -1,23 +1,43 @@
 // What a page keeps across its own post-backs in headless Chromium against the real server: a
 // branch of the audio page's tree that the user opened stays open (the playlist clicked in it
 // stays in view, with a name holding an accent, markup and quotes shown as text), and one the
-// user closed again stays closed.
+// user closed again stays closed. The controls of the pages stand within their own bounds, so
+// none covers another.
 'use strict';
 
 const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { freePort, makeProgramFolder, startHalvik, launchChromium, post, signIn, endRun, runTest,
+const { freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
 } = require('./halvik-server');
 
 const PLAYLIST = 'Mix é & <"q">.m3u';
+
+// Pairs of visible controls of the page whose boxes overlap.
+function overlappingControls(page) {
+    return page.evaluate(() => {
+        const controls = [...document.querySelectorAll('input, select, textarea, img')].filter((e) => {
+            const box = e.getBoundingClientRect();
+            return e.type !== 'hidden' && box.width > 0 && box.height > 0;
+        });
+        const overlaps = [];
+        controls.forEach((a, i) => controls.slice(i + 1).forEach((b) => {
+            const p = a.getBoundingClientRect();
+            const q = b.getBoundingClientRect();
+            if (Math.min(p.right, q.right) - Math.max(p.left, q.left) > 0.5 &&
+                Math.min(p.bottom, q.bottom) - Math.max(p.top, q.top) > 0.5)
+                overlaps.push(`${a.name || a.id} / ${b.name || b.id}`);
+        }));
+        return overlaps;
+    });
+}
 
 async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
     const folder = makeProgramFolder(built, port, 0, [
-        { name: 'alice', password: 's3cret', access: ['AudioAccess'] }]);
+        { name: 'alice', password: 's3cret', access: ['AudioAccess', 'ImageAccess', 'AdminAccess'] }]);
     const home = path.join(folder, 'Users', 'alice');
     fs.writeFileSync(path.join(home, PLAYLIST), '#EXTM3U\n/nowhere/one.mp3\n/nowhere/two.mp3\n');
     fs.writeFileSync(path.join(home, 'AudioPlayList.lst'), `${path.join(home, PLAYLIST)}\r\n`);
@@ -54,6 +74,11 @@ async function main() {
         await post(page, tree.locator('a', { hasText: /^All Audio$/ }));
         assert.strictEqual(await playlist.isVisible(), false);
         assert.strictEqual(await toggle.innerText(), '+');
+
+        for (const caption of ['Audio', 'Images', 'Admin']) {
+            await barItem(page, caption);
+            assert.deepStrictEqual(await overlappingControls(page), [], caption);
+        }
 
         assert.deepStrictEqual(problems, []);
         console.log('page state: all steps passed');
