@@ -2,7 +2,8 @@
 // branch of the audio page's tree that the user opened stays open (the playlist clicked in it
 // stays in view, with a name holding an accent, markup and quotes shown as text), and one the
 // user closed again stays closed. The controls of the pages stand within their own bounds, so
-// none covers another.
+// none covers another. The pop-up player opens from the address the browser is using, where
+// its session's cookie goes with it.
 'use strict';
 
 const assert = require('assert');
@@ -36,8 +37,9 @@ function overlappingControls(page) {
 async function main() {
     const [built] = process.argv.slice(2);
     const port = await freePort();
+    const userPort = await freePort();
     const folder = makeProgramFolder(built, port, 0, [
-        { name: 'alice', password: 's3cret', access: ['AudioAccess', 'ImageAccess', 'AdminAccess'] }]);
+        { name: 'alice', password: 's3cret', port: userPort, access: ['AudioAccess', 'ImageAccess', 'AdminAccess'] }]);
     const home = path.join(folder, 'Users', 'alice');
     fs.writeFileSync(path.join(home, PLAYLIST), '#EXTM3U\n/nowhere/one.mp3\n/nowhere/two.mp3\n');
     fs.writeFileSync(path.join(home, 'AudioPlayList.lst'), `${path.join(home, PLAYLIST)}\r\n`);
@@ -51,7 +53,8 @@ async function main() {
         const problems = [];
         page.on('pageerror', (error) => problems.push(error.message));
         page.on('dialog', async (dialog) => { problems.push(dialog.message()); await dialog.dismiss(); });
-        await signIn(page, `http://127.0.0.1:${port}`, 'alice', 's3cret');
+        const base = `http://127.0.0.1:${port}`;
+        await signIn(page, base, 'alice', 's3cret');
 
         const tree = page.locator('[id="RegionMain.IWLeftRegion.IWTreeView1"]');
         const playlist = tree.locator('a', { hasText: 'Mix é' });
@@ -74,6 +77,13 @@ async function main() {
         await post(page, tree.locator('a', { hasText: /^All Audio$/ }));
         assert.strictEqual(await playlist.isVisible(), false);
         assert.strictEqual(await toggle.innerText(), '+');
+
+        const [popup] = await Promise.all([context.waitForEvent('page'),
+                                           page.locator('a', { hasText: 'Popup Player' }).click()]);
+        await popup.waitForLoadState();
+        assert.ok(popup.url().startsWith(`${base}/files/`), popup.url());
+        assert.match(await popup.content(), new RegExp(`mms://[^/"]+:${userPort}/`));
+        await popup.close();
 
         for (const caption of ['Audio', 'Images', 'Admin']) {
             await barItem(page, caption);
