@@ -47,6 +47,7 @@ TframeNaviGrid::TframeNaviGrid(std::string name)
     IWFrameRegion.SetBorderWidth(1);
     IWESearch.SetBounds(8, 13, 101, 21);
     IWESearch.SetCssClass("EditFont");
+    IWESearch.SetEnterAction(&imgfSearch);
     imgfCategory.SetVisible(false);
     const auto bind = [this](void (TframeNaviGrid::*handler)(web::Component&)) {
         return [this, handler](web::Component& sender) { (this->*handler)(sender); };

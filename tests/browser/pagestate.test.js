@@ -1,7 +1,8 @@
 // What a page keeps across its own post-backs in headless Chromium against the real server: a
 // branch of the audio page's tree that the user opened stays open (the playlist clicked in it
 // stays in view, with a name holding an accent, markup and quotes shown as text), and one the
-// user closed again stays closed. The controls of the pages stand within their own bounds, so
+// user closed again stays closed. Enter in the search box searches, as the search button does,
+// with a text holding an accent, an ampersand and a quote kept as typed. The controls of the pages stand within their own bounds, so
 // none covers another. The pop-up player opens from the address the browser is using, where
 // its session's cookie goes with it.
 'use strict';
@@ -10,10 +11,11 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
+const { datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
 } = require('./halvik-server');
 
 const PLAYLIST = 'Mix é & <"q">.m3u';
+const SONGS = [['Café & "Noir"', 'cafe.mp3'], ['Gamma', 'gamma.mp3']];
 
 // Pairs of visible controls of the page whose boxes overlap.
 function overlappingControls(page) {
@@ -43,6 +45,13 @@ async function main() {
     const home = path.join(folder, 'Users', 'alice');
     fs.writeFileSync(path.join(home, PLAYLIST), '#EXTM3U\n/nowhere/one.mp3\n/nowhere/two.mp3\n');
     fs.writeFileSync(path.join(home, 'AudioPlayList.lst'), `${path.join(home, PLAYLIST)}\r\n`);
+    fs.writeFileSync(path.join(folder, 'Audio.xml'), datapacket(
+        [['Row_ID', 'i4'], ['Artist', 'string', 100], ['Song', 'string', 100], ['Album', 'string', 100],
+         ['Year', 'string', 10], ['Genre', 'string', 50], ['Length', 'string', 20], ['FileName', 'string', 300],
+         ['FullPath', 'string', 1300]],
+        SONGS.map(([song, file], i) => ({ Row_ID: i + 1, Artist: 'Tests', Song: song, Album: 'Tests', Year: '2026',
+                                          Genre: 'Test', Length: '00:00:01', FileName: file,
+                                          FullPath: `/nowhere/${file}` }))));
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
     let child;
     let context;
@@ -77,6 +86,14 @@ async function main() {
         await post(page, tree.locator('a', { hasText: /^All Audio$/ }));
         assert.strictEqual(await playlist.isVisible(), false);
         assert.strictEqual(await toggle.innerText(), '+');
+
+        // Enter in the search box runs the search.
+        const search = '[name="RegionMain.frameNaviGrid.IWFrameRegion.IWESearch"]';
+        const library = page.locator('[id="RegionMain.RegionClient.IWRegion1.IWDBGrid1"] td a');
+        await page.fill(search, 'é & "N');
+        await Promise.all([page.waitForNavigation(), page.press(search, 'Enter')]);
+        assert.strictEqual(await page.inputValue(search), 'é & "N');
+        assert.deepStrictEqual(await library.allInnerTexts(), [SONGS[0][0], SONGS[0][1]]);
 
         const [popup] = await Promise.all([context.waitForEvent('page'),
                                            page.locator('a', { hasText: 'Popup Player' }).click()]);
