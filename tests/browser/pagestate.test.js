@@ -2,16 +2,15 @@
 // branch of the audio page's tree that the user opened stays open (the playlist clicked in it
 // stays in view, with a name holding an accent, markup and quotes shown as text), and one the
 // user closed again stays closed. Enter in the search box searches, as the search button does,
-// with a text holding an accent, an ampersand and a quote kept as typed. The controls of the pages stand within their own bounds, so
-// none covers another. The pop-up player opens from the address the browser is using, where
-// its session's cookie goes with it.
+// with a text holding an accent, an ampersand and a quote kept as typed. The pop-up player
+// opens from the address the browser is using, where its session's cookie goes with it. The
+// controls of the pages stand within their own bounds, so none covers another.
 'use strict';
 
 const assert = require('assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
+const { datapacket, freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser,
 } = require('./halvik-server');
 
 const PLAYLIST = 'Mix é & <"q">.m3u';
@@ -52,17 +51,10 @@ async function main() {
         SONGS.map(([song, file], i) => ({ Row_ID: i + 1, Artist: 'Tests', Song: song, Album: 'Tests', Year: '2026',
                                           Genre: 'Test', Length: '00:00:01', FileName: file,
                                           FullPath: `/nowhere/${file}` }))));
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
-    let child;
-    let context;
-    try {
-        child = await startHalvik(folder, port);
-        context = await launchChromium(profile);
-        const page = context.pages()[0] || await context.newPage();
+    await withServerAndBrowser(folder, port, async (page, base, context) => {
         const problems = [];
         page.on('pageerror', (error) => problems.push(error.message));
         page.on('dialog', async (dialog) => { problems.push(dialog.message()); await dialog.dismiss(); });
-        const base = `http://127.0.0.1:${port}`;
         await signIn(page, base, 'alice', 's3cret');
 
         const tree = page.locator('[id="RegionMain.IWLeftRegion.IWTreeView1"]');
@@ -109,9 +101,7 @@ async function main() {
 
         assert.deepStrictEqual(problems, []);
         console.log('page state: all steps passed');
-    } finally {
-        await endRun({ contexts: [context], child, folders: [profile, folder] });
-    }
+    });
 }
 
 runTest(main);
