@@ -1,6 +1,7 @@
 #include "web/Edit.h"
 
 #include "web/HtmlEscape.h"
+#include "web/RenderContext.h"
 
 namespace platform::web {
 
@@ -21,6 +22,9 @@ void Edit::RenderElement(RenderContext& context, Placement placement) {
         out += " maxlength=\"" + std::to_string(maxLength_) + "\"";
     if (!RenderedEnabled())
         out += " disabled";
+    if (enterAction_ != nullptr)
+        out += " onkeydown=\"if(event.key==='Enter'){" +
+               EscapeHtml(RenderContext::PostCall(*enterAction_, "")) + "}\"";
     out += CommonAttributes(placement) + ">";
 }
 

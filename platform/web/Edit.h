@@ -1,6 +1,8 @@
 #pragma once
 // Text inputs: a one-line edit (optionally a password prompt) and a multi-line memo. The
-// posted text replaces the component's text before any event of the postback runs.
+// posted text replaces the component's text before any event of the postback runs. Enter in an
+// edit fires its Enter action when it has one (the search picture beside a search box), else
+// the browser's own submit.
 
 #include "web/Component.h"
 
@@ -16,6 +18,7 @@ public:
     void SetPasswordPrompt(bool password) noexcept { password_ = password; }
     int MaxLength() const noexcept { return maxLength_; }
     void SetMaxLength(int characters) noexcept { maxLength_ = characters; }
+    void SetEnterAction(const Component* action) noexcept { enterAction_ = action; }
 
     bool TakesInput() const noexcept override { return true; }
     void ReadPostedValue(const std::string* value) override;
@@ -27,6 +30,7 @@ private:
     std::string text_;
     bool password_ = false;
     int maxLength_ = 0;
+    const Component* enterAction_ = nullptr;
 };
 
 class Memo : public Component {

@@ -14,7 +14,9 @@ inline constexpr const char* kPageStyle =
     ".hvSubMenu .hvSubMenu{left:100%;top:0}"
     ".hvMenu li:hover>ul{display:block}"
     "ul.hvTree{list-style:none;margin:0;padding-left:14px}"
-    ".hvToggle{cursor:pointer;display:inline-block;width:12px}";
+    ".hvToggle{cursor:pointer;display:inline-block;width:12px}"
+    // A control's bounds are its outer box, border and padding included, so it keeps to its place.
+    "input,select,textarea{box-sizing:border-box}";
 
 inline constexpr const char* kPageScript =
     "var hvBusy=false;"
@@ -22,6 +24,9 @@ inline constexpr const char* kPageScript =
     "f.elements['_event'].value=n;f.elements['_arg'].value=a;f.submit();return false;}"
     "function hvSubmit(){if(hvBusy)return false;hvBusy=true;return true;}"
     "function hvToggle(t){var u=t.parentNode.getElementsByTagName('ul')[0];if(!u)return;"
-    "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';}";
+    "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';"
+    "var d=t.closest('div'),s=d&&d.querySelector('input.hvTreeState');if(!s)return;var v=[];"
+    "d.querySelectorAll('.hvToggle').forEach(function(e){if(e.textContent=='-')v.push(e.dataset.hv);});"
+    "s.value=v.join(',');}";
 
 } // namespace platform::web

@@ -37,7 +37,9 @@ void TreeView::RenderItems(std::string& out, const TreeItem& parent, bool shown)
     for (const auto& item : parent.Items()) {
         out += "<li>";
         if (!item->Items().empty()) {
-            out += "<span class=\"hvToggle\" onclick=\"hvToggle(this)\">";
+            out += "<span class=\"hvToggle\" data-hv=\"" + std::to_string(branches_.size()) +
+                   "\" onclick=\"hvToggle(this)\">";
+            branches_.push_back(item.get());
             out += item->Expanded() ? "-" : "+";
             out += "</span>";
         }
@@ -66,9 +68,34 @@ void TreeView::RenderItems(std::string& out, const TreeItem& parent, bool shown)
 
 void TreeView::RenderElement(RenderContext& context, Placement placement) {
     rendered_.clear();
-    context.Out() += "<div" + CommonAttributes(placement) + ">";
-    RenderItems(context.Out(), root_, true);
-    context.Out() += "</div>";
+    branches_.clear();
+    std::string& out = context.Out();
+    out += "<div" + CommonAttributes(placement) + ">";
+    RenderItems(out, root_, true);
+    // The open branches' places among branches_, kept up to date by the page script's toggle.
+    std::string open;
+    for (std::size_t i = 0; i < branches_.size(); ++i) {
+        if (branches_[i]->Expanded())
+            open += (open.empty() ? "" : ",") + std::to_string(i);
+    }
+    out += "<input type=\"hidden\" class=\"hvTreeState\" name=\"" + EscapeHtml(Path()) + "\" value=\"" +
+           open + "\"></div>";
+}
+
+void TreeView::ReadPostedValue(const std::string* value) {
+    if (value == nullptr)
+        return;
+    std::vector<bool> open(branches_.size(), false);
+    std::string_view rest(*value);
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const auto index = ParseIndex(std::string(rest.substr(0, comma)));
+        if (index && *index < open.size())
+            open[*index] = true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    for (std::size_t i = 0; i < branches_.size(); ++i)
+        branches_[i]->SetExpanded(open[i]);
 }
 
 void TreeView::Fire(const std::string& argument) {

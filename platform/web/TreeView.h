@@ -1,6 +1,7 @@
 #pragma once
 // A tree of items with pictures; a click posts the item's index in the rendered tree and runs
-// the tree's item-click handler, then the item's own handler.
+// the tree's item-click handler, then the item's own handler. Branches the user opens or closes
+// in the browser post their state back, so a post-back shows the tree as the user left it.
 
 #include "web/Component.h"
 
@@ -56,6 +57,8 @@ public:
     std::function<void(TreeItem& item)> OnTreeItemClick;
 
     void Fire(const std::string& argument) override;
+    bool TakesInput() const noexcept override { return true; }
+    void ReadPostedValue(const std::string* value) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
@@ -65,6 +68,7 @@ private:
 
     TreeItem root_;
     std::vector<TreeItem*> rendered_;
+    std::vector<TreeItem*> branches_;  // the rendered items with children, in page order
 };
 
 } // namespace platform::web

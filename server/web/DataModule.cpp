@@ -91,8 +91,8 @@ std::string TDataModule1::GetHttpBase(int port, const std::string& clientIP) con
     return AddressPrefix(HttpBaseLan, HttpBasePublic, LanIP, port, clientIP);
 }
 
-std::string TDataModule1::FilesBase(const std::string& clientIP) {
-    return GetHttpBase(Controller().Port(), clientIP) + "/files/";
+std::string TDataModule1::FilesBase() {
+    return "/files/";
 }
 
 std::string TDataModule1::GetStreamBase(int port, const std::string& clientIP) const {

@@ -88,8 +88,10 @@ public:
     // LAN address (or is 127.0.0.1), else the public host.
     std::string GetHttpBase(int port, const std::string& clientIP) const;
     std::string GetStreamBase(int port, const std::string& clientIP) const;
-    // The address of the generated files under Files/ on the web port: GetHttpBase + "/files/".
-    std::string FilesBase(const std::string& clientIP);
+    // The address of the generated files under Files/, on the host and scheme the browser is
+    // using: those files are served only with the session's cookie, which another host name or
+    // scheme (the LAN address of GetHttpBase, plain HTTP from an HTTPS page) would not carry.
+    static std::string FilesBase();
 
     // Every open page lays itself out again, with the theme's template, at its next render.
     void RefreshOpenPages();

@@ -47,6 +47,7 @@ TframeNaviGrid::TframeNaviGrid(std::string name)
     IWFrameRegion.SetBorderWidth(1);
     IWESearch.SetBounds(8, 13, 101, 21);
     IWESearch.SetCssClass("EditFont");
+    IWESearch.SetEnterAction(&imgfSearch);
     imgfCategory.SetVisible(false);
     const auto bind = [this](void (TframeNaviGrid::*handler)(web::Component&)) {
         return [this, handler](web::Component& sender) { (this->*handler)(sender); };
@@ -102,6 +103,9 @@ void TframeNaviGrid::ArrangeButtons(bool compact) {
         int previousWidth = 0;
         for (web::Image* button : Buttons()) {
             const PictureSize size = pictureOf(*button);
+            // The button shows its picture at the picture's own size, which the places count on.
+            button->SetWidth(size.width);
+            button->SetHeight(size.height);
             button->SetTop((height - size.height) / 2);
             if (button == &imgfStop) {
                 button->SetLeft(imgfPlay.Left() + previousWidth + kGap);

@@ -1,7 +1,7 @@
 // The administration page in headless Chromium against the real server: the administrator
 // sees a second user's session and disconnects it, looks an address up at a WHOIS server of
-// this test on 127.0.0.1, reads the log, and adds a row to the access list after a bad
-// address was refused.
+// this test on 127.0.0.1 (by the picture and by Enter in the address box), reads the log, and
+// adds a row to the access list after a bad address was refused.
 'use strict';
 
 const assert = require('assert');
@@ -93,6 +93,11 @@ async function main() {
         assert.match(answer, /netname: LOOPBACK-TEST/);
         assert.match(answer, /query: 192\.0\.2\.44/);
         assert.deepStrictEqual(queries, ['192.0.2.44\r\n']);
+        // Enter in the address box looks up as the picture does.
+        await admin.fill(`[name="${region}eWhoISIP"]`, '198.51.100.7');
+        await Promise.all([admin.waitForNavigation(), admin.press(`[name="${region}eWhoISIP"]`, 'Enter')]);
+        assert.match(await admin.inputValue(`[name="${region}mWhois"]`), /query: 198\.51\.100\.7/);
+        assert.deepStrictEqual(queries, ['192.0.2.44\r\n', '198.51.100.7\r\n']);
 
         // The log, newest first: the disconnect of bob's session comes before root's sign-in.
         await treeItem(admin, 'Log');

@@ -8,10 +8,8 @@
 const assert = require('assert');
 const { execFile, execFileSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem,
-        signIn, endRun, runTest,
+const { datapacket, freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser,
 } = require('./halvik-server');
 
 const ODD_ARTIST = `<script>window.hacked=1</script> O'Neil "Q"`;
@@ -77,14 +75,7 @@ async function main() {
     const folder = makeProgramFolder(built, port, await freePort(), [
         { name: 'alice', password: 's3cret', port: userPort, access: ['AudioAccess', 'VideoAccess'] }]);
     makeLibrary(folder);
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
-    let child;
-    let context;
-    try {
-        child = await startHalvik(folder, port);
-        context = await launchChromium(profile);
-        const base = `http://127.0.0.1:${port}`;
-        const page = context.pages()[0] || await context.newPage();
+    await withServerAndBrowser(folder, port, async (page, base) => {
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
         await signIn(page, base, 'alice', 's3cret');
@@ -128,9 +119,7 @@ async function main() {
 
         assert.deepStrictEqual(alerts, []);
         console.log('audio and video pages: all steps passed');
-    } finally {
-        await endRun({ contexts: [context], child, folders: [profile, folder] });
-    }
+    });
 }
 
 runTest(main);

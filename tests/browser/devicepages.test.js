@@ -1,8 +1,9 @@
 // The device pages in headless Chromium against the real server with the test capture devices
 // and a test drive: sign in, power a TV station on (ffprobe plays its stream) and off (the
 // stream ends), press a two-digit key of a plug-in remote layout (the test plug-in writes down
-// the two codes it is given), tune the running station with a tuner-card layout (the test video
-// source's tuner writes down its channels), power a camera on, and play a CD track.
+// the two codes it is given), type a channel and press Enter (its digits' codes follow), tune
+// the running station with a tuner-card layout (the test video source's tuner writes down its
+// channels), power a camera on, and play a CD track.
 'use strict';
 
 const { execFile } = require('child_process');
@@ -32,25 +33,27 @@ function probe(url) {
 
 const REMOTE_ITEM_FIELDS = [
     ['ID', 'i4'], ['Text', 'string', 50], ['type', 'string', 8], ['Code', 'string', 200], ['Top', 'i4'],
-    ['Left', 'i4'], ['Height', 'i4'], ['Width', 'i4'], ['Channel', 'string', 10],
+    ['Left', 'i4'], ['Height', 'i4'], ['Width', 'i4'], ['Channel', 'string', 10], ['Editor', 'string', 50],
 ];
 
-// Remotes/<name>.rmc of the given type and plug-in with one button per [caption, code, channel].
+// Remotes/<name>.rmc of the given type and plug-in with one item per [caption, code, channel],
+// a button unless the item names its type and the channel box it enters ([..., type, editor]).
 function addRemote(folder, name, type, plugin, keys) {
     fs.mkdirSync(path.join(folder, 'Remotes'), { recursive: true });
     const table = path.join(folder, 'Remotes', `${name}.rml`);
     fs.writeFileSync(path.join(folder, 'Remotes', `${name}.rmc`),
                      `[MAIN]\r\nCodefile=${table}\r\nPlugin=${plugin}\r\nImagefile=\r\nTVTunerType=${type}\r\n`);
-    fs.writeFileSync(table, datapacket(REMOTE_ITEM_FIELDS, keys.map(([text, code, channel], i) => (
-        { ID: i + 1, Text: text, type: 'BUTTON', Code: code, Top: 10 + 30 * i, Left: 10, Height: 22, Width: 50,
-          Channel: channel }))));
+    fs.writeFileSync(table, datapacket(REMOTE_ITEM_FIELDS, keys.map(([text, code, channel, kind, editor], i) => (
+        { ID: i + 1, Text: text, type: kind || 'BUTTON', Code: code, Top: 10 + 30 * i, Left: 10, Height: 22,
+          Width: 50, Channel: channel, Editor: editor || '' }))));
 }
 
 // Plug, whose plug-in is the test plug-in copied into Plugins/, listed before Tuner, a tuner-card layout.
 function addRemotes(folder, plugin) {
     fs.mkdirSync(path.join(folder, 'Plugins'), { recursive: true });
     fs.copyFileSync(plugin, path.join(folder, 'Plugins', 'recorder.so'));
-    addRemote(folder, 'Plug', 'Plugin', 'recorder.so', [['One', 'C1', '1'], ['Two', 'C2', '2'], ['Twelve', 'X', '12']]);
+    addRemote(folder, 'Plug', 'Plugin', 'recorder.so', [['One', 'C1', '1'], ['Two', 'C2', '2'], ['Twelve', 'X', '12'],
+                                                     ['Entry', '', '', 'CHAN'], ['', '', '', 'CHBTN', 'Entry']]);
     addRemote(folder, 'Tuner', 'TV Tuner Card', '', [['Seven', '', '7'], ['Next', '', '+']]);
 }
 
@@ -130,6 +133,12 @@ async function main() {
         // The only layout is loaded with the page; its "12" key sends the codes of 1 and 2.
         await post(page, page.locator('input[value="Twelve"]'));
         assert.strictEqual(fs.readFileSync(pluginLog, 'utf8'), 'initPlugin\nTransmitPronto C1\nTransmitPronto C2\n');
+        // Enter in the channel box sends the typed channel, as its own button does, and no other key.
+        const entry = page.locator('input[type="text"][name$="Remote4"]');
+        await entry.fill('21');
+        await Promise.all([page.waitForNavigation(), entry.press('Enter')]);
+        assert.strictEqual(fs.readFileSync(pluginLog, 'utf8'), 'initPlugin\nTransmitPronto C1\nTransmitPronto C2\n' +
+                           'initPlugin\nTransmitPronto C2\nTransmitPronto C1\n');
 
         // Each start tunes the stored channel 3; once the station runs again, the tuner-card keys
         // 7 and "+" tune it to 7 and then 8.

@@ -148,6 +148,22 @@ async function endRun({ contexts = [], child, folders = [] }) {
     for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
 }
 
+// Starts the server of `folder` on `port` and a Chromium of its own, runs
+// `steps(page, base, context)` and ends the run (browser, server and folder) whatever happens.
+async function withServerAndBrowser(folder, port, steps) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
+    let child;
+    let context;
+    try {
+        child = await startHalvik(folder, port);
+        context = await launchChromium(profile);
+        const page = context.pages()[0] || await context.newPage();
+        await steps(page, `http://127.0.0.1:${port}`, context);
+    } finally {
+        await endRun({ contexts: [context], child, folders: [profile, folder] });
+    }
+}
+
 // Runs a test's main; any error fails the process.
 function runTest(main) {
     main().catch((error) => {
@@ -157,5 +173,5 @@ function runTest(main) {
 }
 
 module.exports = {
-    endRun, runTest, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    endRun, runTest, withServerAndBrowser, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
 };

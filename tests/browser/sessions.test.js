@@ -5,12 +5,7 @@
 'use strict';
 
 const assert = require('assert');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const {
-    freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem, signIn, endRun, runTest,
-} = require('./halvik-server');
+const { freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } = require('./halvik-server');
 
 // Opens a drop-down item: hover its menu, then click it.
 async function menuItem(page, menu, item) {
@@ -24,17 +19,9 @@ async function main() {
     const folder = makeProgramFolder(built, port, await freePort(),
                                      [{ name: 'alice', password: 's3cret',
                                         access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
-    let child;
-    let context;
-    try {
-        child = await startHalvik(folder, port);
-        // Nothing but this server: the Home item's address is never fetched.
-        context = await launchChromium(profile);
-        const page = context.pages()[0] || await context.newPage();
+    await withServerAndBrowser(folder, port, async (page, base) => {
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
-        const base = `http://127.0.0.1:${port}`;
         await signIn(page, base, 'alice', 's3cret');
         assert.ok(await page.locator('[id="RegionMain.RegionLeft.thumbGrid"]').count());
 
@@ -52,6 +39,7 @@ async function main() {
         assert.ok(await page.locator('input[value="Save"]').isVisible());
         await menuItem(page, 'Help', 'About');
         assert.match(await page.locator('iframe').getAttribute('src'), /files\/about\.htm$/);
+        // The browser reaches nothing but this server: the Home item's address is never fetched.
         await menuItem(page, 'Help', 'Home');
 
         const colour = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
@@ -73,9 +61,7 @@ async function main() {
 
         assert.deepStrictEqual(alerts, []);
         console.log('sessions: all steps passed');
-    } finally {
-        await endRun({ contexts: [context], child, folders: [profile, folder] });
-    }
+    });
 }
 
 runTest(main);

@@ -42,7 +42,7 @@ DevicePage::DevicePage(std::string name, TPageKind kind, DeviceRowStyle style,
         fields.push_back(std::move(field));
     FRows.CreateDataSet(std::move(fields));
     FClientIP = ClientAddress();
-    FFilesBase = SessionData().FilesBase(FClientIP);
+    FFilesBase = TDataModule1::FilesBase();
 }
 
 bool DevicePage::Allowed() const {

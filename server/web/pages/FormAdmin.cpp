@@ -132,6 +132,7 @@ TFormAdmin::TFormAdmin()
     iwImgWhoIS.SetAltText("Lookup");
     iwImgWhoIS.SetHint("Lookup");
     iwImgWhoIS.OnClick = AdminOnly(&TFormAdmin::btnWhoIsLookupClick);
+    eWhoISIP.SetEnterAction(&iwImgWhoIS);
     mWhois.SetReadOnly(true);
     mWhois.SetBounds(5, 40, 0, 250);
     LoadWhoisServers();

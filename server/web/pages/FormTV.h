@@ -56,6 +56,10 @@ public:
     void ClearRemoteControls();
     void RemoteButtonClick(platform::web::Component& sender);
     void ChanEditButtonClick(platform::web::Component& sender);
+    // The ID of the first channel box whose text is `editor` (ignoring case), or "".
+    std::string ChannelEntryId(const std::string& editor);
+    // Enter in a channel box fires the button that enters it, not the page's first key.
+    void LinkChannelEntries();
 
     void dbgTVGridColumns1Click(const std::string& deviceId);
     void btnTVClick(platform::web::Component& sender);

@@ -155,6 +155,7 @@ void TformTV::iwCBRemoteChange(web::Component&) {
         cdsRemote = std::move(items);
         for (cdsRemote.First(); !cdsRemote.Eof(); cdsRemote.Next())
             CreateRemoteControl(cdsRemote, RegionLeft, prefix);
+        LinkChannelEntries();
     } catch (const std::exception&) {
         // The controls made before the fault stay.
     }
@@ -238,20 +239,35 @@ void TformTV::RemoteButtonClick(web::Component& sender) {
     SendThroughPlugin(channel, &code);
 }
 
+std::string TformTV::ChannelEntryId(const std::string& editor) {
+    if (editor.empty())
+        return {};
+    for (cdsRemote.First(); !cdsRemote.Eof(); cdsRemote.Next()) {
+        if (RemoteItemTypeOf(Text(cdsRemote, "Type")) == RemoteItemType::Chan &&
+            platform::text::EqualsIgnoreCase(Text(cdsRemote, "Text"), editor))
+            return Text(cdsRemote, "ID");
+    }
+    return {};
+}
+
+void TformTV::LinkChannelEntries() {
+    std::vector<std::pair<std::string, std::string>> buttons;  // a channel button's ID and its editor
+    for (cdsRemote.First(); !cdsRemote.Eof(); cdsRemote.Next()) {
+        if (RemoteItemTypeOf(Text(cdsRemote, "Type")) == RemoteItemType::Chbtn)
+            buttons.emplace_back(Text(cdsRemote, "ID"), Text(cdsRemote, "Editor"));
+    }
+    for (const auto& [id, editor] : buttons) {
+        auto* entry = dynamic_cast<web::Edit*>(RemoteControlOf(ChannelEntryId(editor)));
+        const web::Component* button = RemoteControlOf(id);
+        if (entry != nullptr && button != nullptr)
+            entry->SetEnterAction(button);
+    }
+}
+
 void TformTV::ChanEditButtonClick(web::Component& sender) {
     if (!Allowed() || !cdsRemote.Active() || !cdsRemote.Locate("ID", std::to_string(sender.Tag())))
         return;
-    const std::string editor = Text(cdsRemote, "Editor");
-    if (editor.empty())
-        return;
-    std::string entryId;
-    for (cdsRemote.First(); !cdsRemote.Eof(); cdsRemote.Next()) {
-        if (RemoteItemTypeOf(Text(cdsRemote, "Type")) == RemoteItemType::Chan &&
-            platform::text::EqualsIgnoreCase(Text(cdsRemote, "Text"), editor)) {
-            entryId = Text(cdsRemote, "ID");
-            break;
-        }
-    }
+    const std::string entryId = ChannelEntryId(Text(cdsRemote, "Editor"));
     if (entryId.empty())
         return;
     auto* entry = dynamic_cast<web::Edit*>(RemoteControlOf(entryId));
