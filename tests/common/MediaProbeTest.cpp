@@ -95,6 +95,18 @@ TEST_F(MediaProbeTest, Mp3WithId3TagIsReadFromItsHeader) {
     EXPECT_EQ(*details, ProbeWithDiscoverer(bare));
 }
 
+// Without a Xing, Info or VBRI header the bit rate of the first frame says nothing about the
+// rest of a VBR file (LAME opens with one loud frame): its length must not come from it.
+TEST_F(MediaProbeTest, VbrMp3WithoutFrameCountIsNotTimedByItsFirstFrame) {
+    const std::pair<double, const char*> cases[] = {{4, "00:04"}, {30, "00:30"}};
+    for (const auto& [seconds, length] : cases) {
+        const auto path = folder_ / ("vbr" + std::to_string(int(seconds)) + ".mp3");
+        ASSERT_TRUE(MakeMp3(path, seconds, "-q:a 6 -ac 1 -write_xing 0")) << "ffmpeg could not make " << path;
+        EXPECT_EQ(ProbeMediaFile(path).Duration, length) << path;
+        EXPECT_EQ(ProbeMediaOutline(path).Duration, length) << path;
+    }
+}
+
 TEST_F(MediaProbeTest, VideoFileHasVideoAndAudio) {
     const auto path = folder_ / "clip.avi";
     ASSERT_TRUE(MakeVideo(path, 2.5, "-c:v mpeg4 -vtag XVID -c:a libmp3lame"));
