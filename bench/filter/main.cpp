@@ -51,20 +51,29 @@ platform::data::Dataset MakeCatalogue() {
     return data;
 }
 
-// The best of kRuns, in milliseconds.
-double BestMs(const std::function<void()>& run) {
+struct Times {
+    double first = 0; // the first run, which makes the table's shared folded columns and sort orders
     double best = 1e300;
+};
+
+// The first and the best of kRuns, in milliseconds.
+Times RunTimes(const std::function<void()>& run) {
+    Times times;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (i == 0)
+            times.first = took;
+        times.best = std::min(times.best, took);
     }
-    return best;
+    return times;
 }
 
-void Report(const char* what, double measured, double baseline) {
-    std::printf("%-34s %9.2f ms   plain loop %9.2f ms   ratio %6.2f\n", what, measured, baseline,
-                baseline > 0 ? measured / baseline : 0.0);
+void Report(const char* what, Times measured, Times baseline) {
+    std::printf("%-32s first %8.2f ms  best %8.2f ms   plain loop %8.2f ms   first/plain %5.2f\n", what,
+                measured.first, measured.best, baseline.best,
+                baseline.best > 0 ? measured.first / baseline.best : 0.0);
 }
 
 } // namespace
@@ -77,13 +86,13 @@ int main() {
         plain.push_back({Artist(i), Song(i), Album(i), FileName(i)});
 
     int found = 0;
-    const double find = BestMs([&] {
+    const Times find = RunTimes([&] {
         data.SetFiltered(false);
         ApplyLibraryFilter(data, AudioKind, kSearch);
         found = data.RecordCount();
     });
     int plainFound = 0;
-    const double findBaseline = BestMs([&] {
+    const Times findBaseline = RunTimes([&] {
         plainFound = 0;
         for (const auto& row : plain)
             if (platform::text::ContainsIgnoreCase(row.artist, kSearch) ||
@@ -95,14 +104,14 @@ int main() {
     data.SetFiltered(false);
 
     // Each run sorts on a fresh column order: the first click on Artist, so the index is made.
-    const double sort = BestMs([&] {
+    const Times sort = RunTimes([&] {
         TitleSort titles;
         data.SetIndexName("");
         titles.TitleClick(data, 1, "Artist");
         data.First();
     });
     std::vector<std::string> artists;
-    const double sortBaseline = BestMs([&] {
+    const Times sortBaseline = RunTimes([&] {
         artists.clear();
         artists.reserve(plain.size());
         for (const auto& row : plain)
@@ -112,7 +121,8 @@ int main() {
         });
     });
 
-    std::printf("Find and title-click sort over %d catalogue rows (best of %d runs)\n", kRows, kRuns);
+    std::printf("Find and title-click sort over %d catalogue rows (first and best of %d runs; later\n"
+                "runs reuse what the first made while the rows stay unchanged)\n", kRows, kRuns);
     Report(("Find \"" + kSearch + "\"").c_str(), find, findBaseline);
     Report("title click (Artist ascending)", sort, sortBaseline);
     std::printf("rows found: %d (plain loop %d)\n", found, plainFound);

@@ -157,26 +157,24 @@ void Dataset::Rebuild() {
     next.identity = !filtering && sort_.empty();
     if (!next.identity) {
         const auto& rows = next.snapshot->rows;
-        if (filtering) {
-            // A search keeps few of a large catalogue's rows: room for all of them would be a
-            // large block mapped and unmapped on every search.
-            const auto passes = filter_->Select(rows, [&](std::size_t field) {
+        std::vector<char> passes;
+        if (filtering)
+            passes = filter_->Select(rows, [&](std::size_t field) {
                 return store_->FoldedColumn(field, *next.snapshot, next.version);
             });
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                if (passes[i]) next.order.push_back(rows[i].get());
-        } else {
+        else
+            // A search keeps few of a large catalogue's rows: room for all of them is made
+            // only when all are kept, not a large block mapped and unmapped on every search.
             next.order.reserve(rows.size());
-            for (const RowPtr& row : rows) next.order.push_back(row.get());
+        const auto keep = [&](std::size_t i) {
+            if (!filtering || passes[i]) next.order.push_back(rows[i].get());
+        };
+        if (sort_.empty()) {
+            for (std::size_t i = 0; i < rows.size(); ++i) keep(i);
+        } else {
+            const auto sorted = store_->SortedOrder(sort_, *next.snapshot, next.version);
+            for (const std::uint32_t i : *sorted) keep(i);
         }
-        if (!sort_.empty())
-            std::stable_sort(next.order.begin(), next.order.end(), [this](const Row* a, const Row* b) {
-                for (const ResolvedKey& key : sort_) {
-                    int c = CompareStoredValues(key.type, a->Value(key.field), b->Value(key.field));
-                    if (c != 0) return key.descending ? c > 0 : c < 0;
-                }
-                return false;
-            });
     }
     *view_ = std::move(next);
 
@@ -350,9 +348,9 @@ std::optional<std::string> Dataset::Lookup(std::string_view keyField, std::strin
 
 // --- sorting and filtering ------------------------------------------------------------------
 
-std::vector<Dataset::ResolvedKey> Dataset::Resolve(const std::vector<SortKey>& keys) const {
+std::vector<SortColumn> Dataset::Resolve(const std::vector<SortKey>& keys) const {
     RequireActive();
-    std::vector<ResolvedKey> resolved;
+    std::vector<SortColumn> resolved;
     for (const SortKey& key : keys) {
         auto index = store_->schema().Find(key.field);
         if (!index) throw std::runtime_error("Field '" + key.field + "' not found");
@@ -375,7 +373,7 @@ void Dataset::AddIndex(std::string name, std::vector<SortKey> keys) {
 void Dataset::SetIndexName(std::string_view name) {
     CheckBrowseMode();
     RequireActive();
-    std::vector<ResolvedKey> resolved;
+    std::vector<SortColumn> resolved;
     if (!name.empty()) {
         auto found = indexes_.find(name);
         if (found == indexes_.end()) throw std::runtime_error("Index '" + std::string(name) + "' not found");

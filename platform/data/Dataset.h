@@ -177,11 +177,6 @@ public:
 private:
     friend class Field;
     struct View;
-    struct ResolvedKey {
-        std::size_t field;
-        FieldType type;
-        bool descending;
-    };
 
     void RequireActive() const;
     void Open(std::shared_ptr<DatasetStore> store);
@@ -196,7 +191,7 @@ private:
     void StartInsert(std::optional<std::uint64_t> beforeKey);
     std::optional<std::string_view> CurrentValue(std::size_t field);
     void SetValue(std::size_t field, std::optional<std::string> value);
-    std::vector<ResolvedKey> Resolve(const std::vector<SortKey>& keys) const;
+    std::vector<SortColumn> Resolve(const std::vector<SortKey>& keys) const;
 
     std::shared_ptr<DatasetStore> store_;
     std::unique_ptr<View> view_;
@@ -214,7 +209,7 @@ private:
 
     std::map<std::string, std::vector<SortKey>, std::less<>> indexes_;
     std::string indexName_;
-    std::vector<ResolvedKey> sort_;
+    std::vector<SortColumn> sort_;
     std::optional<Filter> filter_;
     bool filtered_ = false;
 };

@@ -44,24 +44,53 @@ std::shared_ptr<const RowList> DatasetStore::Snapshot(std::uint64_t& version) co
 
 std::shared_ptr<const text::FoldedTexts> DatasetStore::FoldedColumn(std::size_t field, const RowList& snapshot,
                                                                     std::uint64_t version) const {
-    const auto fold = [&] {
+    return folded_.Get(field, version, [&] {
         auto texts = std::make_shared<text::FoldedTexts>();
         texts->Reserve(snapshot.rows.size(), snapshot.rows.size() * 16);
         for (const RowPtr& row : snapshot.rows)
             texts->Add(row->Value(field));
         return texts;
-    };
-    // Clones searching at once after a change wait for one folding instead of each folding.
-    std::lock_guard lock(foldedMutex_);
-    if (version != Version())
-        return fold(); // a change overtook this snapshot: its folding would not be asked again
-    if (foldedVersion_ != version) {
-        folded_.assign(schema_->fields.size(), nullptr);
-        foldedVersion_ = version;
-    }
-    if (!folded_[field])
-        folded_[field] = fold();
-    return folded_[field];
+    });
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> DatasetStore::SortedOrder(const std::vector<SortColumn>& keys,
+                                                                             const RowList& snapshot,
+                                                                             std::uint64_t version) const {
+    return sorted_.Get(keys, version, [&] {
+        // The keys' values side by side, the first beside its row's place, so that comparing
+        // seldom visits the rows.
+        const std::size_t count = snapshot.rows.size();
+        struct Entry {
+            std::string_view first;
+            std::uint32_t row;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            entries.push_back({snapshot.rows[i]->Value(keys.front().field), static_cast<std::uint32_t>(i)});
+        std::vector<std::vector<std::string_view>> others(keys.size() - 1);
+        for (std::size_t k = 1; k < keys.size(); ++k) {
+            others[k - 1].reserve(count);
+            for (const RowPtr& row : snapshot.rows)
+                others[k - 1].push_back(row->Value(keys[k].field));
+        }
+        const auto before = [](const SortColumn& key, int c) { return key.descending ? c > 0 : c < 0; };
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if (const int c = CompareStoredValues(keys.front().type, a.first, b.first); c != 0)
+                return before(keys.front(), c);
+            for (std::size_t k = 1; k < keys.size(); ++k) {
+                const auto& values = others[k - 1];
+                if (const int c = CompareStoredValues(keys[k].type, values[a.row], values[b.row]); c != 0)
+                    return before(keys[k], c);
+            }
+            return false;
+        });
+        auto order = std::make_shared<std::vector<std::uint32_t>>();
+        order->reserve(count);
+        for (const Entry& entry : entries)
+            order->push_back(entry.row);
+        return order;
+    });
 }
 
 void DatasetStore::Changed() { version_.fetch_add(1, std::memory_order_acq_rel); }

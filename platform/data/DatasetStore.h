@@ -5,6 +5,8 @@
 // tells each clone to take a new snapshot at its next access.
 
 #include "data/Datapacket.h"
+#include "data/DatasetTypes.h"
+#include "data/VersionedCache.h"
 #include "text/FoldedTexts.h"
 
 #include <atomic>
@@ -36,6 +38,12 @@ public:
     // ignore case: made at the first such search after each change and shared by every clone.
     std::shared_ptr<const text::FoldedTexts> FoldedColumn(std::size_t field, const RowList& snapshot,
                                                           std::uint64_t version) const;
+    // The places in `snapshot.rows` of its rows in the order of `keys` (rows that compare
+    // equal keep their stored order): made at the first such sort after each change and
+    // shared by every clone.
+    std::shared_ptr<const std::vector<std::uint32_t>> SortedOrder(const std::vector<SortColumn>& keys,
+                                                                  const RowList& snapshot,
+                                                                  std::uint64_t version) const;
 
     // Adds a row (before the row `beforeKey`, or at the end) and assigns its auto-increment
     // id. Returns the new row's key.
@@ -68,9 +76,8 @@ private:
     std::int32_t highestAutoIncrement_ = 0;
     std::atomic<std::uint64_t> version_; // never the same for two stores
 
-    mutable std::mutex foldedMutex_;
-    mutable std::uint64_t foldedVersion_ = 0; // the version the folded columns belong to
-    mutable std::vector<std::shared_ptr<const text::FoldedTexts>> folded_; // per column, made when asked
+    mutable VersionedCache<std::size_t, text::FoldedTexts> folded_;
+    mutable VersionedCache<std::vector<SortColumn>, std::vector<std::uint32_t>> sorted_;
 };
 
 } // namespace platform::data

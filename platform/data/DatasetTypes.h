@@ -47,6 +47,14 @@ struct SortKey {
     bool descending = false;
 };
 
+// A sort key found among a table's columns.
+struct SortColumn {
+    std::size_t field;
+    FieldType type;
+    bool descending;
+    bool operator==(const SortColumn&) const = default;
+};
+
 struct LocateOptions {
     bool partialKey = false;      // the field's value only has to begin with the searched value
     bool caseInsensitive = false;

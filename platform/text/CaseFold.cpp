@@ -50,8 +50,9 @@ char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<cha
 
 void AppendFolded(std::string& out, std::string_view s) {
     if (IsAscii(s)) {
-        for (const char c : s)
-            out += LowerAscii(c);
+        const std::size_t at = out.size();
+        out.resize(at + s.size());
+        std::transform(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at), LowerAscii);
         return;
     }
     for (std::size_t i = 0; i < s.size();) {

@@ -226,3 +226,35 @@ TEST(DatasetClones, SearchesFollowChangesMadeThroughOtherClones) {
     other.SetFiltered(true);
     EXPECT_EQ(Column(other, "Artist"), (Strings{"Blues", "Jazz"}));
 }
+
+TEST(DatasetClones, SortsFollowChangesMadeThroughOtherClones) {
+    // Clones sorting by the same keys share one order of the rows; every change must be seen
+    // by the next view of each, and other keys give their own order.
+    Dataset audio = AudioWith({"b", "D", "a"});
+    Dataset up = audio.Clone();
+    up.AddIndex("Artist", {{"Artist", false}});
+    up.SetIndexName("Artist");
+    Dataset down = audio.Clone();
+    down.AddIndex("ArtistDown", {{"Artist", true}});
+    down.SetIndexName("ArtistDown");
+    Dataset alsoUp = audio.Clone();
+    alsoUp.AddIndex("Artist", {{"Artist", false}});
+    alsoUp.SetIndexName("Artist");
+    EXPECT_EQ(Column(up, "Artist"), (Strings{"a", "b", "D"}));
+    EXPECT_EQ(Column(down, "Artist"), (Strings{"D", "b", "a"}));
+    EXPECT_EQ(Column(alsoUp, "Artist"), (Strings{"a", "b", "D"}));
+
+    audio.Append();
+    audio.FieldByName("Artist").SetString("C");
+    audio.Post();
+    audio.First();
+    audio.Edit();
+    audio.FieldByName("Artist").SetString("e"); // was "b"
+    audio.Post();
+    EXPECT_EQ(Column(up, "Artist"), (Strings{"a", "C", "D", "e"}));
+    EXPECT_EQ(Column(down, "Artist"), (Strings{"e", "D", "C", "a"}));
+
+    alsoUp.SetFilter(Filter::Contains("Artist", "d", Case::Ignore));
+    alsoUp.SetFiltered(true);
+    EXPECT_EQ(Column(alsoUp, "Artist"), (Strings{"D"}));
+}
