@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <future>
 #include <vector>
 
@@ -95,15 +96,21 @@ TEST_F(MediaProbeTest, Mp3WithId3TagIsReadFromItsHeader) {
     EXPECT_EQ(*details, ProbeWithDiscoverer(bare));
 }
 
+int SecondsOf(const std::string& duration) {
+    int minutes = 0;
+    int seconds = 0;
+    return std::sscanf(duration.c_str(), "%d:%d", &minutes, &seconds) == 2 ? minutes * 60 + seconds : -1;
+}
+
 // Without a Xing, Info or VBRI header the bit rate of the first frame says nothing about the
-// rest of a VBR file (LAME opens with one loud frame): its length must not come from it.
+// rest of a VBR file (LAME opens with one loud frame): its length must not come from it. The
+// discoverer estimates such a length as it reads, so a second either way is allowed.
 TEST_F(MediaProbeTest, VbrMp3WithoutFrameCountIsNotTimedByItsFirstFrame) {
-    const std::pair<double, const char*> cases[] = {{4, "00:04"}, {30, "00:30"}};
-    for (const auto& [seconds, length] : cases) {
-        const auto path = folder_ / ("vbr" + std::to_string(int(seconds)) + ".mp3");
+    for (const int seconds : {4, 30}) {
+        const auto path = folder_ / ("vbr" + std::to_string(seconds) + ".mp3");
         ASSERT_TRUE(MakeMp3(path, seconds, "-q:a 6 -ac 1 -write_xing 0")) << "ffmpeg could not make " << path;
-        EXPECT_EQ(ProbeMediaFile(path).Duration, length) << path;
-        EXPECT_EQ(ProbeMediaOutline(path).Duration, length) << path;
+        EXPECT_NEAR(SecondsOf(ProbeMediaFile(path).Duration), seconds, 1) << path;
+        EXPECT_NEAR(SecondsOf(ProbeMediaOutline(path).Duration), seconds, 1) << path;
     }
 }
 
