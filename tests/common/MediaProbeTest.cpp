@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <future>
 #include <vector>
 
@@ -31,6 +35,28 @@ TEST_F(MediaProbeTest, TextFileIsAnError) {
     EnumVid expected;
     expected.VideoType = "ERROR";
     EXPECT_EQ(ProbeMediaFile(path), expected);
+}
+
+// The stations probe every entry of a playlist: a FIFO there once froze a station thread for
+// good, as opening it waits for a writer. No entry that is not a regular file is opened.
+TEST_F(MediaProbeTest, PathsThatAreNoRegularFileAreErrorsWithoutBeingOpened) {
+    const auto fifo = folder_ / "pipe.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder_ / "folder.mp3");
+    std::filesystem::create_symlink(fifo, folder_ / "link.mp3");
+    for (const char* name : {"pipe.mp3", "folder.mp3", "link.mp3"}) {
+        for (const auto probe : {&ProbeMediaFile, &ProbeMediaOutline}) {
+            auto probing = std::async(std::launch::async, probe, folder_ / name);
+            if (probing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << name << " was opened";
+                // Lets each waiting open return, so that the test can end.
+                do
+                    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+                while (probing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+            }
+            EXPECT_EQ(probing.get().VideoType, "ERROR") << name;
+        }
+    }
 }
 
 TEST_F(MediaProbeTest, PcmWaveFileFromItsHeader) {
