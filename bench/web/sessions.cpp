@@ -148,9 +148,16 @@ struct PageBrowser {
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
         if (!result || result->status != 200)
             return -1;
+        TakeCookie(*result);  // signing in renews the session's id
         token = TokenOf(result->body);
         page = std::move(result->body);
         return took;
+    }
+
+    void TakeCookie(const httplib::Response& answer) {
+        const auto setCookie = answer.get_header_value("Set-Cookie");
+        if (!setCookie.empty())
+            cookie = setCookie.substr(0, setCookie.find(';'));
     }
 
     // The sign-in post's latency, or a negative value on failure.
@@ -158,8 +165,7 @@ struct PageBrowser {
         auto start = client.Get("/", {{"User-Agent", kAgent}});
         if (!start || start->status != 200)
             return -1;
-        const auto setCookie = start->get_header_value("Set-Cookie");
-        cookie = setCookie.substr(0, setCookie.find(';'));
+        TakeCookie(*start);
         token = TokenOf(start->body);
         const double took = Post("RegionLogin.IWRegion1.bbSignIn", "",
                                  {{"RegionLogin.IWRegion1.eUsername", user}, {"RegionLogin.IWRegion1.ePassword", "pw"}});

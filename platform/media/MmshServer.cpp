@@ -59,6 +59,13 @@ std::string ResponseHead(std::string_view status, std::string_view contentType, 
     return head;
 }
 
+// A connection that holds no client place and has had no answer: one that has not sent its
+// request yet, or a describe waiting for the stream's first header.
+bool AwaitsAnswer(const MmshConnection& connection) noexcept {
+    return connection.Phase() == MmshPhase::ReadingRequest ||
+           (connection.Phase() == MmshPhase::WaitingForHeader && connection.kind == MmshRequestKind::Describe);
+}
+
 std::string PeerAddress(const sockaddr_in& peer) {
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
@@ -366,7 +373,7 @@ void MmshServer::MakeRoomForUnanswered(const std::string& address) {
     std::optional<std::size_t> oldestFromAddress;
     for (std::size_t i = 0; i < connections_.size(); ++i) {
         const auto& connection = *connections_[i];
-        if (connection.Phase() != MmshPhase::ReadingRequest)
+        if (!AwaitsAnswer(connection))
             continue;
         ++total;
         if (!oldest || connection.PhaseSince() < connections_[*oldest]->PhaseSince())

@@ -31,8 +31,8 @@ struct MmshServerOptions {
     std::chrono::milliseconds maxLag{10000};
     // Time to send a whole request, and to take an answer before the connection is closed.
     std::chrono::milliseconds requestTimeout{10000};
-    // Connections that have not sent a whole request yet, from one address and in all (0: a
-    // quarter of the open-file limit). A player sends its request at once; a newcomer over a
+    // Connections that have not sent a whole request yet (or a describe that waits for the
+    // first header), from one address and in all (0: a quarter of the open-file limit). A player sends its request at once; a newcomer over a
     // cap takes the place of the oldest such connection, so that idle sockets can neither lock
     // players out nor take the descriptors players need.
     std::size_t maxUnansweredPerAddress = 16;

@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace platform::net {
 namespace {
 
@@ -26,6 +30,42 @@ std::optional<SplitUrl> Split(std::string_view url) {
     return split;
 }
 
+// Ends the client's exchange once `limit` has passed, from a thread of its own: the library's
+// time-outs are per read, and a server that trickles meets none of them.
+class ExchangeDeadline {
+public:
+    ExchangeDeadline(httplib::Client& client, std::chrono::milliseconds limit)
+        : thread_([this, &client, limit] {
+              std::unique_lock lock(mutex_);
+              if (!wake_.wait_for(lock, limit, [this] { return done_; })) {
+                  expired_ = true;
+                  client.stop();
+              }
+          }) {}
+    ~ExchangeDeadline() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    ExchangeDeadline(const ExchangeDeadline&) = delete;
+    ExchangeDeadline& operator=(const ExchangeDeadline&) = delete;
+
+    bool Expired() {
+        std::lock_guard lock(mutex_);
+        return expired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool expired_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
 } // namespace
 
 std::optional<HttpGetResult> HttpGet(std::string_view url, const HttpGetOptions& options) {
@@ -42,10 +82,18 @@ std::optional<HttpGetResult> HttpGet(std::string_view url, const HttpGetOptions&
         client.set_read_timeout(options.readTimeout);
         client.set_write_timeout(options.readTimeout);
         const httplib::Headers headers{{"Accept-Encoding", "gzip, deflate"}};
-        auto response = client.Get(split->path, headers);
-        if (!response)
+        std::string body;
+        const auto keep = [&](const char* data, std::size_t size) {
+            if (size > options.maxBodyBytes - body.size())
+                return false;  // ends the exchange: no result
+            body.append(data, size);
+            return true;
+        };
+        ExchangeDeadline deadline(client, options.totalTimeout);
+        const auto response = client.Get(split->path, headers, keep);
+        if (!response || deadline.Expired())
             return std::nullopt;
-        return HttpGetResult{response->status, std::move(response->body)};
+        return HttpGetResult{response->status, std::move(body)};
     } catch (const std::exception&) {
         // httplib throws for an address it cannot parse (for example a bad scheme).
         return std::nullopt;

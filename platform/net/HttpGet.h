@@ -3,6 +3,7 @@
 // world something (the public-IP lookup). Redirects are followed and gzip bodies inflated.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace platform::net {
 struct HttpGetOptions {
     std::chrono::milliseconds connectTimeout{3000};
     std::chrono::milliseconds readTimeout{5000};
+    // The whole exchange, redirects included: a server that trickles never waits out the
+    // read time-out.
+    std::chrono::milliseconds totalTimeout{10000};
+    // Of the body as decoded: a small gzip answer can inflate to gigabytes.
+    std::size_t maxBodyBytes = 1 << 20;
 };
 
 struct HttpGetResult {
@@ -21,7 +27,8 @@ struct HttpGetResult {
 
 // GETs `url` ("http://host[:port]/path", "https://...", or "host/path", read as http).
 // Returns nothing when no response came: bad address, refused or timed-out connection, TLS
-// or transfer failure. Any response, whatever its status, is a result.
+// or transfer failure, an exchange past `totalTimeout` or a body past `maxBodyBytes`. Any
+// other response, whatever its status, is a result.
 std::optional<HttpGetResult> HttpGet(std::string_view url, const HttpGetOptions& options = {});
 
 } // namespace platform::net

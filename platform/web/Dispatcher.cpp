@@ -61,6 +61,13 @@ WebResponse ExpiredPage() {
 
 namespace {
 
+void SetSessionCookie(WebResponse& response, const std::string& id, bool https) {
+    std::string cookie = std::string(kSessionCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Strict";
+    if (https)
+        cookie += "; Secure";
+    response.headers.emplace_back("Set-Cookie", cookie);
+}
+
 WebResponse NoSuchFile() {
     return MessagePage(404, "Not found", "The requested file does not exist.");
 }
@@ -146,13 +153,8 @@ WebResponse Dispatcher::StartSession(const WebRequest& request) {
         }
         response = Conclude(session, {});
     }
-    if (session->ActiveForm() != nullptr) {  // still live
-        std::string cookie = std::string(kSessionCookie) + "=" + session->Id() +
-                             "; Path=/; HttpOnly; SameSite=Strict";
-        if (request.https)
-            cookie += "; Secure";
-        response.headers.emplace_back("Set-Cookie", cookie);
-    }
+    if (session->ActiveForm() != nullptr)  // still live
+        SetSessionCookie(response, session->Id(), request.https);
     sessions_.ClosePending();
     return response;
 }
@@ -175,6 +177,7 @@ WebResponse Dispatcher::Postback(const WebRequest& request) {
     // Only a post with the page's token is activity: stale or tokenless posts, which anyone
     // holding the cookie can send, must not keep an idle session alive.
     std::string alert;
+    const bool wasSignedIn = session->IsSignedIn();
     if (!session->IsTerminated()) {
         if (Form* form = session->ActiveForm()) {
             try {
@@ -186,7 +189,16 @@ WebResponse Dispatcher::Postback(const WebRequest& request) {
             }
         }
     }
-    return Conclude(session, alert);
+    // The id the browser held before signing in may have been handed to it by someone else (a
+    // cookie set through any plain-HTTP answer for this host name reaches every port): the
+    // signed-in session goes on under an id only this answer carries.
+    std::optional<std::string> renewed;
+    if (!wasSignedIn && session->IsSignedIn())
+        renewed = sessions_.Renew(*session);
+    WebResponse response = Conclude(session, alert);
+    if (renewed && !session->IsTerminated() && session->ActiveForm() != nullptr)
+        SetSessionCookie(response, *renewed, request.https);
+    return response;
 }
 
 WebResponse Dispatcher::Conclude(const std::shared_ptr<Session>& session, const std::string& alert) {

@@ -14,6 +14,16 @@ Session::~Session() {
     DestroyContents();
 }
 
+std::string Session::Id() const {
+    std::lock_guard lock(idMutex_);
+    return id_;
+}
+
+void Session::SetId(std::string id) {
+    std::lock_guard lock(idMutex_);
+    id_ = std::move(id);
+}
+
 Clock::TimePoint Session::LastActivity() const noexcept {
     return Clock::TimePoint(Clock::TimePoint::duration(lastActivity_.load()));
 }
@@ -91,7 +101,7 @@ void Session::MarkTerminated(std::string message, std::string redirect) {
     }
     // The session's own request closes it when it finishes; anyone else asks the closer.
     if (CurrentSession() != this)
-        closer_.RequestClose(id_);
+        closer_.RequestClose(Id());
 }
 
 void Session::Terminate(std::string message) {

@@ -43,7 +43,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    const std::string& Id() const noexcept { return id_; }
+    // A copy: the id changes when the user signs in, and other sessions' requests read it.
+    std::string Id() const;
     const std::string& RemoteAddress() const noexcept { return origin_.remoteAddress; }
     bool IsHttps() const noexcept { return origin_.https; }
     BrowserKind Browser() const noexcept { return origin_.browser; }
@@ -101,6 +102,8 @@ public:
 
     // For the framework.
     std::mutex& RequestMutex() noexcept { return requestMutex_; }
+    // Only the registry renames a session, under its own lock.
+    void SetId(std::string id);
     void Touch(Clock::TimePoint now) noexcept { lastActivity_ = now.time_since_epoch().count(); }
     Clock::TimePoint LastActivity() const noexcept;
     void DestroyReleasedForms();
@@ -111,6 +114,7 @@ private:
     bool IsReleased(const Form& form) const noexcept;
     void MarkTerminated(std::string message, std::string redirect);
 
+    mutable std::mutex idMutex_;
     std::string id_;
     SessionOrigin origin_;
     SessionCloser& closer_;

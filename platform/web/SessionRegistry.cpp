@@ -25,10 +25,7 @@ std::shared_ptr<Session> SessionRegistry::Create(SessionOrigin origin) {
             if (full)
                 return nullptr;
             if (!victim) {
-                std::string id;
-                do {
-                    id = NewRandomToken();
-                } while (live_.count(id) != 0 || endings_.count(id) != 0);
+                std::string id = FreshId();
                 auto session = std::make_shared<Session>(id, std::move(origin), clock_.Now(), *this);
                 live_.emplace(id, Live{session, nextSerial_++});
                 return session;
@@ -40,6 +37,30 @@ std::shared_ptr<Session> SessionRegistry::Create(SessionOrigin origin) {
         else
             busy.insert(victim->Id());
     }
+}
+
+std::string SessionRegistry::FreshId() const {
+    std::string id;
+    do {
+        id = NewRandomToken();
+    } while (live_.count(id) != 0 || endings_.count(id) != 0);
+    return id;
+}
+
+std::optional<std::string> SessionRegistry::Renew(Session& session) {
+    std::lock_guard lock(mutex_);
+    const auto it = live_.find(session.Id());
+    if (it == live_.end() || it->second.session.get() != &session)
+        return std::nullopt;
+    std::string id = FreshId();
+    Live live = std::move(it->second);
+    live_.erase(it);
+    // A close asked for under the old id still applies.
+    if (pendingClose_.erase(session.Id()) != 0)
+        pendingClose_.insert(id);
+    session.SetId(id);
+    live_.emplace(id, std::move(live));
+    return id;
 }
 
 std::shared_ptr<Session> SessionRegistry::RoomFor(const std::string& address,

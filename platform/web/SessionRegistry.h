@@ -51,6 +51,10 @@ public:
         std::optional<SessionEnding> ending;  // else how it ended, shown once
     };
     Found Lookup(const std::string& id);
+    // Gives the live `session` a fresh id and retires its old one, which then names nothing;
+    // the new id, or nothing when the session is no longer live. The caller holds its
+    // RequestMutex.
+    std::optional<std::string> Renew(Session& session);
     // The live session without consuming anything (for static files).
     std::shared_ptr<Session> FindLive(const std::string& id) const;
 
@@ -82,6 +86,8 @@ private:
     std::shared_ptr<Session> RoomFor(const std::string& address,
                                      const std::set<std::string>& busy, bool& full) const;
 
+    // Under mutex_: a random id that names no live or ended session.
+    std::string FreshId() const;
     const Clock& clock_;
     std::atomic<std::size_t> maxLive_;
     std::atomic<std::chrono::milliseconds::rep> idleTimeoutMs_{20 * 60 * 1000};

@@ -103,7 +103,9 @@ bool TIWServerController::MayServeFile(const std::string& relativeName,
     const auto name = std::filesystem::path(relativeName).filename().string();
     if (name.empty() || name.front() != '$')
         return true;
-    if (session == nullptr)
+    // Every visitor of the start page holds a live session: generated files (pop-ups named
+    // after a user's number, copies of library pictures) are for signed-in users.
+    if (session == nullptr || !session->IsSignedIn())
         return false;
     if (!platform::text::StartsWithIgnoreCase(name, "$Dsk"))
         return true;

@@ -352,6 +352,36 @@ TEST_F(MmshServerTest, IdleConnectionsMakeRoomForNewOnesOldestFirst) {
     EXPECT_NE(player.ReadHead().find("200 OK"), std::string::npos);
 }
 
+// Before the stream's first header a describe gets no answer and holds no client place: a
+// flood of them from one address is capped like connections that sent nothing, or it could
+// hold descriptors without limit while a station has not begun.
+TEST_F(MmshServerTest, DescribesWaitingForTheFirstHeaderAreCappedLikeIdleConnections) {
+    StartWith([](MmshServerOptions& options) {
+        options.maxUnansweredPerAddress = 3;
+        options.maxUnanswered = 5;
+    });
+    std::vector<std::unique_ptr<MmshTestClient>> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_unique<MmshTestClient>(port, "127.0.0.1"));
+        waiting.back()->Send(DescribeRequest());
+        std::this_thread::sleep_for(20ms); // accepted in this order
+    }
+    MmshTestClient idle(port, "127.0.0.1");
+    EXPECT_TRUE(waiting[0]->WaitForClose(2s));
+    EXPECT_FALSE(waiting[1]->WaitForClose(100ms));
+    // Players waiting for the stream keep their places, whatever else arrives.
+    MmshTestClient player(port, "127.0.0.1");
+    player.Send(PlayRequest());
+    MmshTestClient more(port, "127.0.0.1");
+    more.Send(DescribeRequest());
+    MmshTestClient another(port, "127.0.0.3");
+    MmshTestClient yetAnother(port, "127.0.0.4");
+    EXPECT_FALSE(player.WaitForClose(300ms));
+    server->SetHeader(kHeader);
+    EXPECT_NE(player.ReadHead().find("200 OK"), std::string::npos);
+    EXPECT_NE(more.ReadHead().find("200 OK"), std::string::npos);
+}
+
 TEST_F(MmshServerTest, RequestThatNeverCompletesIsClosedAfterTheTimeout) {
     StartWith([](MmshServerOptions& options) { options.requestTimeout = 300ms; });
     MmshTestClient slow(port);

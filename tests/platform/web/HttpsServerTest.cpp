@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 namespace demo {
 namespace {
@@ -34,6 +35,18 @@ TEST(HttpsServer, ServesPagesWithASecureCookie) {
     const std::string cookie = result->get_header_value("Set-Cookie");
     EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos);
     EXPECT_NE(result->body.find("RegionLogin.eUsername"), std::string::npos);
+
+    // The id that signing in gives is as well kept.
+    std::smatch token;
+    ASSERT_TRUE(std::regex_search(result->body, token, std::regex(R"re(name="_token" value="([0-9a-f]+)")re")));
+    auto signedIn = client.Post("/", {{"User-Agent", kChromeAgent}, {"Cookie", cookie.substr(0, cookie.find(';'))}},
+                                httplib::Params{{"_token", token[1]}, {"_event", "RegionLogin.bbSignIn"}, {"_arg", ""},
+                                                {"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
+    ASSERT_TRUE(signedIn);
+    EXPECT_NE(signedIn->body.find("Welcome, bob"), std::string::npos);
+    const std::string renewed = signedIn->get_header_value("Set-Cookie");
+    EXPECT_NE(renewed.find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos) << renewed;
+    EXPECT_NE(renewed.substr(0, renewed.find(';')), cookie.substr(0, cookie.find(';')));
 
     // The plain listener serves on beside it.
     DemoBrowser browser(server.Port());

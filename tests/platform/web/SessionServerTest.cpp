@@ -120,6 +120,39 @@ TEST(SessionServer, SignInMovesToTheNextFormAndReleasesTheFirst) {
     EXPECT_EQ(browser.Page().find("RegionLogin"), std::string::npos);
 }
 
+// An id handed out before sign-in may be known to someone else (a cookie planted through the
+// plain-HTTP port counts for every port of the host): signing in must not make it worth anything.
+TEST(SessionServer, SignInGivesTheSessionANewIdAndTheOldOneSignsNobodyIn) {
+    DemoServer server;
+    DemoBrowser browser(server.Port()), planter(server.Port());
+    ASSERT_EQ(planter.Start(), 200);
+    browser.SetSessionCookie(planter.SessionCookie());
+    const std::string planted = SessionId(planter);
+
+    // A failed attempt keeps the id; the sign-in itself replaces it.
+    browser.Click("RegionLogin.bbSignIn", "",
+                  {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "wrong"}});
+    EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");
+    browser.Click("RegionLogin.bbSignIn", "",
+                  {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
+    ASSERT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+    const std::string cookie = browser.LastHeader("Set-Cookie");
+    EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Strict$")))
+        << cookie;
+    EXPECT_NE(SessionId(browser), planted);
+
+    // The planted id no longer names the session, on pages or files.
+    planter.Click("tmrKeepAlive");
+    EXPECT_NE(planter.Page().find("expired"), std::string::npos);
+    EXPECT_EQ(planter.Page().find("Welcome"), std::string::npos);
+    EXPECT_EQ(server.Server().Sessions().FindLive(planted), nullptr);
+    // The browser goes on with its new id, and later posts keep it.
+    browser.Click("tmrKeepAlive");
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+    EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
+}
+
 TEST(SessionServer, ForgedAndStaleTokensRunNoEvent) {
     DemoServer server;
     DemoBrowser browser(server.Port());

@@ -193,11 +193,16 @@ TEST_F(PopupPages, WithoutATemplateTheBuiltInPageIsWritten) {
     EXPECT_NE(audio.find("width=350 height=344"), std::string::npos);
 }
 
-TEST_F(PopupPages, GeneratedFilesGoOnlyToALiveSession) {
+TEST_F(PopupPages, GeneratedFilesGoOnlyToASignedInSession) {
     data->WriteAudioPopupPage("$aud1001.htm", "mms://1.2.3.4/");
     Browser stranger(port);
     EXPECT_EQ(stranger.GetFile("/files/$aud1001.htm"), 403);
     EXPECT_EQ(stranger.GetFile("/files/help.htm"), 200);
+    // Anyone gets a live session from the start page; a user's pop-up (named after the user's
+    // number, and naming the personal stream) is not for whoever asks for one.
+    ASSERT_EQ(stranger.Start(), 200);
+    EXPECT_EQ(stranger.GetFile("/files/$aud1001.htm"), 403);
+    EXPECT_EQ(stranger.GetFile("/files/%24AUD1001.HTM"), 403);
     auto browser = SignedIn("dave", "pw");
     EXPECT_EQ(browser->GetFile("/files/$aud1001.htm"), 200);
 }
