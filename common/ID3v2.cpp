@@ -86,16 +86,86 @@ void SetTagItem(std::string_view id, std::string data, TagInfo& tag) {
     }
 }
 
+constexpr std::uint8_t kUnsynchronisedFlag = 0x80;
+constexpr std::uint8_t kExtendedHeaderFlag = 0x40;
+
+// The tag after its header, as the frame loop reads it. In an unsynchronised tag the writer
+// put a zero byte after every 0xFF that a player could take for the sync of an MP3 frame;
+// frame sizes count the bytes without them, so they are dropped as they are read.
+class TagBody {
+public:
+    TagBody(std::ifstream& file, bool unsynchronised) : file_(file), unsynchronised_(unsynchronised) {
+        file_.seekg(static_cast<std::streamoff>(position_));
+    }
+
+    // The offset in the file of the next byte to read.
+    std::int64_t Position() const noexcept { return position_; }
+
+    // Reads `count` bytes; false when the file ended or failed first.
+    bool Read(char* out, std::size_t count) {
+        if (!unsynchronised_) {
+            file_.read(out, static_cast<std::streamsize>(count));
+            position_ += file_.gcount();
+            return static_cast<std::size_t>(file_.gcount()) == count;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            int c = Next();
+            if (c == 0 && afterFF_)
+                c = Next();
+            if (c == std::char_traits<char>::eof())
+                return false;
+            afterFF_ = c == 0xFF;
+            out[i] = static_cast<char>(c);
+        }
+        return true;
+    }
+
+    // Passes over `count` bytes; a skip beyond the end shows in the next Read.
+    void Skip(std::uint64_t count) {
+        if (!unsynchronised_) {
+            position_ += static_cast<std::int64_t>(count);
+            file_.seekg(static_cast<std::streamoff>(position_));
+            return;
+        }
+        char scratch[4096];
+        while (count > 0) {
+            const auto part = std::min<std::uint64_t>(count, sizeof scratch);
+            if (!Read(scratch, static_cast<std::size_t>(part)))
+                return;
+            count -= part;
+        }
+    }
+
+private:
+    int Next() {
+        const int c = file_.get();
+        if (c != std::char_traits<char>::eof())
+            ++position_;
+        return c;
+    }
+
+    std::ifstream& file_;
+    bool unsynchronised_;
+    bool afterFF_ = false;
+    std::int64_t position_ = kHeaderSize;
+};
+
 void ReadFrames(const std::filesystem::path& fileName, TagInfo& tag) {
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return;
     const std::int64_t tagSize = GetTagSize(tag);
-    std::int64_t position = kHeaderSize;
-    file.seekg(static_cast<std::streamoff>(position));
-    while (file && position < tagSize && position < tag.FileSize) {
+    TagBody body(file, tag.Flags & kUnsynchronisedFlag);
+    if (tag.Flags & kExtendedHeaderFlag) {
+        // Its size counts the bytes after the size field.
+        unsigned char size[4];
+        if (!body.Read(reinterpret_cast<char*>(size), sizeof size))
+            return;
+        body.Skip(Swap32(size));
+    }
+    while (file && body.Position() < tagSize && body.Position() < tag.FileSize) {
         unsigned char header[kHeaderSize];
-        if (!file.read(reinterpret_cast<char*>(header), kHeaderSize))
+        if (!body.Read(reinterpret_cast<char*>(header), kHeaderSize))
             break;
         if (header[0] < 'A' || header[0] > 'Z')
             break; // padding after the last frame
@@ -103,15 +173,12 @@ void ReadFrames(const std::filesystem::path& fileName, TagInfo& tag) {
         const auto frameSize = static_cast<std::int32_t>(Swap32(header + 4));
         if (frameSize < 0)
             break;
-        const std::int64_t dataStart = position + static_cast<std::int64_t>(kHeaderSize);
         std::string data(kFrameBufferSize, '\0');
         const auto wanted = std::min<std::size_t>(static_cast<std::size_t>(frameSize), kFrameBufferSize);
-        file.read(data.data(), static_cast<std::streamsize>(wanted));
-        if (static_cast<std::size_t>(file.gcount()) != wanted)
+        if (!body.Read(data.data(), wanted))
             break;
         SetTagItem(std::string_view(reinterpret_cast<const char*>(header), 4), std::move(data), tag);
-        position = dataStart + frameSize;
-        file.seekg(static_cast<std::streamoff>(position));
+        body.Skip(static_cast<std::uint64_t>(frameSize) - wanted);
     }
 }
 

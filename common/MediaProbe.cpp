@@ -25,9 +25,14 @@ bool FileExists(const std::filesystem::path& file) {
     return std::filesystem::exists(file, error);
 }
 
-EnumVid NotFound() {
+bool IsRegularFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+}
+
+EnumVid Failed(const char* status) {
     EnumVid details;
-    details.VideoType = kProbeFileNotFound;
+    details.VideoType = status;
     return details;
 }
 
@@ -35,7 +40,10 @@ EnumVid NotFound() {
 template <typename Headers, typename Cut>
 EnumVid ProbeFirstFromHeaders(const std::filesystem::path& file, Headers headers, Cut cut) {
     if (!FileExists(file))
-        return NotFound();
+        return Failed(kProbeFileNotFound);
+    // Opening a FIFO would wait for a writer, for ever; a folder or a device is no media file.
+    if (!IsRegularFile(file))
+        return Failed(kProbeError);
     try {
         if (auto details = headers(file))
             return *details;
@@ -93,11 +101,8 @@ EnumVid ProbeWithDiscoverer(const std::filesystem::path& file) {
         // No discoverer to ask: the file counts as readable with nothing known about it.
         return {};
     }
-    if (discovery.outcome != platform::media::DiscoveryOutcome::Described) {
-        EnumVid details;
-        details.VideoType = kProbeError;
-        return details;
-    }
+    if (discovery.outcome != platform::media::DiscoveryOutcome::Described)
+        return Failed(kProbeError);
     return MapStreams(discovery.streams);
 }
 

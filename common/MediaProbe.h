@@ -8,7 +8,7 @@
 #include <optional>
 
 // The details of `file`: "FILE NOT FOUND" in VideoType when it does not exist, "ERROR" when
-// it cannot be read as media. Plain PCM wave and MP3 files are read from their headers; every
+// it cannot be read as media (a FIFO, folder or device is that, and never opened). Plain PCM wave and MP3 files are read from their headers; every
 // other file goes to the media discoverer. Never throws.
 EnumVid ProbeMediaFile(const std::filesystem::path& file);
 

@@ -96,6 +96,49 @@ std::optional<std::uint32_t> VbrFrameCount(std::string_view frame, const FrameHe
     return std::nullopt;
 }
 
+// False when a frame of `window`, walked from `at` while whole frames follow, has another bit
+// rate than `first`.
+bool FramesKeepBitrate(std::string_view window, std::size_t at, const FrameHeader& first) {
+    while (at + 4 <= window.size()) {
+        const auto frame = ParseFrameHeader(Be32(window, at));
+        if (!frame || !frame->SameStream(first))
+            return true; // the end of the audio, or bytes that are no frame: nothing more to judge
+        if (frame->bitrate != first.bitrate)
+            return false;
+        at += frame->length;
+    }
+    return true;
+}
+
+// Where two frames of the stream of `first` follow each other in `window`; nothing when none do.
+std::optional<std::size_t> FindFrames(std::string_view window, const FrameHeader& first) {
+    for (std::size_t at = 0; at + 4 <= window.size(); ++at) {
+        const auto frame = ParseFrameHeader(Be32(window, at));
+        if (!frame || !frame->SameStream(first) || at + frame->length + 4 > window.size())
+            continue;
+        const auto next = ParseFrameHeader(Be32(window, at + frame->length));
+        if (next && next->SameStream(first))
+            return at;
+    }
+    return std::nullopt;
+}
+
+// A file without a VBR header is timed by its first frame's bit rate, which only holds when
+// every frame has it: the frames at the start and a run of frames at a few places further on
+// are compared with the first.
+bool LooksConstantBitrate(MediaProbeHeaderFile& file, std::string_view head, std::uint64_t audioStart,
+                          std::uint64_t audioEnd, const FrameHeader& first) {
+    if (!FramesKeepBitrate(head, 0, first))
+        return false;
+    for (const std::uint64_t quarter : {1, 2, 3}) {
+        const std::string window = file.Read(audioStart + (audioEnd - audioStart) * quarter / 4, kFirstFramesBytes);
+        const auto at = FindFrames(window, first);
+        if (at && !FramesKeepBitrate(window, *at, first))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<platform::media::StreamRecord> ReadMp3Stream(MediaProbeHeaderFile& file) {
@@ -126,6 +169,8 @@ std::optional<platform::media::StreamRecord> ReadMp3Stream(MediaProbeHeaderFile&
         nanoseconds = static_cast<std::uint64_t>(static_cast<unsigned __int128>(*count) * first->samples *
                                                  kNanosecondsPerSecond / first->rate);
     } else {
+        if (!LooksConstantBitrate(file, frames, audioStart, audioEnd, *first))
+            return std::nullopt; // a VBR file without a frame count: the discoverer estimates
         nanoseconds = static_cast<std::uint64_t>(static_cast<unsigned __int128>(audioEnd - audioStart) * 8 *
                                                  kNanosecondsPerSecond / first->bitrate);
     }

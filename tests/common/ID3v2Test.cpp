@@ -174,6 +174,46 @@ TEST_F(ID3v2Test, ControlCharactersAreDroppedFromTagTexts) {
     EXPECT_EQ(tag.Album, "Line  Break Tab");
 }
 
+// Taggers set these header flags on real files; the frames behind them must still be read.
+std::string Unsynchronised(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        const bool syncLike = i + 1 == bytes.size() || bytes[i + 1] == '\0' ||
+                              static_cast<unsigned char>(bytes[i + 1]) >= 0xE0;
+        if (bytes[i] == '\xFF' && syncLike)
+            out += '\0';
+    }
+    return out;
+}
+
+std::string TagWithFlags(std::uint8_t flags, const std::string& body) {
+    return "ID3" + std::string{3, 0, static_cast<char>(flags)} + SyncSafe(static_cast<std::uint32_t>(body.size())) +
+           body + std::string(64, '\xAA');
+}
+
+TEST_F(ID3v2Test, ExtendedHeaderAndUnsynchronisationAreUndone) {
+    // "ÿ Song" in UTF-16 with a byte-order mark: both hold 0xFF bytes that unsynchronisation
+    // marks; the private frame before it holds a false sync that changes its stored length.
+    const std::string title("\x01\xFF\xFE\xFF\0 \0S\0o\0n\0g\0\0\0", 16);
+    const std::string frames = Frame("PRIV", std::string("\xFF\xE0\xFF\xFF\0", 5)) + Frame("TIT2", title) +
+                               Latin1Frame("TPE1", "Artist") + std::string(16, '\0');
+    const std::string extended = BigEndian32(6) + std::string(2, '\0') + BigEndian32(16);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"extended header", TagWithFlags(0x40, extended + frames)},
+        {"unsynchronised", TagWithFlags(0x80, Unsynchronised(frames))},
+        {"both", TagWithFlags(0xC0, Unsynchronised(extended + frames))},
+    };
+    for (const auto& c : cases) {
+        const auto tag = Read(c.bytes);
+        EXPECT_EQ(tag.Title, "ÿ Song") << c.name;
+        EXPECT_EQ(tag.Artist, "Artist") << c.name;
+    }
+}
+
 struct TrackCase {
     const char* text;
     int expected;

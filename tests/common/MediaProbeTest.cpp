@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <future>
 #include <vector>
 
@@ -30,6 +35,28 @@ TEST_F(MediaProbeTest, TextFileIsAnError) {
     EnumVid expected;
     expected.VideoType = "ERROR";
     EXPECT_EQ(ProbeMediaFile(path), expected);
+}
+
+// The stations probe every entry of a playlist: a FIFO there once froze a station thread for
+// good, as opening it waits for a writer. No entry that is not a regular file is opened.
+TEST_F(MediaProbeTest, PathsThatAreNoRegularFileAreErrorsWithoutBeingOpened) {
+    const auto fifo = folder_ / "pipe.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder_ / "folder.mp3");
+    std::filesystem::create_symlink(fifo, folder_ / "link.mp3");
+    for (const char* name : {"pipe.mp3", "folder.mp3", "link.mp3"}) {
+        for (const auto probe : {&ProbeMediaFile, &ProbeMediaOutline}) {
+            auto probing = std::async(std::launch::async, probe, folder_ / name);
+            if (probing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << name << " was opened";
+                // Lets each waiting open return, so that the test can end.
+                do
+                    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+                while (probing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+            }
+            EXPECT_EQ(probing.get().VideoType, "ERROR") << name;
+        }
+    }
 }
 
 TEST_F(MediaProbeTest, PcmWaveFileFromItsHeader) {
@@ -93,6 +120,24 @@ TEST_F(MediaProbeTest, Mp3WithId3TagIsReadFromItsHeader) {
     EXPECT_EQ(details->Channels, "2");
     EXPECT_EQ(details->Duration, "00:03");
     EXPECT_EQ(*details, ProbeWithDiscoverer(bare));
+}
+
+int SecondsOf(const std::string& duration) {
+    int minutes = 0;
+    int seconds = 0;
+    return std::sscanf(duration.c_str(), "%d:%d", &minutes, &seconds) == 2 ? minutes * 60 + seconds : -1;
+}
+
+// Without a Xing, Info or VBRI header the bit rate of the first frame says nothing about the
+// rest of a VBR file (LAME opens with one loud frame): its length must not come from it. The
+// discoverer estimates such a length as it reads, so a second either way is allowed.
+TEST_F(MediaProbeTest, VbrMp3WithoutFrameCountIsNotTimedByItsFirstFrame) {
+    for (const int seconds : {4, 30}) {
+        const auto path = folder_ / ("vbr" + std::to_string(seconds) + ".mp3");
+        ASSERT_TRUE(MakeMp3(path, seconds, "-q:a 6 -ac 1 -write_xing 0")) << "ffmpeg could not make " << path;
+        EXPECT_NEAR(SecondsOf(ProbeMediaFile(path).Duration), seconds, 1) << path;
+        EXPECT_NEAR(SecondsOf(ProbeMediaOutline(path).Duration), seconds, 1) << path;
+    }
 }
 
 TEST_F(MediaProbeTest, VideoFileHasVideoAndAudio) {

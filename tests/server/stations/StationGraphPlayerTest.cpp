@@ -11,6 +11,9 @@
 #include "data/Dataset.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -114,6 +117,16 @@ protected:
     }
 
     std::string Url() const { return "mmsh://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+    // Waits until the station rendered two files, and checks which.
+    void ExpectFirstTwoRendered(const std::filesystem::path& first, const std::filesystem::path& second) {
+        for (int i = 0; i < 200 && factory_->log->Files().size() < 2; ++i)
+            std::this_thread::sleep_for(50ms);
+        const auto rendered = factory_->log->Files();
+        ASSERT_GE(rendered.size(), 2u);
+        EXPECT_EQ(rendered[0], first.string());
+        EXPECT_EQ(rendered[1], second.string());
+    }
 
     std::int32_t CurrentIndex() {
         std::lock_guard lock(thread_->Mutex());
@@ -234,16 +247,31 @@ TEST_F(StationGraphPlayerTest, LibrarySelectionStepsThroughTheChosenRows) {
     thread_->Resume();
     EXPECT_EQ(RunQuiet("timeout -k 5 30 ffprobe -v error '" + Url() + "'"), 0);
     EXPECT_EQ(RunQuiet("timeout -k 5 40 ffmpeg -nostdin -v error -i '" + Url() + "' -t 3 -f null -"), 0);
-    for (int i = 0; i < 100 && factory_->log->Files().size() < 2; ++i)
-        std::this_thread::sleep_for(50ms);
-    const auto rendered = factory_->log->Files();
-    ASSERT_GE(rendered.size(), 2u);
-    EXPECT_EQ(rendered[0], files[0].string());
-    EXPECT_EQ(rendered[1], files[2].string());
+    ExpectFirstTwoRendered(files[0], files[2]);
     // The thread's catalogues go away with the test: stop it first.
     thread_->RequestStop();
     thread_->Terminate();
     EXPECT_TRUE(thread_->WaitFor(10s));
+    thread_.reset();
+}
+
+// Opening a FIFO waits for a writer: one in a playlist once held the station thread for good.
+TEST_F(StationGraphPlayerTest, PlaylistEntryThatIsNoRegularFileIsPassedOver) {
+    std::vector<std::filesystem::path> files{Folder() / "first.wav", Folder() / "pipe.mp3", Folder() / "last.wav"};
+    ASSERT_TRUE(testsupport::MakeTestMedia(files[0], 1, false));
+    ASSERT_EQ(::mkfifo(files[1].c_str(), 0600), 0);
+    ASSERT_TRUE(testsupport::MakeTestMedia(files[2], 1, false));
+    StartPlaylistStation(files);
+    ExpectFirstTwoRendered(files[0], files[2]);
+    thread_->RequestStop();
+    thread_->Terminate();
+    if (!thread_->WaitFor(10s)) {
+        ADD_FAILURE() << "the station thread is stuck";
+        // Lets each waiting open return, so that the test can end.
+        do
+            ::close(::open(files[1].c_str(), O_WRONLY | O_NONBLOCK));
+        while (!thread_->WaitFor(100ms));
+    }
     thread_.reset();
 }
 
