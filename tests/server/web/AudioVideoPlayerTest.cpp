@@ -80,7 +80,9 @@ TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     const std::string videos = "RegionMain.RegionClient.IWDBGrid1";
     ASSERT_EQ(browser->Click(videos, *LinkArgument(browser->Page(), videos, "clip.avi")), 200);
     ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("clip.avi"); }, 15s));
-    EXPECT_NE(ProbeCodecs(folder.path(), url).find("wmv2"), std::string::npos);
+    // A player that connects while the stream changes profile still gets the sound header, and
+    // the video one follows in the stream; a player connecting after the change gets video.
+    EXPECT_TRUE(Eventually([&] { return ProbeCodecs(folder.path(), url).find("wmv2") != std::string::npos; }, 15s));
 }
 
 } // namespace
