@@ -1,5 +1,6 @@
 #include "web/Listener.h"
 
+#include "files/FileDescriptor.h"
 #include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
 #include "web/ListenerLimits.h"
@@ -249,21 +250,20 @@ int Listener::Start(const std::string& host, int port) {
         throw std::runtime_error(std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") +
                                  " listener on " + host + ":" + std::to_string(port));
     }
-    socket_ = std::move(socket);
+    socket.Release(); // the library's now: it closes it with the daemon
     return ntohs(address.sin_port);
 }
 
 void Listener::Stop() {
     if (daemon_ == nullptr)
         return;
-    // No new connections; the listening socket comes back to us.
-    if (MHD_quiesce_daemon(daemon_) == MHD_INVALID_SOCKET)
-        socket_.Release();  // still the library's, which closes it
-    // Requests in the workers finish and resume their connections before the daemon goes.
+    // Requests in the workers finish and resume their connections before the daemon goes; a
+    // request that comes meanwhile is run on the I/O thread. The library's quiesce call is not
+    // used: with its epoll thread, the thread and the call both take the listening socket out
+    // of the epoll set, and the loser aborts the process.
     workers_->Shutdown();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
-    socket_.Close();
     workers_.reset();
     headDeadline_.reset();
 }

@@ -10,7 +10,6 @@
 #include "web/TlsCredentials.h"
 #include "web/WorkerPool.h"
 
-#include "files/FileDescriptor.h"
 
 #include <memory>
 #include <string>
@@ -69,7 +68,6 @@ private:
     Dispatcher& dispatcher_;
     ListenerOptions options_;
     std::unique_ptr<TlsCredentials> tls_;
-    platform::files::FileDescriptor socket_;
     MHD_Daemon* daemon_ = nullptr;
     std::unique_ptr<WorkerPool> workers_;
     std::unique_ptr<HeadDeadline> headDeadline_;
