@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -79,7 +81,12 @@ TEST(ProbeAheadTest, TheWindowHoldsAtMostItsDepthUntilAnswersAreTakenOrForgotten
     EXPECT_EQ(ahead.Take("a").Duration, "a");
     ahead.Forget("b");
     EXPECT_TRUE(ahead.Offer("d"));
-    EXPECT_TRUE(ahead.Offer("e"));
+    // A forgotten probe that is running keeps its place until it ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool offered = false;
+    while (!(offered = ahead.Offer("e")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(offered);
     EXPECT_FALSE(ahead.Offer("f"));
     // A forgotten file offered again is probed again and can be taken.
     ahead.Forget("c");
