@@ -107,12 +107,17 @@ bool TIWServerController::MayServeFile(const std::string& relativeName,
     // after a user's number, copies of library pictures) are for signed-in users.
     if (session == nullptr || !session->IsSignedIn())
         return false;
+    const auto* holder = session->DataAs<TFFSession>();
+    const TDataModule1* data = holder ? holder->DataModule.get() : nullptr;
+    // A user's own player page names the user's personal stream: only to that user.
+    for (const char* personal : {"$aud", "$vidx"})
+        if (platform::text::StartsWithIgnoreCase(name, personal))
+            return data != nullptr &&
+                   platform::text::EqualsIgnoreCase(name, personal + std::to_string(data->UserID) + ".htm");
     if (!platform::text::StartsWithIgnoreCase(name, "$Dsk"))
         return true;
     // A desktop snapshot shows the server's screen: only to the session that took it, while
     // its user has desktop access.
-    const auto* holder = session->DataAs<TFFSession>();
-    const TDataModule1* data = holder ? holder->DataModule.get() : nullptr;
     return data != nullptr && data->Settings && data->Settings->DesktopAccess &&
            !data->SnapshotFile.empty() && relativeName == data->SnapshotFile;
 }

@@ -157,7 +157,7 @@ class PopupPages : public WebSessionTest {
 protected:
     void SetUp() override {
         WebSessionTest::SetUp();
-        Start({{.name = "dave", .password = "pw"}});
+        Start({{.name = "dave", .password = "pw"}, {.name = "erin", .password = "pw"}});
         data = std::make_unique<TDataModule1>(*controller);
         data->AppFolder = AppPaths().AppPath;
         data->Settings = std::make_unique<TUserSettings>("dave");
@@ -205,6 +205,13 @@ TEST_F(PopupPages, GeneratedFilesGoOnlyToASignedInSession) {
     EXPECT_EQ(stranger.GetFile("/files/%24AUD1001.HTM"), 403);
     auto browser = SignedIn("dave", "pw");
     EXPECT_EQ(browser->GetFile("/files/$aud1001.htm"), 200);
+    EXPECT_EQ(browser->GetFile("/files/%24AUD1001.HTM"), 200);
+    // Another signed-in user does not get it either.
+    data->WriteVideoPopupPage("$vidx1001.htm", "mms://1.2.3.4/");
+    auto other = SignedIn("erin", "pw");
+    EXPECT_EQ(other->GetFile("/files/$aud1001.htm"), 403);
+    EXPECT_EQ(other->GetFile("/files/$vidx1001.htm"), 403);
+    EXPECT_EQ(other->GetFile("/files/help.htm"), 200);
 }
 
 } // namespace
