@@ -108,4 +108,11 @@ private:
 // The handler type of clicks: the component that fired is passed as the sender.
 using ClickHandler = std::function<void(Component& sender)>;
 
+// A click handler that calls `owner`'s member `handler`:
+//   imgfPlay.OnClick = ClickOn(this, &TfrmAudioForm::PlayClick);
+template <class Owner>
+ClickHandler ClickOn(Owner* owner, void (Owner::*handler)(Component& sender)) {
+    return [owner, handler](Component& sender) { (owner->*handler)(sender); };
+}
+
 } // namespace platform::web

@@ -49,18 +49,15 @@ TframeNaviGrid::TframeNaviGrid(std::string name)
     IWESearch.SetCssClass("EditFont");
     IWESearch.SetEnterAction(&imgfSearch);
     imgfCategory.SetVisible(false);
-    const auto bind = [this](void (TframeNaviGrid::*handler)(web::Component&)) {
-        return [this, handler](web::Component& sender) { (this->*handler)(sender); };
-    };
-    imgfSearch.OnClick = bind(&TframeNaviGrid::IWbFindClick);
-    imgfStop.OnClick = bind(&TframeNaviGrid::bbStopClick);
-    imgfPageUp.OnClick = bind(&TframeNaviGrid::IWButton3Click);
-    imgfFirst.OnClick = bind(&TframeNaviGrid::IWbFirstClick);
-    imgfPrior.OnClick = bind(&TframeNaviGrid::IWbPriorClick);
-    imgfNext.OnClick = bind(&TframeNaviGrid::IWbNextClick);
-    imgfLast.OnClick = bind(&TframeNaviGrid::IWbLastClick);
-    imgfPageDown.OnClick = bind(&TframeNaviGrid::IWBPgDnClick);
-    imgfCategory.OnClick = bind(&TframeNaviGrid::IWBPgDnClick);
+    imgfSearch.OnClick = web::ClickOn(this, &TframeNaviGrid::IWbFindClick);
+    imgfStop.OnClick = web::ClickOn(this, &TframeNaviGrid::bbStopClick);
+    imgfPageUp.OnClick = web::ClickOn(this, &TframeNaviGrid::IWButton3Click);
+    imgfFirst.OnClick = web::ClickOn(this, &TframeNaviGrid::IWbFirstClick);
+    imgfPrior.OnClick = web::ClickOn(this, &TframeNaviGrid::IWbPriorClick);
+    imgfNext.OnClick = web::ClickOn(this, &TframeNaviGrid::IWbNextClick);
+    imgfLast.OnClick = web::ClickOn(this, &TframeNaviGrid::IWbLastClick);
+    imgfPageDown.OnClick = web::ClickOn(this, &TframeNaviGrid::IWBPgDnClick);
+    imgfCategory.OnClick = web::ClickOn(this, &TframeNaviGrid::IWBPgDnClick);
 }
 
 std::vector<web::Image*> TframeNaviGrid::Buttons() {

@@ -101,12 +101,9 @@ AudioVideoPageBase::AudioVideoPageBase(std::string name, MediaPageVariation vari
       iwDBGList(DataGrid(GridRegion, "iwDBGList")),
       FVariation(variation) {
     PlayModeBar.SetBounds(0, kBarTop, ThemeWidth(), kBarHeight);
-    const auto bind = [this](void (AudioVideoPageBase::*handler)(web::Component&)) {
-        return [this, handler](web::Component& sender) { (this->*handler)(sender); };
-    };
-    ckRepeat.OnClick = bind(&AudioVideoPageBase::ckRepeatClick);
-    ckRepeatAll.OnClick = bind(&AudioVideoPageBase::ckRepeatAllClick);
-    ckShuffle.OnClick = bind(&AudioVideoPageBase::ckShuffleClick);
+    ckRepeat.OnClick = web::ClickOn(this, &AudioVideoPageBase::ckRepeatClick);
+    ckRepeatAll.OnClick = web::ClickOn(this, &AudioVideoPageBase::ckRepeatAllClick);
+    ckShuffle.OnClick = web::ClickOn(this, &AudioVideoPageBase::ckShuffleClick);
     urlMediaPlayer.SetCaption("Popup Player");
     urlMediaPlayer.SetBounds(299, 6, 90, 21);
     urlMediaPlayer.SetCssClass("LabelFont");
@@ -124,15 +121,15 @@ AudioVideoPageBase::AudioVideoPageBase(std::string name, MediaPageVariation vari
     IWURL1.SetCssClass("LabelFont");
 
     frameNaviGrid.SetBounds(0, kNaviTop, ThemeWidth(), kNaviHeight);
-    frameNaviGrid.imgfSearch.OnClick = bind(&AudioVideoPageBase::SearchClick);
+    frameNaviGrid.imgfSearch.OnClick = web::ClickOn(this, &AudioVideoPageBase::SearchClick);
     frameNaviGrid.imgfPlay.OnClick = [this](web::Component&) { PlaySelectedClick(); };
-    frameNaviGrid.imgfStop.OnClick = bind(&AudioVideoPageBase::StopClick);
-    frameNaviGrid.imgfFirst.OnClick = bind(&AudioVideoPageBase::FirstClick);
-    frameNaviGrid.imgfPrior.OnClick = bind(&AudioVideoPageBase::PriorClick);
-    frameNaviGrid.imgfNext.OnClick = bind(&AudioVideoPageBase::NextClick);
-    frameNaviGrid.imgfLast.OnClick = bind(&AudioVideoPageBase::LastClick);
-    frameNaviGrid.imgfPageUp.OnClick = bind(&AudioVideoPageBase::PageUpClick);
-    frameNaviGrid.imgfPageDown.OnClick = bind(&AudioVideoPageBase::PageDownClick);
+    frameNaviGrid.imgfStop.OnClick = web::ClickOn(this, &AudioVideoPageBase::StopClick);
+    frameNaviGrid.imgfFirst.OnClick = web::ClickOn(this, &AudioVideoPageBase::FirstClick);
+    frameNaviGrid.imgfPrior.OnClick = web::ClickOn(this, &AudioVideoPageBase::PriorClick);
+    frameNaviGrid.imgfNext.OnClick = web::ClickOn(this, &AudioVideoPageBase::NextClick);
+    frameNaviGrid.imgfLast.OnClick = web::ClickOn(this, &AudioVideoPageBase::LastClick);
+    frameNaviGrid.imgfPageUp.OnClick = web::ClickOn(this, &AudioVideoPageBase::PageUpClick);
+    frameNaviGrid.imgfPageDown.OnClick = web::ClickOn(this, &AudioVideoPageBase::PageDownClick);
 
     LeftRegion.SetBounds(0, kClientTop, 209, 400);
     LeftRegion.SetBorderWidth(1);

@@ -53,16 +53,13 @@ TFormImageLib::TFormImageLib()
     frameNaviGrid1.SetBounds(0, kNaviTop, 981, kNaviHeight);
     frameNaviGrid1.imgfPlay.SetVisible(false);
     frameNaviGrid1.imgfStop.SetVisible(false);
-    const auto bind = [this](void (TFormImageLib::*handler)(web::Component&)) {
-        return [this, handler](web::Component& sender) { (this->*handler)(sender); };
-    };
-    frameNaviGrid1.imgfSearch.OnClick = bind(&TFormImageLib::frameNaviGrid1IWbFindClick);
-    frameNaviGrid1.imgfFirst.OnClick = bind(&TFormImageLib::frameNaviGrid1IWbFirstClick);
-    frameNaviGrid1.imgfPrior.OnClick = bind(&TFormImageLib::frameNaviGrid1IWbPriorClick);
-    frameNaviGrid1.imgfNext.OnClick = bind(&TFormImageLib::frameNaviGrid1IWbNextClick);
-    frameNaviGrid1.imgfLast.OnClick = bind(&TFormImageLib::frameNaviGrid1IWbLastClick);
-    frameNaviGrid1.imgfPageUp.OnClick = bind(&TFormImageLib::frameNaviGrid1imgfPageUpClick);
-    frameNaviGrid1.imgfPageDown.OnClick = bind(&TFormImageLib::frameNaviGrid1IWPageDownClick);
+    frameNaviGrid1.imgfSearch.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1IWbFindClick);
+    frameNaviGrid1.imgfFirst.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1IWbFirstClick);
+    frameNaviGrid1.imgfPrior.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1IWbPriorClick);
+    frameNaviGrid1.imgfNext.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1IWbNextClick);
+    frameNaviGrid1.imgfLast.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1IWbLastClick);
+    frameNaviGrid1.imgfPageUp.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1imgfPageUpClick);
+    frameNaviGrid1.imgfPageDown.OnClick = web::ClickOn(this, &TFormImageLib::frameNaviGrid1IWPageDownClick);
 
     RegionLeft.SetBounds(0, kLeftTop, 209, 508);
     IWTreeView1.SetBounds(0, 0, 207, 175);
