@@ -91,6 +91,10 @@ std::string TDataModule1::GetHttpBase(int port, const std::string& clientIP) con
     return AddressPrefix(HttpBaseLan, HttpBasePublic, LanIP, port, clientIP);
 }
 
+std::string TDataModule1::PersonalPopupName(const char* prefix) const {
+    return prefix + std::to_string(UserID) + ".htm";
+}
+
 std::string TDataModule1::FilesBase() {
     return "/files/";
 }

@@ -104,6 +104,12 @@ public:
     void ShowPlayImages(TGridControlsList& list);
     void ColorRowLinks(TGridControlsList& list);
 
+    // The user's own pop-up player pages, which name the personal stream: the prefix, the
+    // user's number and ".htm".
+    static constexpr const char* kAudioPopupPrefix = "$aud";
+    static constexpr const char* kVideoPopupPrefix = "$vidx";
+    std::string PersonalPopupName(const char* prefix) const;
+
     // Writes the pop-up player page `fileName` under Files/ for the stream `url`, from the
     // theme's template when there is one, else the built-in page.
     void WriteVideoPopupPage(const std::string& fileName, const std::string& url);

@@ -110,10 +110,9 @@ bool TIWServerController::MayServeFile(const std::string& relativeName,
     const auto* holder = session->DataAs<TFFSession>();
     const TDataModule1* data = holder ? holder->DataModule.get() : nullptr;
     // A user's own player page names the user's personal stream: only to that user.
-    for (const char* personal : {"$aud", "$vidx"})
+    for (const char* personal : {TDataModule1::kAudioPopupPrefix, TDataModule1::kVideoPopupPrefix})
         if (platform::text::StartsWithIgnoreCase(name, personal))
-            return data != nullptr &&
-                   platform::text::EqualsIgnoreCase(name, personal + std::to_string(data->UserID) + ".htm");
+            return data != nullptr && platform::text::EqualsIgnoreCase(name, data->PersonalPopupName(personal));
     if (!platform::text::StartsWithIgnoreCase(name, "$Dsk"))
         return true;
     // A desktop snapshot shows the server's screen: only to the session that took it, while

@@ -345,7 +345,7 @@ void AudioVideoPageBase::PageDownClick(web::Component& sender) {
 
 void AudioVideoPageBase::PreparePopupPlayer() {
     TDataModule1& data = SessionData();
-    const std::string name = FVariation.popupPrefix + std::to_string(data.UserID) + ".htm";
+    const std::string name = data.PersonalPopupName(FVariation.popupPrefix);
     urlMediaPlayer.SetUrl(TDataModule1::FilesBase() + name);
     try {
         (data.*FVariation.writePopupPage)(name, IWURL1.Url());
