@@ -2,6 +2,7 @@
 
 #include "MediaProbeBytes.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -139,6 +140,53 @@ bool LooksConstantBitrate(MediaProbeHeaderFile& file, std::string_view head, std
     return true;
 }
 
+// The longest layer III frame: 320 kbit/s at 32 kHz, or 160 kbit/s at 8 kHz, and a padding byte.
+constexpr std::size_t kLongestFrameBytes = 1441;
+constexpr std::size_t kCountingChunkBytes = 64 * 1024;
+
+// The frames of the stream of `first` between `audioStart` and `audioEnd`, walked header by
+// header; bytes that are no frame are skipped up to the next two frames in a row.
+std::uint64_t CountFrames(MediaProbeHeaderFile& file, std::uint64_t audioStart, std::uint64_t audioEnd,
+                          const FrameHeader& first) {
+    std::uint64_t count = 0;
+    std::uint64_t at = audioStart;
+    while (at + 4 <= audioEnd) {
+        const std::string window = file.Read(at, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                     kCountingChunkBytes, audioEnd - at)));
+        if (window.size() < 4)
+            break;
+        std::size_t pos = 0;
+        while (pos + 4 <= window.size()) {
+            const auto frame = ParseFrameHeader(Be32(window, pos));
+            if (frame && frame->SameStream(first)) {
+                ++count;
+                pos += frame->length;
+                continue;
+            }
+            const auto next = FindFrames(std::string_view(window).substr(pos), first);
+            if (!next)
+                break;
+            pos += *next;
+        }
+        if (pos + 4 <= window.size()) {
+            // No two frames follow each other in the rest of this window: look further on, with
+            // enough overlap that a frame pair across the window's end is still found.
+            if (at + window.size() >= audioEnd)
+                break;
+            pos = std::max(pos + 1, window.size() - std::min(window.size() - 1, kLongestFrameBytes + 4));
+        }
+        at += pos;
+    }
+    return count;
+}
+
+// Whole nanoseconds, rounded down, so that the seconds cut from them match the discoverer's
+// own arithmetic to the last digit.
+std::uint64_t FramesDuration(std::uint64_t frames, const FrameHeader& first) {
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(frames) * first.samples *
+                                      kNanosecondsPerSecond / first.rate);
+}
+
 } // namespace
 
 std::optional<platform::media::StreamRecord> ReadMp3Stream(MediaProbeHeaderFile& file) {
@@ -158,21 +206,20 @@ std::optional<platform::media::StreamRecord> ReadMp3Stream(MediaProbeHeaderFile&
     if (audioEnd >= audioStart + 128 && file.Read(audioEnd - 128, 3) == "TAG")
         audioEnd -= 128;
 
-    // Whole nanoseconds, rounded down, so that the seconds cut from them match the
-    // discoverer's own arithmetic to the last digit.
-    std::uint64_t nanoseconds = 0;
+    // Whole nanoseconds, rounded down, as in FramesDuration.
     const std::string_view firstFrame = std::string_view(frames).substr(0, first->length);
+    std::uint64_t nanoseconds = 0;
     if (HasVbrHeader(firstFrame, *first)) {
+        // Without a frame count in it the frames are counted; the header's own frame holds no sound.
         const auto count = VbrFrameCount(firstFrame, *first);
-        if (!count)
-            return std::nullopt; // a VBR header without a frame count: the discoverer estimates
-        nanoseconds = static_cast<std::uint64_t>(static_cast<unsigned __int128>(*count) * first->samples *
-                                                 kNanosecondsPerSecond / first->rate);
-    } else {
-        if (!LooksConstantBitrate(file, frames, audioStart, audioEnd, *first))
-            return std::nullopt; // a VBR file without a frame count: the discoverer estimates
+        nanoseconds = FramesDuration(count ? *count : CountFrames(file, audioStart, audioEnd, *first) - 1, *first);
+    } else if (LooksConstantBitrate(file, frames, audioStart, audioEnd, *first)) {
         nanoseconds = static_cast<std::uint64_t>(static_cast<unsigned __int128>(audioEnd - audioStart) * 8 *
                                                  kNanosecondsPerSecond / first->bitrate);
+    } else {
+        // A VBR file without a frame count: the discoverer would only estimate its length from
+        // the frames it happened to read before being asked, so the frames are counted here.
+        nanoseconds = FramesDuration(CountFrames(file, audioStart, audioEnd, *first), *first);
     }
 
     platform::media::StreamRecord stream;

@@ -1,8 +1,9 @@
 #pragma once
 // MPEG audio layer III files read from their frame headers, so that a scan need not start a
-// media pipeline for them: constant bit rate files, and files whose first frame carries a
-// Xing, Info or VBRI header with the frame count. The record equals the one the media
-// discoverer gives for the same file.
+// media pipeline for them. Constant bit rate files and files whose first frame carries a Xing,
+// Info or VBRI header with the frame count give a record equal to the one the media discoverer
+// gives; variable bit rate files without a frame count have their frames counted, where the
+// discoverer would only estimate.
 
 #include "MediaProbeHeaderFile.h"
 #include "media/StreamRecord.h"

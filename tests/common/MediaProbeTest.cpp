@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <future>
@@ -129,14 +132,22 @@ int SecondsOf(const std::string& duration) {
 }
 
 // Without a Xing, Info or VBRI header the bit rate of the first frame says nothing about the
-// rest of a VBR file (LAME opens with one loud frame): its length must not come from it. The
-// discoverer estimates such a length as it reads, so a second either way is allowed.
-TEST_F(MediaProbeTest, VbrMp3WithoutFrameCountIsNotTimedByItsFirstFrame) {
+// rest of a VBR file (LAME opens with one loud frame): its length must not come from it, nor
+// from an estimate that depends on how far a pipeline had read when asked. The frames are
+// counted, also past bytes in the middle that are no frame; the encoder's padding frames may
+// make it a second more.
+TEST_F(MediaProbeTest, VbrMp3WithoutFrameCountIsTimedByItsFrames) {
     for (const int seconds : {4, 30}) {
         const auto path = folder_ / ("vbr" + std::to_string(seconds) + ".mp3");
         ASSERT_TRUE(MakeMp3(path, seconds, "-q:a 6 -ac 1 -write_xing 0")) << "ffmpeg could not make " << path;
         EXPECT_NEAR(SecondsOf(ProbeMediaFile(path).Duration), seconds, 1) << path;
         EXPECT_NEAR(SecondsOf(ProbeMediaOutline(path).Duration), seconds, 1) << path;
+
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.insert(bytes.size() / 2 + 7, std::string(3000, '\xFF'));
+        const auto damaged = folder_.Write("damaged" + std::to_string(seconds) + ".mp3", bytes);
+        EXPECT_NEAR(SecondsOf(ProbeMediaFile(damaged).Duration), seconds, 1) << damaged;
     }
 }
 
