@@ -293,28 +293,61 @@ void TFindFile::CollectFiles(const std::string& folder) {
     }
 }
 
-bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
-    const std::string path = folder + name;
-    if (platform::text::IsValidUtf8(path))
-        return true;
-    ++UnstorableCount;
-    if (UnstorableNames.size() < kNamedUnstorable)
-        UnstorableNames.push_back(platform::text::EscapeInvalidUtf8(path));
-    return false;
+std::optional<std::size_t> TFindFile::PathWidth() const {
+    if (DataSet == nullptr || !DataSet->Active())
+        return std::nullopt;
+    const auto column = DataSet->FieldIndex("FullPath");
+    if (!column)
+        return std::nullopt; // the adder fails on the missing column as it always did
+    const auto width = DataSet->FieldDefAt(*column).width;
+    return width ? std::optional<std::size_t>(static_cast<std::size_t>(*width)) : std::nullopt;
 }
 
-std::string TFindFile::UnstorableReport() const {
-    if (UnstorableCount == 0)
-        return "";
-    std::string report = std::to_string(UnstorableCount) +
-                         (UnstorableCount == 1 ? " file was" : " files were") +
-                         " left out because the name is not valid UTF-8. Rename ";
-    report += UnstorableCount == 1 ? "it" : "them";
-    report += " and add again:";
-    for (const auto& name : UnstorableNames)
+bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
+    const std::string path = folder + name;
+    if (!platform::text::IsValidUtf8(path)) {
+        ++UnstorableCount;
+        if (UnstorableNames.size() < kNamedUnstorable)
+            UnstorableNames.push_back(platform::text::EscapeInvalidUtf8(path));
+        return false;
+    }
+    if (const auto width = PathWidth(); width && platform::text::Utf8Length(path) > *width) {
+        ++LongPathCount;
+        if (LongPathNames.size() < kNamedUnstorable)
+            LongPathNames.push_back(path);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One paragraph of the report: the count, why, and the first names.
+std::string LeftOutParagraph(std::int32_t count, const std::vector<std::string>& names, const std::string& reason,
+                             const std::string& remedy) {
+    std::string report = std::to_string(count) + (count == 1 ? " file was" : " files were") +
+                         " left out because " + reason + ". " + remedy + " " + (count == 1 ? "it" : "them") +
+                         " and add again:";
+    for (const auto& name : names)
         report += "\n" + name;
-    if (static_cast<std::size_t>(UnstorableCount) > UnstorableNames.size())
+    if (static_cast<std::size_t>(count) > names.size())
         report += "\n...";
+    return report;
+}
+
+} // namespace
+
+std::string TFindFile::UnstorableReport() const {
+    std::string report;
+    if (UnstorableCount > 0)
+        report = LeftOutParagraph(UnstorableCount, UnstorableNames, "the name is not valid UTF-8", "Rename");
+    if (LongPathCount > 0) {
+        const auto width = PathWidth();
+        report += (report.empty() ? "" : "\n\n") +
+                  LeftOutParagraph(LongPathCount, LongPathNames,
+                                   "the path is longer than " + std::to_string(width.value_or(0)) + " characters",
+                                   "Move or rename");
+    }
     return report;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -76,7 +77,12 @@ public:
     static constexpr std::size_t kNamedUnstorable = 5;
     std::int32_t UnstorableCount = 0;
     std::vector<std::string> UnstorableNames;
-    // What the user is told about those files; empty when there were none.
+    // Files left out because their path is longer than the catalogue's path column holds (it
+    // would be stored cut, so the row could not open its file and a rescan would add it again):
+    // how many, and the first kNamedUnstorable of them.
+    std::int32_t LongPathCount = 0;
+    std::vector<std::string> LongPathNames;
+    // What the user is told about the files of both kinds; empty when there were none.
     std::string UnstorableReport() const;
 
     // Makes the progress window of Execute and AddFiles.
@@ -104,6 +110,7 @@ private:
     bool KnownAlready(const std::string& fullPath); // the duplicate test without side effects
     void MakeKnownPaths();
     bool IsStorableName(const std::string& name, const std::string& folder);
+    std::optional<std::size_t> PathWidth() const; // characters the path column holds
     void NoteAdded(const std::string& storedPath); // after the row's post
     unsigned AttributeMask() const;
 

@@ -222,6 +222,32 @@ TEST_F(FindFileTest, NamesThatAreNotUtf8AreLeftOutAndReported) {
     EXPECT_EQ(table_.RecordCount(), 1);
 }
 
+// A path longer than the catalogue's path column would be stored cut: the row could not open
+// its file, and every rescan would add the file again. Such files are left out and reported.
+TEST_F(FindFileTest, PathsLongerThanTheCatalogueHoldsAreLeftOutAndReported) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    finder_.InSubFolders = true;
+    std::string deep;
+    for (char c = 'a'; c <= 'g'; ++c)
+        deep += (deep.empty() ? "" : "/") + std::string(200, c);
+    folder_.Write("near.jpg", "x");
+    folder_.Write(deep + "/far.jpg", "x");
+    for (int round = 0; round < 2; ++round) {
+        Scan();
+        EXPECT_EQ(Column("FileName"), std::vector<std::string>{"near.jpg"}) << round;
+    }
+    EXPECT_EQ(finder_.LongPathCount, 2);
+    ASSERT_EQ(finder_.LongPathNames.size(), 2u);
+    EXPECT_EQ(finder_.LongPathNames.front(), Folder(deep) + "far.jpg");
+    const std::string report = finder_.UnstorableReport();
+    EXPECT_TRUE(report.starts_with("2 files were left out because the path is longer than 1300 characters"))
+        << report;
+    EXPECT_NE(report.find(Folder(deep) + "far.jpg"), std::string::npos) << report;
+    finder_.AddFile(Folder(deep) + "far.jpg");
+    EXPECT_EQ(table_.RecordCount(), 1);
+    EXPECT_EQ(finder_.LongPathCount, 3);
+}
+
 TEST_F(FindFileTest, MasksAreUsedInOrderAndAFileMatchingTwoIsAddedTwice) {
     UseCatalogue("Image.xml", TFindFile::kImage);
     finder_.CheckDupes = false;
