@@ -1,6 +1,7 @@
 #include "FindFile.h"
 
 #include "MediaProbe.h"
+#include "data/Datapacket.h"
 #include "files/FileDescriptor.h"
 #include "files/Wildcard.h"
 #include "text/Encoding.h"
@@ -73,6 +74,21 @@ public:
 private:
     std::unique_ptr<ProbeAhead>& probes_;
 };
+
+// A path for the user to read: bytes that are not UTF-8 and control characters as "\xHH".
+std::string ShownName(const std::string& path) {
+    std::string shown;
+    for (const char c : platform::text::EscapeInvalidUtf8(path)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 // Files probed ahead of the adders at most: enough to keep the workers busy while the scan
 // makes rows, few enough that a cancel waits for little.
@@ -305,10 +321,10 @@ std::optional<std::size_t> TFindFile::PathWidth() const {
 
 bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
     const std::string path = folder + name;
-    if (!platform::text::IsValidUtf8(path)) {
+    if (!platform::data::IsStorableText(path)) {
         ++UnstorableCount;
         if (UnstorableNames.size() < kNamedUnstorable)
-            UnstorableNames.push_back(platform::text::EscapeInvalidUtf8(path));
+            UnstorableNames.push_back(ShownName(path));
         return false;
     }
     if (const auto width = PathWidth(); width && platform::text::Utf8Length(path) > *width) {
@@ -340,7 +356,8 @@ std::string LeftOutParagraph(std::int32_t count, const std::vector<std::string>&
 std::string TFindFile::UnstorableReport() const {
     std::string report;
     if (UnstorableCount > 0)
-        report = LeftOutParagraph(UnstorableCount, UnstorableNames, "the name is not valid UTF-8", "Rename");
+        report = LeftOutParagraph(UnstorableCount, UnstorableNames, "the name is not valid UTF-8 or holds characters a catalogue cannot store",
+                                       "Rename");
     if (LongPathCount > 0) {
         const auto width = PathWidth();
         report += (report.empty() ? "" : "\n\n") +

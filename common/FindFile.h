@@ -72,8 +72,9 @@ public:
     std::int32_t MinSizeKB = 0;
     std::int32_t ScannedCount = 0;
     std::int32_t AddedCount = 0;
-    // Files left out because their path is not valid UTF-8 (it could not be stored and opened
-    // again): how many, and the first kNamedUnstorable of them with their odd bytes escaped.
+    // Files left out because their path is not valid UTF-8 or holds characters a catalogue file
+    // cannot carry (it could not be stored and opened again): how many, and the first
+    // kNamedUnstorable of them with their odd bytes and control characters escaped.
     static constexpr std::size_t kNamedUnstorable = 5;
     std::int32_t UnstorableCount = 0;
     std::vector<std::string> UnstorableNames;

@@ -222,6 +222,35 @@ TEST_F(FindFileTest, NamesThatAreNotUtf8AreLeftOutAndReported) {
     EXPECT_EQ(table_.RecordCount(), 1);
 }
 
+// A name holding a character that a catalogue file cannot carry (most control characters, the
+// noncharacters U+FFFE and U+FFFF) would come back from the saved file changed: the row could
+// not open its file, and every rescan would add it again. Such files are left out like names
+// that are not UTF-8; tabs and line breaks are stored as they are.
+TEST_F(FindFileTest, NamesACatalogueCannotCarryAreLeftOutAndReported) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    const std::vector<std::string> kept = {"tab\tx.jpg", "line\nbreak.jpg", "Bj\xC3\xB6rk.jpg"};
+    const std::vector<std::string> leftOut = {"bell\x07.jpg", "esc\x1B[1m.jpg", "non\xEF\xBF\xBE.jpg"};
+    for (const auto& name : kept)
+        folder_.Write(name, "x");
+    for (const auto& name : leftOut)
+        folder_.Write(name, "x");
+    for (int round = 0; round < 2; ++round) {
+        Scan();
+        // What a rescan after a save and a load compares with.
+        table_.LoadFromBytes(table_.SaveToBytes());
+        auto names = Column("FileName");
+        std::sort(names.begin(), names.end());
+        auto expected = kept;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << round;
+    }
+    EXPECT_EQ(finder_.UnstorableCount, 6);
+    const std::string report = finder_.UnstorableReport();
+    EXPECT_TRUE(report.starts_with("6 files were left out")) << report;
+    EXPECT_NE(report.find(Folder() + "bell\\x07.jpg"), std::string::npos) << report;
+    EXPECT_EQ(report.find('\x1B'), std::string::npos) << report; // shown escaped, not raw
+}
+
 // A path longer than the catalogue's path column would be stored cut: the row could not open
 // its file, and every rescan would add the file again. Such files are left out and reported.
 TEST_F(FindFileTest, PathsLongerThanTheCatalogueHoldsAreLeftOutAndReported) {
