@@ -107,7 +107,11 @@ void TFindFile::SetPath(const std::string& value) {
     std::error_code error;
     if (value.empty() || value == FPath || !fs::is_directory(value, error))
         return;
-    FPath = WithTrailingSlash(value);
+    // Other programs read the rows, and a rescan compares paths as text: the folder is kept in
+    // one absolute spelling, whatever the current folder and however it was typed.
+    const fs::path absolute = fs::absolute(value, error);
+    if (!error)
+        FPath = WithTrailingSlash(absolute.lexically_normal().string());
 }
 
 unsigned TFindFile::AttributeMask() const {

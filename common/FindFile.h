@@ -53,7 +53,8 @@ public:
     void AddVideoFile(const std::string& name, const std::string& size, const std::string& folder);
     void AddImageFile(const std::string& name, const std::string& size, const std::string& folder);
 
-    // Takes `value` when it names an existing folder other than the current Path.
+    // Takes `value` when it names an existing folder other than the current Path, kept as an
+    // absolute path without "." and ".." parts and with a trailing "/".
     void SetPath(const std::string& value);
     const std::string& Path() const noexcept { return FPath; }
 

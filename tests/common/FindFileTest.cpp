@@ -398,6 +398,29 @@ TEST_F(FindFileTest, SetPathIgnoresMissingFoldersAndAddsTheSlash) {
     EXPECT_EQ(finder_.Path(), folder_.path().string() + "/");
 }
 
+// The catalogue is read by programs started elsewhere, and a rescan compares paths as text: a
+// folder typed relative to this program's current folder, or with "." and ".." in it, is kept
+// as the one absolute path that the rows of every scan of it share.
+TEST_F(FindFileTest, FolderIsKeptAbsoluteAndWithoutDotsSoRowsNeitherDependOnTheCurrentFolderNorRepeat) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    folder_.Write("sub/a.jpg", "x");
+    const std::string sub = Folder("sub");
+    const std::string spellings[] = {
+        fs::relative(folder_ / "sub", fs::current_path()).string(),
+        Folder() + "./sub/../sub/.",
+        Folder("sub"),
+    };
+    for (const auto& spelling : spellings) {
+        TFindFile finder;
+        finder.DataSet = &table_;
+        finder.FileKind = TFindFile::kImage;
+        finder.SetPath(spelling);
+        EXPECT_EQ(finder.Path(), sub) << spelling;
+        finder.Execute();
+    }
+    EXPECT_EQ(Column("FullPath"), std::vector<std::string>{sub + "a.jpg"});
+}
+
 TEST_F(FindFileTest, ListFilesMatchesMixedCaseAndWalksSubfoldersWhenAsked) {
     folder_.Write("a.MP3", "x");
     folder_.Write("b.mp3", "x");
