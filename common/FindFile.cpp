@@ -333,6 +333,7 @@ bool TFindFile::IsStorableName(const std::string& name, const std::string& folde
     }
     if (const auto width = PathWidth(); width && platform::text::Utf8Length(path) > *width) {
         ++LongPathCount;
+        FLongPathWidth = *width;
         if (LongPathNames.size() < kNamedUnstorable)
             LongPathNames.push_back(path);
         return false;
@@ -362,13 +363,11 @@ std::string TFindFile::UnstorableReport() const {
     if (UnstorableCount > 0)
         report = LeftOutParagraph(UnstorableCount, UnstorableNames, "the name is not valid UTF-8 or holds characters a catalogue cannot store",
                                        "Rename");
-    if (LongPathCount > 0) {
-        const auto width = PathWidth();
+    if (LongPathCount > 0)
         report += (report.empty() ? "" : "\n\n") +
                   LeftOutParagraph(LongPathCount, LongPathNames,
-                                   "the path is longer than " + std::to_string(width.value_or(0)) + " characters",
+                                   "the path is longer than " + std::to_string(FLongPathWidth) + " characters",
                                    "Move or rename");
-    }
     return report;
 }
 

@@ -117,6 +117,7 @@ private:
     unsigned AttributeMask() const;
 
     std::string FPath;
+    std::size_t FLongPathWidth = 0; // the path column's width when a path was too long for it
     std::vector<std::string> FResultList;
     std::vector<std::string> FMaskList;
     TID3v2 FID3v2;

@@ -275,6 +275,10 @@ TEST_F(FindFileTest, PathsLongerThanTheCatalogueHoldsAreLeftOutAndReported) {
     finder_.AddFile(Folder(deep) + "far.jpg");
     EXPECT_EQ(table_.RecordCount(), 1);
     EXPECT_EQ(finder_.LongPathCount, 3);
+    // The outcome stands on its own once the caller has closed its catalogue.
+    const std::string later = finder_.UnstorableReport();
+    table_.Close();
+    EXPECT_EQ(finder_.UnstorableReport(), later);
 }
 
 TEST_F(FindFileTest, MasksAreUsedInOrderAndAFileMatchingTwoIsAddedTwice) {
