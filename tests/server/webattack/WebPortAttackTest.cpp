@@ -298,6 +298,9 @@ TEST_F(WebPort, RequestsWhoseBodyEndIsAmbiguousAreRefusedAndEndTheConnection) {
         {"two lengths", "Content-Length: 4\r\nContent-Length: 40\r\n", "abcd", 400},
         {"two codings", "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n", "0\r\n\r\n", 400},
         {"space before the colon", "Content-Length : 4\r\n", "abcd", 400},
+        // A line folded onto the next: the library joins the fold to the header's name.
+        {"folded length", "Content-Length: 4\r\n 0\r\n", "abcd", 400},
+        {"folded coding", "Transfer-Encoding: chun\r\n ked\r\n", "0\r\n\r\n", 400},
         {"unknown coding", "Transfer-Encoding: identity\r\n", "abcd", 501},
         {"chunked not last", "Transfer-Encoding: chunked, identity\r\n", "0\r\n\r\n", 501},
     };
