@@ -4,6 +4,7 @@
 #include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
 #include "web/ListenerLimits.h"
+#include "web/RequestFraming.h"
 #include "web/SecurityHeaders.h"
 
 #include <microhttpd.h>
@@ -357,6 +358,8 @@ int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Reques
         return Answer(connection, request,
                       MessagePage(431, "Request header too large",
                                   "The request carries more header lines than this server takes."));
+    if (auto refusal = AmbiguousFraming(connection))
+        return Answer(connection, request, std::move(*refusal));
     const auto length = ContentLength(connection);
     const bool hasBody = (length && *length > 0) ||
                          MHD_lookup_connection_value(&connection, MHD_HEADER_KIND,
