@@ -113,6 +113,7 @@ public:
 
     // Saving (posts a pending edit first).
     std::string SaveToBytes(const SaveOptions& options = {});
+    // A failed write throws and leaves the change log as it was.
     void SaveToFile(const std::filesystem::path& path, const SaveOptions& options = {});
     void MergeChangeLog();
     int ChangeCount() const; // posts and deletes since the last merge

@@ -237,6 +237,19 @@ TEST(DatasetFormat, SaveIsAtomicAndTakesTheMode) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+TEST(DatasetFormat, AFailedSaveKeepsTheChangesToSave) {
+    testsupport::TempFolder folder;
+    Dataset audio = AudioWith({"Abba", "Blur"});
+    ASSERT_EQ(audio.ChangeCount(), 2);
+    // A folder where the file should go: the write fails, whoever runs the test.
+    std::filesystem::create_directories(folder / "Audio.xml/held");
+    EXPECT_THROW(audio.SaveToFile(folder / "Audio.xml"), std::exception);
+    EXPECT_EQ(audio.ChangeCount(), 2);
+    std::filesystem::remove_all(folder / "Audio.xml");
+    audio.SaveToFile(folder / "Audio.xml");
+    EXPECT_EQ(audio.ChangeCount(), 0);
+}
+
 TEST(DatasetFormat, UpdateFileLoadsChangesAndSaves) {
     testsupport::TempFolder folder;
     AudioWith({"Abba"}).SaveToFile(folder / "Audio.xml");
