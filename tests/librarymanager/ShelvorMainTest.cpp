@@ -461,4 +461,28 @@ TEST_F(ShelvorMainTest, ACatalogueThatCannotBeReadLeavesTheGridDisabled) {
     EXPECT_EQ(Shown("Artist").size(), 3u);
 }
 
+
+TEST_F(ShelvorMainTest, ClosingWhenTheCatalogueCannotBeSavedKeepsTheWindowAndItsRows) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    SelectRows({1});
+    TestPrompts().QueueButton(Button::Yes);
+    form->miDelete1->trigger();
+    ASSERT_EQ(form->GridModel().rowCount(), 2);
+    // The catalogue's name now stands for a folder, so the save cannot replace it.
+    std::filesystem::remove(program / "Audio.xml");
+    std::filesystem::create_directories(program / "Audio.xml/held");
+    TestPrompts().ClearLog();
+    form->close();
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->GridModel().rowCount(), 2);
+    // Once the catalogue can be written again, closing saves it.
+    std::filesystem::remove_all(program / "Audio.xml");
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+}
+
 } // namespace
