@@ -182,4 +182,5 @@ private:
     bool FShown = false;
     bool FSyncingGrid = false;
     bool FSeeking = false;
+    int FOpenKind = -1; // the kind whose catalogue was opened last
 };

@@ -485,4 +485,27 @@ TEST_F(ShelvorMainTest, ClosingWhenTheCatalogueCannotBeSavedKeepsTheWindowAndIts
     EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
 }
 
+
+TEST_F(ShelvorMainTest, SwitchingKindWhenTheCatalogueCannotBeSavedStaysOnIt) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    SelectRows({1});
+    TestPrompts().QueueButton(Button::Yes);
+    form->miDelete1->trigger();
+    std::filesystem::remove(program / "Audio.xml");
+    std::filesystem::create_directories(program / "Audio.xml/held");
+    TestPrompts().ClearLog();
+    form->SelectKind(VideoKind);
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
+    // The tree names the catalogue the grid shows, so that what is added goes where it belongs.
+    EXPECT_EQ(form->SelectedKind(), AudioKind);
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+    EXPECT_FALSE(form->miEditCategory1->isEnabled());
+    std::filesystem::remove_all(program / "Audio.xml");
+    form->SelectKind(VideoKind);
+    EXPECT_EQ(form->SelectedKind(), VideoKind);
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+}
+
 } // namespace
