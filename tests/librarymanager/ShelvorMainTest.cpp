@@ -86,6 +86,20 @@ protected:
                  {"FullPath", program.MediaFile("b.mp3")}}};
     }
 
+    // The audio catalogue shown with its second row deleted (not yet saved), and the file's
+    // name taken by a folder, so that no save can replace it.
+    void StartWithAnUnsavedDeletionThatCannotBeSaved() {
+        program.WriteCatalogue(AudioKind, AudioRows());
+        Start();
+        SelectRows({1});
+        TestPrompts().QueueButton(Button::Yes);
+        form->miDelete1->trigger();
+        ASSERT_EQ(form->GridModel().rowCount(), 2);
+        std::filesystem::remove(program / "Audio.xml");
+        std::filesystem::create_directories(program / "Audio.xml/held");
+        TestPrompts().ClearLog();
+    }
+
     LibraryProgramFolder program;
     FakePlayer* player = nullptr;
     std::unique_ptr<TfrmShelvorMain> form;
@@ -461,18 +475,8 @@ TEST_F(ShelvorMainTest, ACatalogueThatCannotBeReadLeavesTheGridDisabled) {
     EXPECT_EQ(Shown("Artist").size(), 3u);
 }
 
-
 TEST_F(ShelvorMainTest, ClosingWhenTheCatalogueCannotBeSavedKeepsTheWindowAndItsRows) {
-    program.WriteCatalogue(AudioKind, AudioRows());
-    Start();
-    SelectRows({1});
-    TestPrompts().QueueButton(Button::Yes);
-    form->miDelete1->trigger();
-    ASSERT_EQ(form->GridModel().rowCount(), 2);
-    // The catalogue's name now stands for a folder, so the save cannot replace it.
-    std::filesystem::remove(program / "Audio.xml");
-    std::filesystem::create_directories(program / "Audio.xml/held");
-    TestPrompts().ClearLog();
+    StartWithAnUnsavedDeletionThatCannotBeSaved();
     form->close();
     ASSERT_EQ(TestPrompts().Messages().size(), 1u);
     EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
@@ -485,16 +489,8 @@ TEST_F(ShelvorMainTest, ClosingWhenTheCatalogueCannotBeSavedKeepsTheWindowAndIts
     EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
 }
 
-
 TEST_F(ShelvorMainTest, SwitchingKindWhenTheCatalogueCannotBeSavedStaysOnIt) {
-    program.WriteCatalogue(AudioKind, AudioRows());
-    Start();
-    SelectRows({1});
-    TestPrompts().QueueButton(Button::Yes);
-    form->miDelete1->trigger();
-    std::filesystem::remove(program / "Audio.xml");
-    std::filesystem::create_directories(program / "Audio.xml/held");
-    TestPrompts().ClearLog();
+    StartWithAnUnsavedDeletionThatCannotBeSaved();
     form->SelectKind(VideoKind);
     ASSERT_EQ(TestPrompts().Messages().size(), 1u);
     EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);

@@ -369,53 +369,52 @@ TEST_F(FormRemoteMainTest, ANewLayoutIsCreatedFromTheBuiltInOneAndSaved) {
 }
 
 
+// Cancelled, or onto a damaged item table or a sound one without the ID column that items
+// are found by.
 TEST_F(FormRemoteMainTest, ALayoutThatCannotBeOpenedLeavesTheOpenOneAsItWas) {
+    const struct {
+        std::string items, message;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIE", "Broken.rml"},
+        {"<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"Text\" fieldtype=\"string\" WIDTH=\"50\"/>"
+         "<FIELD attrname=\"type\" fieldtype=\"string\" WIDTH=\"8\"/></FIELDS><PARAMS/></METADATA>"
+         "<ROWDATA><ROW Text=\"a\" type=\"Label\"/></ROWDATA></DATAPACKET>",
+         "column ID is missing"},
+    };
     const std::string den = MakeLayout("Den.rmc", PluginBuiltInRemote());
     const std::string denItems = program.Read("Remotes/Den.rml");
     const std::string broken = program.Write("Remotes/Broken.rmc", "[MAIN]\r\nTVTunerType=Plugin\r\n").string();
-    const std::string damaged = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIE";
-    program.Write("Remotes/Broken.rml", damaged);
-    auto window = Open(den);
-    const auto shown = window->ItemControls.size();
+    for (const auto& c : cases) {
+        program.Write("Remotes/Broken.rml", c.items);
+        auto window = Open(den);
+        const auto shown = window->ItemControls.size();
+        // A cancelled open dialog leaves the layout with its channel editors offered.
+        TestPrompts().QueueFiles({});
+        window->actOpenRemote->trigger();
+        EXPECT_EQ(window->dbEditor->count(), 1);
 
-    TestPrompts().ClearLog();
-    TestPrompts().QueueFiles({broken});
-    window->actOpenRemote->trigger();
-    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
-    EXPECT_THAT(TestPrompts().Messages()[0].text, ::testing::HasSubstr("Broken.rml"));
-    // The open layout stays open and shown.
-    EXPECT_EQ(window->Document().RemoteFileName, den);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Remote Control Editor - Den.rmc"));
-    EXPECT_EQ(window->ItemControls.size(), shown);
-    EXPECT_EQ(window->dbEditor->count(), 1);
+        TestPrompts().ClearLog();
+        TestPrompts().QueueFiles({broken});
+        window->actOpenRemote->trigger();
+        ASSERT_EQ(TestPrompts().Messages().size(), 1u) << c.message;
+        EXPECT_THAT(TestPrompts().Messages()[0].text, ::testing::HasSubstr(c.message));
+        // The open layout stays open and shown.
+        EXPECT_EQ(window->Document().RemoteFileName, den);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Remote Control Editor - Den.rmc"));
+        EXPECT_EQ(window->ItemControls.size(), shown);
+        EXPECT_EQ(window->dbEditor->count(), 1);
 
-    // Saving now saves that layout, and the damaged file is left for its owner to mend.
-    window->actSave->trigger();
-    EXPECT_EQ(program.Read("Remotes/Broken.rml"), damaged);
-    EXPECT_EQ(program.Read("Remotes/Broken.rmc"), "[MAIN]\r\nTVTunerType=Plugin\r\n");
-    EXPECT_EQ(program.Read("Remotes/Den.rml"), denItems);
+        // Saving now saves that layout, and the other is left for its owner to mend.
+        window->actSave->trigger();
+        EXPECT_EQ(program.Read("Remotes/Broken.rml"), c.items);
+        EXPECT_EQ(program.Read("Remotes/Broken.rmc"), "[MAIN]\r\nTVTunerType=Plugin\r\n");
+        EXPECT_EQ(program.Read("Remotes/Den.rml"), denItems);
+        // The open layout goes on numbering its own items.
+        window->actAddLabel->trigger();
+        EXPECT_EQ(window->Document().cdsCodeData.FieldByName("ID").AsInteger(), 46);
+    }
 }
-
-TEST_F(FormRemoteMainTest, AnItemTableWithoutItsIdColumnIsRefused) {
-    const std::string remote = program.Write("Remotes/odd.rmc", "[MAIN]\r\nTVTunerType=Plugin\r\n").string();
-    program.Write("Remotes/odd.rml",
-                  "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                  "<FIELD attrname=\"Text\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                  "<FIELD attrname=\"type\" fieldtype=\"string\" WIDTH=\"8\"/>"
-                  "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Text=\"a\" type=\"Label\"/></ROWDATA></DATAPACKET>");
-    const std::string den = MakeLayout("Den.rmc", PluginBuiltInRemote());
-    auto window = Open(den);
-    TestPrompts().ClearLog();
-    TestPrompts().QueueFiles({remote});
-    window->actOpenRemote->trigger();
-    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
-    EXPECT_THAT(TestPrompts().Messages()[0].text, ::testing::HasSubstr("column ID is missing"));
-    EXPECT_EQ(window->Document().RemoteFileName, den);
-    // The open layout goes on numbering its own items.
-    window->actAddLabel->trigger();
-    EXPECT_EQ(window->Document().cdsCodeData.FieldByName("ID").AsInteger(), 46);
-}
-
 
 TEST_F(FormRemoteMainTest, ClosingStaysOpenWhenTheAnsweredSaveFails) {
     const std::string codeFile = (program / "gone/items.rml").string();
