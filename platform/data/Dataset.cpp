@@ -333,6 +333,24 @@ std::vector<RowRef> Dataset::Rows() {
     return rows;
 }
 
+std::uint64_t Dataset::BookmarkAt(std::size_t row) {
+    Sync();
+    if (row >= ViewSize()) throw std::out_of_range("Row index out of range");
+    return ViewRow(row)->Key();
+}
+
+bool Dataset::GotoBookmark(std::uint64_t bookmark) {
+    CheckBrowseMode();
+    Sync();
+    for (std::size_t i = 0; i < ViewSize(); ++i)
+        if (ViewRow(i)->Key() == bookmark) {
+            MoveTo(i);
+            bof_ = eof_ = false;
+            return true;
+        }
+    return false;
+}
+
 bool Dataset::Locate(std::string_view field, std::string_view value, LocateOptions options) {
     CheckBrowseMode();
     Sync();

@@ -149,6 +149,11 @@ public:
     // Every visible row, in view order.
     std::vector<RowRef> Rows();
 
+    // Bookmarks: a row's identity, kept through edits, sorting, filtering and other rows'
+    // changes, where no column need tell rows apart.
+    std::uint64_t BookmarkAt(std::size_t row); // of the visible row `row` (0-based)
+    bool GotoBookmark(std::uint64_t bookmark);  // false when the row is gone or not visible
+
     bool Locate(std::string_view field, std::string_view value, LocateOptions options = {});
     // The text of `resultField` in the first visible row whose `keyField` equals `keyValue`
     // exactly; the cursor does not move.

@@ -504,4 +504,18 @@ TEST_F(ShelvorMainTest, SwitchingKindWhenTheCatalogueCannotBeSavedStaysOnIt) {
     EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
 }
 
+
+TEST_F(ShelvorMainTest, TheSelectedRowsAreRemovedAlsoWithoutDistinctRowIds) {
+    std::string xml = testsupport::ReadAll(LibraryProgramFolder::Template("Audio.xml"));
+    xml.replace(xml.find("<ROWDATA></ROWDATA>"), 19,
+                "<ROWDATA><ROW Artist=\"A\"/><ROW Artist=\"B\"/><ROW Row_ID=\"7\" Artist=\"C\"/>"
+                "<ROW Row_ID=\"7\" Artist=\"D\"/></ROWDATA>");
+    program.Folder().Write("Audio.xml", xml);
+    Start();
+    SelectRows({1, 3});
+    TestPrompts().QueueButton(Button::Yes);
+    form->miDelete1->trigger();
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"A", "C"}));
+}
+
 } // namespace

@@ -343,6 +343,24 @@ TEST(DatasetFormat, LateSurpriseInTheRowsIsReadWithTheEarlierRowsIntact) {
     }
 }
 
+TEST(DatasetValues, BookmarksFindTheSameRowThroughEditsAndSorting) {
+    Dataset audio = AudioWith({"Cher", "Abba", "Blur"});
+    const std::uint64_t cher = audio.BookmarkAt(0);
+    audio.AddIndex("ByArtist", {{"Artist", false}});
+    audio.SetIndexName("ByArtist");
+    ASSERT_TRUE(audio.GotoBookmark(cher));
+    EXPECT_EQ(audio.RecNo(), 3);
+    audio.Edit();
+    audio.FieldByName("Artist").SetString("Aaron");
+    audio.Post();
+    ASSERT_TRUE(audio.GotoBookmark(cher));
+    EXPECT_EQ(audio.RecNo(), 1);
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "Aaron");
+    audio.Delete();
+    EXPECT_FALSE(audio.GotoBookmark(cher));
+    EXPECT_THROW(audio.BookmarkAt(2), std::out_of_range);
+}
+
 TEST(DatasetValues, StringsAreCutToTheWidthInCharacters) {
     Dataset audio = AudioWith({std::string(120, 'x')});
     EXPECT_EQ(audio.FieldByName("Artist").AsString(), std::string(100, 'x'));
