@@ -168,8 +168,7 @@ private:
     void SyncGridToCursor();
     int FirstShownColumn() const;
     void UpdateSeekBar();
-    std::vector<std::string> SelectedRowIds() const;
-    bool LocateRowId(const std::string& rowId);
+    std::vector<std::uint64_t> SelectedBookmarks() const;
 
     platform::desktop::Prompts& FPrompts;
     ProgramPaths FPaths;
@@ -182,4 +181,5 @@ private:
     bool FShown = false;
     bool FSyncingGrid = false;
     bool FSeeking = false;
+    int FOpenKind = -1; // the kind whose catalogue was opened last
 };

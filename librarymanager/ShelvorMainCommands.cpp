@@ -154,11 +154,11 @@ void TfrmShelvorMain::miRemoveAll1Click() {
 void TfrmShelvorMain::miDelete1Click() {
     if (!FLibrary.Active())
         return;
-    const auto ids = SelectedRowIds();
-    if (ids.empty() || !ConfirmYes(FPrompts, "Remove selected file(s) from library?"))
+    const auto rows = SelectedBookmarks();
+    if (rows.empty() || !ConfirmYes(FPrompts, "Remove selected file(s) from library?"))
         return;
-    for (const auto& id : ids)
-        if (LocateRowId(id))
+    for (const auto row : rows)
+        if (cdsLib().GotoBookmark(row))
             cdsLib().Delete();
     RefreshGrid();
 }
@@ -166,15 +166,15 @@ void TfrmShelvorMain::miDelete1Click() {
 void TfrmShelvorMain::miEditCategory1Click() {
     if (!FLibrary.Active() || !cdsLib().FieldIndex("Category"))
         return;
-    const auto ids = SelectedRowIds();
-    if (ids.empty())
+    const auto rows = SelectedBookmarks();
+    if (rows.empty())
         return;
     const std::string value = cdsLib().FieldByName("Category").AsString();
     const auto answer = FPrompts.Input("Change", "Category", value);
     if (!answer)
         return;
-    for (const auto& id : ids) {
-        if (!LocateRowId(id))
+    for (const auto row : rows) {
+        if (!cdsLib().GotoBookmark(row))
             continue;
         cdsLib().Edit();
         cdsLib().FieldByName("Category").SetString(*answer);
@@ -190,20 +190,14 @@ std::vector<int> TfrmShelvorMain::SelectedRecNos() const {
     return recNos;
 }
 
-// Rows are found again by their id: deleting or re-sorting moves record numbers.
-std::vector<std::string> TfrmShelvorMain::SelectedRowIds() const {
-    std::vector<std::string> ids;
+// Rows are found again by their bookmarks: deleting or re-sorting moves record numbers, and a
+// catalogue may hold rows without a Row_ID or with the same one.
+std::vector<std::uint64_t> TfrmShelvorMain::SelectedBookmarks() const {
+    std::vector<std::uint64_t> rows;
     auto& data = const_cast<LibraryCatalogue&>(FLibrary).Data();
-    const auto rowId = data.FieldIndex("Row_ID");
-    if (!rowId)
-        return ids;
     for (const int recNo : SelectedRecNos())
-        ids.push_back(data.ValueAt(static_cast<std::size_t>(recNo - 1), *rowId));
-    return ids;
-}
-
-bool TfrmShelvorMain::LocateRowId(const std::string& rowId) {
-    return cdsLib().Locate("Row_ID", rowId);
+        rows.push_back(data.BookmarkAt(static_cast<std::size_t>(recNo - 1)));
+    return rows;
 }
 
 void TfrmShelvorMain::FormHelp() {

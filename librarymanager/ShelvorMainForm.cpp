@@ -276,6 +276,11 @@ void TfrmShelvorMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmShelvorMain::closeEvent(QCloseEvent* event) {
+    // Rows the catalogue could not take stay in the window rather than going with it.
+    if (!platform::desktop::RunGuarded(FPrompts, [this] { SaveLibrary(); })) {
+        event->ignore();
+        return;
+    }
     Guarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }

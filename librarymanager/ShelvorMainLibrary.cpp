@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kPlacementSection = "frmShelvorMain";
@@ -82,7 +84,18 @@ void TfrmShelvorMain::LoadSelectedLibrary() {
     const int kind = SelectedKind();
     std::exception_ptr failure;
     if (kind >= 0) {
-        SaveLibrary();
+        try {
+            SaveLibrary();
+        } catch (...) {
+            // The open catalogue stays open, and the tree goes back to it: what is added then
+            // goes into the catalogue shown.
+            if (FOpenKind >= 0 && FOpenKind != kind) {
+                const bool loading = std::exchange(FLoading, true);
+                SelectKind(FOpenKind);
+                FLoading = loading;
+            }
+            throw;
+        }
         if (FLibrary.Active()) {
             cdsLib().SetIndexName("");
             cdsLib().SetFiltered(false);
@@ -90,6 +103,7 @@ void TfrmShelvorMain::LoadSelectedLibrary() {
         miEditCategory1->setEnabled(kind != AudioKind);
         FModel->BeginReset();
         FLibrary.Close();
+        FOpenKind = kind;
         FSort.ForgetIndexes();
         FModel->SetBoldColumn(-1);
         bool exists = false;

@@ -111,7 +111,6 @@ void TFormRemoteMain::FreeItemControls() {
 void TFormRemoteMain::actOpenRemoteExecute() {
     if (AskSaveChanges() == Button::Cancel)
         return;
-    dbEditor->clear();
     FileRequest request;
     request.title = "Open Remote";
     request.folder = FPaths.RemotesPath;
@@ -119,8 +118,9 @@ void TFormRemoteMain::actOpenRemoteExecute() {
     const auto chosen = FPrompts.OpenFiles(request);
     if (chosen.empty())
         return;
-    FreeItemControls();
     FDocument.LoadRemote(chosen.front());
+    dbEditor->clear();
+    FreeItemControls();
     LoadRemote();
     EnableEditor();
     DBGrid1->setFocus();

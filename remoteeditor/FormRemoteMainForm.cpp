@@ -394,7 +394,11 @@ void TFormRemoteMain::showEvent(QShowEvent* event) {
 
 void TFormRemoteMain::closeEvent(QCloseEvent* event) {
     bool stay = false;
-    Guarded([&] { stay = AskSaveChanges() == platform::desktop::Button::Cancel; });
+    // A save that was asked for and failed keeps the window, and the changes with it.
+    const bool asked = platform::desktop::RunGuarded(
+        FPrompts, [&] { stay = AskSaveChanges() == platform::desktop::Button::Cancel; });
+    if (!asked)
+        stay = true;
     if (stay) {
         event->ignore();
         return;

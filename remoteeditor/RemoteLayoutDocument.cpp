@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 using platform::data::Dataset;
 
@@ -32,15 +33,22 @@ RemoteLayoutDocument::RemoteLayoutDocument(ProgramPaths paths) : FPaths(std::mov
 void RemoteLayoutDocument::CreateEmptyTable() { cdsCodeData.CreateDataSet(RemoteItemFields()); }
 
 void RemoteLayoutDocument::LoadRemote(const std::string& remoteFile) {
+    // Read whole before anything changes: a layout that cannot be read leaves the open one
+    // open, so that a save cannot write its items under the other layout's names.
+    RemoteRecord record = ReadRemoteRecord(remoteFile);
+    Dataset items;
+    if (platform::files::ExistsNoCase(record.Codefile))
+        items.LoadFromFile(platform::files::ResolveNoCase(record.Codefile));
+    else
+        items.CreateDataSet(RemoteItemFields());
+    // Items are found and numbered by their ID.
+    if (!items.FieldIndex("ID"))
+        throw std::runtime_error(record.Codefile + ": the column ID is missing");
+    items.First();
     RemoteFileName = remoteFile;
-    EditedRemote = ReadRemoteRecord(remoteFile);
+    EditedRemote = std::move(record);
     CodeFileName = EditedRemote.Codefile;
-    if (platform::files::ExistsNoCase(CodeFileName)) {
-        cdsCodeData.LoadFromFile(platform::files::ResolveNoCase(CodeFileName));
-        cdsCodeData.First();
-    } else {
-        CreateEmptyTable();
-    }
+    cdsCodeData = std::move(items);
     FModified = false;
 }
 

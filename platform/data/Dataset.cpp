@@ -86,20 +86,39 @@ Dataset Dataset::Clone() const {
     return clone;
 }
 
-std::string Dataset::SaveToBytes(const SaveOptions& options) {
-    RequireActive();
-    CheckBrowseMode();
-    std::string bytes = store_->Write(options.keepChangeLog);
+namespace {
+
+void DeclareEncoding(std::string& bytes, const SaveOptions& options) {
     if (options.declareUtf8) {
         constexpr std::string_view plain = "<?xml version=\"1.0\" ";
         bytes.insert(plain.size(), "encoding=\"UTF-8\" ");
     }
+}
+
+} // namespace
+
+std::string Dataset::SaveToBytes(const SaveOptions& options) {
+    RequireActive();
+    CheckBrowseMode();
+    std::string bytes = store_->Write(options.keepChangeLog);
+    DeclareEncoding(bytes, options);
     return bytes;
 }
 
 void Dataset::SaveToFile(const std::filesystem::path& path, const SaveOptions& options) {
-    std::string bytes = SaveToBytes(options);
+    if (options.keepChangeLog) {
+        files::WriteFileAtomic(path, SaveToBytes(options), options.mode);
+        return;
+    }
+    // The change log is merged only once the file holds the rows: after a failed write the
+    // table still knows it has changes to save.
+    RequireActive();
+    CheckBrowseMode();
+    int changes = 0;
+    std::string bytes = store_->WriteUnmerged(changes);
+    DeclareEncoding(bytes, options);
     files::WriteFileAtomic(path, bytes, options.mode);
+    store_->MergeWritten(changes);
 }
 
 void Dataset::MergeChangeLog() {
@@ -312,6 +331,24 @@ std::vector<RowRef> Dataset::Rows() {
     const std::shared_ptr<const void> hold = ViewHold();
     for (std::size_t i = 0; i < ViewSize(); ++i) rows.push_back(RowRef(hold, ViewRow(i), &store_->schema()));
     return rows;
+}
+
+std::uint64_t Dataset::BookmarkAt(std::size_t row) {
+    Sync();
+    if (row >= ViewSize()) throw std::out_of_range("Row index out of range");
+    return ViewRow(row)->Key();
+}
+
+bool Dataset::GotoBookmark(std::uint64_t bookmark) {
+    CheckBrowseMode();
+    Sync();
+    for (std::size_t i = 0; i < ViewSize(); ++i)
+        if (ViewRow(i)->Key() == bookmark) {
+            MoveTo(i);
+            bof_ = eof_ = false;
+            return true;
+        }
+    return false;
 }
 
 bool Dataset::Locate(std::string_view field, std::string_view value, LocateOptions options) {

@@ -113,6 +113,7 @@ public:
 
     // Saving (posts a pending edit first).
     std::string SaveToBytes(const SaveOptions& options = {});
+    // A failed write throws and leaves the change log as it was.
     void SaveToFile(const std::filesystem::path& path, const SaveOptions& options = {});
     void MergeChangeLog();
     int ChangeCount() const; // posts and deletes since the last merge
@@ -147,6 +148,11 @@ public:
     std::string ValueAt(std::size_t row, std::size_t field);
     // Every visible row, in view order.
     std::vector<RowRef> Rows();
+
+    // Bookmarks: a row's identity, kept through edits, sorting, filtering and other rows'
+    // changes, where no column need tell rows apart.
+    std::uint64_t BookmarkAt(std::size_t row); // of the visible row `row` (0-based)
+    bool GotoBookmark(std::uint64_t bookmark);  // false when the row is gone or not visible
 
     bool Locate(std::string_view field, std::string_view value, LocateOptions options = {});
     // The text of `resultField` in the first visible row whose `keyField` equals `keyValue`

@@ -179,4 +179,18 @@ std::string DatasetStore::Write(bool keepChangeLog) {
     return WriteDatapacket(*schema_, params_, rows_->rows, keepChangeLog ? &inserted_ : nullptr);
 }
 
+std::string DatasetStore::WriteUnmerged(int& changes) {
+    std::shared_lock lock(mutex_);
+    changes = changeCount_;
+    return WriteDatapacket(*schema_, params_, rows_->rows, nullptr);
+}
+
+void DatasetStore::MergeWritten(int changes) {
+    std::unique_lock lock(mutex_);
+    // Changes made through a clone while the file was written are still to be saved.
+    changeCount_ = std::max(0, changeCount_ - changes);
+    if (changeCount_ == 0)
+        inserted_.clear();
+}
+
 } // namespace platform::data

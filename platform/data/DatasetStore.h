@@ -58,6 +58,10 @@ public:
     void MergeChangeLog();
     // The file's bytes; merges the change log first unless it is kept.
     std::string Write(bool keepChangeLog);
+    // The merged file's bytes with the change log left as it is, and how many changes they
+    // hold; MergeWritten forgets those once the bytes are stored.
+    std::string WriteUnmerged(int& changes);
+    void MergeWritten(int changes);
 
 private:
     void Changed();                // under the exclusive lock

@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstdint>
+#include <limits>
+
 namespace platform::desktop {
 namespace {
 
@@ -38,10 +41,14 @@ bool RestoreWindowPlacement(QWidget& window, const platform::data::IniFile& ini,
     const auto values = ini.Snapshot(); // one read of the file for the five keys
     const int width = values.ReadInteger(section, "Width", 0);
     const int height = values.ReadInteger(section, "Height", 0);
-    if (width <= 0 || height <= 0)
+    const int left = values.ReadInteger(section, "Left", 0);
+    const int top = values.ReadInteger(section, "Top", 0);
+    // A far edge past the int range is a damaged entry: the rectangle would wrap round.
+    constexpr std::int64_t kLimit = std::numeric_limits<int>::max();
+    if (width <= 0 || height <= 0 || std::int64_t{left} + width > kLimit ||
+        std::int64_t{top} + height > kLimit)
         return false;
-    const QRect stored(values.ReadInteger(section, "Left", 0), values.ReadInteger(section, "Top", 0),
-                       width, height);
+    const QRect stored(left, top, width, height);
     if (OnSomeScreen(stored))
         window.setGeometry(stored);
     else

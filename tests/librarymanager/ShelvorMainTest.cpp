@@ -86,6 +86,20 @@ protected:
                  {"FullPath", program.MediaFile("b.mp3")}}};
     }
 
+    // The audio catalogue shown with its second row deleted (not yet saved), and the file's
+    // name taken by a folder, so that no save can replace it.
+    void StartWithAnUnsavedDeletionThatCannotBeSaved() {
+        program.WriteCatalogue(AudioKind, AudioRows());
+        Start();
+        SelectRows({1});
+        TestPrompts().QueueButton(Button::Yes);
+        form->miDelete1->trigger();
+        ASSERT_EQ(form->GridModel().rowCount(), 2);
+        std::filesystem::remove(program / "Audio.xml");
+        std::filesystem::create_directories(program / "Audio.xml/held");
+        TestPrompts().ClearLog();
+    }
+
     LibraryProgramFolder program;
     FakePlayer* player = nullptr;
     std::unique_ptr<TfrmShelvorMain> form;
@@ -459,6 +473,49 @@ TEST_F(ShelvorMainTest, ACatalogueThatCannotBeReadLeavesTheGridDisabled) {
     form->SelectKind(AudioKind);
     EXPECT_TRUE(form->dbgLib->isEnabled());
     EXPECT_EQ(Shown("Artist").size(), 3u);
+}
+
+TEST_F(ShelvorMainTest, ClosingWhenTheCatalogueCannotBeSavedKeepsTheWindowAndItsRows) {
+    StartWithAnUnsavedDeletionThatCannotBeSaved();
+    form->close();
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->GridModel().rowCount(), 2);
+    // Once the catalogue can be written again, closing saves it.
+    std::filesystem::remove_all(program / "Audio.xml");
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+}
+
+TEST_F(ShelvorMainTest, SwitchingKindWhenTheCatalogueCannotBeSavedStaysOnIt) {
+    StartWithAnUnsavedDeletionThatCannotBeSaved();
+    form->SelectKind(VideoKind);
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Error);
+    // The tree names the catalogue the grid shows, so that what is added goes where it belongs.
+    EXPECT_EQ(form->SelectedKind(), AudioKind);
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+    EXPECT_FALSE(form->miEditCategory1->isEnabled());
+    std::filesystem::remove_all(program / "Audio.xml");
+    form->SelectKind(VideoKind);
+    EXPECT_EQ(form->SelectedKind(), VideoKind);
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+}
+
+
+TEST_F(ShelvorMainTest, TheSelectedRowsAreRemovedAlsoWithoutDistinctRowIds) {
+    std::string xml = testsupport::ReadAll(LibraryProgramFolder::Template("Audio.xml"));
+    xml.replace(xml.find("<ROWDATA></ROWDATA>"), 19,
+                "<ROWDATA><ROW Artist=\"A\"/><ROW Artist=\"B\"/><ROW Row_ID=\"7\" Artist=\"C\"/>"
+                "<ROW Row_ID=\"7\" Artist=\"D\"/></ROWDATA>");
+    program.Folder().Write("Audio.xml", xml);
+    Start();
+    SelectRows({1, 3});
+    TestPrompts().QueueButton(Button::Yes);
+    form->miDelete1->trigger();
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"A", "C"}));
 }
 
 } // namespace

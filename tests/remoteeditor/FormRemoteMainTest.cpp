@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -365,6 +366,77 @@ TEST_F(FormRemoteMainTest, ANewLayoutIsCreatedFromTheBuiltInOneAndSaved) {
     window->actNewPlugin->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Remote Control Editor - Bedroom.rmc"));
     EXPECT_EQ(window->ItemControls.size(), 20u);
+}
+
+
+// Cancelled, or onto a damaged item table or a sound one without the ID column that items
+// are found by.
+TEST_F(FormRemoteMainTest, ALayoutThatCannotBeOpenedLeavesTheOpenOneAsItWas) {
+    const struct {
+        std::string items, message;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIE", "Broken.rml"},
+        {"<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"Text\" fieldtype=\"string\" WIDTH=\"50\"/>"
+         "<FIELD attrname=\"type\" fieldtype=\"string\" WIDTH=\"8\"/></FIELDS><PARAMS/></METADATA>"
+         "<ROWDATA><ROW Text=\"a\" type=\"Label\"/></ROWDATA></DATAPACKET>",
+         "column ID is missing"},
+    };
+    const std::string den = MakeLayout("Den.rmc", PluginBuiltInRemote());
+    const std::string denItems = program.Read("Remotes/Den.rml");
+    const std::string broken = program.Write("Remotes/Broken.rmc", "[MAIN]\r\nTVTunerType=Plugin\r\n").string();
+    for (const auto& c : cases) {
+        program.Write("Remotes/Broken.rml", c.items);
+        auto window = Open(den);
+        const auto shown = window->ItemControls.size();
+        // A cancelled open dialog leaves the layout with its channel editors offered.
+        TestPrompts().QueueFiles({});
+        window->actOpenRemote->trigger();
+        EXPECT_EQ(window->dbEditor->count(), 1);
+
+        TestPrompts().ClearLog();
+        TestPrompts().QueueFiles({broken});
+        window->actOpenRemote->trigger();
+        ASSERT_EQ(TestPrompts().Messages().size(), 1u) << c.message;
+        EXPECT_THAT(TestPrompts().Messages()[0].text, ::testing::HasSubstr(c.message));
+        // The open layout stays open and shown.
+        EXPECT_EQ(window->Document().RemoteFileName, den);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Remote Control Editor - Den.rmc"));
+        EXPECT_EQ(window->ItemControls.size(), shown);
+        EXPECT_EQ(window->dbEditor->count(), 1);
+
+        // Saving now saves that layout, and the other is left for its owner to mend.
+        window->actSave->trigger();
+        EXPECT_EQ(program.Read("Remotes/Broken.rml"), c.items);
+        EXPECT_EQ(program.Read("Remotes/Broken.rmc"), "[MAIN]\r\nTVTunerType=Plugin\r\n");
+        EXPECT_EQ(program.Read("Remotes/Den.rml"), denItems);
+        // The open layout goes on numbering its own items.
+        window->actAddLabel->trigger();
+        EXPECT_EQ(window->Document().cdsCodeData.FieldByName("ID").AsInteger(), 46);
+    }
+}
+
+TEST_F(FormRemoteMainTest, ClosingStaysOpenWhenTheAnsweredSaveFails) {
+    const std::string codeFile = (program / "gone/items.rml").string();
+    const std::string remote =
+        program.Write("Remotes/away.rmc", "[MAIN]\r\nCodefile=" + codeFile + "\r\nTVTunerType=Plugin\r\n").string();
+    auto window = Open(remote);
+    window->actAddLabel->trigger();
+    window->show();
+    TestPrompts().ClearLog();
+    TestPrompts().QueueButton(Button::Yes);
+    window->close();
+    ASSERT_EQ(TestPrompts().Messages().size(), 2u);
+    EXPECT_EQ(TestPrompts().Messages()[1].kind, platform::desktop::MessageKind::Error);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->ItemControls.size(), 1u);
+    // With the folder there, the same answer saves and closes.
+    std::filesystem::create_directories(program / "gone");
+    TestPrompts().QueueButton(Button::Yes);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(codeFile));
 }
 
 } // namespace

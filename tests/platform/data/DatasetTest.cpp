@@ -237,6 +237,19 @@ TEST(DatasetFormat, SaveIsAtomicAndTakesTheMode) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+TEST(DatasetFormat, AFailedSaveKeepsTheChangesToSave) {
+    testsupport::TempFolder folder;
+    Dataset audio = AudioWith({"Abba", "Blur"});
+    ASSERT_EQ(audio.ChangeCount(), 2);
+    // A folder where the file should go: the write fails, whoever runs the test.
+    std::filesystem::create_directories(folder / "Audio.xml/held");
+    EXPECT_THROW(audio.SaveToFile(folder / "Audio.xml"), std::exception);
+    EXPECT_EQ(audio.ChangeCount(), 2);
+    std::filesystem::remove_all(folder / "Audio.xml");
+    audio.SaveToFile(folder / "Audio.xml");
+    EXPECT_EQ(audio.ChangeCount(), 0);
+}
+
 TEST(DatasetFormat, UpdateFileLoadsChangesAndSaves) {
     testsupport::TempFolder folder;
     AudioWith({"Abba"}).SaveToFile(folder / "Audio.xml");
@@ -328,6 +341,24 @@ TEST(DatasetFormat, LateSurpriseInTheRowsIsReadWithTheEarlierRowsIntact) {
         table.Post();
         EXPECT_EQ(table.FieldByName("ID").AsInteger(), c.nextId) << c.last;
     }
+}
+
+TEST(DatasetValues, BookmarksFindTheSameRowThroughEditsAndSorting) {
+    Dataset audio = AudioWith({"Cher", "Abba", "Blur"});
+    const std::uint64_t cher = audio.BookmarkAt(0);
+    audio.AddIndex("ByArtist", {{"Artist", false}});
+    audio.SetIndexName("ByArtist");
+    ASSERT_TRUE(audio.GotoBookmark(cher));
+    EXPECT_EQ(audio.RecNo(), 3);
+    audio.Edit();
+    audio.FieldByName("Artist").SetString("Aaron");
+    audio.Post();
+    ASSERT_TRUE(audio.GotoBookmark(cher));
+    EXPECT_EQ(audio.RecNo(), 1);
+    EXPECT_EQ(audio.FieldByName("Artist").AsString(), "Aaron");
+    audio.Delete();
+    EXPECT_FALSE(audio.GotoBookmark(cher));
+    EXPECT_THROW(audio.BookmarkAt(2), std::out_of_range);
 }
 
 TEST(DatasetValues, StringsAreCutToTheWidthInCharacters) {

@@ -61,3 +61,18 @@ TEST(WindowPlacement, APositionOnNoScreenIsLeftOut) {
     ASSERT_TRUE(RestoreWindowPlacement(window, ini, "frmShelvorMain"));
     EXPECT_EQ(window.geometry(), QRect(30, 30, 640, 480));
 }
+
+TEST(WindowPlacement, EdgesPastTheNumberRangeAreTakenAsNothingStored) {
+    TempFolder folder;
+    const std::string entries[] = {
+        "Left=2147483000\r\nTop=20\r\nWidth=2000\r\nHeight=480\r\n",
+        "Left=20\r\nTop=2147483000\r\nWidth=640\r\nHeight=2000\r\n",
+    };
+    for (const std::string& entry : entries) {
+        IniFile ini(folder.Write("main.ini", "[frmShelvorMain]\r\n" + entry + "WindowState=0\r\n"));
+        QWidget window;
+        window.setGeometry(30, 30, 100, 100);
+        EXPECT_FALSE(RestoreWindowPlacement(window, ini, "frmShelvorMain")) << entry;
+        EXPECT_EQ(window.geometry(), QRect(30, 30, 100, 100)) << entry;
+    }
+}
