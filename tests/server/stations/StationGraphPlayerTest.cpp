@@ -314,4 +314,17 @@ TEST_F(StationGraphPlayerTest, AudioFileFollowedByVideoFileGoesOn) {
     EXPECT_EQ(CurrentIndex(), 1);
 }
 
+// A player that connects while the station starts must get the first file's stream, not the
+// writer's idle one: ffmpeg keeps the first header it reads and cannot play what follows it.
+TEST_F(StationGraphPlayerTest, PlayerJoiningAsAVideoStationStartsGetsTheVideoStream) {
+    const auto clip = Folder() / "picture only.mp4";
+    ASSERT_EQ(RunQuiet("ffmpeg -nostdin -v error -f lavfi -i testsrc=s=320x240:r=25:d=3 -pix_fmt yuv420p '" +
+                       clip.string() + "'"),
+              0);
+    StartPlaylistStation({clip, clip});
+    const auto codecs = RunForOutput("timeout -k 5 30 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                     Url() + "'");
+    EXPECT_NE(codecs.find("wmv2"), std::string::npos) << codecs;
+}
+
 } // namespace
