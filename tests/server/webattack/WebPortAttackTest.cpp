@@ -281,6 +281,51 @@ TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
 }
 
+// A body whose end two readers could place differently (a proxy in front of us and we) lets
+// a client slip a second request past the first reader: refused, and the connection ends with
+// whatever followed unread.
+TEST_F(WebPort, RequestsWhoseBodyEndIsAmbiguousAreRefusedAndEndTheConnection) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string smuggled = BrowserRequest("GET", "/files/help.htm");
+    const struct {
+        const char* name;
+        std::string framing;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"length and chunked", "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n", 400},
+        {"chunked and length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", "0\r\n\r\n", 400},
+        {"two lengths", "Content-Length: 4\r\nContent-Length: 40\r\n", "abcd", 400},
+        {"two codings", "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n", "0\r\n\r\n", 400},
+        {"space before the colon", "Content-Length : 4\r\n", "abcd", 400},
+        // A line folded onto the next: the library joins the fold to the header's name.
+        {"folded length", "Content-Length: 4\r\n 0\r\n", "abcd", 400},
+        {"folded coding", "Transfer-Encoding: chun\r\n ked\r\n", "0\r\n\r\n", 400},
+        {"unknown coding", "Transfer-Encoding: identity\r\n", "abcd", 501},
+        {"chunked not last", "Transfer-Encoding: chunked, identity\r\n", "0\r\n\r\n", 501},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(port);
+        connection.Send("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " + std::string(kAgent) +
+                        "\r\nContent-Type: application/x-www-form-urlencoded\r\n" + c.framing +
+                        "\r\n" + c.body + smuggled);
+        const auto answer = connection.ReadAll(5s);
+        EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 300);
+        EXPECT_TRUE(HasHeader(answer, "Connection: close")) << answer.substr(0, 300);
+        EXPECT_EQ(answer.find(kHelpPage), std::string::npos) << answer;
+        ExpectSecurityHeaders(answer);
+    }
+    // Plain framings are served as before, one request after the other.
+    const std::string chunked = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " +
+                                std::string(kAgent) + "\r\nTransfer-Encoding: Chunked\r\n\r\n0\r\n\r\n";
+    RawConnection plain(port);
+    plain.Send(chunked + smuggled);
+    const auto answer = plain.ReadAll(5s);
+    EXPECT_EQ(StatusOf(answer), 200) << answer.substr(0, 300);
+    EXPECT_NE(answer.find(kHelpPage), std::string::npos) << answer.substr(0, 300);
+}
+
 TEST_F(WebPort, ParallelDownloadsStreamFromDisk) {
     {
         std::ofstream big(folder / "Files/big.bin", std::ios::binary);
