@@ -1,6 +1,7 @@
 #include "FindFile.h"
 
 #include "MediaProbe.h"
+#include "data/Datapacket.h"
 #include "files/FileDescriptor.h"
 #include "files/Wildcard.h"
 #include "text/Encoding.h"
@@ -74,6 +75,21 @@ private:
     std::unique_ptr<ProbeAhead>& probes_;
 };
 
+// A path for the user to read: bytes that are not UTF-8 and control characters as "\xHH".
+std::string ShownName(const std::string& path) {
+    std::string shown;
+    for (const char c : platform::text::EscapeInvalidUtf8(path)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // Files probed ahead of the adders at most: enough to keep the workers busy while the scan
 // makes rows, few enough that a cancel waits for little.
 constexpr std::size_t kProbesAhead = 16;
@@ -91,7 +107,11 @@ void TFindFile::SetPath(const std::string& value) {
     std::error_code error;
     if (value.empty() || value == FPath || !fs::is_directory(value, error))
         return;
-    FPath = WithTrailingSlash(value);
+    // Other programs read the rows, and a rescan compares paths as text: the folder is kept in
+    // one absolute spelling, whatever the current folder and however it was typed.
+    const fs::path absolute = fs::absolute(value, error);
+    if (!error)
+        FPath = WithTrailingSlash(absolute.lexically_normal().string());
 }
 
 unsigned TFindFile::AttributeMask() const {
@@ -293,28 +313,61 @@ void TFindFile::CollectFiles(const std::string& folder) {
     }
 }
 
-bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
-    const std::string path = folder + name;
-    if (platform::text::IsValidUtf8(path))
-        return true;
-    ++UnstorableCount;
-    if (UnstorableNames.size() < kNamedUnstorable)
-        UnstorableNames.push_back(platform::text::EscapeInvalidUtf8(path));
-    return false;
+std::optional<std::size_t> TFindFile::PathWidth() const {
+    if (DataSet == nullptr || !DataSet->Active())
+        return std::nullopt;
+    const auto column = DataSet->FieldIndex("FullPath");
+    if (!column)
+        return std::nullopt; // the adder fails on the missing column as it always did
+    const auto width = DataSet->FieldDefAt(*column).width;
+    return width ? std::optional<std::size_t>(static_cast<std::size_t>(*width)) : std::nullopt;
 }
 
-std::string TFindFile::UnstorableReport() const {
-    if (UnstorableCount == 0)
-        return "";
-    std::string report = std::to_string(UnstorableCount) +
-                         (UnstorableCount == 1 ? " file was" : " files were") +
-                         " left out because the name is not valid UTF-8. Rename ";
-    report += UnstorableCount == 1 ? "it" : "them";
-    report += " and add again:";
-    for (const auto& name : UnstorableNames)
+bool TFindFile::IsStorableName(const std::string& name, const std::string& folder) {
+    const std::string path = folder + name;
+    if (!platform::data::IsStorableText(path)) {
+        ++UnstorableCount;
+        if (UnstorableNames.size() < kNamedUnstorable)
+            UnstorableNames.push_back(ShownName(path));
+        return false;
+    }
+    if (const auto width = PathWidth(); width && platform::text::Utf8Length(path) > *width) {
+        ++LongPathCount;
+        FLongPathWidth = *width;
+        if (LongPathNames.size() < kNamedUnstorable)
+            LongPathNames.push_back(path);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One paragraph of the report: the count, why, and the first names.
+std::string LeftOutParagraph(std::int32_t count, const std::vector<std::string>& names, const std::string& reason,
+                             const std::string& remedy) {
+    std::string report = std::to_string(count) + (count == 1 ? " file was" : " files were") +
+                         " left out because " + reason + ". " + remedy + " " + (count == 1 ? "it" : "them") +
+                         " and add again:";
+    for (const auto& name : names)
         report += "\n" + name;
-    if (static_cast<std::size_t>(UnstorableCount) > UnstorableNames.size())
+    if (static_cast<std::size_t>(count) > names.size())
         report += "\n...";
+    return report;
+}
+
+} // namespace
+
+std::string TFindFile::UnstorableReport() const {
+    std::string report;
+    if (UnstorableCount > 0)
+        report = LeftOutParagraph(UnstorableCount, UnstorableNames, "the name is not valid UTF-8 or holds characters a catalogue cannot store",
+                                       "Rename");
+    if (LongPathCount > 0)
+        report += (report.empty() ? "" : "\n\n") +
+                  LeftOutParagraph(LongPathCount, LongPathNames,
+                                   "the path is longer than " + std::to_string(FLongPathWidth) + " characters",
+                                   "Move or rename");
     return report;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -52,7 +53,8 @@ public:
     void AddVideoFile(const std::string& name, const std::string& size, const std::string& folder);
     void AddImageFile(const std::string& name, const std::string& size, const std::string& folder);
 
-    // Takes `value` when it names an existing folder other than the current Path.
+    // Takes `value` when it names an existing folder other than the current Path, kept as an
+    // absolute path without "." and ".." parts and with a trailing "/".
     void SetPath(const std::string& value);
     const std::string& Path() const noexcept { return FPath; }
 
@@ -71,12 +73,18 @@ public:
     std::int32_t MinSizeKB = 0;
     std::int32_t ScannedCount = 0;
     std::int32_t AddedCount = 0;
-    // Files left out because their path is not valid UTF-8 (it could not be stored and opened
-    // again): how many, and the first kNamedUnstorable of them with their odd bytes escaped.
+    // Files left out because their path is not valid UTF-8 or holds characters a catalogue file
+    // cannot carry (it could not be stored and opened again): how many, and the first
+    // kNamedUnstorable of them with their odd bytes and control characters escaped.
     static constexpr std::size_t kNamedUnstorable = 5;
     std::int32_t UnstorableCount = 0;
     std::vector<std::string> UnstorableNames;
-    // What the user is told about those files; empty when there were none.
+    // Files left out because their path is longer than the catalogue's path column holds (it
+    // would be stored cut, so the row could not open its file and a rescan would add it again):
+    // how many, and the first kNamedUnstorable of them.
+    std::int32_t LongPathCount = 0;
+    std::vector<std::string> LongPathNames;
+    // What the user is told about the files of both kinds; empty when there were none.
     std::string UnstorableReport() const;
 
     // Makes the progress window of Execute and AddFiles.
@@ -104,10 +112,12 @@ private:
     bool KnownAlready(const std::string& fullPath); // the duplicate test without side effects
     void MakeKnownPaths();
     bool IsStorableName(const std::string& name, const std::string& folder);
+    std::optional<std::size_t> PathWidth() const; // characters the path column holds
     void NoteAdded(const std::string& storedPath); // after the row's post
     unsigned AttributeMask() const;
 
     std::string FPath;
+    std::size_t FLongPathWidth = 0; // the path column's width when a path was too long for it
     std::vector<std::string> FResultList;
     std::vector<std::string> FMaskList;
     TID3v2 FID3v2;

@@ -1,7 +1,7 @@
 #include "FindFile.h"
 
 #include "MediaProbe.h"
-#include "text/Encoding.h"
+#include "data/Datapacket.h"
 
 #include <algorithm>
 #include <charconv>
@@ -55,7 +55,7 @@ bool TFindFile::IsDuplicate(const std::string& fullPath) {
 
 bool TFindFile::KnownAlready(const std::string& fullPath) {
     // Only where the test neither posts a pending row nor moves the cursor.
-    if (!CheckDupes || DataSet == nullptr || DataSet->Filtered() || !platform::text::IsValidUtf8(fullPath) ||
+    if (!CheckDupes || DataSet == nullptr || DataSet->Filtered() || !platform::data::IsStorableText(fullPath) ||
         DataSet->CurrentState() != platform::data::Dataset::State::Browse)
         return false;
     try {

@@ -94,18 +94,25 @@ constexpr std::uint8_t kExtendedHeaderFlag = 0x40;
 // frame sizes count the bytes without them, so they are dropped as they are read.
 class TagBody {
 public:
-    TagBody(std::ifstream& file, bool unsynchronised) : file_(file), unsynchronised_(unsynchronised) {
+    // `end` is the offset in the file where the tag ends.
+    TagBody(std::ifstream& file, bool unsynchronised, std::int64_t end)
+        : file_(file), unsynchronised_(unsynchronised), end_(end) {
         file_.seekg(static_cast<std::streamoff>(position_));
     }
 
     // The offset in the file of the next byte to read.
     std::int64_t Position() const noexcept { return position_; }
 
-    // Reads `count` bytes; false when the file ended or failed first.
+    // Reads `count` bytes; false when the file ended or failed first. Bytes from past the end
+    // of the tag come back as zeros: a frame whose size runs past the tag keeps its own bytes,
+    // never the audio after them.
     bool Read(char* out, std::size_t count) {
         if (!unsynchronised_) {
+            const std::int64_t start = position_;
             file_.read(out, static_cast<std::streamsize>(count));
             position_ += file_.gcount();
+            for (std::int64_t at = std::max(start, end_); at < position_; ++at)
+                out[at - start] = '\0';
             return static_cast<std::size_t>(file_.gcount()) == count;
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -115,7 +122,7 @@ public:
             if (c == std::char_traits<char>::eof())
                 return false;
             afterFF_ = c == 0xFF;
-            out[i] = static_cast<char>(c);
+            out[i] = position_ > end_ ? '\0' : static_cast<char>(c);
         }
         return true;
     }
@@ -146,6 +153,7 @@ private:
 
     std::ifstream& file_;
     bool unsynchronised_;
+    std::int64_t end_;
     bool afterFF_ = false;
     std::int64_t position_ = kHeaderSize;
 };
@@ -155,7 +163,7 @@ void ReadFrames(const std::filesystem::path& fileName, TagInfo& tag) {
     if (!file)
         return;
     const std::int64_t tagSize = GetTagSize(tag);
-    TagBody body(file, tag.Flags & kUnsynchronisedFlag);
+    TagBody body(file, tag.Flags & kUnsynchronisedFlag, tagSize);
     if (tag.Flags & kExtendedHeaderFlag) {
         // Its size counts the bytes after the size field.
         unsigned char size[4];

@@ -33,4 +33,9 @@ std::string WriteDatapacket(const Schema& schema, const ParamList& params,
 // Attribute text with & < > " and every control character written as references.
 void AppendEscaped(std::string& out, std::string_view value);
 
+// Whether `value` comes back from a written file as it is: valid UTF-8 without the characters
+// that XML 1.0 cannot carry (control characters other than tab, line feed and carriage return;
+// U+FFFE and U+FFFF), which the writer replaces with U+FFFD.
+bool IsStorableText(std::string_view value) noexcept;
+
 } // namespace platform::data

@@ -96,6 +96,28 @@ inline Cursor PutCharacter(Cursor at, const char* end) noexcept {
     return PutNonAscii(at, end);
 }
 
+} // namespace
+
+bool IsStorableText(std::string_view value) noexcept {
+    for (std::size_t at = 0; at < value.size();) {
+        const auto c = static_cast<unsigned char>(value[at]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            ++at;
+            continue;
+        }
+        const std::size_t length = text::Utf8SequenceLength(value.substr(at));
+        if (length == 0 || (length == 3 && c == 0xEF && static_cast<unsigned char>(value[at + 1]) == 0xBF &&
+                            static_cast<unsigned char>(value[at + 2]) >= 0xBE))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+namespace {
+
 // Writes `value` escaped at `out`, which has room for kMaxEscapedByte bytes per value byte.
 // Values are mostly plain text, so eight bytes at a time are checked and copied whole.
 char* PutEscaped(char* out, std::string_view value) noexcept {

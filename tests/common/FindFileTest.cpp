@@ -222,6 +222,65 @@ TEST_F(FindFileTest, NamesThatAreNotUtf8AreLeftOutAndReported) {
     EXPECT_EQ(table_.RecordCount(), 1);
 }
 
+// A name holding a character that a catalogue file cannot carry (most control characters, the
+// noncharacters U+FFFE and U+FFFF) would come back from the saved file changed: the row could
+// not open its file, and every rescan would add it again. Such files are left out like names
+// that are not UTF-8; tabs and line breaks are stored as they are.
+TEST_F(FindFileTest, NamesACatalogueCannotCarryAreLeftOutAndReported) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    const std::vector<std::string> kept = {"tab\tx.jpg", "line\nbreak.jpg", "Bj\xC3\xB6rk.jpg"};
+    const std::vector<std::string> leftOut = {"bell\x07.jpg", "esc\x1B[1m.jpg", "non\xEF\xBF\xBE.jpg"};
+    for (const auto& name : kept)
+        folder_.Write(name, "x");
+    for (const auto& name : leftOut)
+        folder_.Write(name, "x");
+    for (int round = 0; round < 2; ++round) {
+        Scan();
+        // What a rescan after a save and a load compares with.
+        table_.LoadFromBytes(table_.SaveToBytes());
+        auto names = Column("FileName");
+        std::sort(names.begin(), names.end());
+        auto expected = kept;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << round;
+    }
+    EXPECT_EQ(finder_.UnstorableCount, 6);
+    const std::string report = finder_.UnstorableReport();
+    EXPECT_TRUE(report.starts_with("6 files were left out")) << report;
+    EXPECT_NE(report.find(Folder() + "bell\\x07.jpg"), std::string::npos) << report;
+    EXPECT_EQ(report.find('\x1B'), std::string::npos) << report; // shown escaped, not raw
+}
+
+// A path longer than the catalogue's path column would be stored cut: the row could not open
+// its file, and every rescan would add the file again. Such files are left out and reported.
+TEST_F(FindFileTest, PathsLongerThanTheCatalogueHoldsAreLeftOutAndReported) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    finder_.InSubFolders = true;
+    std::string deep;
+    for (char c = 'a'; c <= 'g'; ++c)
+        deep += (deep.empty() ? "" : "/") + std::string(200, c);
+    folder_.Write("near.jpg", "x");
+    folder_.Write(deep + "/far.jpg", "x");
+    for (int round = 0; round < 2; ++round) {
+        Scan();
+        EXPECT_EQ(Column("FileName"), std::vector<std::string>{"near.jpg"}) << round;
+    }
+    EXPECT_EQ(finder_.LongPathCount, 2);
+    ASSERT_EQ(finder_.LongPathNames.size(), 2u);
+    EXPECT_EQ(finder_.LongPathNames.front(), Folder(deep) + "far.jpg");
+    const std::string report = finder_.UnstorableReport();
+    EXPECT_TRUE(report.starts_with("2 files were left out because the path is longer than 1300 characters"))
+        << report;
+    EXPECT_NE(report.find(Folder(deep) + "far.jpg"), std::string::npos) << report;
+    finder_.AddFile(Folder(deep) + "far.jpg");
+    EXPECT_EQ(table_.RecordCount(), 1);
+    EXPECT_EQ(finder_.LongPathCount, 3);
+    // The outcome stands on its own once the caller has closed its catalogue.
+    const std::string later = finder_.UnstorableReport();
+    table_.Close();
+    EXPECT_EQ(finder_.UnstorableReport(), later);
+}
+
 TEST_F(FindFileTest, MasksAreUsedInOrderAndAFileMatchingTwoIsAddedTwice) {
     UseCatalogue("Image.xml", TFindFile::kImage);
     finder_.CheckDupes = false;
@@ -341,6 +400,29 @@ TEST_F(FindFileTest, SetPathIgnoresMissingFoldersAndAddsTheSlash) {
     EXPECT_EQ(finder_.Path(), folder_.path().string() + "/");
     finder_.SetPath("");
     EXPECT_EQ(finder_.Path(), folder_.path().string() + "/");
+}
+
+// The catalogue is read by programs started elsewhere, and a rescan compares paths as text: a
+// folder typed relative to this program's current folder, or with "." and ".." in it, is kept
+// as the one absolute path that the rows of every scan of it share.
+TEST_F(FindFileTest, FolderIsKeptAbsoluteAndWithoutDotsSoRowsNeitherDependOnTheCurrentFolderNorRepeat) {
+    UseCatalogue("Image.xml", TFindFile::kImage);
+    folder_.Write("sub/a.jpg", "x");
+    const std::string sub = Folder("sub");
+    const std::string spellings[] = {
+        fs::relative(folder_ / "sub", fs::current_path()).string(),
+        Folder() + "./sub/../sub/.",
+        Folder("sub"),
+    };
+    for (const auto& spelling : spellings) {
+        TFindFile finder;
+        finder.DataSet = &table_;
+        finder.FileKind = TFindFile::kImage;
+        finder.SetPath(spelling);
+        EXPECT_EQ(finder.Path(), sub) << spelling;
+        finder.Execute();
+    }
+    EXPECT_EQ(Column("FullPath"), std::vector<std::string>{sub + "a.jpg"});
 }
 
 TEST_F(FindFileTest, ListFilesMatchesMixedCaseAndWalksSubfoldersWhenAsked) {

@@ -214,6 +214,26 @@ TEST_F(ID3v2Test, ExtendedHeaderAndUnsynchronisationAreUndone) {
     }
 }
 
+// A frame whose size runs past the end of the tag must not take the audio after it into a
+// text: the bytes before the end of the tag are the frame's, whatever its size claims.
+TEST_F(ID3v2Test, FrameDataStopsAtTheEndOfTheTag) {
+    const std::string audio("\xFF\xFB\x90\x64Xing junk", 14);
+    const std::string frames = Latin1Frame("TPE1", "Artist") + "TIT2" + BigEndian32(200) + std::string(2, '\0') +
+                               std::string("\0Title", 6);
+    const struct {
+        const char* name;
+        std::uint8_t flags;
+    } cases[] = {{"plain", 0}, {"unsynchronised", 0x80}};
+    for (const auto& c : cases) {
+        const auto bytes = "ID3" + std::string{3, 0, static_cast<char>(c.flags)} +
+                           SyncSafe(static_cast<std::uint32_t>(frames.size())) + frames + audio +
+                           std::string(300, 'z');
+        const auto tag = Read(bytes);
+        EXPECT_EQ(tag.Title, "Title") << c.name;
+        EXPECT_EQ(tag.Artist, "Artist") << c.name;
+    }
+}
+
 struct TrackCase {
     const char* text;
     int expected;

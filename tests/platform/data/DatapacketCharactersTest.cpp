@@ -1,5 +1,6 @@
 // What a catalogue holds must stay readable by any XML 1.0 reader, and one stray byte in a file
 // must not change the texts around it.
+#include "data/Datapacket.h"
 #include "data/Dataset.h"
 #include "data/IniFile.h"
 #include "support/TempFolder.h"
@@ -62,6 +63,8 @@ TEST(DatapacketCharacters, WrittenFilesHoldOnlyCharactersXmlAllows) {
         Dataset again;
         again.LoadFromBytes(bytes);
         EXPECT_EQ(Names(again), std::vector<std::string>{c.reread}) << c.value;
+        // The scanner leaves out the names that would not come back as they are.
+        EXPECT_EQ(platform::data::IsStorableText(c.value), std::string(c.value) == c.reread) << c.value;
     }
 }
 
