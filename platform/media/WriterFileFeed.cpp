@@ -2,7 +2,9 @@
 
 #include "PipelineClock.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace platform::media {
@@ -11,6 +13,11 @@ namespace {
 // The first bit of a file reaches the mixer a little after it is linked; starting it this much
 // later keeps its beginning from being cut off.
 constexpr GstClockTime kStartMargin = 100 * GST_MSECOND;
+
+// A file still playing this long after its length has run out has ended: some decoders never
+// end a file whose data stops short (a wave file cut off after its header). Generous, since a
+// length may be an estimate (VBR MP3) and a large video may decode slower than it plays.
+constexpr GstClockTime kLeastOverrun = 10 * GST_SECOND;
 
 std::string MediaTypeOf(GstPad* pad) {
     CapsRef caps = Adopt(gst_pad_get_current_caps(pad));
@@ -26,6 +33,7 @@ std::string MediaTypeOf(GstPad* pad) {
 WriterFileFeed::WriterFileFeed(GstElement* pipeline, FeedTarget audio, FeedTarget video,
                                const std::filesystem::path& file, std::function<void()> ended)
     : pipeline_(pipeline), audio_(std::move(audio)), video_(std::move(video)), ended_(std::move(ended)) {
+    timerTarget_->feed = this;
     GErrorPtr error;
     GCharPtr uri(gst_filename_to_uri(file.c_str(), error.out()));
     if (!uri)
@@ -45,6 +53,19 @@ WriterFileFeed::WriterFileFeed(GstElement* pipeline, FeedTarget audio, FeedTarge
 WriterFileFeed::~WriterFileFeed() {
     fired_ = true; // what follows is no end of the track
     g_signal_handlers_disconnect_by_data(decoder_.get(), this);
+    {
+        std::lock_guard lock(timerTarget_->mutex);
+        timerTarget_->feed = nullptr;
+    }
+    GstClockID overrun = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        overrun = std::exchange(overrun_, nullptr);
+    }
+    if (overrun != nullptr) {
+        gst_clock_id_unschedule(overrun);
+        gst_clock_id_unref(overrun);
+    }
     std::vector<Branch> branches;
     std::vector<ElementRef> discards;
     {
@@ -84,6 +105,34 @@ void WriterFileFeed::OnNoMorePads(GstElement*, gpointer self) {
     }
     if (nothingLinked)
         feed->FireEnded(); // a file without a stream the writer takes
+    else
+        feed->StartOverrunTimer();
+}
+
+void WriterFileFeed::StartOverrunTimer() {
+    gint64 length = -1;
+    if (!gst_element_query_duration(decoder_.get(), GST_FORMAT_TIME, &length) || length < 0)
+        return; // a file of unknown length plays until its decoder ends it
+    const GstRef<GstClock> clock = Adopt(gst_element_get_clock(pipeline_));
+    if (!clock)
+        return;
+    std::lock_guard lock(mutex_);
+    if (overrun_ != nullptr || fired_)
+        return;
+    const auto played = static_cast<GstClockTime>(length);
+    overrun_ = gst_clock_new_single_shot_id(
+        clock.get(), gst_clock_get_time(clock.get()) + kStartMargin + played + std::max(played, kLeastOverrun));
+    auto* target = new std::shared_ptr<TimerTarget>(timerTarget_);
+    gst_clock_id_wait_async(overrun_, &WriterFileFeed::OnOverrun, target,
+                            [](gpointer data) { delete static_cast<std::shared_ptr<TimerTarget>*>(data); });
+}
+
+gboolean WriterFileFeed::OnOverrun(GstClock*, GstClockTime, GstClockID, gpointer data) {
+    auto& target = **static_cast<std::shared_ptr<TimerTarget>*>(data);
+    std::lock_guard lock(target.mutex);
+    if (target.feed != nullptr)
+        target.feed->FireEnded();
+    return TRUE;
 }
 
 void WriterFileFeed::LinkPad(GstPad* pad) {

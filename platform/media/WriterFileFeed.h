@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,7 +42,15 @@ private:
     };
 
     static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer self);
+    // Who the overrun timer's callback may still reach; emptied when the feed goes.
+    struct TimerTarget {
+        std::mutex mutex;
+        WriterFileFeed* feed = nullptr;
+    };
+
     static void OnNoMorePads(GstElement* decoder, gpointer self);
+    static gboolean OnOverrun(GstClock* clock, GstClockTime time, GstClockID id, gpointer target);
+    void StartOverrunTimer();
     static GstPadProbeReturn OnBranchEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void LinkPad(GstPad* pad);
     void LinkToTarget(GstPad* pad, const FeedTarget& target, bool& taken);
@@ -61,6 +70,8 @@ private:
     bool videoTaken_ = false;
     bool noMorePads_ = false;
     std::atomic<bool> fired_{false};
+    std::shared_ptr<TimerTarget> timerTarget_ = std::make_shared<TimerTarget>();
+    GstClockID overrun_ = nullptr;
 };
 
 } // namespace platform::media

@@ -21,19 +21,23 @@ void TASFWriter::ApplyProfile(platform::media::WriterProfile NewProfile) {
 void TASFWriter::Activate() {
     if (FEncoder)
         return;
-    if (!FSink && Port > 0 && Port <= 0xFFFF && MaxUsers > 0) {
-        platform::media::MmshServerOptions options;
-        options.port = static_cast<unsigned short>(Port);
-        options.maxUsers = MaxUsers;
-        options.bindAddress = BindAddress;
-        try {
-            FSink = CreateSink(options);
-        } catch (const std::exception&) {
-            // A port that cannot be opened leaves the station without a stream; the writer runs.
-            FSink.reset();
-        }
-    }
+    OpenSink();
     StartEncoder();
+}
+
+void TASFWriter::OpenSink() {
+    if (FSink || Port == 0 || Port > 0xFFFF || MaxUsers == 0)
+        return;
+    platform::media::MmshServerOptions options;
+    options.port = static_cast<unsigned short>(Port);
+    options.maxUsers = MaxUsers;
+    options.bindAddress = BindAddress;
+    try {
+        FSink = CreateSink(options);
+    } catch (const std::exception&) {
+        // A port that cannot be opened leaves the station without a stream; the writer runs.
+        FSink.reset();
+    }
 }
 
 std::unique_ptr<platform::media::MmshServer> TASFWriter::CreateSink(const platform::media::MmshServerOptions& options) {

@@ -44,6 +44,9 @@ public:
     // opened) and the encoders. Throws std::runtime_error when the encoders refuse the profile.
     // Later profile changes rebuild the encoders on the same sink.
     void Activate();
+    // Opens the network sink alone (as Activate does), so that players can connect before
+    // the encoders start with the profile of what is played first; they wait for its header.
+    void OpenSink();
     bool Active() const noexcept { return FEncoder != nullptr; }
     // Stops the encoders and the sink; connected players get the end of the stream.
     void Deactivate() noexcept;

@@ -42,7 +42,9 @@ WriterFileGraph::WriterFileGraph(const GraphRequest& request, std::function<void
     auto* writer = FStation.ActiveWriter();
     writer->BindAddress = bindAddress;
     writer->SetOnTrackEnded(std::move(trackEnded));
-    writer->Activate();
+    // The encoders start at the first file's profile step: started now, they would send the
+    // players that connect meanwhile a header of the default profile, which ffmpeg keeps.
+    writer->OpenSink();
     FStation.StopFileSink();
     RegisterClientAccess(FStation);
 }
@@ -53,6 +55,17 @@ bool WriterFileGraph::IsActive() const noexcept {
 }
 
 HResult WriterFileGraph::ApplyFileProfile(std::string& currentFile) {
+    const HResult result = ChooseFileProfile(currentFile);
+    try {
+        if (auto* writer = FStation.ActiveWriter())
+            writer->Activate();
+    } catch (const std::exception&) {
+        return E_FAIL; // the encoders refuse the profile: the graph stays inactive
+    }
+    return result;
+}
+
+HResult WriterFileGraph::ChooseFileProfile(std::string& currentFile) {
     // The probe opens the file on this machine; a drive path goes through the drive table.
     const auto location = LocateMediaPath(currentFile);
     // The probe cannot open a CD track (it has no file), but a track is sound only: it gets

@@ -13,8 +13,8 @@ void FillStationFromRequest(TStationObject& station, const GraphRequest& request
 
 class WriterFileGraph : public IStationGraph {
 public:
-    // Creates the writer for the request's station and user and starts its network sink.
-    // Throws std::runtime_error when the writer cannot start (the port is taken, say).
+    // Creates the writer for the request's station and user and opens its network sink; the
+    // encoders start with the first file's profile (ApplyFileProfile).
     WriterFileGraph(const GraphRequest& request, std::function<void()> trackEnded,
                      const std::string& bindAddress);
 
@@ -27,6 +27,8 @@ public:
     void ReloadUserProfile(const std::string& userName) override;
 
 private:
+    HResult ChooseFileProfile(std::string& currentFile);
+
     TStationObject FStation;
 };
 

@@ -119,8 +119,9 @@ protected:
     std::string Url() const { return "mmsh://127.0.0.1:" + std::to_string(port_) + "/"; }
 
     // Waits until the station rendered two files, and checks which.
-    void ExpectFirstTwoRendered(const std::filesystem::path& first, const std::filesystem::path& second) {
-        for (int i = 0; i < 200 && factory_->log->Files().size() < 2; ++i)
+    void ExpectFirstTwoRendered(const std::filesystem::path& first, const std::filesystem::path& second,
+                                std::chrono::milliseconds wait = 10s) {
+        for (auto waited = 0ms; waited < wait && factory_->log->Files().size() < 2; waited += 50ms)
             std::this_thread::sleep_for(50ms);
         const auto rendered = factory_->log->Files();
         ASSERT_GE(rendered.size(), 2u);
@@ -312,6 +313,32 @@ TEST_F(StationGraphPlayerTest, AudioFileFollowedByVideoFileGoesOn) {
     }
     EXPECT_GT(dataAfterChange, 5);
     EXPECT_EQ(CurrentIndex(), 1);
+}
+
+// A player that connects while the station starts must get the first file's stream, not the
+// writer's idle one: ffmpeg keeps the first header it reads and cannot play what follows it.
+TEST_F(StationGraphPlayerTest, PlayerJoiningAsAVideoStationStartsGetsTheVideoStream) {
+    const auto clip = Folder() / "picture only.mp4";
+    ASSERT_EQ(RunQuiet("ffmpeg -nostdin -v error -f lavfi -i testsrc=s=320x240:r=25:d=3 -pix_fmt yuv420p '" +
+                       clip.string() + "'"),
+              0);
+    StartPlaylistStation({clip, clip});
+    const auto codecs = RunForOutput("timeout -k 5 30 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                     Url() + "'");
+    EXPECT_NE(codecs.find("wmv2"), std::string::npos) << codecs;
+}
+
+// GStreamer's wave parser never ends a file cut off after its header (an unfinished copy, say):
+// the station must not wait for that file's end for ever.
+TEST_F(StationGraphPlayerTest, FileCutOffAfterItsHeaderIsPassedOver) {
+    std::vector<std::filesystem::path> files{Folder() / "cut.wav", Folder() / "next.wav"};
+    ASSERT_TRUE(testsupport::MakeTestMedia(files[1], 1, false));
+    Write("cut.wav", testsupport::ReadAll(files[1]).substr(0, 44));
+    StartPlaylistStation(files);
+    // Players get the writer's silence meanwhile.
+    EXPECT_EQ(RunQuiet("timeout -k 5 30 ffmpeg -nostdin -v error -i '" + Url() + "' -t 2 -f null -"), 0);
+    // Given up on ten seconds after its length (nothing) has run out.
+    ExpectFirstTwoRendered(files[0], files[1], 20s);
 }
 
 } // namespace
