@@ -6,8 +6,11 @@
 #include "text/CaseFold.h"
 #include "text/Encoding.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,26 @@ std::string_view DriveOf(std::string_view path) noexcept {
 // The playlist file on this machine: stored names may use "\\" and other letter case.
 std::filesystem::path LocalFileOf(const std::string& playlistFile) {
     return platform::files::ResolveNoCase(platform::files::ToSlashes(playlistFile));
+}
+
+// The numbers N of the keys "FileN" among `keys` that lie in 1..`count`, ascending and each
+// once. The count comes from the file: walking 1..count itself would let one line such as
+// "NumberOfEntries=2147483647" hold the loader for good.
+std::vector<std::int32_t> EntryNumbers(const std::vector<std::string>& keys, std::int32_t count) {
+    std::vector<std::int32_t> numbers;
+    for (const auto& key : keys) {
+        if (key.size() <= 4 || !platform::text::StartsWithIgnoreCase(key, "File"))
+            continue;
+        std::int32_t number = 0;
+        const char* end = key.data() + key.size();
+        const auto [stop, error] = std::from_chars(key.data() + 4, end, number);
+        // "File01" is no name the entries are looked up by.
+        if (error == std::errc{} && stop == end && key[4] != '0' && number >= 1 && number <= count)
+            numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 } // namespace
@@ -88,8 +111,8 @@ bool TPlaylist::LoadPls(const std::string& playlistFile, bool clear) {
         // count, and where a key stands twice the first one is read.
         const auto ini = platform::data::IniFile(local).Snapshot();
         const auto count = ini.ReadInteger("playlist", "NumberOfEntries", 0);
-        for (std::int32_t i = 1; i <= count; ++i) {
-            const auto value = ini.ReadString("playlist", "File" + std::to_string(i), "");
+        for (const std::int32_t number : EntryNumbers(ini.ReadSection("playlist"), count)) {
+            const auto value = ini.ReadString("playlist", "File" + std::to_string(number), "");
             if (!TrimBlanks(value).empty())
                 FFiles.push_back(ResolvePath(value));
         }

@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "[playlist]\r\nFile1=one.mp3\r\nFile3=three.mp3\r\nFile4=four.mp3\r\n"
                    "NumberOfEntries=3\r\nVersion=2\r\n",
                    {"one.mp3", "three.mp3"}},
+        LoaderCase{"PlsHugeCountReadsOnlyTheKeysThere", "a.pls",
+                   "[playlist]\r\nNumberOfEntries=2147483647\r\nFile2=two.mp3\r\nfile1=one.mp3\r\n"
+                   "File-3=minus.mp3\r\nFile02=padded.mp3\r\nFile2147483647=last.mp3\r\n",
+                   {"one.mp3", "two.mp3", "last.mp3"}},
         LoaderCase{"PlsFileZeroIsNoEntry", "a.pls", "[playlist]\r\nFile0=zero.mp3\r\nNumberOfEntries=1\r\n", {}},
         LoaderCase{"PlsWithoutCount", "a.pls", "[playlist]\r\nFile1=one.mp3\r\n", {}},
         LoaderCase{"PlsFirstOfTwoEqualKeysWins", "a.pls",
