@@ -133,6 +133,11 @@ private:
     HResult PlayFirstFileLocked();
     std::string PickNextTrackLocked();
     void PlayCurrentFile(RunningStation& station);
+    // Picks on from the current track until one can be played, within a bound; false when
+    // none could.
+    bool PickPlayableTrack(RunningStation& station);
+    static bool IsPlayable(const RunningStation& station);
+    static bool HasTracks(RunningStation& station);
     void MoveToRandomRow(platform::data::Dataset& library);
     void LocateStartRow(RunningStation& station);
     int RandomBelow(int count);

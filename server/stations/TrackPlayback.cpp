@@ -14,7 +14,7 @@
 
 namespace {
 
-// Every pick of OnTrackEnded counts; a list of missing files ends after this many.
+// Every pick of a playable track counts; a list of missing files ends after this many.
 constexpr int kMostPicks = 5001;
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
@@ -138,7 +138,9 @@ HResult TStationThread::PlayFirstFileLocked() {
             station.FCurrentFile = station.FFiles.front();
         station.FGraph->ApplyFileProfile(station.FCurrentFile);
         station.FGraph->Clear();
-        if (!MediaFileExists(station.FCurrentFile))
+        // A first file that cannot be played is passed over as a later one would be; no end
+        // of it would ever come to move the station on.
+        if (!IsPlayable(station) && (!HasTracks(station) || !PickPlayableTrack(station)))
             return kEFail;
         PlayCurrentFile(station);
         return kSOk;
@@ -278,19 +280,28 @@ void TStationThread::OnTrackEnded() {
         return;
     auto& station = *FStation;
     try {
-        const auto playable = [&] {
-            return !station.FCurrentFile.empty() && MediaFileExists(station.FCurrentFile);
-        };
-        int picks = 0;
-        do {
-            PickNextTrackLocked();
-            station.FGraph->ApplyFileProfile(station.FCurrentFile);
-            ++picks;
-        } while (!playable() && picks < kMostPicks);
-        if (playable()) {
+        if (PickPlayableTrack(station)) {
             station.FGraph->Clear();
             PlayCurrentFile(station);
         }
     } catch (...) {
     }
+}
+
+bool TStationThread::PickPlayableTrack(RunningStation& station) {
+    int picks = 0;
+    do {
+        PickNextTrackLocked();
+        station.FGraph->ApplyFileProfile(station.FCurrentFile);
+        ++picks;
+    } while (!IsPlayable(station) && picks < kMostPicks);
+    return IsPlayable(station);
+}
+
+bool TStationThread::HasTracks(RunningStation& station) {
+    return !station.FFiles.empty() || (station.FLibrary.Active() && !station.FLibrary.IsEmpty());
+}
+
+bool TStationThread::IsPlayable(const RunningStation& station) {
+    return !station.FCurrentFile.empty() && MediaFileExists(station.FCurrentFile);
 }

@@ -341,4 +341,19 @@ TEST_F(StationGraphPlayerTest, FileCutOffAfterItsHeaderIsPassedOver) {
     ExpectFirstTwoRendered(files[0], files[1], 20s);
 }
 
+// A first entry that is no media at all (bytes named .mp3) must not keep the station silent:
+// it is passed over as any later one would be.
+TEST_F(StationGraphPlayerTest, FirstEntryThatIsNoMediaIsPassedOver) {
+    std::vector<std::filesystem::path> files{Folder() / "noise.mp3", Folder() / "next.wav"};
+    ASSERT_TRUE(testsupport::MakeTestMedia(files[1], 1, false));
+    Write("noise.mp3", std::string(64 * 1024, '\x5a'));
+    StartPlaylistStation(files);
+    for (auto waited = 0ms; waited < 10s && factory_->log->Files().empty(); waited += 50ms)
+        std::this_thread::sleep_for(50ms);
+    const auto rendered = factory_->log->Files();
+    ASSERT_FALSE(rendered.empty());
+    EXPECT_EQ(rendered.front(), files[1].string());
+    EXPECT_EQ(CurrentIndex(), 1);
+}
+
 } // namespace
