@@ -219,4 +219,34 @@ private:
     GError* error_ = nullptr;
 };
 
+// Owns a clock wait: a wait still scheduled is unscheduled before the id is released.
+class ClockWait {
+public:
+    ClockWait() noexcept = default;
+    explicit ClockWait(GstClockID id) noexcept : id_(id) {}
+    ~ClockWait() { Reset(); }
+    ClockWait(ClockWait&& other) noexcept : id_(std::exchange(other.id_, nullptr)) {}
+    ClockWait& operator=(ClockWait&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            id_ = std::exchange(other.id_, nullptr);
+        }
+        return *this;
+    }
+
+    GstClockID get() const noexcept { return id_; }
+    explicit operator bool() const noexcept { return id_ != nullptr; }
+
+private:
+    void Reset() noexcept {
+        if (id_ == nullptr)
+            return;
+        gst_clock_id_unschedule(id_);
+        gst_clock_id_unref(id_);
+        id_ = nullptr;
+    }
+
+    GstClockID id_ = nullptr;
+};
+
 } // namespace platform::media

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 #include <stdexcept>
 
 namespace platform::media {
@@ -57,14 +56,10 @@ WriterFileFeed::~WriterFileFeed() {
         std::lock_guard lock(timerTarget_->mutex);
         timerTarget_->feed = nullptr;
     }
-    GstClockID overrun = nullptr;
+    ClockWait overrun;  // unscheduled once out of the lock
     {
         std::lock_guard lock(mutex_);
-        overrun = std::exchange(overrun_, nullptr);
-    }
-    if (overrun != nullptr) {
-        gst_clock_id_unschedule(overrun);
-        gst_clock_id_unref(overrun);
+        overrun = std::move(overrun_);
     }
     std::vector<Branch> branches;
     std::vector<ElementRef> discards;
@@ -117,13 +112,13 @@ void WriterFileFeed::StartOverrunTimer() {
     if (!clock)
         return;
     std::lock_guard lock(mutex_);
-    if (overrun_ != nullptr || fired_)
+    if (overrun_ || fired_)
         return;
     const auto played = static_cast<GstClockTime>(length);
-    overrun_ = gst_clock_new_single_shot_id(
-        clock.get(), gst_clock_get_time(clock.get()) + kStartMargin + played + std::max(played, kLeastOverrun));
+    overrun_ = ClockWait(gst_clock_new_single_shot_id(
+        clock.get(), gst_clock_get_time(clock.get()) + kStartMargin + played + std::max(played, kLeastOverrun)));
     auto* target = new std::shared_ptr<TimerTarget>(timerTarget_);
-    gst_clock_id_wait_async(overrun_, &WriterFileFeed::OnOverrun, target,
+    gst_clock_id_wait_async(overrun_.get(), &WriterFileFeed::OnOverrun, target,
                             [](gpointer data) { delete static_cast<std::shared_ptr<TimerTarget>*>(data); });
 }
 

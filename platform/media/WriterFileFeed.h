@@ -71,7 +71,7 @@ private:
     bool noMorePads_ = false;
     std::atomic<bool> fired_{false};
     std::shared_ptr<TimerTarget> timerTarget_ = std::make_shared<TimerTarget>();
-    GstClockID overrun_ = nullptr;
+    ClockWait overrun_;
 };
 
 } // namespace platform::media
