@@ -21,6 +21,14 @@ TUserProfile::TUserProfile(std::string UserName) : FUserName(std::move(UserName)
     LoadProfile();
 }
 
+TUserProfile::TUserProfile(std::string UserName, platform::data::Dataset& users)
+    : FUserName(std::move(UserName)) {
+    try {
+        ReadRow(users);
+    } catch (...) {
+    }
+}
+
 void TUserProfile::LoadProfile() {
     try {
         const auto path = UsersFilePath();
@@ -30,17 +38,21 @@ void TUserProfile::LoadProfile() {
         table.LoadFromFile(path);
         if (!LocateUser(table, FUserName))
             return;
-        // Read all four before assigning any, so a damaged row changes nothing.
-        auto audio = table.FieldByName("AudioProfile").AsString();
-        auto customAudio = table.FieldByName("CustomAudProfile").AsString();
-        auto video = table.FieldByName("VideoProfile").AsString();
-        auto customVideo = table.FieldByName("CustomVidProfile").AsString();
-        AudioProfile = std::move(audio);
-        CustomAudProfile = std::move(customAudio);
-        VideoProfile = std::move(video);
-        CustomVidProfile = std::move(customVideo);
+        ReadRow(table);
     } catch (...) {
     }
+}
+
+void TUserProfile::ReadRow(platform::data::Dataset& users) {
+    // Read all four before assigning any, so a damaged row changes nothing.
+    auto audio = users.FieldByName("AudioProfile").AsString();
+    auto customAudio = users.FieldByName("CustomAudProfile").AsString();
+    auto video = users.FieldByName("VideoProfile").AsString();
+    auto customVideo = users.FieldByName("CustomVidProfile").AsString();
+    AudioProfile = std::move(audio);
+    CustomAudProfile = std::move(customAudio);
+    VideoProfile = std::move(video);
+    CustomVidProfile = std::move(customVideo);
 }
 
 void TUserProfile::SaveProfile() {

@@ -108,7 +108,7 @@ void TFormMain::bbSignInClick(web::Component&) {
     s.DesktopAccess = cdsUsers.FieldByName("DesktopAccess").AsBoolean();
     s.AdminAccess = cdsUsers.FieldByName("AdminAccess").AsBoolean();
     s.DocAccess = cdsUsers.FieldByName("DocAccess").AsBoolean();
-    s.FProfile = std::make_unique<TUserProfile>(name);
+    s.FProfile = std::make_unique<TUserProfile>(name, cdsUsers);
     IWButton1Click();
     session.MarkSignedIn();
 

@@ -70,6 +70,28 @@ TEST_F(UserProfileTest, LoadsTheRowOfTheUserIgnoringCase) {
     EXPECT_EQ(bob.CustomVidProfile, "");
 }
 
+// Signing in hands over the users table it has read and placed on the user's row.
+TEST_F(UserProfileTest, TakesTheCurrentRowOfATableAlreadyRead) {
+    WriteUsers({{1001, "bob", "64k Audio", "/prx/a.prx"}, {1002, "alice", nullptr, nullptr}});
+    Dataset users;
+    users.LoadFromFile(UsersFile());
+    ASSERT_TRUE(users.Locate("Username", "bob", {}));
+    const TUserProfile bob("bob", users);
+    EXPECT_EQ(bob.AudioProfile, "64k Audio");
+    EXPECT_EQ(bob.CustomAudProfile, "/prx/a.prx");
+    EXPECT_EQ(bob.VideoProfile, "256k Video");
+
+    // A table without the profile columns leaves the defaults, all four together.
+    Dataset bare;
+    bare.CreateDataSet({platform::data::FieldDef::String("Username", 50)});
+    bare.Append();
+    bare.FieldByName("Username").SetString("bob");
+    bare.Post();
+    const TUserProfile defaults("bob", bare);
+    EXPECT_EQ(defaults.AudioProfile, "128StereoAudio");
+    EXPECT_EQ(defaults.VideoProfile, "256Video");
+}
+
 TEST_F(UserProfileTest, DefaultsWithoutFileOrRow) {
     const TUserProfile nobody("carol");
     EXPECT_EQ(nobody.AudioProfile, "128StereoAudio");
