@@ -7,6 +7,7 @@
 #include "text/CaseFold.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 void WritePls(const std::string& file, const std::vector<std::string>& paths) {
@@ -21,8 +22,13 @@ void WritePls(const std::string& file, const std::vector<std::string>& paths) {
 
 void WriteM3u(const std::string& file, const std::vector<std::string>& paths) {
     std::string text;
-    for (const auto& path : paths)
+    for (const auto& path : paths) {
+        // A line is an entry: a name holding a line break would be written as two broken
+        // entries. Nothing is written, as the .pls writer refuses such a name.
+        if (path.find_first_of("\r\n") != std::string::npos)
+            throw std::runtime_error("Unable to write to " + file);
         text.append(path).append("\r\n");
+    }
     platform::files::WriteFileAtomic(file, text);
 }
 

@@ -25,6 +25,21 @@ TEST_F(PlaylistFilesTest, M3uIsOnePathALineInCrLfWithoutHeader) {
     EXPECT_EQ(ReadAll(file), "");
 }
 
+// Neither writer stores a name holding a line break, which would read back as other entries;
+// the file keeps what it held.
+TEST_F(PlaylistFilesTest, ANameHoldingALineBreakIsRefusedAndTheFileKept) {
+    for (const char* name : {"list.m3u", "list.pls"}) {
+        const auto file = (folder / name).string();
+        SavePlaylistFile(file, std::string(name).ends_with(".pls"), {"/music/a.mp3"});
+        const auto before = ReadAll(file);
+        for (const char* odd : {"/music/b\n/etc/c.mp3", "/music/b\r.mp3"})
+            EXPECT_THROW(SavePlaylistFile(file, std::string(name).ends_with(".pls"), {"/music/a.mp3", odd}),
+                         std::runtime_error)
+                << name;
+        EXPECT_EQ(ReadAll(file), before) << name;
+    }
+}
+
 TEST_F(PlaylistFilesTest, PlsWritesItsKeysIntoANewFile) {
     const auto file = (folder / "new.pls").string();
     WritePls(file, {"/music/a.mp3", "/music/b.mp3"});
