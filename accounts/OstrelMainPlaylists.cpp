@@ -49,7 +49,13 @@ void TfrmOstrelMain::LoadPlaylistList() {
 void TfrmOstrelMain::SavePlaylistList() {
     const auto listFile = PlaylistListFile(FPaths.UsersPath, CurrentUser, PlaylistKind);
     CreateUserFolder();
-    WritePlaylistList(listFile, FPlaylists);
+    try {
+        WritePlaylistList(listFile, FPlaylists);
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+        // The list shows what its file holds, not a change that was not saved.
+        LoadPlaylistList();
+    }
 }
 
 bool TfrmOstrelMain::CreateUserFolder() {

@@ -82,6 +82,19 @@ TEST_F(OstrelPlaylistListTest, DeleteRemovesTheLineButNotThePlaylist) {
     EXPECT_TRUE(std::filesystem::exists(playlist));
 }
 
+// A list file that cannot be written is reported, and the list goes back to what the file holds.
+TEST_F(OstrelPlaylistListTest, AListThatCannotBeSavedIsReportedAndShowsTheFile) {
+    // A folder in the list file's place cannot be replaced by the saved list.
+    std::filesystem::create_directories(program / "Users/alice/AudioPlayList.lst/inside");
+    Start();
+    ASSERT_EQ(form->lvPlayList->topLevelItemCount(), 0);
+    TestPrompts().QueueFiles({"/lists/c.m3u"});
+    form->btnAddPlayList->click();
+    EXPECT_THAT(TestPrompts().Messages().back().text, HasSubstr("AudioPlayList.lst"));
+    EXPECT_EQ(form->lvPlayList->topLevelItemCount(), 0);
+    EXPECT_TRUE(form->PlaylistEntries().empty());
+}
+
 TEST_F(OstrelPlaylistListTest, EditOpensTheEditorOnTheFileOrSaysItIsMissing) {
     const auto playlist = program.Write("lists/a.m3u", "/a.mp3\r\n/b.mp3\r\n");
     program.Write("Users/alice/AudioPlayList.lst", playlist.string() + "\r\n/gone/x.m3u\r\n");
