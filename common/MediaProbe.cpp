@@ -20,14 +20,10 @@ std::optional<EnumVid> AudioFromHeaders(MediaProbeHeaderFile& header) {
     return MapStreams({*stream});
 }
 
-bool FileExists(const std::filesystem::path& file) {
+// What the path names, from one look at the file system; an error reads as nothing there.
+std::filesystem::file_status StatusOf(const std::filesystem::path& file) {
     std::error_code error;
-    return std::filesystem::exists(file, error);
-}
-
-bool IsRegularFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
+    return std::filesystem::status(file, error);
 }
 
 EnumVid Failed(const char* status) {
@@ -39,10 +35,11 @@ EnumVid Failed(const char* status) {
 // The answer of `headers` when it gives one, else the discoverer's as `cut` takes it.
 template <typename Headers, typename Cut>
 EnumVid ProbeFirstFromHeaders(const std::filesystem::path& file, Headers headers, Cut cut) {
-    if (!FileExists(file))
+    const auto status = StatusOf(file);
+    if (!std::filesystem::exists(status))
         return Failed(kProbeFileNotFound);
     // Opening a FIFO would wait for a writer, for ever; a folder or a device is no media file.
-    if (!IsRegularFile(file))
+    if (!std::filesystem::is_regular_file(status))
         return Failed(kProbeError);
     try {
         if (auto details = headers(file))
