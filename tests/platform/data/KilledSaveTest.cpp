@@ -29,9 +29,12 @@ using platform::data::Dataset;
 namespace {
 
 // Each trial forks a child that writes the 22 MB catalogue, and reads it back whole: a tenth of a
-// second on an idle machine, half a second on a busy one. 1,000 trials passed, but took minutes;
-// this count keeps the test within a minute or two on a busy two-core machine.
+// second on an idle machine, over a second on a busy two-core one. 1,000 trials passed, but took
+// minutes; the trials stop at this count, or once the time below is spent and the smaller count
+// has run, so a slow machine still tries many kill points without nearing the test time-out.
 constexpr int kTrials = 250;
+constexpr int kTrialsOnASlowMachine = 40;
+constexpr std::chrono::seconds kTrialTime{90};
 constexpr int kCatalogueRows = 100'000;
 constexpr int kIniWritesPerRound = 10;
 constexpr std::size_t kMarkerDigits = 10;
@@ -223,7 +226,11 @@ TEST(KilledSave, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> delay(0, static_cast<long>(round.count()));
     int leftoverTrials = 0;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    int trials = 0;
+    const auto trialsEnd = std::chrono::steady_clock::now() + kTrialTime;
+    for (int trial = 0; trial < kTrials; ++trial, ++trials) {
+        if (trial >= kTrialsOnASlowMachine && std::chrono::steady_clock::now() > trialsEnd)
+            break;
         const std::string next = nextCatalogue();
         const pid_t child = StartChild([&] {
             firstRound(next);
@@ -261,6 +268,6 @@ TEST(KilledSave, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::printf("%d trials, a child's round takes %lld us; %d kills left a temporary file; the catalogue "
                 "reached generation %lld, main.ini %lld, Users.xml %lld\n",
-                kTrials, static_cast<long long>(round.count()), leftoverTrials, watched[0].generation,
+                trials, static_cast<long long>(round.count()), leftoverTrials, watched[0].generation,
                 watched[1].generation, watched[2].generation);
 }
