@@ -3,6 +3,7 @@
 #include "AsfCdInput.h"
 #include "AsfLiveInput.h"
 #include "AsfPacket.h"
+#include "VideoRateGovernor.h"
 
 #include "GstInit.h"
 #include "WriterFileFeed.h"
@@ -118,6 +119,11 @@ AsfEncoder::AsfEncoder(WriterProfile profile, AsfEncoderOutput output)
     videoMixer_ = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "vmix"));
     RunningTimeStamper::Attach(pipeline_.get(), "aenc");
     RunningTimeStamper::Attach(pipeline_.get(), "venc");
+    if (profile_.video) {
+        const ElementRef videoEncoder = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "venc"));
+        if (videoEncoder)
+            VideoRateGovernor::Attach(videoEncoder.get(), profile_.video->bitRate);
+    }
     const ElementRef sink = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "out"));
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &AsfEncoder::OnSample;

@@ -67,12 +67,14 @@ private:
     bool ok_ = true;
 };
 
-std::uint64_t ReadU64(std::string_view bytes, std::size_t at) noexcept {
+std::uint64_t ReadU64Le(std::string_view bytes, std::size_t at, int size) noexcept {
     std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
+    for (int i = size - 1; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
+
+std::uint64_t ReadU64(std::string_view bytes, std::size_t at) noexcept { return ReadU64Le(bytes, at, 8); }
 
 // Calls `visit(guid, data)` for each object of the header object, in order, until it returns
 // true; stops at the first object whose size does not fit.
@@ -205,6 +207,7 @@ struct PacketPrefix {
     unsigned properties = 0;
     std::size_t paddingAt = 0; // where the padding length is, when it has a field
     std::uint64_t padding = 0;
+    std::size_t sendTimeAt = 0;
     std::uint32_t sendTime = 0;
 };
 
@@ -220,6 +223,7 @@ PacketPrefix ReadPacketPrefix(Reader& read) noexcept {
     read.Variable(prefix.flags >> 1); // sequence
     prefix.paddingAt = read.position();
     prefix.padding = read.Variable(prefix.flags >> 3);
+    prefix.sendTimeAt = read.position();
     prefix.sendTime = static_cast<std::uint32_t>(read.Fixed(4));
     read.Fixed(2); // duration
     return prefix;
@@ -231,6 +235,9 @@ struct PayloadPlace {
     bool begins = false; // a media object begins here
     std::size_t start = 0;
     std::size_t end = 0;
+    // Where the payload's presentation time is (4 bytes), if it has one that size: in the
+    // replicated data, or in the offset field of a compressed payload.
+    std::optional<std::size_t> presentationAt;
 };
 
 // Calls `visit(payload)` for each payload in order, until it returns true. False when the packet
@@ -254,8 +261,14 @@ bool ForEachPayload(std::string_view packet, Visit visit, std::optional<std::siz
         place.start = read.position();
         const auto stream = static_cast<unsigned>(read.Fixed(1));
         read.Variable(prefix.properties >> 4);                       // media object number
+        const auto offsetAt = read.position();
         const auto offset = read.Variable(prefix.properties >> 2);  // offset into the media object
+        const auto offsetSize = read.position() - offsetAt;
         const auto replicated = read.Variable(prefix.properties);
+        if (replicated >= 8)
+            place.presentationAt = read.position() + 4; // after the media object's size
+        else if (replicated == 1 && offsetSize == 4)
+            place.presentationAt = offsetAt;
         read.Skip(replicated);
         std::uint64_t length = 0;
         if (multiple)
@@ -340,6 +353,23 @@ std::string StartAtKeyFrame(std::string_view packet, int videoStream) {
     out.append(packet.substr(payloadEnd));
     out.append(freed, '\0');
     return out;
+}
+
+bool ShiftPacketTimes(std::string& packet, std::uint32_t offset) noexcept {
+    Reader read(packet);
+    const auto prefix = ReadPacketPrefix(read);
+    std::vector<std::size_t> presentations;
+    const bool readable = read.ok() && ForEachPayload(packet, [&](const PayloadPlace& place) {
+        if (place.presentationAt)
+            presentations.push_back(*place.presentationAt);
+        return false;
+    });
+    if (!readable)
+        return false;
+    PutLe(packet, prefix.sendTimeAt, prefix.sendTime + offset, 4);
+    for (const auto at : presentations)
+        PutLe(packet, at, (ReadU64Le(packet, at, 4) + offset) & 0xFFFFFFFF, 4);
+    return true;
 }
 
 } // namespace platform::media

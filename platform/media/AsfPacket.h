@@ -44,6 +44,12 @@ std::string StreamBoundaryPacket(std::string_view header, std::uint32_t sendTime
 // When a data packet is to be sent, in milliseconds of the stream; none when it cannot be read.
 std::optional<std::uint32_t> PacketSendTime(std::string_view packet) noexcept;
 
+// Moves `packet` `offset` milliseconds later: its send time and the presentation time of each
+// payload. A stream rebuilt under connected players goes on from where the old one was, for a
+// player that keeps the first header's timeline. False, and the packet unchanged, when it
+// cannot be read.
+bool ShiftPacketTimes(std::string& packet, std::uint32_t offset) noexcept;
+
 // True when a key frame of stream `videoStream` begins in `packet`, in any of its payloads;
 // false when none does or when the packet cannot be read.
 bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept;

@@ -2,6 +2,7 @@
 
 #include "AsfPacket.h"
 #include "MmshChunk.h"
+#include "UnansweredCap.h"
 #include "net/ClientAddress.h"
 
 #include <algorithm>
@@ -35,6 +36,9 @@ constexpr auto kAcceptPause = 100ms;
 // Headers are padded to a multiple of this, so that the next one is no longer than the first
 // one a player got (writer headers are well under it).
 constexpr std::size_t kHeaderBlock = 4096;
+
+// How often connections awaiting an answer are checked against the caps, besides at accept.
+constexpr auto kTrimInterval = 250ms;
 
 // Unanswered connections allowed in all however few descriptors the process may open.
 constexpr std::size_t kLeastUnanswered = 64;
@@ -132,7 +136,9 @@ void MmshServer::Loop() {
         watched.clear();
         watched.push_back({wake_.get(), POLLIN, 0});
         watched.push_back({accepting ? listener_.get() : -1, POLLIN, 0});
+        bool anyAwaiting = false;
         for (const auto& connection : connections_) {
+            anyAwaiting = anyAwaiting || AwaitsAnswer(*connection);
             short wanted = 0;
             if (!connection->peerDone)
                 wanted |= connection->Phase() == MmshPhase::ReadingRequest ? POLLIN : POLLRDHUP;
@@ -140,7 +146,7 @@ void MmshServer::Loop() {
                 wanted |= POLLOUT;
             watched.push_back({connection->Fd(), wanted, 0});
         }
-        int timeoutMs = connections_.empty() ? -1 : 1000;
+        int timeoutMs = connections_.empty() ? -1 : anyAwaiting ? static_cast<int>(kTrimInterval.count()) : 1000;
         if (!accepting) {
             const auto pause = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
             timeoutMs = timeoutMs < 0 ? static_cast<int>(pause) : std::min(timeoutMs, static_cast<int>(pause));
@@ -159,6 +165,9 @@ void MmshServer::Loop() {
         }
         if (watched[1].revents & POLLIN)
             Accept();
+        // Connections that have waited past the grace are held to their address's cap.
+        if (Clock::now() - lastTrim_ >= kTrimInterval)
+            TrimUnanswered();
     }
 }
 
@@ -250,10 +259,10 @@ void MmshServer::ApplyHeader(SharedBytes header) {
     const bool change = header_ != nullptr;
     SharedBytes boundary;
     if (change) {
-        const auto sendTime = log_.empty() ? std::nullopt : PacketSendTime(*log_.back().bytes);
-        auto packet = StreamBoundaryPacket(*header_, sendTime.value_or(0));
+        auto packet = StreamBoundaryPacket(*header_, timeline_.LastSendTime().value_or(0));
         if (!packet.empty())
             boundary = std::make_shared<const std::string>(std::move(packet));
+        timeline_.StartNewStream();
     }
     header_ = std::make_shared<const std::string>(HeaderForPlayers(*header, kHeaderBlock));
     preroll_ = FindPreroll(*header_).value_or(kDefaultPreroll);
@@ -289,6 +298,7 @@ void MmshServer::ApplyPacket(LoggedPacket packet) {
     if (!header_ || ended_)
         return;
     const auto now = packet.arrived;
+    packet.bytes = timeline_.Continue(std::move(packet.bytes), now);
     log_.push_back(std::move(packet));
     // Kept as long as a player may lag; a player whose next packet goes is dropped.
     while (!log_.empty() && now - log_.front().arrived > options_.maxLag) {
@@ -357,37 +367,38 @@ bool MmshServer::AcceptOne() {
     const int on = 1;
     ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
-    MakeRoomForUnanswered(address);
     connections_.push_back(std::make_unique<MmshConnection>(std::move(socket), std::move(address)));
     // A player sends its request as soon as it is connected: reading it now takes it out of
     // the unanswered connections before a burst of idle ones can push it out.
     if (!Service(*connections_.back(), POLLIN))
         Close(connections_.size() - 1);
+    TrimUnanswered();
     return true;
 }
 
-void MmshServer::MakeRoomForUnanswered(const std::string& address) {
-    std::size_t total = 0;
-    std::size_t fromAddress = 0;
-    std::optional<std::size_t> oldest;
-    std::optional<std::size_t> oldestFromAddress;
+void MmshServer::TrimUnanswered() {
+    const auto now = Clock::now();
+    lastTrim_ = now;
+    std::vector<std::size_t> positions;
+    std::vector<UnansweredConnection> waiting;
     for (std::size_t i = 0; i < connections_.size(); ++i) {
-        const auto& connection = *connections_[i];
-        if (!AwaitsAnswer(connection))
+        if (!AwaitsAnswer(*connections_[i]))
             continue;
-        ++total;
-        if (!oldest || connection.PhaseSince() < connections_[*oldest]->PhaseSince())
-            oldest = i;
-        if (connection.Address() != address)
-            continue;
-        ++fromAddress;
-        if (!oldestFromAddress || connection.PhaseSince() < connections_[*oldestFromAddress]->PhaseSince())
-            oldestFromAddress = i;
+        positions.push_back(i);
+        waiting.push_back({connections_[i]->Address(), connections_[i]->PhaseSince()});
     }
-    if (fromAddress >= options_.maxUnansweredPerAddress && oldestFromAddress)
-        Close(*oldestFromAddress);
-    else if (total >= options_.maxUnanswered && oldest)
-        Close(*oldest);
+    const UnansweredLimits limits{options_.maxUnansweredPerAddress, options_.maxUnanswered,
+                                  options_.requestGrace};
+    std::vector<std::size_t> closing;
+    for (const auto victim : ConnectionsOverCaps(waiting, limits, now)) {
+        // Its request may be waiting in the socket by now: then it is a player, not idle.
+        auto& connection = *connections_[positions[victim]];
+        if (!Service(connection, POLLIN) || AwaitsAnswer(connection))
+            closing.push_back(positions[victim]);
+    }
+    std::sort(closing.begin(), closing.end());
+    for (auto i = closing.size(); i-- > 0;)
+        Close(closing[i]);
 }
 
 void MmshServer::ServeRequest(MmshConnection& connection) {

@@ -7,6 +7,7 @@
 // anything yet are capped so that idle sockets cannot take the places of players.
 
 #include "MmshConnection.h"
+#include "StreamTimeline.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,10 +33,13 @@ struct MmshServerOptions {
     // Time to send a whole request, and to take an answer before the connection is closed.
     std::chrono::milliseconds requestTimeout{10000};
     // Connections that have not sent a whole request yet (or a describe that waits for the
-    // first header), from one address and in all (0: a quarter of the open-file limit). A player sends its request at once; a newcomer over a
-    // cap takes the place of the oldest such connection, so that idle sockets can neither lock
-    // players out nor take the descriptors players need.
+    // first header), from one address and in all (0: a quarter of the open-file limit). Over a
+    // cap the oldest such connection is closed, so that idle sockets can neither lock players
+    // out nor take the descriptors players need. A player sends its request a moment after it
+    // connects: a connection counts against its address's cap only after `requestGrace`, so a
+    // burst of players from one address is read and served up to `maxUsers`.
     std::size_t maxUnansweredPerAddress = 16;
+    std::chrono::milliseconds requestGrace{1000};
     std::size_t maxUnanswered = 0;
 };
 
@@ -59,7 +63,8 @@ public:
     bool Listening() const noexcept { return listening_; }
 
     // The stream's header: the ASF header object and the first 50 bytes of the data object.
-    // A header after the first one starts a new stream: framed players get $C and the new $H.
+    // A header after the first one starts a new stream: framed players get $C and the new $H,
+    // and its packets' times go on from where the old stream's were.
     void SetHeader(std::string header);
     // One ASF packet; `keyFrame` when a player may start decoding with it.
     void PushPacket(std::string packet, bool keyFrame);
@@ -89,7 +94,9 @@ private:
     void ApplyEnd();
     void Accept();
     bool AcceptOne();
-    void MakeRoomForUnanswered(const std::string& address);
+    // Closes connections awaiting an answer beyond the caps (reading each first: one whose
+    // request has arrived by now is served instead).
+    void TrimUnanswered();
     void ServeRequest(MmshConnection& connection);
     void StartStreaming(MmshConnection& connection);
     void JoinStream(MmshConnection& connection);
@@ -121,10 +128,12 @@ private:
     SharedBytes header_;
     std::chrono::milliseconds preroll_{0}; // what the header asks players to buffer
     std::optional<int> videoStream_;       // the header's video stream, if any
+    StreamTimeline timeline_;       // send times go on rising across writer rebuilds
     std::deque<LoggedPacket> log_; // packets of the current header only
     std::uint64_t logStart_ = 0;  // stream index of log_.front()
     bool ended_ = false;
     MmshConnection::Clock::time_point acceptPausedUntil_{};
+    MmshConnection::Clock::time_point lastTrim_{};
 
     std::thread loop_;
 };

@@ -33,7 +33,9 @@ files::FileDescriptor ListenTcp(const std::string& address, unsigned short port)
         throw std::runtime_error("not an IPv4 address: " + address);
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
         ThrowSystemError("bind to port " + std::to_string(port));
-    if (::listen(fd.get(), 128) != 0)
+    // A burst of players (a household, or every player reconnecting after a profile change)
+    // waits in the kernel's queue rather than retrying its connect a second later.
+    if (::listen(fd.get(), SOMAXCONN) != 0)
         ThrowSystemError("listen on port " + std::to_string(port));
     return fd;
 }

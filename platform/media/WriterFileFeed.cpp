@@ -131,6 +131,7 @@ gboolean WriterFileFeed::OnOverrun(GstClock*, GstClockTime, GstClockID, gpointer
 }
 
 void WriterFileFeed::LinkPad(GstPad* pad) {
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &WriterFileFeed::OnFirstBuffer, this, nullptr);
     const auto type = MediaTypeOf(pad);
     std::lock_guard lock(mutex_);
     if (type == "audio/x-raw" && audio_.mixer != nullptr && !audioTaken_)
@@ -169,6 +170,19 @@ void WriterFileFeed::LinkToDiscard(GstPad* pad) {
     gst_pad_link(pad, sinkPad.get());
     gst_element_sync_state_with_parent(sink.get());
     discards_.push_back(std::move(sink));
+}
+
+GstPadProbeReturn WriterFileFeed::OnFirstBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
+    if (const GstRef<GstEvent> segment = Adopt(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)))
+        return GST_PAD_PROBE_REMOVE; // a well-formed stream: nothing more to check
+    // Data before its segment: a broken file (a wave file cut off after its header makes the
+    // parser push empty buffers in a tight loop). Passed on, it would make the mixer fail an
+    // assertion per buffer; the file is passed over, and the decoder is told to stop.
+    static_cast<WriterFileFeed*>(self)->FireEnded();
+    gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
+    return GST_PAD_PROBE_HANDLED;
 }
 
 GstPadProbeReturn WriterFileFeed::OnBranchEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self) {

@@ -51,6 +51,8 @@ private:
     static void OnNoMorePads(GstElement* decoder, gpointer self);
     static gboolean OnOverrun(GstClock* clock, GstClockTime time, GstClockID id, gpointer target);
     void StartOverrunTimer();
+    // Checks that the decoder's stream starts as a stream must, with its segment.
+    static GstPadProbeReturn OnFirstBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnBranchEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void LinkPad(GstPad* pad);
     void LinkToTarget(GstPad* pad, const FeedTarget& target, bool& taken);

@@ -126,8 +126,9 @@ int ClientObject::ChangeLibraryStream(const std::string& serverType, const std::
             thread.FStartFile = startFile;
             thread.FStation->FCurrentFile = startFile;
         }
-        if (thread.LoadStationContent() != 0)
-            return E_FAIL;
+        // A selection that does not load says so in its result, not by an error: the stream
+        // still plays from the start file.
+        thread.LoadStationContent();
         thread.FPlayRequest = true;
         return 0;
     } catch (const std::exception&) {

@@ -47,7 +47,8 @@ public:
     // Switch the running stream to another playlist or selection; it plays the start file
     // within one poll. A stream whose station is stopped changes nothing. ChangePersonalStream
     // keeps the stream's kind and always gives 0; ChangeLibraryStream may move the stream to
-    // the other catalogue and gives E_FAIL on an error.
+    // the other catalogue and gives E_FAIL only when the entry has no running station (a
+    // selection that fails to load still asks the station to play).
     int ChangePersonalStream(const std::string& serverType, const std::string& startFile,
                              const std::string& playlistFile, const std::string& startIndex);
     int ChangeLibraryStream(const std::string& serverType, const std::string& startFile,

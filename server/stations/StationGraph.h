@@ -29,8 +29,8 @@ public:
     virtual void RenderFile(const std::string& storedPath) = 0;
     virtual void Run() = 0;
     virtual void Stop() = 0;
-    // The writer takes `userName`'s streaming profiles from Users.xml again, with no custom
-    // profile in use until the next file chooses.
+    // The writer takes `userName`'s streaming profiles from Users.xml again; the next file
+    // chooses among them, on the writer the graph was built with.
     virtual void ReloadUserProfile(const std::string& /*userName*/) {}
     // A capture graph's tuner and crossbars, when the device has them.
     virtual ITvTuner* Tuner() { return nullptr; }

@@ -106,7 +106,10 @@ void WriterFileGraph::ReloadUserProfile(const std::string& userName) {
     FStation.FProfile->LoadProfile();
     FStation.FCurrentFile.clear();
     FStation.FCurrentIndex = 0;
-    FStation.FUseCustomProfile = false;
+    // The station keeps the writer it was built with: one built for custom profiles has no
+    // system-profile writer beside it, and would otherwise be left without a writer at the
+    // next file. The re-read custom profiles apply from that file on.
+    FStation.FUseCustomProfile = FStation.FCustomWriter != nullptr;
 }
 
 std::unique_ptr<IStationGraph> WriterGraphFactory::CreateFileGraph(

@@ -1,5 +1,6 @@
 #include "media/AsfPacket.h"
 #include "media/AsfEncoder.h"
+#include "media/StreamTimeline.h"
 
 #include "WriterTestSupport.h"
 
@@ -30,7 +31,8 @@ void PutLe(std::string& out, std::uint64_t value, int size) {
 
 // A packet with several payloads as the muxer writes them: byte-sized padding length, word
 // payload lengths, dword offsets, eight bytes of replicated data.
-std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = false) {
+std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = false,
+                   std::uint32_t sendTime = 1000) {
     std::string packet;
     if (errorCorrection) {
         packet.push_back(static_cast<char>(0x82));
@@ -39,7 +41,7 @@ std::string Packet(const std::vector<Payload>& payloads, bool errorCorrection = 
     packet.push_back(0x09);
     packet.push_back(0x5D);
     packet.push_back(0); // padding length
-    PutLe(packet, 1000, 4); // send time
+    PutLe(packet, sendTime, 4);
     PutLe(packet, 0, 2);
     packet.push_back(static_cast<char>(0x80 | payloads.size()));
     int object = 0;
@@ -212,4 +214,47 @@ TEST(AsfPacketTest, TheBoundaryPacketFillsOnePacketWithEmptySoundAndAnnouncesOne
     EXPECT_EQ(packet.find_first_not_of('\0', 23), std::string::npos); // every sub-payload empty
     EXPECT_FALSE(HoldsKeyFrameStart(packet, *FindVideoStream(header)));
     EXPECT_EQ(StreamBoundaryPacket("not a header", 0), "");
+}
+
+TEST(AsfPacketTest, ShiftedPacketsMoveTheirSendAndPresentationTimes) {
+    // Replicated data: the presentation time follows the media object's size.
+    auto packet = Packet({{1, true, 0}});
+    constexpr std::size_t kPresentationAt = 21;
+    const auto before = Le(packet, kPresentationAt, 4);
+    ASSERT_TRUE(ShiftPacketTimes(packet, 500));
+    EXPECT_EQ(PacketSendTime(packet), 1500u);
+    EXPECT_EQ(Le(packet, kPresentationAt, 4), before + 500);
+    // A compressed payload keeps its presentation time in its offset field.
+    testsupport::WriterCapture capture;
+    AsfEncoder audio(SystemProfile(19), capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    auto boundary = StreamBoundaryPacket(capture.Header(), 1000);
+    boundary[12] = static_cast<char>(0x81); // its one compressed payload alone, readable to the end
+    const auto presented = Le(boundary, 15, 4);
+    ASSERT_TRUE(ShiftPacketTimes(boundary, 250));
+    EXPECT_EQ(PacketSendTime(boundary), 1250u);
+    EXPECT_EQ(Le(boundary, 15, 4), presented + 250);
+    // A packet that cannot be read is left as it is.
+    auto cut = Packet({{1, true, 0}}).substr(0, 15);
+    const auto original = cut;
+    EXPECT_FALSE(ShiftPacketTimes(cut, 500));
+    EXPECT_EQ(cut, original);
+}
+
+// A rebuilt writer starts its times near zero again; players keep the first stream's times.
+TEST(AsfPacketTest, StreamTimeGoesOnRisingAcrossARebuild) {
+    StreamTimeline timeline;
+    const auto start = StreamTimeline::Clock::now();
+    auto send = [&](std::uint32_t sendTime, std::chrono::milliseconds arrived) {
+        auto bytes = std::make_shared<const std::string>(Packet({{1, true, 0}}, false, sendTime));
+        return *PacketSendTime(*timeline.Continue(bytes, start + arrived));
+    };
+    EXPECT_EQ(send(1000, 0ms), 1000u);
+    EXPECT_EQ(send(2000, 1000ms), 2000u);
+    timeline.StartNewStream();
+    EXPECT_EQ(send(5, 1300ms), 2300u); // on from where the stream was, after the rebuild's pause
+    EXPECT_EQ(send(105, 1400ms), 2400u);
+    timeline.StartNewStream();
+    EXPECT_EQ(send(0, 1400ms), 2400u);
+    EXPECT_EQ(timeline.LastSendTime(), 2400u);
 }

@@ -401,3 +401,67 @@ TEST_F(MmshServerTest, OpenFileLimitIsRaisedToTheHardLimit) {
     ::getrlimit(RLIMIT_NOFILE, &now);
     EXPECT_EQ(now.rlim_cur, limit.rlim_max);
 }
+
+namespace {
+
+// Forgets the clients the server has closed by now.
+void DropClosed(std::vector<std::unique_ptr<MmshTestClient>>& clients) {
+    std::erase_if(clients, [](auto& client) { return client->IsClosed(); });
+}
+
+} // namespace
+
+// A household behind one address (or players reconnecting together after a profile change)
+// connects many players at once, each sending its request a moment after it connected: every
+// one is served up to the client limit, while connections from one address that send nothing
+// are still held to their cap.
+TEST_F(MmshServerTest, BurstOfPlayersFromOneAddressIsServedWhileIdleOnesStayCapped) {
+    constexpr int kPlayers = 200;
+    constexpr std::size_t kIdle = 2000;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < 2 * (kPlayers + kIdle) + 200)
+        GTEST_SKIP() << "this process may not open the connections";
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    StartWith([](MmshServerOptions& options) {
+        options.maxUsers = 300;
+        options.requestTimeout = 300s; // only the cap may close the idle ones here
+        options.requestGrace = 5s;     // room for a loaded machine between connect and send
+    });
+    server->SetHeader(kHeader);
+
+    std::vector<std::unique_ptr<MmshTestClient>> idle;
+    for (std::size_t i = 0; i < kIdle; ++i)
+        idle.push_back(std::make_unique<MmshTestClient>(port, "127.0.0.2"));
+
+    // All of them connected before the first request arrives, as players started together do.
+    std::vector<std::unique_ptr<MmshTestClient>> players;
+    for (int i = 0; i < kPlayers; ++i)
+        players.push_back(std::make_unique<MmshTestClient>(port, "127.0.0.1"));
+    // Connections are taken in order: once a describe sent after them is answered, the server
+    // holds every player's connection, none with a request yet.
+    MmshTestClient last(port, "127.0.0.3");
+    last.Send(DescribeRequest());
+    ASSERT_NE(last.ReadHead(30s).find("200 OK"), std::string::npos);
+    for (auto& player : players)
+        player->Send(PlayRequest());
+
+    int served = 0;
+    for (auto& player : players) {
+        const bool ok = player->ReadHead().find("200 OK") != std::string::npos;
+        const auto header = ok ? player->ReadChunk() : std::nullopt;
+        served += header && header->type == 0x4824 ? 1 : 0;
+    }
+    EXPECT_EQ(served, kPlayers);
+    EXPECT_TRUE(Eventually([&] { return server->ClientCount() == kPlayers; }));
+
+    // Those past the grace are closed, oldest first, down to the cap of their address.
+    const auto cap = MmshServerOptions{}.maxUnansweredPerAddress;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (idle.size() > cap && std::chrono::steady_clock::now() < deadline) {
+        DropClosed(idle);
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(idle.size(), cap);
+}

@@ -129,6 +129,19 @@ bool MmshTestClient::WaitForClose(std::chrono::milliseconds timeout) {
     }
 }
 
+bool MmshTestClient::IsClosed() {
+    for (;;) {
+        pollfd watched{fd_, POLLIN, 0};
+        if (::poll(&watched, 1, 0) <= 0)
+            return false;
+        char chunk[65536];
+        const auto got = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            return true;
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
 std::string DescribeRequest() {
     return "GET / HTTP/1.0\r\nAccept: */*\r\nUser-Agent: NSPlayer/4.1.0.3856\r\n"
            "Pragma: no-cache,rate=1.000000,stream-time=0,stream-offset=0:0,request-context=1,max-duration=0\r\n"

@@ -37,6 +37,8 @@ public:
     std::string ReadBytes(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // True when the server closed the connection within the time.
     bool WaitForClose(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // True when the server has closed the connection by now; does not wait.
+    bool IsClosed();
     // Stops reading but keeps the connection open (a stalled player).
     void SetReceiveBuffer(int bytes);
 

@@ -1,19 +1,29 @@
 // Stations run by their threads on the real writer, played by ffprobe and ffmpeg on loopback.
 
+#include "ClientObject.h"
+#include "StationGraphCapture.h"
+#include "CustomProfileTexts.h"
 #include "StationGraphWriter.h"
 #include "StationThread.h"
+#include "UsersTable.h"
 
 #include "server/core/CoreTestSupport.h"
 #include "MmshTestClient.h"
+#include "PlayerTools.h"
 #include "WriterTestSupport.h"
+#include "media/AsfPacket.h"
 
 #include "PlaylistObj.h"
+#include "capture/CaptureDevices.h"
 #include "data/Dataset.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -45,12 +55,14 @@ public:
     bool IsActive() const noexcept override { return real_->IsActive(); }
     HResult ApplyFileProfile(std::string& file) override { return real_->ApplyFileProfile(file); }
     void Clear() override { real_->Clear(); }
+    // Only a file the writer took counts as rendered.
     void RenderFile(const std::string& file) override {
-        log_->Add(file);
         real_->RenderFile(file);
+        log_->Add(file);
     }
     void Run() override { real_->Run(); }
     void Stop() override { real_->Stop(); }
+    void ReloadUserProfile(const std::string& userName) override { real_->ReloadUserProfile(userName); }
 
 private:
     std::unique_ptr<IStationGraph> real_;
@@ -101,7 +113,8 @@ protected:
     }
 
     // A station of `type` over a playlist of the given files, started on a free port.
-    void StartPlaylistStation(const std::vector<std::filesystem::path>& files) {
+    void StartPlaylistStation(const std::vector<std::filesystem::path>& files,
+                              const std::string& userName = {}) {
         std::string m3u;
         for (const auto& file : files)
             m3u += file.string() + "\r\n";
@@ -112,6 +125,7 @@ protected:
         thread_->FRecord.MaxUsers = 5;
         thread_->FRecord.Playlist = Write("list.m3u", m3u).string();
         thread_->FStartIndex = "0";
+        thread_->FUserName = userName;
         thread_->FStartRequest = true;
         thread_->Resume();
     }
@@ -127,6 +141,27 @@ protected:
         ASSERT_GE(rendered.size(), 2u);
         EXPECT_EQ(rendered[0], first.string());
         EXPECT_EQ(rendered[1], second.string());
+    }
+
+    // Users.xml with one row: `userName` and its streaming profile columns, as given.
+    void WriteUser(const std::string& userName, const std::vector<std::pair<const char*, std::string>>& profiles) {
+        platform::data::Dataset users;
+        users.CreateDataSet(UsersTableFields());
+        users.Append();
+        users.FieldByName("UserID").SetInteger(1001);
+        users.FieldByName("Username").SetString(userName);
+        for (const auto& [column, value] : profiles)
+            users.FieldByName(column).SetString(value);
+        users.Post();
+        users.SaveToFile(Folder() / "Users.xml");
+    }
+
+    // Waits until the station has rendered more than `count` files.
+    bool RenderedMoreThan(std::size_t count, std::chrono::milliseconds wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (factory_->log->Files().size() <= count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return factory_->log->Files().size() > count;
     }
 
     std::int32_t CurrentIndex() {
@@ -339,6 +374,140 @@ TEST_F(StationGraphPlayerTest, FileCutOffAfterItsHeaderIsPassedOver) {
     EXPECT_EQ(RunQuiet("timeout -k 5 30 ffmpeg -nostdin -v error -i '" + Url() + "' -t 2 -f null -"), 0);
     // Given up on ten seconds after its length (nothing) has run out.
     ExpectFirstTwoRendered(files[0], files[1], 20s);
+}
+
+// The same user signing in again while the stream plays on custom profiles: the station
+// re-reads the user's profiles and goes on into the next file on the writer it was built with.
+TEST_F(StationGraphPlayerTest, CustomProfileStreamGoesOnAfterTheSameUserSignsInAgain) {
+    WriteUser("carol", {{"CustomAudProfile", Write("radio.prx", stationtest::kAudioProfile).string()},
+                        {"CustomVidProfile", Write("clip.prx", stationtest::kVideoProfile).string()}});
+    std::vector<std::filesystem::path> files{Folder() / "one.wav", Folder() / "two.wav"};
+    for (const auto& file : files)
+        ASSERT_TRUE(testsupport::MakeTestMedia(file, 3, false));
+    StartPlaylistStation(files, "carol");
+    ASSERT_TRUE(RenderedMoreThan(0, 20s));
+
+    ClientObject entry;
+    entry.FUserName = "Carol";
+    entry.FPort = static_cast<std::int32_t>(port_);
+    entry.FStationThread = thread_;
+    HandOverPersonalStream(entry, "carol");
+    const auto renderedBefore = factory_->log->Files().size();
+
+    testsupport::MmshTestClient player(static_cast<unsigned short>(port_));
+    player.Send(testsupport::PlayRequest());
+    ASSERT_NE(player.ReadHead(30s).find("200 OK"), std::string::npos);
+    EXPECT_TRUE(RenderedMoreThan(renderedBefore, 30s)) << "no file played after the sign-in";
+    // The player goes on receiving the stream after the current file has ended.
+    int packets = 0;
+    for (auto chunk = player.ReadChunk(10s); chunk && packets < 6; chunk = player.ReadChunk(10s))
+        packets += chunk->type == 0x4424 ? 1 : 0;
+    EXPECT_EQ(packets, 6);
+}
+
+// ffmpeg keeps the first header it got, and with it the first stream's time line: across the
+// writer's rebuilds (sound, then video, then sound again, all with the same sound settings) the
+// stream's times must go on rising, or ffmpeg drops the sound as "invalid" until the new times
+// catch up with the old ones and falls behind real time.
+TEST_F(StationGraphPlayerTest, FfmpegDecodesTheSoundInRealTimeAcrossProfileChanges) {
+    WriteUser("dave", {{"AudioProfile", "64StereoAudio"}, {"VideoProfile", "256Video"}});
+    std::vector<std::filesystem::path> files{Folder() / "song1.wav", Folder() / "clip.avi", Folder() / "song2.wav"};
+    for (const auto& file : files)
+        ASSERT_TRUE(testsupport::MakeTestMedia(file, 30, file.extension() == ".avi"));
+    StartPlaylistStation(files, "dave");
+
+    // A player of our own reads the send times of every packet meanwhile.
+    std::unique_ptr<testsupport::MmshTestClient> watcher;
+    const auto connectBy = std::chrono::steady_clock::now() + 20s;
+    while (!watcher && std::chrono::steady_clock::now() < connectBy) {
+        try {
+            watcher = std::make_unique<testsupport::MmshTestClient>(static_cast<unsigned short>(port_));
+        } catch (const std::runtime_error&) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    ASSERT_TRUE(watcher) << "the station does not listen";
+    watcher->Send(testsupport::PlayRequest());
+    ASSERT_NE(watcher->ReadHead(30s).find("200 OK"), std::string::npos);
+    std::atomic<bool> done{false};
+    int packets = 0;
+    int headers = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> wentBack;
+    std::thread watching([&] {
+        std::optional<std::uint32_t> last;
+        while (!done) {
+            const auto chunk = watcher->ReadChunk(2s);
+            if (!chunk)
+                continue;
+            headers += chunk->type == 0x4824 ? 1 : 0;
+            const auto send = chunk->type == 0x4424 ? platform::media::PacketSendTime(chunk->payload) : std::nullopt;
+            if (!send)
+                continue;
+            ++packets;
+            if (last && *send < *last)
+                wentBack.emplace_back(*last, *send);
+            last = send;
+        }
+    });
+
+    const auto decoded = Folder() / "decoded.wav";
+    const auto run = testsupport::RunTool(
+        Folder(), "timeout -k 5 200 ffmpeg -nostdin -v error -i '" + Url() +
+                      "' -t 90 -map 0:a:0 -c:a pcm_s16le -ar 44100 -ac 2 -y '" + decoded.string() + "'");
+    done = true;
+    watching.join();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_LE(run.took, 100s) << "ffmpeg fell behind real time";
+    // 44,100 two-byte stereo frames a second: sound decoded all the way through.
+    const auto seconds = static_cast<double>(std::filesystem::file_size(decoded)) / (44100 * 4);
+    EXPECT_GE(seconds, 85.0) << run.err;
+    EXPECT_GE(headers, 3) << "the profile did not change twice";
+    EXPECT_GT(packets, 100);
+    EXPECT_TRUE(wentBack.empty()) << wentBack.size() << " packets went back, first from "
+                                  << wentBack.front().first << " to " << wentBack.front().second;
+}
+
+// A camera's picture (the test source's colour bars and noise) costs more than the profile's
+// video rate at the encoder's coarsest quantiser: the writer still holds the video to its rate.
+TEST_F(StationGraphPlayerTest, TestCameraVideoKeepsToItsProfileRate) {
+    const auto device = [](platform::capture::DeviceKind kind) {
+        const auto info = platform::capture::TestCaptureDevices(kind).front();
+        return CaptureDevice{info.displayName, info.source, info.v4l2Path, info.testTuner};
+    };
+    GraphRequest request;
+    request.record.ServerType = "Camera";
+    request.record.StationName = "Cam";
+    request.record.ProfileID = "256k Video"; // WMV2 at 192 kbit/s, WMA2 at 64 kbit/s
+    port_ = testsupport::FreeLoopbackPort();
+    request.record.Port = static_cast<std::int32_t>(port_);
+    request.record.MaxUsers = 5;
+    WriterCaptureGraph camera(request, device(platform::capture::DeviceKind::Audio),
+                              device(platform::capture::DeviceKind::Video), "127.0.0.1");
+
+    const auto copied = Folder() / "camera.asf";
+    const auto run = testsupport::RunTool(Folder(), "timeout -k 5 90 ffmpeg -nostdin -v error -i '" + Url() +
+                                                        "' -t 20 -map 0:v -c copy -y '" + copied.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The video packets' sizes over the time they span.
+    const auto packets = RunForOutput("ffprobe -v error -select_streams v -show_entries packet=size,pts_time -of csv=p=0 '" +
+                                      copied.string() + "'");
+    std::istringstream lines(packets);
+    double bytes = 0;
+    double first = -1;
+    double last = 0;
+    for (std::string line; std::getline(lines, line);) {
+        double time = 0;
+        double size = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &time, &size) != 2)
+            continue;
+        first = first < 0 ? time : std::min(first, time);
+        last = std::max(last, time);
+        bytes += size;
+    }
+    ASSERT_GT(last - first, 15.0) << packets.substr(0, 500);
+    const double kbits = bytes * 8 / (last - first) / 1000;
+    EXPECT_NEAR(kbits, 192.0, 19.2);
 }
 
 // A first entry that is no media at all (bytes named .mp3) must not keep the station silent:

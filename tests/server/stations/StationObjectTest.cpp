@@ -1,5 +1,7 @@
 #include "StationObject.h"
 
+#include "CustomProfileTexts.h"
+
 #include "server/core/CoreTestSupport.h"
 #include "MmshTestClient.h"
 #include "WriterTestSupport.h"
@@ -13,21 +15,9 @@ using testsupport::MmshTestClient;
 
 namespace {
 
-const std::string kRejectedProfile = "<profile name=\"wma9\"><streamconfig "
-                                     "majortype=\"{73647561-0000-0010-8000-00AA00389B71}\" bitrate=\"64000\">"
-                                     "<wmmediatype><waveformatex wFormatTag=\"354\" nChannels=\"2\" "
-                                     "nSamplesPerSec=\"44100\"/></wmmediatype></streamconfig></profile>";
-
-const std::string kAudioProfile = "<profile name=\"Radio 48\"><streamconfig "
-                                  "majortype=\"{73647561-0000-0010-8000-00AA00389B71}\" bitrate=\"48000\">"
-                                  "<wmmediatype><waveformatex wFormatTag=\"353\" nChannels=\"1\" "
-                                  "nSamplesPerSec=\"22050\"/></wmmediatype></streamconfig></profile>";
-
-const std::string kVideoProfile = "<profile name=\"Clip 300\"><streamconfig "
-                                  "majortype=\"{73646976-0000-0010-8000-00AA00389B71}\" bitrate=\"300000\">"
-                                  "<wmmediatype><videoinfoheader dwbitrate=\"300000\" avgtimeperframe=\"333667\">"
-                                  "<bitmapinfoheader biwidth=\"320\" biheight=\"240\" bicompression=\"WMV2\"/>"
-                                  "</videoinfoheader></wmmediatype></streamconfig></profile>";
+using stationtest::kAudioProfile;
+using stationtest::kRejectedProfile;
+using stationtest::kVideoProfile;
 
 class StationObjectTest : public coretest::ProgramFolderTest {
 protected:

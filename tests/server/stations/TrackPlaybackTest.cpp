@@ -1,3 +1,4 @@
+#include "ClientObject.h"
 #include "StationThread.h"
 #include "support/CaseName.h"
 #include "StationTestSupport.h"
@@ -32,7 +33,7 @@ protected:
         std::string m3u;
         for (const auto& file : files)
             m3u += file + "\r\n";
-        thread_ = std::make_unique<TStationThread>(runtime_);
+        thread_ = std::make_shared<TStationThread>(runtime_);
         thread_->FRecord.ServerType = "Audio";
         thread_->FRecord.Playlist = folder_.Write("list.m3u", m3u).string();
         thread_->FStartIndex = startIndex;
@@ -53,7 +54,7 @@ protected:
         catalogues_ = std::make_unique<TPlaylistObj>();
         catalogues_->FAudioFile = (folder_ / "audio.xml").string();
         runtime_.catalogues = catalogues_.get();
-        thread_ = std::make_unique<TStationThread>(runtime_);
+        thread_ = std::make_shared<TStationThread>(runtime_);
         thread_->FRecord.ServerType = "Audio";
         thread_->FFromLibrary = true;
         thread_->FRepeatAll = repeatAll;
@@ -71,7 +72,7 @@ protected:
     std::shared_ptr<FakeGraphFactory> factory_ = std::make_shared<FakeGraphFactory>();
     StationRuntime runtime_;
     std::unique_ptr<TPlaylistObj> catalogues_;
-    std::unique_ptr<TStationThread> thread_;
+    std::shared_ptr<TStationThread> thread_;
 };
 
 struct StepCase {
@@ -256,6 +257,33 @@ TEST_F(TrackPlayback, LibraryFilterAndOrderLimitTheSelection) {
     }
     ASSERT_EQ(thread_->LoadStationContent(), kSOk);
     EXPECT_EQ(Station().FLibrary.RecordCount(), 3);
+}
+
+// The page moves the stream to a selection that cannot be loaded (here an order on a field the
+// catalogue lacks): the load reports it in its result, and the stream is still asked to play
+// the chosen file.
+TEST_F(TrackPlayback, ChangeLibraryStreamWhoseSelectionFailsToLoadStillAsksToPlay) {
+    const auto files = MakeFiles(2);
+    StartLibrary(files, false);
+    thread_->FLibraryIndexFields = "NoSuchField";
+    ASSERT_EQ(thread_->LoadStationContent(), kEFail) << "the selection must fail to load";
+    ClientObject entry;
+    entry.FStationThread = thread_;
+    thread_->FPlayRequest = false;
+    EXPECT_EQ(entry.ChangeLibraryStream("Audio", files[1], std::nullopt, "NoSuchField", "2"), 0);
+    EXPECT_TRUE(thread_->FPlayRequest);
+    EXPECT_TRUE(thread_->FFromLibrary);
+    EXPECT_EQ(thread_->FStartFile, files[1]);
+    EXPECT_EQ(Station().FCurrentFile, files[1]);
+}
+
+// Without a running station there is nothing to change: the error is the result.
+TEST_F(TrackPlayback, ChangeLibraryStreamWithoutAStationFails) {
+    ClientObject entry;
+    EXPECT_EQ(entry.ChangeLibraryStream("Audio", "", std::nullopt, "", "1"), kEFail);
+    entry.FStationThread = std::make_shared<TStationThread>(runtime_);
+    EXPECT_EQ(entry.ChangeLibraryStream("Audio", "", std::nullopt, "", "1"), kEFail);
+    EXPECT_FALSE(entry.FStationThread->FPlayRequest);
 }
 
 } // namespace
