@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 
 namespace halviktest {
@@ -20,6 +21,19 @@ std::string ServerXml(int port, int sslPort, const std::string& accessDenied,
                       bool logActive = true);
 // IPMan.xml with rows (address, "Allow" or "Block").
 std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>& rows);
+
+// Whether `predicate` holds within `timeout`, asked every 20 ms.
+template <class Predicate>
+bool Eventually(Predicate&& predicate,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // A port nobody listens on right now.
 int FreePort();

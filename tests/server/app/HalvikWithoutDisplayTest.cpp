@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 using namespace halviktest;
 using namespace std::chrono_literals;
@@ -25,17 +24,6 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
-}
-
-template <class Predicate>
-bool Eventually(Predicate&& predicate, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 class ServerWithoutDisplay : public ::testing::Test {
@@ -84,7 +72,7 @@ TEST_P(ServerWithoutReachableDisplay, ServesWithoutItsWindowAndSaysSoOnce) {
     EXPECT_EQ(Occurrences(output, kWindowless), 1u) << output;
     EXPECT_NE(output.find("ssh -X"), std::string::npos) << output;
     EXPECT_EQ(output.find(kQtPlatformFailure), std::string::npos) << output;
-    EXPECT_TRUE(Eventually([&] { return LoggedWindowless(); })) << folder.Read("Applog.xml");
+    EXPECT_TRUE(Eventually([&] { return LoggedWindowless(); }, 20s)) << folder.Read("Applog.xml");
 }
 
 INSTANTIATE_TEST_SUITE_P(
