@@ -1,5 +1,6 @@
 // The server program: one running copy per program file, its desktop window (which starts the
-// server), and an ending by SIGTERM or SIGINT that closes the window like a user would.
+// server; offscreen when no display can be opened), and an ending by SIGTERM or SIGINT that
+// closes the window like a user would.
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "FormAutoConfig.h"
