@@ -81,7 +81,13 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     // The list is read when the connection is accepted, before the session starts.
     if (GetParam().unreadable)
         expected.insert(expected.begin() + 1, "Access list unreadable|Server");
-    EXPECT_EQ(LogRows(folder), expected);
+    // These servers start without a display, which their log says first; that row is not the
+    // refusal's.
+    auto rows = LogRows(folder);
+    std::erase_if(rows, [](const std::string& row) {
+        return row.rfind("Halvik runs without its window", 0) == 0;
+    });
+    EXPECT_EQ(rows, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
