@@ -6,12 +6,15 @@
 #include "SingleInstance.h"
 
 #include "desktop/CrashReport.h"
+#include "desktop/DisplayRequired.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    if (!platform::desktop::PrepareDisplay("Ostrel", argc, argv))
+        return 1;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
     application.setApplicationDisplayName(QStringLiteral("User Manager"));

@@ -6,10 +6,13 @@
 #include "SingleInstance.h"
 
 #include "desktop/CrashReport.h"
+#include "desktop/DisplayRequired.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
 
 int main(int argc, char** argv) {
+    if (!platform::desktop::PrepareDisplay("Shelvor", argc, argv))
+        return 1;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
     application.setApplicationDisplayName(QStringLiteral("Media Library"));

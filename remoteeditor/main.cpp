@@ -2,10 +2,13 @@
 #include "FormRemoteMain.h"
 
 #include "desktop/CrashReport.h"
+#include "desktop/DisplayRequired.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
 
 int main(int argc, char** argv) {
+    if (!platform::desktop::PrepareDisplay("Kestrom", argc, argv))
+        return 1;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
     application.setApplicationDisplayName(QStringLiteral("Remote Editor"));

@@ -1,9 +1,12 @@
 // The server program: one running copy per program file, its desktop window (which starts the
-// server), and an ending by SIGTERM or SIGINT that closes the window like a user would.
+// server; offscreen when no display can be opened), and an ending by SIGTERM or SIGINT that
+// closes the window like a user would.
+#include "AppLog.h"
 #include "AppPaths.h"
 #include "FormAutoConfig.h"
 #include "FormCustom.h"
 #include "HalvikWebServer.h"
+#include "ServerDisplay.h"
 #include "SingleInstance.h"
 
 #include "desktop/CrashReport.h"
@@ -14,7 +17,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,19 +75,12 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// Without a display the server still runs: its window goes to Qt's offscreen platform.
-void SelectPlatformWithoutDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0') &&
-        std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    SelectPlatformWithoutDisplay();
+    const auto display = PrepareServerDisplay(argc, argv);
+    if (display.window == ServerWindow::Impossible)
+        return 1;
     TerminationSignals terminationSignals;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
@@ -108,6 +103,8 @@ int main(int argc, char** argv) {
     options.onClosed = [] { QCoreApplication::quit(); };
     options.onShown = [&prompts](QWidget& window) { CheckFirstRun(prompts, &window); };
     TFormCustom window(std::move(options));
+    if (display.window == ServerWindow::Windowless)
+        LogMessage(display.message, "Server");
     prompts.SetParent(&window);
     window.show();
     instance.Attach(window, [&window](int wParam, int lParam) { window.WMUser(wParam, lParam); });

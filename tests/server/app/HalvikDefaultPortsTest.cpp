@@ -23,7 +23,8 @@ TEST(HalvikFirstStart, ExportsTheDataFilesCleansUpAndListensOnTheTemplatePorts) 
     for (const char* kept : {"TEMP/notes.txt", "Files/index.htm", "Files/AUD1.htm"})
         folder.Write(kept, "kept");
 
-    HalvikProcess process(folder);
+    // On a named platform, so the log holds the start alone (no word about a missing display).
+    HalvikProcess process(folder, {{"QT_QPA_PLATFORM", "offscreen"}});
     ASSERT_TRUE(WaitForListening(8888, 20s)) << process.Output();
 
     const std::pair<const char*, const char*> exports[] = {

@@ -7,12 +7,9 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <regex>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,64 +62,22 @@ ProgramFolder::ProgramFolder() {
     std::filesystem::permissions(RuntimeFolder(), std::filesystem::perms::owner_all);
 }
 
-HalvikProcess::HalvikProcess(const ProgramFolder& folder)
-    : outputFile_(folder.Path() / ".output.txt") {
-    const std::string executable = folder.Executable().string();
-    const std::string runtime = folder.RuntimeFolder().string();
-    const std::string config = (folder.Path() / ".config").string();
-    const std::string output = outputFile_.string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("QT_QPA_PLATFORM");
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
-        ::chdir(folder.Path().c_str());
-        ::execl(executable.c_str(), "Halvik", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+namespace {
+
+// No public-IP lookup; `overrides` come last.
+testsupport::EnvironmentChanges ServerEnvironment(const ProgramFolder& folder,
+                                                  const testsupport::EnvironmentChanges& overrides) {
+    auto changes = testsupport::WithoutDisplay(folder.RuntimeFolder(), folder.Path() / ".config");
+    changes.push_back({"HALVIK_IPLOOKUP_DEFAULT", ""});
+    return testsupport::Overridden(std::move(changes), overrides);
 }
 
-HalvikProcess::~HalvikProcess() {
-    if (Running()) {
-        ::kill(pid_, SIGKILL);
-        WaitExit(std::chrono::seconds(10));
-    }
-}
+} // namespace
 
-std::optional<int> HalvikProcess::WaitExit(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status_) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (done < 0 || std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return status_;
-}
-
-void HalvikProcess::Signal(int signal) const {
-    if (pid_ > 0 && !status_)
-        ::kill(pid_, signal);
-}
-
-bool HalvikProcess::Running() {
-    return pid_ > 0 && !WaitExit(std::chrono::milliseconds(0));
-}
-
-std::string HalvikProcess::Output() const {
-    return testsupport::ReadAll(outputFile_);
-}
+HalvikProcess::HalvikProcess(const ProgramFolder& folder,
+                             const testsupport::EnvironmentChanges& environment)
+    : process_(folder.Executable(), "Halvik", folder.Path(), folder.Path() / ".output.txt",
+               ServerEnvironment(folder, environment)) {}
 
 namespace {
 std::vector<std::string> RowAttributes(const ProgramFolder& folder, bool withType) {

@@ -3,6 +3,7 @@
 // (not linked) so that it takes that folder as its program folder, and it runs with a private
 // runtime folder (its single-start lock), no display and no public-IP lookup.
 
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 
 namespace halviktest {
@@ -19,6 +21,19 @@ std::string ServerXml(int port, int sslPort, const std::string& accessDenied,
                       bool logActive = true);
 // IPMan.xml with rows (address, "Allow" or "Block").
 std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>& rows);
+
+// Whether `predicate` holds within `timeout`, asked every 20 ms.
+template <class Predicate>
+bool Eventually(Predicate&& predicate,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // A port nobody listens on right now.
 int FreePort();
@@ -39,26 +54,23 @@ private:
     testsupport::TempFolder folder_;
 };
 
-// A running copy; killed when the test ends while it still runs.
+// A running copy; killed when the test ends while it still runs. Without a display unless
+// `environment` gives one.
 class HalvikProcess {
 public:
-    explicit HalvikProcess(const ProgramFolder& folder);
-    ~HalvikProcess();
-    HalvikProcess(const HalvikProcess&) = delete;
-    HalvikProcess& operator=(const HalvikProcess&) = delete;
+    explicit HalvikProcess(const ProgramFolder& folder,
+                           const testsupport::EnvironmentChanges& environment = {});
 
     // The exit status once the process has ended within `timeout`; nothing otherwise.
-    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
-    void Signal(int signal) const;
-    bool Running();
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout) { return process_.WaitExit(timeout); }
+    void Signal(int signal) const { process_.Signal(signal); }
+    bool Running() { return process_.Running(); }
     // What it wrote to its standard output and error.
-    std::string Output() const;
-    pid_t Pid() const noexcept { return pid_; }
+    std::string Output() const { return process_.Output(); }
+    pid_t Pid() const noexcept { return process_.Pid(); }
 
 private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-    std::filesystem::path outputFile_;
+    testsupport::ChildProcess process_;
 };
 
 // The Message attributes of Applog.xml's rows, in order.

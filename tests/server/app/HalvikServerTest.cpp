@@ -16,17 +16,6 @@ namespace {
 
 const std::string kDenied = "Error: IP address not configured for access";
 
-template <class Predicate>
-bool Eventually(Predicate&& predicate, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 bool Contains(const std::vector<std::string>& rows, const std::string& row) {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
@@ -92,7 +81,13 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     // The list is read when the connection is accepted, before the session starts.
     if (GetParam().unreadable)
         expected.insert(expected.begin() + 1, "Access list unreadable|Server");
-    EXPECT_EQ(LogRows(folder), expected);
+    // These servers start without a display, which their log says first; that row is not the
+    // refusal's.
+    auto rows = LogRows(folder);
+    std::erase_if(rows, [](const std::string& row) {
+        return row.rfind("Halvik runs without its window", 0) == 0;
+    });
+    EXPECT_EQ(rows, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,186 @@
+#include "desktop/DisplayProbe.h"
+
+#include "files/FileDescriptor.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+#include <QString>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace platform::desktop {
+
+namespace {
+
+bool IsNamed(const std::optional<std::string>& display) {
+    return display && !display->empty();
+}
+
+// One entry of a platform list ("vnc:port=5900" is "vnc").
+std::string PlatformName(std::string_view entry) {
+    return std::string(entry.substr(0, entry.find(':')));
+}
+
+std::vector<std::string> PlatformNames(std::string_view list) {
+    std::vector<std::string> names;
+    while (!list.empty()) {
+        const auto end = list.find(';');
+        if (auto name = PlatformName(list.substr(0, end)); !name.empty())
+            names.push_back(std::move(name));
+        list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
+    }
+    return names;
+}
+
+bool X11Works(const DisplaySources& sources) {
+    return IsNamed(sources.x11) && sources.openX11 && sources.openX11(*sources.x11);
+}
+
+bool WaylandWorks(const DisplaySources& sources) {
+    return IsNamed(sources.wayland) && sources.waylandPlatformInstalled && sources.reachWayland &&
+           sources.reachWayland(*sources.wayland);
+}
+
+std::string X11Problem(const DisplaySources& sources) {
+    if (!IsNamed(sources.x11))
+        return "DISPLAY is not set";
+    return "the X display \"" + *sources.x11 + "\" cannot be opened";
+}
+
+std::string WaylandProblem(const DisplaySources& sources) {
+    if (!IsNamed(sources.wayland))
+        return "WAYLAND_DISPLAY is not set";
+    if (!sources.waylandPlatformInstalled)
+        return "Qt's Wayland platform is not installed";
+    return "the Wayland display \"" + *sources.wayland + "\" does not answer";
+}
+
+// Why Qt's own choice (X first, Wayland when its platform is installed) finds no display.
+std::string DefaultProblem(const DisplaySources& sources) {
+    if (!IsNamed(sources.x11) && !IsNamed(sources.wayland))
+        return "DISPLAY and WAYLAND_DISPLAY are not set";
+    if (!IsNamed(sources.wayland))
+        return X11Problem(sources);
+    return X11Problem(sources) + " and " + WaylandProblem(sources);
+}
+
+DisplayCheck CheckChosenPlatform(const DisplaySources& sources) {
+    DisplayCheck check;
+    check.platformChosen = true;
+    std::string problems;
+    for (const auto& name : PlatformNames(sources.chosenPlatform)) {
+        const bool x11 = name == "xcb";
+        const bool wayland = name.rfind("wayland", 0) == 0;
+        // Every other platform (offscreen, vnc, minimal, linuxfb...) opens no display.
+        if ((!x11 && !wayland) || (x11 && X11Works(sources)) || (wayland && WaylandWorks(sources)))
+            return check;
+        problems += (problems.empty() ? "" : " and ") +
+                    (x11 ? X11Problem(sources) : WaylandProblem(sources));
+    }
+    check.usable = false;
+    check.problem = problems;
+    return check;
+}
+
+// WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, or gives the socket's full path.
+std::optional<std::string> WaylandSocketPath(const std::string& display) {
+    if (!display.empty() && display.front() == '/')
+        return display;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+        return std::nullopt;
+    return std::string(runtime) + "/" + display;
+}
+
+bool ConnectWayland(const std::string& display) {
+    const auto path = WaylandSocketPath(display);
+    sockaddr_un address{};
+    if (!path || path->size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
+    const files::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return socket.valid() &&
+           ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool OpenX11(const std::string& display) {
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> connection(
+        XOpenDisplay(display.c_str()), &XCloseDisplay);
+    return connection != nullptr;
+}
+
+bool HasWaylandPlugin(const QString& pluginFolder) {
+    const QDir platforms(pluginFolder + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
+}
+
+bool WaylandPlatformInstalled() {
+    if (HasWaylandPlugin(QLibraryInfo::path(QLibraryInfo::PluginsPath)))
+        return true;
+    const char* extra = std::getenv("QT_PLUGIN_PATH");
+    if (extra == nullptr)
+        return false;
+    for (const auto& folder : QString::fromLocal8Bit(extra).split(u':', Qt::SkipEmptyParts))
+        if (HasWaylandPlugin(folder))
+            return true;
+    return false;
+}
+
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+// Qt takes `-platform NAME` (or `--platform`) before QT_QPA_PLATFORM.
+std::string ChosenPlatform(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return argv[i + 1];
+    return Environment("QT_QPA_PLATFORM").value_or("");
+}
+
+} // namespace
+
+DisplayCheck CheckDisplay(const DisplaySources& sources) {
+    if (!PlatformNames(sources.chosenPlatform).empty())
+        return CheckChosenPlatform(sources);
+    DisplayCheck check;
+    if (X11Works(sources))
+        return check;
+    // Qt tries X first unless told otherwise, and without X that ends in its abort.
+    if (WaylandWorks(sources)) {
+        check.platformToUse = "wayland";
+        return check;
+    }
+    check.usable = false;
+    check.problem = DefaultProblem(sources);
+    return check;
+}
+
+DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv) {
+    DisplaySources sources;
+    sources.chosenPlatform = ChosenPlatform(argc, argv);
+    sources.x11 = Environment("DISPLAY");
+    sources.wayland = Environment("WAYLAND_DISPLAY");
+    sources.openX11 = OpenX11;
+    sources.reachWayland = ConnectWayland;
+    sources.waylandPlatformInstalled = IsNamed(sources.wayland) && WaylandPlatformInstalled();
+    return sources;
+}
+
+void ApplyDisplayCheck(const DisplayCheck& check) {
+    if (!check.platformToUse.empty())
+        ::setenv("QT_QPA_PLATFORM", check.platformToUse.c_str(), 1);
+}
+
+} // namespace platform::desktop

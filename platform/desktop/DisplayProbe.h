@@ -1,0 +1,42 @@
+#pragma once
+// Whether the display Qt is about to use can be opened, judged before the application object
+// exists: Qt meets a missing display with an abort, which leaves the user only its own text.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::desktop {
+
+// What the check reads; the real environment by DisplaySourcesFromEnvironment, tests their own.
+struct DisplaySources {
+    // The platform named by `-platform` or QT_QPA_PLATFORM; empty when none (an empty
+    // QT_QPA_PLATFORM leaves the choice to Qt, like an unset one).
+    std::string chosenPlatform;
+    std::optional<std::string> x11;      // DISPLAY
+    std::optional<std::string> wayland; // WAYLAND_DISPLAY
+    std::function<bool(const std::string& display)> openX11;
+    std::function<bool(const std::string& display)> reachWayland;
+    // Qt can show windows on Wayland only with its Wayland platform plug-in installed.
+    bool waylandPlatformInstalled = false;
+};
+
+struct DisplayCheck {
+    bool usable = true;          // Qt will find the display it starts on
+    bool platformChosen = false; // the user named a platform
+    // The platform to tell Qt when only the way it would not try first works ("wayland");
+    // empty leaves Qt's own choice.
+    std::string platformToUse;
+    // When not usable: what is missing, for a person ("DISPLAY and WAYLAND_DISPLAY are not set").
+    std::string problem;
+};
+
+DisplayCheck CheckDisplay(const DisplaySources& sources);
+
+// The environment, the command line's `-platform` and the real connections.
+DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv);
+
+// Tells Qt the platform the check settled on, if it settled on one.
+void ApplyDisplayCheck(const DisplayCheck& check);
+
+} // namespace platform::desktop

@@ -1,0 +1,24 @@
+#pragma once
+// The server runs whether or not its window can be seen: without a display, and with no
+// platform named, its window goes to Qt's offscreen platform and the server says so.
+
+#include "desktop/DisplayProbe.h"
+
+#include <string>
+
+enum class ServerWindow {
+    OnDisplay,  // the window is shown on the display Qt finds (or the platform named)
+    Windowless, // no display could be opened: the window lives offscreen
+    Impossible, // the platform the user named has no display to open
+};
+
+struct ServerDisplay {
+    ServerWindow window = ServerWindow::OnDisplay;
+    std::string message; // for a person, one line; empty when the window is shown
+};
+
+ServerDisplay ChooseServerDisplay(const platform::desktop::DisplayCheck& check);
+
+// Checks the environment and command line, tells Qt the platform to use and writes the message
+// (standard output when windowless, standard error when impossible).
+ServerDisplay PrepareServerDisplay(int argc, char** argv);

@@ -1,0 +1,100 @@
+// Whether the display Qt is about to use can be opened, for every way of naming one: fake
+// X and Wayland connections stand in for real displays.
+#include "desktop/DisplayRequired.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using platform::desktop::CheckDisplay;
+using platform::desktop::DisplaySources;
+
+struct DisplayCase {
+    std::string name;
+    std::string chosenPlatform;
+    std::optional<std::string> x11;
+    std::optional<std::string> wayland;
+    bool waylandPlatformInstalled;
+    // expected
+    bool usable;
+    std::string platformToUse;
+    std::string problem;
+};
+
+// Test names show the name, not the bytes.
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.name; }
+
+// ":0" and "wayland-0" answer; nothing else does.
+DisplaySources Sources(const DisplayCase& c) {
+    DisplaySources sources;
+    sources.chosenPlatform = c.chosenPlatform;
+    sources.x11 = c.x11;
+    sources.wayland = c.wayland;
+    sources.openX11 = [](const std::string& display) { return display == ":0"; };
+    sources.reachWayland = [](const std::string& display) { return display == "wayland-0"; };
+    sources.waylandPlatformInstalled = c.waylandPlatformInstalled;
+    return sources;
+}
+
+class DisplayProbe : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayProbe, JudgesTheDisplayQtWouldUse) {
+    const auto& c = GetParam();
+    const auto check = CheckDisplay(Sources(c));
+    EXPECT_EQ(check.usable, c.usable);
+    EXPECT_EQ(check.platformChosen, !c.chosenPlatform.empty());
+    EXPECT_EQ(check.platformToUse, c.platformToUse);
+    EXPECT_EQ(check.problem, c.problem);
+}
+
+const std::string kNoneSet = "DISPLAY and WAYLAND_DISPLAY are not set";
+const std::string kDeadX = "the X display \":99\" cannot be opened";
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DisplayProbe,
+    ::testing::Values(
+        DisplayCase{"X11Answers", "", ":0", std::nullopt, false, true, "", ""},
+        DisplayCase{"NothingNamed", "", std::nullopt, std::nullopt, false, false, "", kNoneSet},
+        DisplayCase{"EmptyNamesCountAsNone", "", "", "", false, false, "", kNoneSet},
+        DisplayCase{"X11NotAnswering", "", ":99", std::nullopt, false, false, "", kDeadX},
+        DisplayCase{"OnlyWaylandAnswersSoItIsChosen", "", std::nullopt, "wayland-0", true, true,
+                    "wayland", ""},
+        DisplayCase{"X11PreferredWhenBothAnswer", "", ":0", "wayland-0", true, true, "", ""},
+        DisplayCase{"WaylandWithoutQtsPlatform", "", ":99", "wayland-0", false, false, "",
+                    kDeadX + " and Qt's Wayland platform is not installed"},
+        DisplayCase{"WaylandNotAnswering", "", std::nullopt, "wayland-9", true, false, "",
+                    "DISPLAY is not set and the Wayland display \"wayland-9\" does not answer"},
+        DisplayCase{"OffscreenNeedsNoDisplay", "offscreen", std::nullopt, std::nullopt, false,
+                    true, "", ""},
+        DisplayCase{"VncNeedsNoDisplay", "vnc:port=5900", ":99", std::nullopt, false, true, "",
+                    ""},
+        DisplayCase{"ChosenX11Answers", "xcb", ":0", std::nullopt, false, true, "", ""},
+        DisplayCase{"ChosenX11NotAnswering", "xcb", ":99", "wayland-0", true, false, "", kDeadX},
+        DisplayCase{"ChosenListFallsBackToX11", "wayland;xcb", ":0", std::nullopt, false, true,
+                    "", ""},
+        DisplayCase{"ChosenListWithNothingAnswering", "wayland;xcb:foo", std::nullopt,
+                    std::nullopt, false, false, "",
+                    "WAYLAND_DISPLAY is not set and DISPLAY is not set"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DisplayRequired, ExplainsInOneLineWhatIsMissingAndHowToGetIt) {
+    DisplaySources sources;
+    std::ostringstream out;
+    EXPECT_FALSE(platform::desktop::PrepareDisplay("Shelvor", sources, out));
+    EXPECT_EQ(out.str(),
+              "Shelvor cannot start: it needs a display and " + kNoneSet +
+                  ". Start it in a desktop session, over `ssh -X`, or with "
+                  "QT_QPA_PLATFORM=vnc:port=5900 and a VNC viewer.\n");
+}
+
+TEST(DisplayRequired, SaysNothingWhenThePlatformNeedsNoDisplay) {
+    DisplaySources sources;
+    sources.chosenPlatform = "offscreen";
+    std::ostringstream out;
+    EXPECT_TRUE(platform::desktop::PrepareDisplay("Shelvor", sources, out));
+    EXPECT_EQ(out.str(), "");
+}
+
+} // namespace
