@@ -28,9 +28,13 @@ void HtmlCaptionButton::paintEvent(QPaintEvent*) {
     // Text without a colour of its own takes the button's text colour (the item's font colour).
     context.palette.setColor(QPalette::Text,
                              palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    context.clip = QRectF(area).translated(-origin);
+    // A caption wider than the contents may use the button's padding, never its frame: the
+    // layouts' buttons are small.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QRect visible = rect().adjusted(frame, frame, -frame, -frame);
+    context.clip = QRectF(visible).translated(-origin);
     painter.save();
-    painter.setClipRect(area);
+    painter.setClipRect(visible);
     painter.translate(origin);
     caption.documentLayout()->draw(&painter, context);
     painter.restore();
