@@ -36,8 +36,6 @@ int TfrmOstrelMain::SelectedPlaylist() const {
 void TfrmOstrelMain::LoadPlaylistList() {
     lvPlayList->clear();
     FPlaylists.clear();
-    lvPlayList->setHeaderLabels({PlaylistKind == VideoPlaylistKind ? QStringLiteral("Video Playlist")
-                                                                   : QStringLiteral("Audio Playlist")});
     if (!CurrentUser.empty()) {
         FPlaylists = ReadPlaylistList(PlaylistListFile(FPaths.UsersPath, CurrentUser, PlaylistKind));
         for (const auto& entry : FPlaylists)

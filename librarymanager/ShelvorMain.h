@@ -3,12 +3,14 @@
 // and editing, the scan and removal commands, and the player bar with its preview area.
 
 #include "AppPaths.h"
+#include "CursorHider.h"
 #include "LibraryCatalogue.h"
 #include "LibraryTableModel.h"
 #include "MiscUtils.h"
 #include "PlaybackControl.h"
 #include "RemoveMissing.h"
 #include "ScanProgressDialog.h"
+#include "ScreenSaverInhibitor.h"
 #include "SearchPC.h"
 #include "TitleSort.h"
 
@@ -85,6 +87,11 @@ public:
     ScanProgressFactory FRemovalProgressFactory = CreateRemovalProgress;
     ScanProgressFactory FScanProgressFactory = CreateDefaultScanProgress;
     std::function<void(QDialog&)> FShowModal;
+    // The session bus the screen saver is held off through (the desktop's own by default).
+    void UseScreenSaverBus(const QDBusConnection& bus);
+
+    const CursorHider& VideoCursor() const noexcept { return *FVideoCursor; }
+    bool ScreenSaverHeldOff() const noexcept { return FScreenSaver && FScreenSaver->HeldOff(); }
 
     platform::data::Dataset& cdsLib() noexcept { return FLibrary.Data(); }
     LibraryCatalogue& Library() noexcept { return FLibrary; }
@@ -109,6 +116,8 @@ public:
     void BitBtn2Click();
     void dbgLibTitleClick(int column);
     void dbgLibMouseUp(Qt::KeyboardModifiers shift);
+    // Delete (or Ctrl+Delete) in the grid: the current row, once the user confirms.
+    void dbgLibKeyDelete();
     void cdsLibAfterScroll();
     void miSearchComputer1Click();
     void miAddFile1Click();
@@ -163,11 +172,14 @@ private:
     void ShowVolume(int volume) override;
     void CursorMoved() override;
     void Guarded(const std::function<void()>& handler);
+    void SaveAfterFailure(std::exception_ptr failure);
     // After the rows changed elsewhere: the grid shows them again, on the cursor's row.
     void RefreshGrid();
     void SyncGridToCursor();
     int FirstShownColumn() const;
     void UpdateSeekBar();
+    // While a video plays in the panel the screen saver is held off.
+    void UpdateScreenSaver();
     std::vector<std::uint64_t> SelectedBookmarks() const;
 
     platform::desktop::Prompts& FPrompts;
@@ -178,6 +190,8 @@ private:
     PlaybackControl FPlayback;
     TSkinData FSkin;
     QTimer* FPlayerTimer;
+    CursorHider* FVideoCursor;
+    std::unique_ptr<ScreenSaverInhibitor> FScreenSaver; // made when a video first plays
     bool FShown = false;
     bool FSyncingGrid = false;
     bool FSeeking = false;

@@ -8,6 +8,7 @@
 #include "Folders.h"
 #include "RemoveMissing.h"
 
+#include "desktop/EventGuard.h"
 #include "desktop/HelpPages.h"
 
 #include <QItemSelectionModel>
@@ -61,6 +62,7 @@ void TfrmShelvorMain::miSearchComputer1Click() {
     if (kind < 0 || !FLibrary.Active())
         return;
     SetBrowseMode(false);
+    std::exception_ptr failure;
     try {
         TfrmSearchPC dialog(FPrompts, [this](const SearchRequest& request) { RunFolderSearch(request); },
                             FPaths, this);
@@ -71,14 +73,28 @@ void TfrmShelvorMain::miSearchComputer1Click() {
         dialog.eCategory->setVisible(kind != AudioKind);
         FShowModal(dialog);
     } catch (...) {
-        SetBrowseMode(true);
-        RefreshGrid();
-        throw;
+        failure = std::current_exception();
     }
+    // Whatever the search found before it failed is kept: the catalogue is saved either way.
+    // The cursor stays where the search left it; the grid shows it in its first column.
     SetBrowseMode(true);
-    cdsLib().First();
     RefreshGrid();
-    SaveLibrary();
+    SaveAfterFailure(failure);
+}
+
+// Saves the catalogue; after a command that failed, the command's error is the one raised and
+// a save that fails too is reported on its own.
+void TfrmShelvorMain::SaveAfterFailure(std::exception_ptr failure) {
+    if (!failure) {
+        SaveLibrary();
+        return;
+    }
+    try {
+        SaveLibrary();
+    } catch (...) {
+        platform::desktop::ShowDefaultError(FPrompts, std::current_exception());
+    }
+    std::rethrow_exception(failure);
 }
 
 void TfrmShelvorMain::miAddFile1Click() {
@@ -160,6 +176,19 @@ void TfrmShelvorMain::miDelete1Click() {
     for (const auto row : rows)
         if (cdsLib().GotoBookmark(row))
             cdsLib().Delete();
+    RefreshGrid();
+}
+
+void TfrmShelvorMain::dbgLibKeyDelete() {
+    if (!FLibrary.Active() || cdsLib().RecNo() <= 0)
+        return;
+    MessageRequest request;
+    request.text = "Delete record?";
+    request.kind = MessageKind::Confirmation;
+    request.buttons = Button::Ok | Button::Cancel;
+    if (FPrompts.Message(request) != Button::Ok)
+        return;
+    cdsLib().Delete();
     RefreshGrid();
 }
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +40,10 @@ TfrmShelvorMain::TfrmShelvorMain(platform::desktop::Prompts& prompts, const Prog
     BuildControls();
     BuildMenus();
     ConnectHandlers();
+    // The slider tells the truth from the start, not only once a file was loaded.
+    ShowVolume(FPlayer->Volume());
+    FPlayer->SetColorControls({.brightness = 750, .contrast = 10000, .hue = 0, .saturation = 10000,
+                               .sharpness = 5, .gamma = 1, .enabled = true});
     FShowModal = [](QDialog& dialog) { dialog.exec(); };
     Guarded([this] { FormCreate(); });
 }
@@ -81,6 +86,8 @@ void TfrmShelvorMain::BuildControls() {
     dbgLib->horizontalHeader()->setSectionsClickable(true);
     dbgLib->horizontalHeader()->setCursor(Qt::PointingHandCursor); // titles sort on a click
     dbgLib->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgLib->setWordWrap(false); // a long full path is cut at the cell's edge, on one line
+    dbgLib->installEventFilter(this);
     dbgLib->viewport()->installEventFilter(this);
     stRecordCount = new QLabel;
 
@@ -90,6 +97,7 @@ void TfrmShelvorMain::BuildControls() {
     black.setColor(QPalette::Window, Qt::black);
     Panel2->setPalette(black);
     Panel2->setMinimumHeight(120);
+    FVideoCursor = new CursorHider(*Panel2, std::chrono::milliseconds(3000));
     Image1 = new QLabel;
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setVisible(false);
@@ -246,6 +254,12 @@ void TfrmShelvorMain::ConnectHandlers() {
                     cdsLibAfterScroll();
                 });
             });
+    // The model shows its rows again by itself after an edit moved one (under a sort order or
+    // out of a filter); the grid then goes back to the cursor's row.
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (!FSyncingGrid)
+            SyncGridToCursor();
+    });
     connect(SoundLevel, &QSlider::valueChanged, this,
             [this](int value) { Guarded([=, this] { SoundLevelChange(value); }); });
     connect(DSTrackBar1, &QSlider::sliderPressed, this, [this] { FSeeking = true; });
@@ -257,6 +271,7 @@ void TfrmShelvorMain::ConnectHandlers() {
         Guarded([this] {
             FPlayer->PollEvents();
             UpdateSeekBar();
+            UpdateScreenSaver();
         });
     });
     FPlayer->SetEndOfStreamHandler([this] { FilterGraph1GraphComplete(); });
@@ -298,6 +313,11 @@ void TfrmShelvorMain::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TfrmShelvorMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dbgLib && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        Guarded([this] { dbgLibKeyDelete(); });
+        return true;
+    }
     if (watched == dbgLib->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto modifiers = static_cast<QMouseEvent*>(event)->modifiers();
         Guarded([=, this] { dbgLibMouseUp(modifiers); });

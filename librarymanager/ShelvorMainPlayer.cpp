@@ -79,3 +79,17 @@ void TfrmShelvorMain::UpdateSeekBar() {
     DSTrackBar1->setRange(0, duration ? static_cast<int>(duration->count()) : 0);
     DSTrackBar1->setValue(position ? static_cast<int>(position->count()) : 0);
 }
+
+void TfrmShelvorMain::UpdateScreenSaver() {
+    const bool videoPlaying = FPlayer->State() == platform::media::PlayerState::Playing &&
+                              !ScrollBox1->isHidden() && !Panel2->isHidden();
+    // The session bus is reached only once there is something to hold off.
+    if (!FScreenSaver && videoPlaying)
+        UseScreenSaverBus(QDBusConnection::sessionBus());
+    if (FScreenSaver)
+        FScreenSaver->SetHeldOff(videoPlaying);
+}
+
+void TfrmShelvorMain::UseScreenSaverBus(const QDBusConnection& bus) {
+    FScreenSaver = std::make_unique<ScreenSaverInhibitor>(bus, QStringLiteral("Shelvor"));
+}

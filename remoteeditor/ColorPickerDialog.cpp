@@ -1,6 +1,7 @@
 #include "ColorPickerDialog.h"
 
 #include "ColorPickers.h"
+#include "CompactTabWidget.h"
 #include "HtmlColor.h"
 
 #include <QDialogButtonBox>
@@ -47,7 +48,7 @@ TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
     SLHColorPicker1 = new FieldColorPicker(Kind::SlField, "S: %s L: %l\rHex: %hex", "Hue: %h", false);
     HRingPicker1 = new FieldColorPicker(Kind::HueRing, "Hue: %h", "Hue: %h", false);
 
-    PageControl1 = new QTabWidget;
+    PageControl1 = new CompactTabWidget;
     const std::pair<const char*, ColorPickerWidget*> pages[] = {
         {"HSB 1", HSLColorPicker1}, {"Hexagon", HexaColorPicker1}, {"Palette", mbColorPalette1},
         {"Radial", HSVColorPicker1}, {"HSB 2", SLHColorPicker1},   {"Circle", HRingPicker1},

@@ -63,7 +63,9 @@ public:
     QAction* actHelp;
     QAction* actExit;
     QAction* miAbout;
-    QMenu* miSkins;
+    QMenu* miSkins; // main menu, Options
+    QMenu* pmApp;   // the window's popup menu
+    QMenu* pmSkins; // its "Skins"
     QMenu* pmItem; // "Color", "Font", "Font Color"
     QAction* miColor;
     QAction* miFont;
@@ -134,6 +136,7 @@ public:
     void ControlEndDock(QWidget& control);
     void GenContextPopup(QWidget& control, const QPoint& globalAt);
     void cdsCodeDataAfterScroll();
+    void dbTextKeyDown();
     void dbTextChange();
     void dbseTopTopClick();
     void bbSelectImageClick();
@@ -175,6 +178,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

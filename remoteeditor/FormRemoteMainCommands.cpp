@@ -50,8 +50,10 @@ std::unique_ptr<TFormRemoteMain> CreateRemoteEditorWindow(platform::desktop::Pro
 
 void TFormRemoteMain::FormCreate() {
     LoadSkinSetting(FSkin, FPaths);
-    FillSkinMenu(*miSkins, FPaths.SkinsPath, FSkin.SkinFile(),
-                 [this](QAction* item) { Guarded([=, this] { SkinMenuClick(item); }); });
+    // The two menus are filled apart: each checks its own item.
+    for (QMenu* skins : {miSkins, pmSkins})
+        FillSkinMenu(*skins, FPaths.SkinsPath, FSkin.SkinFile(),
+                     [this](QAction* item) { Guarded([=, this] { SkinMenuClick(item); }); });
     LoadPlugins();
 }
 
@@ -174,10 +176,11 @@ void TFormRemoteMain::NewRemote(const BuiltInRemote& remote) {
     if (!SaveRemoteAs())
         return;
     FDocument.CreateFromBuiltIn(remote);
-    // The new layout is shown as an opened one would be.
+    // The new layout is shown as an opened one would be, unchanged.
     LoadRemote();
     if (FDocument.IsPluginRemote())
         BringLabelsToFront();
+    FDocument.SetModified(false);
 }
 
 void TFormRemoteMain::actSaveExecute() { FDocument.SaveRemote(); }
@@ -216,6 +219,8 @@ void TFormRemoteMain::cdsCodeDataAfterScroll() {
 }
 
 void TFormRemoteMain::ShowItemFields() {
+    const QString textBefore = dbText->text();
+    const QString hintBefore = dbHint->text();
     FFilling = true;
     auto text = [this](const char* field) { return QString::fromStdString(FDocument.ItemString(field)); };
     auto number = [this](const char* field) {
@@ -234,6 +239,10 @@ void TFormRemoteMain::ShowItemFields() {
     dbseHeight->setValue(number("Height"));
     dbseWidth->setValue(number("Width"));
     FFilling = false;
+    // The Text and Hint boxes report a change when they come to show a row whose text or hint
+    // differs, as they do for typing.
+    if (dbText->text() != textBefore || dbHint->text() != hintBefore)
+        dbTextChange();
 }
 
 void TFormRemoteMain::UpdateItemControls() {
@@ -381,6 +390,8 @@ void TFormRemoteMain::ApplyItemText() {
         label->adjustSize();
     }
 }
+
+void TFormRemoteMain::dbTextKeyDown() { FDocument.SetModified(true); }
 
 void TFormRemoteMain::dbTextChange() {
     ApplyItemText();

@@ -6,9 +6,11 @@
 #include "data/IniFile.h"
 #include "desktop/EventGuard.h"
 #include "desktop/WindowPlacement.h"
+#include "files/PathNames.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -103,6 +105,8 @@ void TFormRemoteMain::BuildActions() {
     file->addAction(actExit);
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     miSkins = options->addMenu(QStringLiteral("Skins"));
+    pmApp = new QMenu(this);
+    pmSkins = pmApp->addMenu(QStringLiteral("Skins"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     // The menu's "Help" has no action of its own; the toolbar's button opens the topic.
     help->addAction(QStringLiteral("Help"));
@@ -354,6 +358,10 @@ void TFormRemoteMain::ConnectHandlers() {
                 Guarded([this] { dbseTopTopClick(); });
         };
     }
+    // Any key in a property box marks the layout changed, whatever the key does.
+    for (QWidget* box : std::initializer_list<QWidget*>{dbChannel, dbHint, dbText, dbEditor, dbEditor->lineEdit(),
+                                                        dbImage, dbCode, dbseTop, dbseLeft, dbseHeight, dbseWidth})
+        box->installEventFilter(this);
     on(bbSelectImage, &QToolButton::clicked, &TFormRemoteMain::bbSelectImageClick);
     on(bbBGImage, &QToolButton::clicked, &TFormRemoteMain::bbBGImageClick);
     connect(eBGImage, &QLineEdit::textChanged, this, [this] {
@@ -403,9 +411,27 @@ void TFormRemoteMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A main.ini holding only this window's placement would keep the server and the library
+    // manager from exporting the full one, so the placement goes only into an existing file.
     Guarded([this] {
+        if (!platform::files::ExistsNoCase(FPaths.MainIniFile))
+            return;
         platform::data::IniFile ini(FPaths.MainIniFile);
         platform::desktop::SaveWindowPlacement(*this, ini, "FormRemoteMain");
     });
     QMainWindow::closeEvent(event);
+}
+
+bool TFormRemoteMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress)
+        dbTextKeyDown();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormRemoteMain::contextMenuEvent(QContextMenuEvent* event) {
+    // Over an edit control the control's own menu is left alone.
+    QWidget* under = childAt(mapFromGlobal(event->globalPos()));
+    if (qobject_cast<QLineEdit*>(under) != nullptr || qobject_cast<QPlainTextEdit*>(under) != nullptr)
+        return;
+    pmApp->popup(event->globalPos());
 }

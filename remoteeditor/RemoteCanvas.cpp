@@ -1,5 +1,6 @@
 #include "RemoteCanvas.h"
 
+#include "HtmlCaptionButton.h"
 #include "HtmlColor.h"
 #include "RemoteLayout.h"
 
@@ -99,7 +100,7 @@ QWidget* RemoteCanvas::CreateItemControl(const RemoteItemView& item) {
     const QRect bounds(item.left, item.top, item.width, item.height);
     switch (RemoteItemTypeOf(item.type)) {
     case RemoteItemType::Button: {
-        auto* button = new QPushButton(QString::fromStdString(item.text), this);
+        auto* button = new HtmlCaptionButton(QString::fromStdString(item.text), this);
         button->setGeometry(bounds);
         button->setFont(ItemFont(button->font(), item.fontName, item.fontSize, item.fontStyle));
         control = button;
@@ -107,6 +108,7 @@ QWidget* RemoteCanvas::CreateItemControl(const RemoteItemView& item) {
     }
     case RemoteItemType::Label: {
         auto* label = new QLabel(QString::fromStdString(item.text), this);
+        label->setTextFormat(Qt::PlainText); // a label's caption is text, markup and all
         label->setGeometry(bounds);
         label->setFont(ItemFont(label->font(), item.fontName, item.fontSize, item.fontStyle));
         label->adjustSize();
@@ -162,6 +164,8 @@ bool RemoteCanvas::eventFilter(QObject* watched, QEvent* event) {
         FDragged = control;
         FDragOffset = mouse->position().toPoint();
         FMoved = false;
+        // A key dragged over others is laid on top of them, where it stays after the drop.
+        control->raise();
         return true;
     }
     case QEvent::MouseMove: {

@@ -82,6 +82,7 @@ Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
 bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    const int rowsBefore = rowCount();
     try {
         WriteCell(index.row(), index.column(), value);
     } catch (...) {
@@ -91,8 +92,12 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
             onError_(std::current_exception());
         return false;
     }
-    // Posting can move the row under a sort order or out of a filter.
-    Reload();
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    // Posting can move the row under a sort order or out of a filter. The view is still
+    // closing the editor that wrote the cell, and a reset now would take the editor from it,
+    // so the rows are shown again once the edit has ended.
+    if (dataset_.RecNo() != index.row() + 1 || dataset_.RecordCount() != rowsBefore)
+        QMetaObject::invokeMethod(this, &DatasetTableModel::Reload, Qt::QueuedConnection);
     return true;
 }
 

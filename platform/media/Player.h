@@ -2,6 +2,8 @@
 // A local media player for one file at a time, as the library manager's player bar drives it.
 // The desktop program owns one; tests put a fake in its place to follow the player's states.
 
+#include "media/ColorControls.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +40,9 @@ public:
 
     virtual int Volume() const = 0;
     virtual void SetVolume(int volume) = 0; // clamped to 0..kFullVolume
+
+    // Applies to this file and every later one.
+    virtual void SetColorControls(const ColorControls& controls) = 0;
 
     // The native window that video draws into (0: the player's own window).
     virtual void SetVideoWindow(std::uintptr_t window) = 0;

@@ -3,9 +3,11 @@
 #include "media/GstHandles.h"
 #include "media/GstInit.h"
 
+#include <gst/video/colorbalance.h>
 #include <gst/video/videooverlay.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -138,6 +140,33 @@ void PlaybinPlayer::SetVolume(int volume) {
     const double linear = static_cast<double>(std::clamp(volume, 0, kFullVolume)) / kFullVolume;
     g_object_set(pipeline_->playbin.get(), "volume", linear, nullptr);
 }
+
+// Playbin keeps the values of its balance channels and applies them to every video chain it
+// builds, so they can be set before any file is loaded.
+void PlaybinPlayer::SetColorControls(const ColorControls& controls) {
+    const ColorControls neutral;
+    const ColorControls& shown = controls.enabled ? controls : neutral;
+    auto* balance = GST_COLOR_BALANCE(pipeline_->playbin.get());
+    for (const GList* item = gst_color_balance_list_channels(balance); item != nullptr; item = item->next) {
+        auto* channel = static_cast<GstColorBalanceChannel*>(item->data);
+        auto on = [&](int value, int low, int middle, int high) {
+            gst_color_balance_set_value(balance, channel,
+                                        BalanceChannelValue(value, low, middle, high, channel->min_value,
+                                                            channel->max_value));
+        };
+        const char* label = channel->label;
+        if (std::strcmp(label, "BRIGHTNESS") == 0)
+            on(shown.brightness, 0, neutral.brightness, 10000);
+        else if (std::strcmp(label, "CONTRAST") == 0)
+            on(shown.contrast, 0, neutral.contrast, 20000);
+        else if (std::strcmp(label, "HUE") == 0)
+            on(shown.hue, -180, neutral.hue, 180);
+        else if (std::strcmp(label, "SATURATION") == 0)
+            on(shown.saturation, 0, neutral.saturation, 20000);
+    }
+}
+
+GstElement* PlaybinPlayer::Playbin() const noexcept { return pipeline_->playbin.get(); }
 
 void PlaybinPlayer::SetVideoWindow(std::uintptr_t window) {
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(pipeline_->playbin.get()), window);

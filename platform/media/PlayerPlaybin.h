@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+using GstElement = struct _GstElement;
+
 namespace platform::media {
 
 struct PlaybinOptions {
@@ -35,9 +37,13 @@ public:
     void Seek(std::chrono::milliseconds position) override;
     int Volume() const override;
     void SetVolume(int volume) override;
+    void SetColorControls(const ColorControls& controls) override;
     void SetVideoWindow(std::uintptr_t window) override;
     void SetEndOfStreamHandler(std::function<void()> handler) override;
     void PollEvents() override;
+
+    // The playbin element itself, for looking at its settings.
+    GstElement* Playbin() const noexcept;
 
 private:
     struct Pipeline;

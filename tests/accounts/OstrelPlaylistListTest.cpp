@@ -31,7 +31,8 @@ TEST_F(OstrelPlaylistListTest, EachTabShowsItsListFile) {
     program.Write("Users/Alice/AudioPlaylist.lst", "/lists/rock.m3u\r\nC:\\Lists\\jazz.pls\r\n");
     program.Write("Users/Alice/VideoPlayList.lst", "/lists/films.m3u\r\n");
     Start();
-    EXPECT_EQ(form->lvPlayList->headerItem()->text(0), "Audio Playlist");
+    // The tab tells the kind; the column is the same in both.
+    EXPECT_EQ(form->lvPlayList->headerItem()->text(0), "Playlist");
     ASSERT_EQ(form->lvPlayList->topLevelItemCount(), 2);
     EXPECT_EQ(Shown(0), "rock.m3u");
     EXPECT_EQ(Shown(1), "jazz.pls");
@@ -43,7 +44,7 @@ TEST_F(OstrelPlaylistListTest, EachTabShowsItsListFile) {
 
     form->tcPlaylist->setCurrentIndex(1);
     EXPECT_EQ(form->PlaylistKind, 1);
-    EXPECT_EQ(form->lvPlayList->headerItem()->text(0), "Video Playlist");
+    EXPECT_EQ(form->lvPlayList->headerItem()->text(0), "Playlist");
     ASSERT_EQ(form->lvPlayList->topLevelItemCount(), 1);
     EXPECT_EQ(Shown(0), "films.m3u");
     EXPECT_FALSE(form->btnEditPlayList->isEnabled());

@@ -14,6 +14,8 @@ public:
     State_ state = State_::NotBuilt;
     std::filesystem::path loaded;
     int volume = 7000;
+    std::optional<platform::media::ColorControls> colors;
+    int polls = 0; // the window's player timer polls on every round
     std::function<void()> onEnd;
 
     void Load(const std::filesystem::path& file) override {
@@ -46,9 +48,10 @@ public:
     void Seek(std::chrono::milliseconds) override {}
     int Volume() const override { return volume; }
     void SetVolume(int value) override { volume = value; }
+    void SetColorControls(const platform::media::ColorControls& controls) override { colors = controls; }
     void SetVideoWindow(std::uintptr_t) override {}
     void SetEndOfStreamHandler(std::function<void()> handler) override { onEnd = std::move(handler); }
-    void PollEvents() override {}
+    void PollEvents() override { ++polls; }
 
     // The file in hand has played to its end.
     void Finish() {

@@ -5,10 +5,13 @@
 #include "WaveFile.h"
 #include "support/TempFolder.h"
 
+#include <gst/video/colorbalance.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -90,3 +93,63 @@ TEST(PlaybinPlayer, AFileNoDecoderTakesStaysSilent) {
 }
 
 } // namespace
+
+namespace {
+
+// The value of playbin's balance channel `label`, or nothing without such a channel.
+std::optional<int> BalanceValue(GstElement* playbin, const char* label) {
+    auto* balance = GST_COLOR_BALANCE(playbin);
+    for (const GList* item = gst_color_balance_list_channels(balance); item != nullptr; item = item->next) {
+        auto* channel = static_cast<GstColorBalanceChannel*>(item->data);
+        if (std::string_view(channel->label) == label)
+            return gst_color_balance_get_value(balance, channel);
+    }
+    return std::nullopt;
+}
+
+struct ChannelCase {
+    const char* name;
+    int value, low, neutral, high;
+    int expected; // on a channel of -1000..1000
+};
+
+class BalanceChannelValueTest : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(BalanceChannelValueTest, MapsNeutralToTheMiddleAndTheEndsToTheEnds) {
+    const ChannelCase& c = GetParam();
+    EXPECT_EQ(platform::media::BalanceChannelValue(c.value, c.low, c.neutral, c.high, -1000, 1000), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, BalanceChannelValueTest,
+    ::testing::Values(ChannelCase{"BrightnessNeutral", 750, 0, 750, 10000, 0},
+                      ChannelCase{"BrightnessDarkest", 0, 0, 750, 10000, -1000},
+                      ChannelCase{"BrightnessBrightest", 10000, 0, 750, 10000, 1000},
+                      ChannelCase{"BrightnessHalfDown", 375, 0, 750, 10000, -500},
+                      ChannelCase{"ContrastNeutral", 10000, 0, 10000, 20000, 0},
+                      ChannelCase{"ContrastDouble", 20000, 0, 10000, 20000, 1000},
+                      ChannelCase{"HueQuarterTurn", 90, -180, 0, 180, 500},
+                      ChannelCase{"SaturationBeyondTheEndIsCut", 30000, 0, 10000, 20000, 1000}),
+    [](const ::testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(PlaybinPlayer, ColourControlsReachThePlayersBalance) {
+    platform::media::PlaybinPlayer player(FakeOutputs());
+    GstElement* playbin = player.Playbin();
+    ASSERT_TRUE(BalanceValue(playbin, "BRIGHTNESS").has_value());
+
+    platform::media::ColorControls brighter;
+    brighter.brightness = 10000;
+    brighter.saturation = 0;
+    player.SetColorControls(brighter);
+    EXPECT_EQ(BalanceValue(playbin, "BRIGHTNESS"), 1000);
+    EXPECT_EQ(BalanceValue(playbin, "SATURATION"), -1000);
+    EXPECT_EQ(BalanceValue(playbin, "CONTRAST"), 0);
+
+    // Switched off, the picture shows as decoded whatever the values say.
+    brighter.enabled = false;
+    player.SetColorControls(brighter);
+    EXPECT_EQ(BalanceValue(playbin, "BRIGHTNESS"), 0);
+    EXPECT_EQ(BalanceValue(playbin, "SATURATION"), 0);
+}

@@ -65,6 +65,11 @@ protected:
         return values;
     }
 
+    // After the test moved the catalogue's cursor: the grid follows it, as it does for the window.
+    void RefreshCursor() {
+        form->dbgLib->setCurrentIndex(form->GridModel().index(form->cdsLib().RecNo() - 1, 1));
+    }
+
     void Find(const QString& text) {
         form->eFind->setText(text);
         form->bbFind->click();
@@ -516,6 +521,127 @@ TEST_F(ShelvorMainTest, TheSelectedRowsAreRemovedAlsoWithoutDistinctRowIds) {
     TestPrompts().QueueButton(Button::Yes);
     form->miDelete1->trigger();
     EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(ShelvorMainTest, DeleteInTheGridRemovesTheCurrentRowOnceConfirmed) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    form->dbgLib->setFocus();
+    form->cdsLib().SetRecNo(2);
+    RefreshCursor();
+    TestPrompts().QueueButton(Button::Cancel);
+    QTest::keyClick(form->dbgLib, Qt::Key_Delete);
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_EQ(TestPrompts().Messages()[0].text, "Delete record?");
+    EXPECT_EQ(TestPrompts().Messages()[0].kind, platform::desktop::MessageKind::Confirmation);
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Blur", "Cher"}));
+
+    TestPrompts().QueueButton(Button::Ok);
+    QTest::keyClick(form->dbgLib, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Shown("Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+    EXPECT_EQ(form->stRecordCount->text(), "  2 - 2 Item(s)");
+    // Like every removal, it reaches the file at the next saving point.
+    form->close();
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Abba", "Cher"}));
+}
+
+TEST_F(ShelvorMainTest, DeleteInAnEmptyGridAsksNothing) {
+    Start();
+    form->dbgLib->setFocus();
+    QTest::keyClick(form->dbgLib, Qt::Key_Delete);
+    EXPECT_TRUE(TestPrompts().Messages().empty());
+}
+
+TEST_F(ShelvorMainTest, ASearchThatFailsStillSavesWhatItFoundAndReportsTheError) {
+    Start();
+    form->SelectKind(ImageKind);
+    const auto folder = program.Folder().Write("pictures/beach.jpg", std::string(2048, 'x')).parent_path();
+    form->FShowModal = [&](QDialog& dialog) {
+        auto& search = dynamic_cast<TfrmSearchPC&>(dialog);
+        SearchRequest request = search.MakeRequest(folder.string());
+        request.MinSizeKB = 0;
+        form->RunFolderSearch(request);
+        throw std::runtime_error("the disk went away");
+    };
+    form->miSearchComputer1->trigger();
+    EXPECT_EQ(program.Column(ImageKind, "Filename"), std::vector<std::string>{"beach.jpg"});
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    EXPECT_NE(TestPrompts().Messages()[0].text.find("the disk went away"), std::string::npos);
+    // Browse mode is back: the file columns are read-only again.
+    const auto& model = form->GridModel();
+    EXPECT_FALSE(model.flags(model.index(0, *model.ColumnOf("Fullpath"))) & Qt::ItemIsEditable);
+}
+
+TEST_F(ShelvorMainTest, AfterASearchTheCursorStaysOnItsRowInTheFirstColumn) {
+    program.WriteCatalogue(ImageKind, {{{"Filename", "a.jpg"}}, {{"Filename", "b.jpg"}}, {{"Filename", "c.jpg"}}});
+    Start();
+    form->SelectKind(ImageKind);
+    const auto folder = program.Folder().Write("found/new.jpg", std::string(2048, 'x')).parent_path();
+    form->dbgLib->setCurrentIndex(form->GridModel().index(0, *form->GridModel().ColumnOf("Category")));
+    form->FShowModal = [&](QDialog& dialog) {
+        auto& search = dynamic_cast<TfrmSearchPC&>(dialog);
+        SearchRequest request = search.MakeRequest(folder.string());
+        request.MinSizeKB = 0;
+        form->RunFolderSearch(request);
+    };
+    form->miSearchComputer1->trigger();
+    ASSERT_EQ(form->GridModel().rowCount(), 4);
+    // The scan leaves the cursor on the row it added last.
+    EXPECT_EQ(form->cdsLib().RecNo(), 4);
+    EXPECT_EQ(form->dbgLib->currentIndex().row(), 3);
+    EXPECT_EQ(form->dbgLib->currentIndex().column(), 1); // the first shown column: "#" is hidden
+    EXPECT_TRUE(form->dbgLib->isColumnHidden(0));
+}
+
+TEST_F(ShelvorMainTest, FullPathCellsStayOnOneLine) {
+    Start();
+    EXPECT_FALSE(form->dbgLib->wordWrap());
+}
+
+// Qt's warnings while the grid edits a cell in place, caught for one test.
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::Record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& Caught() {
+        static std::vector<std::string> caught;
+        return caught;
+    }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        // The offscreen platform's own notice about window size hints is no fault of the grid.
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
+            Caught().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+TEST_F(ShelvorMainTest, EditingACellInPlaceSavesItWithoutAWarningAlsoWhenTheRowMoves) {
+    program.WriteCatalogue(AudioKind, AudioRows());
+    Start();
+    form->dbgLibTitleClick(*form->GridModel().ColumnOf("Artist"));
+    QtWarnings warnings;
+    QtWarnings::Caught().clear();
+    auto editCell = [&](int row, const char* field, const QString& text) {
+        const QModelIndex cell = form->GridModel().index(row, *form->GridModel().ColumnOf(field));
+        form->dbgLib->setCurrentIndex(cell);
+        form->dbgLib->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(form->dbgLib->indexWidget(cell));
+        ASSERT_NE(editor, nullptr) << field;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    // A tag that keeps the row in place, then one that moves it under the sort order.
+    editCell(1, "Genre", QStringLiteral("Britpop"));
+    QTRY_COMPARE_WITH_TIMEOUT(Shown("Genre"), (std::vector<std::string>{"Pop", "Britpop", "Pop"}), 20000);
+    editCell(0, "Artist", QStringLiteral("Zappa"));
+    QTRY_COMPARE_WITH_TIMEOUT(Shown("Artist"), (std::vector<std::string>{"Blur", "Cher", "Zappa"}), 20000);
+    EXPECT_TRUE(QtWarnings::Caught().empty()) << QtWarnings::Caught().front();
+    form->close();
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Zappa", "Blur", "Cher"}));
+    EXPECT_EQ(program.Column(AudioKind, "Genre"), (std::vector<std::string>{"Pop", "Britpop", "Pop"}));
 }
 
 } // namespace

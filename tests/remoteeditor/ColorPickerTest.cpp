@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -99,6 +101,23 @@ TEST(ColorPickerTest, EveryPageChoosesAColourWithTheMouse) {
         QTest::mouseClick(picker, Qt::LeftButton, {}, at);
         EXPECT_EQ(dialog.eSelected->text().size(), 6) << page;
     }
+}
+
+TEST(ColorPickerTest, TheSixPageTabsFitSideBySide) {
+    TfrmColorPickerV2 dialog;
+    dialog.show();
+    QTabBar* tabs = dialog.PageControl1->tabBar();
+    ASSERT_EQ(tabs->count(), 6);
+    QApplication::processEvents();
+    for (int index = 0; index < tabs->count(); ++index) {
+        const QRect tab = tabs->tabRect(index);
+        EXPECT_TRUE(tabs->rect().contains(tab)) << tabs->tabText(index).toStdString();
+        EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(index)))
+            << tabs->tabText(index).toStdString();
+    }
+    // No scroll arrows: they are tool buttons of the tab bar, shown only when tabs overflow.
+    for (const QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible());
 }
 
 } // namespace

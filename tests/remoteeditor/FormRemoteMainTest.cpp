@@ -196,7 +196,7 @@ TEST_F(FormRemoteMainTest, ItemsAreAddedNumberedDeletedAndClosingAsksToSave) {
     EXPECT_THAT(MessageTexts(), ElementsAre("Save changes?", "Save changes?"));
     // No: nothing was written.
     EXPECT_FALSE(std::filesystem::exists(program / "Remotes/empty.rml"));
-    EXPECT_NE(program.Read("main.ini").find("[FormRemoteMain]"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(program.Paths().MainIniFile));
 }
 
 TEST_F(FormRemoteMainTest, SavingWritesTheItemsAndYesSavesOnClose) {
@@ -437,6 +437,115 @@ TEST_F(FormRemoteMainTest, ClosingStaysOpenWhenTheAnsweredSaveFails) {
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(std::filesystem::exists(codeFile));
+}
+
+TEST_F(FormRemoteMainTest, ClosingLeavesAMissingMainIniMissingAndWritesIntoAnExistingOne) {
+    {
+        auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
+        window->show();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+    }
+    EXPECT_FALSE(std::filesystem::exists(program.Paths().MainIniFile));
+
+    program.Write("main.ini", "[AudioFileTypes]\r\nMP3=\r\n");
+    auto window = std::make_unique<TFormRemoteMain>(TestPrompts(), program.Paths());
+    window->show();
+    window->close();
+    const std::string ini = program.Read("main.ini");
+    EXPECT_EQ(ini.rfind("[AudioFileTypes]\r\nMP3=\r\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("[FormRemoteMain]"), std::string::npos) << ini;
+}
+
+TEST_F(FormRemoteMainTest, ThePopupMenuHasItsOwnSkinsMenu) {
+    program.Write("skins/Plain.skn", "QLabel { }");
+    program.Write("skins/Dark.skn", "QLabel { }");
+    auto window = std::make_unique<TFormRemoteMain>(TestPrompts(), program.Paths());
+    ASSERT_EQ(window->pmApp->actions().size(), 1);
+    EXPECT_EQ(window->pmApp->actions()[0]->text(), QStringLiteral("Skins"));
+    ASSERT_EQ(window->pmSkins->actions().size(), 2);
+    ASSERT_EQ(window->miSkins->actions().size(), 2);
+    // Choosing in one menu checks its own item only.
+    window->pmSkins->actions()[1]->trigger();
+    EXPECT_TRUE(window->pmSkins->actions()[1]->isChecked());
+    EXPECT_FALSE(window->miSkins->actions()[1]->isChecked());
+    qApp->setStyleSheet({});
+}
+
+TEST_F(FormRemoteMainTest, AnyKeyInAPropertyBoxAndATextChangingRowMoveMarkTheLayoutChanged) {
+    auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
+    SelectItem(*window, 13);
+    window->Document().SetModified(false);
+    // A key that changes nothing still counts, as in every property box.
+    for (QWidget* box : std::initializer_list<QWidget*>{window->dbText, window->dbHint, window->dbChannel,
+                                                        window->dbCode, window->dbseTop}) {
+        window->Document().SetModified(false);
+        QTest::keyClick(box, Qt::Key_Left);
+        EXPECT_TRUE(window->Modified()) << box->metaObject()->className();
+    }
+    EXPECT_EQ(window->Document().cdsCodeData.ChangeCount(), 0);
+
+    // Moving to a row whose text differs changes the Text box, which counts as an edit.
+    window->Document().SetModified(false);
+    SelectItem(*window, 15);
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->Document().cdsCodeData.ChangeCount(), 0);
+}
+
+TEST_F(FormRemoteMainTest, AKeyDraggedOntoAnotherStaysOnTopOfIt) {
+    auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
+    // Key 8 comes before key 20 in the table, so it was laid on the canvas first, under it.
+    QWidget* key = window->FindItemControl(8);
+    QWidget* other = window->FindItemControl(20);
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(other, nullptr);
+    const QPoint grip(2, 2);
+    const QPoint onto = other->pos() - key->pos();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, key->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(key, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + onto, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + onto, Qt::NoButton);
+    ASSERT_EQ(key->pos(), other->pos());
+    EXPECT_EQ(window->Canvas->childAt(other->pos() + QPoint(1, 1)), key);
+}
+
+TEST_F(FormRemoteMainTest, AButtonCaptionShowsItsMarkupAsFormatting) {
+    const std::string remote = program.Write("Remotes/b.rmc", "[MAIN]\r\n").string();
+    auto window = Open(remote);
+    window->actAddButton->trigger();
+    auto* button = qobject_cast<QPushButton*>(window->FindItemControl(1));
+    ASSERT_NE(button, nullptr);
+    button->resize(120, 40);
+    auto redPixels = [&] {
+        const QImage shot = button->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                red += pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+            }
+        return red;
+    };
+    window->dbText->selectAll();
+    QTest::keyClicks(window->dbText, QStringLiteral("<font color=\"#FF0000\">Vol</font>"));
+    EXPECT_EQ(button->text(), QStringLiteral("<font color=\"#FF0000\">Vol</font>"));
+    EXPECT_GT(redPixels(), 0);
+    window->dbText->selectAll();
+    QTest::keyClicks(window->dbText, QStringLiteral("Vol"));
+    EXPECT_EQ(redPixels(), 0);
+    // Bold markup draws the caption as the bold font does.
+    auto grabWith = [&](const QString& caption, bool bold) {
+        button->setText(caption);
+        QFont font = button->font();
+        font.setBold(bold);
+        button->setFont(font);
+        return button->grab().toImage();
+    };
+    EXPECT_EQ(grabWith(QStringLiteral("<b>Vol</b>"), false), grabWith(QStringLiteral("Vol"), true));
+    EXPECT_NE(grabWith(QStringLiteral("<b>Vol</b>"), false), grabWith(QStringLiteral("Vol"), false));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "desktop/DatasetTableModel.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using platform::data::Dataset;
@@ -89,6 +91,31 @@ TEST_F(DatasetTableModelTest, EditingACellPostsItToTheDataset) {
     EXPECT_EQ(songs.RecNo(), 1);
     EXPECT_EQ(songs.CurrentState(), Dataset::State::Browse);
     EXPECT_GT(songs.ChangeCount(), 0);
+}
+
+// A grid's editor is still open while it writes its cell: the model must not be reset under
+// it then, only once the edit is over, and only when the row moved.
+TEST_F(DatasetTableModelTest, AnEditThatMovesTheRowShowsTheRowsAgainOnlyAfterTheEdit) {
+    songs.AddIndex("ArtistIndex", {{"Artist", false}});
+    songs.SetIndexName("ArtistIndex");
+    model.Reload();
+    int resets = 0;
+    int changedRow = -1;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&) { changedRow = from.row(); });
+
+    EXPECT_TRUE(model.setData(model.index(1, 2), "1977")); // Blur's year: the row stays
+    EXPECT_EQ(changedRow, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0);
+
+    EXPECT_TRUE(model.setData(model.index(0, 1), "Zappa")); // Abba moves to the end
+    EXPECT_EQ(resets, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(Cell(2, 1), "Zappa");
+    EXPECT_EQ(songs.RecNo(), 3);
 }
 
 TEST_F(DatasetTableModelTest, AValueThatDoesNotConvertIsRefusedAndReported) {

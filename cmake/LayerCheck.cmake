@@ -1,0 +1,36 @@
+# Keeps the folder layering honest at configure time: a target that links (directly or through
+# the libraries it links) a target of a folder below it in the order stops the configuration.
+
+# Collects into `out` every target that `target` links, however deep.
+function(halvik_linked_targets target out)
+    set(seen "")
+    set(pending ${target})
+    while(pending)
+        list(POP_FRONT pending current)
+        if(NOT TARGET ${current} OR current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        get_target_property(direct ${current} LINK_LIBRARIES)
+        get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+        foreach(linked IN LISTS direct interface)
+            if(linked AND NOT linked MATCHES "^\\$<")
+                list(APPEND pending ${linked})
+            endif()
+        endforeach()
+    endwhile()
+    list(REMOVE_ITEM seen ${target})
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Fails when one of `targets` links a target whose name matches `forbidden` (a regex).
+function(halvik_forbid_links forbidden)
+    foreach(target IN LISTS ARGN)
+        halvik_linked_targets(${target} linked)
+        foreach(other IN LISTS linked)
+            if(other MATCHES "${forbidden}")
+                message(FATAL_ERROR "${target} links ${other}: a desktop program uses nothing of the server")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
