@@ -5,6 +5,7 @@
 #include "InterruptedSaves.h"
 #include "SingleInstance.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
@@ -14,7 +15,7 @@
 int main(int argc, char** argv) {
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
-    application.setApplicationDisplayName(QStringLiteral("User Manager"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("User Manager"));
     InitAppPaths();
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::UserManager);
     platform::desktop::InstallCrashReport(

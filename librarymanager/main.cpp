@@ -5,6 +5,7 @@
 #include "InterruptedSaves.h"
 #include "SingleInstance.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
@@ -12,7 +13,7 @@
 int main(int argc, char** argv) {
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
-    application.setApplicationDisplayName(QStringLiteral("Media Library"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("Media Library"));
     InitAppPaths();
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::LibraryManager);
     platform::desktop::InstallCrashReport(
