@@ -248,6 +248,7 @@ TEST_P(WindowUnderSkin, ShowsEveryControlWhole) {
     }
     if (param.hintPause > 0) {
         // Any control without a pause of its own takes the program's.
+        bool hinted = false;
         for (QWidget* control : window->findChildren<QWidget*>()) {
             if (control->toolTip().isEmpty() || control->toolTipDuration() > 0 || !control->isVisible())
                 continue;
@@ -255,8 +256,10 @@ TEST_P(WindowUnderSkin, ShowsEveryControlWhole) {
             QApplication::sendEvent(control, &hint);
             EXPECT_EQ(control->toolTipDuration(), param.hintPause) << control->toolTip().toStdString();
             QToolTip::hideText();
+            hinted = true;
             break;
         }
+        EXPECT_TRUE(hinted) << "no control with a hint";
     }
 
     ForEachView(*window, [&](const std::string& view) {
@@ -300,6 +303,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     ::setenv("DISPLAY", xvfb->Display().c_str(), 1);
+    const testsupport::TempFolder runtime; // the windows' runtime folder, private to this run
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     platform::desktop::GuardedApplication application(argc, argv, Prompts());
     platform::desktop::SetApplicationTitle(QStringLiteral("Halvik"));
