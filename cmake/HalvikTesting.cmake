@@ -14,7 +14,10 @@ function(halvik_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} halvik_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+    # Parameterised rows are named by their tables' name generators; the printed row values
+    # (raw bytes for most rows) stay out of the CTest name.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         PROPERTIES LABELS ${ARG_LABEL}
         DISCOVERY_TIMEOUT 60)
 endfunction()

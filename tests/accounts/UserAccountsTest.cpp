@@ -2,6 +2,7 @@
 // Users.xml with every other column and row kept, password hashing, the refusals that keep
 // names and ports apart, and the read-only start on a file that cannot be read.
 #include "AccountsFixture.h"
+#include "support/CaseName.h"
 #include "UserAccounts.h"
 
 #include "support/TempFolder.h"
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NameProposalTest,
                                            ProposalCase{{"NewUser1", "NewUser3"}, "NewUser2"},
                                            ProposalCase{{"newuser1"}, "NewUser2"},
                                            ProposalCase{{"NewUser2", "bob"}, "NewUser1"},
-                                           ProposalCase{{"NEWUSER1", "NewUser2", "newUSER3"}, "NewUser4"}));
+                                           ProposalCase{{"NEWUSER1", "NewUser2", "newUSER3"}, "NewUser4"}),
+                         testsupport::NumberedBy<&ProposalCase::proposal>{});
 
 struct NextNumberCase {
     std::vector<std::string> values;
@@ -76,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NextPortTest,
                                            NextNumberCase{{"100"}, 22222},
                                            NextNumberCase{{}, 22222},
                                            NextNumberCase{{""}, 22222},
-                                           NextNumberCase{{"22222"}, 22223}));
+                                           NextNumberCase{{"22222"}, 22223}),
+                         testsupport::NamedByIndex{});
 
 class NextIdTest : public UserAccountsTest, public ::testing::WithParamInterface<NextNumberCase> {};
 
@@ -92,7 +95,8 @@ TEST_P(NextIdTest, OneAboveTheHighestIdButNotBelow1001) {
 INSTANTIATE_TEST_SUITE_P(Table, NextIdTest,
                          ::testing::Values(NextNumberCase{{"1500", "1200"}, 1501},
                                            NextNumberCase{{}, 1001},
-                                           NextNumberCase{{"5"}, 1001}));
+                                           NextNumberCase{{"5"}, 1001}),
+                         testsupport::NamedByIndex{});
 
 TEST_F(UserAccountsTest, WithoutUsersFileTheFirstAddCreatesItWithTheColumnsAndMode0600) {
     Open();
@@ -221,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"..", 30001, "cannot be used as a user name"},
                       RefusalCase{"a/b", 30001, "cannot be used as a user name"},
                       RefusalCase{"a\\b", 30001, "cannot be used as a user name"},
-                      RefusalCase{"tab\there", 30001, "cannot be used as a user name"}));
+                      RefusalCase{"tab\there", 30001, "cannot be used as a user name"}),
+                         testsupport::NumberedBy<&RefusalCase::name>{});
 
 TEST_F(UserAccountsTest, AnEditThatTakesAnotherUsersNameOrPortIsRefusedAndStays) {
     program.WriteUsers({{{"Username", "Alice"}, {"Port", "30000"}},

@@ -1,4 +1,5 @@
 #include "ID3v2.h"
+#include "support/CaseName.h"
 
 #include "support/TempFolder.h"
 
@@ -251,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractTrackTest,
                          ::testing::Values(TrackCase{"7/12", 7}, TrackCase{" 3 ", 3},
                                            TrackCase{"12", 12}, TrackCase{"A1", 0},
                                            TrackCase{"", 0}, TrackCase{"5x/9", 0},
-                                           TrackCase{"/4", 0}));
+                                           TrackCase{"/4", 0}),
+                         testsupport::NumberedBy<&TrackCase::text>{});
 
 TEST(ID3v2Extractors, GenreDropsReferences) {
     EXPECT_EQ(ExtractGenre("(17)Rock"), "Rock");

@@ -1,6 +1,7 @@
 // The search box, title-click sorting, the open dialog's filter, column sizing and shift-click
 // ranges of the library manager.
 #include "ColumnSizing.h"
+#include "support/CaseName.h"
 #include "FileTypes.h"
 #include "LibraryFilter.h"
 #include "LibraryFixture.h"
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{VideoKind, "'s", {"o'brien's party.avi"}},
         FilterCase{VideoKind, "", {"Holiday.avi", "o'brien's party.avi", "garden.avi"}},
         FilterCase{ImageKind, "GARDEN", {"garden.avi"}},
-        FilterCase{ImageKind, "", {"Holiday.avi", "o'brien's party.avi", "garden.avi"}}));
+        FilterCase{ImageKind, "", {"Holiday.avi", "o'brien's party.avi", "garden.avi"}}),
+                         testsupport::NumberedBy<&FilterCase::text>{});
 
 TEST(LibraryFilter, AnEmptyTextSwitchesAnEarlierFilterOff) {
     LibraryProgramFolder program;

@@ -1,4 +1,5 @@
 #include "data/IniFile.h"
+#include "support/CaseName.h"
 
 #include "support/TempFolder.h"
 
@@ -271,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"12abc", "12abc", std::nullopt}, ReadCase{"1 2", "1 2", std::nullopt},
         ReadCase{"0x", "0x", std::nullopt}, ReadCase{"--1", "--1", std::nullopt},
         ReadCase{"1.5", "1.5", std::nullopt}, ReadCase{"yes", "yes", std::nullopt},
-        ReadCase{"true", "true", std::nullopt}));
+        ReadCase{"true", "true", std::nullopt}),
+                         testsupport::NumberedBy<&ReadCase::stored>{});
 
 TEST_F(IniFileTest, MissingKeyReadsDefaults) {
     IniFile ini = FileWith("[S]\r\nother=1\r\n");

@@ -1,5 +1,6 @@
 // The thumbnails' bitmap files, field by field: the headers and the padded, bottom-up rows.
 #include "image/BitmapWriter.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BitmapHeader, ::testing::Values(
     SizeCase{80, 80, 240},  // no padding
     SizeCase{1, 1, 4},      // 3 bytes padded to 4
     SizeCase{5, 3, 16},     // 15 bytes padded to 16
-    SizeCase{6, 2, 20}));   // 18 bytes padded to 20
+    SizeCase{6, 2, 20}),
+                         testsupport::NamedByIndex{});   // 18 bytes padded to 20
 
 TEST(BitmapRows, StandBottomUpInBlueGreenRedOrderWithZeroPadding) {
     Picture picture(3, 2);

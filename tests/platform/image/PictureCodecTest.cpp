@@ -1,6 +1,7 @@
 // Pictures decoded by their content (with Qt's readers behind libvips), resampled to exact
 // sizes with Lanczos3, and written as JPEG at a quality.
 #include "image/PictureCodec.h"
+#include "support/CaseName.h"
 
 #include "support/TempFolder.h"
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Decode, ::testing::Values(
     DecodeCase{"[page=1].png", "PNG", 0},     // brackets are no load options here
     DecodeCase{"old.bmp", "BMP", 0},
     DecodeCase{"icon.xpm", "XPM", 0},         // only Qt reads it, by the extension
-    DecodeCase{"plain.ppm", "PPM", 0}));
+    DecodeCase{"plain.ppm", "PPM", 0}),
+                         testsupport::NamedBy<&DecodeCase::file>{});
 
 TEST(DecodeFailure, NamesTheFileWhenNoReaderCanDecodeIt) {
     testsupport::TempFolder folder;
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Resampling, ::testing::Values(
     SizeCase{33, 17, 80, 80},       // up
     SizeCase{80, 80, 80, 80},       // the same size
     SizeCase{301, 199, 97, 61},     // odd sizes that round
-    SizeCase{50, 50, 1, 1}));
+    SizeCase{50, 50, 1, 1}),
+                         testsupport::NamedByIndex{});
 
 TEST(ResamplingErrors, ASizeBelowOneIsRefused) {
     EXPECT_THROW(Resample(Picture(4, 4), 0, 4), std::invalid_argument);

@@ -1,4 +1,5 @@
 #include "CaptureRouting.h"
+#include "support/CaseName.h"
 #include "StationThread.h"
 #include "StationTestSupport.h"
 
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SelectTVInputTest,
                                            InputCase{"Super Video", {{0, 0}}},
                                            InputCase{"s video", {}}, InputCase{"tv tuner", {}},
                                            InputCase{"composit video", {{0, 2}}},
-                                           InputCase{"Composit", {{0, 2}}}, InputCase{"Cable", {}}));
+                                           InputCase{"Composit", {{0, 2}}}, InputCase{"Cable", {}}),
+                         testsupport::NumberedBy<&InputCase::name>{});
 
 TEST(SelectTVInput, NoCrossbarOrUnroutablePairDoesNothing) {
     SelectTVInput(nullptr, "TV Tuner");
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, VideoDeviceChoice,
                          ::testing::Values(ChoiceCase{"usb camera", 1, 0}, ChoiceCase{"USB Camera", 2, 2},
                                            ChoiceCase{"USB Camera", 0, 2}, ChoiceCase{"USB Camera", 3, 2},
                                            ChoiceCase{"Test Video Source", 0, 1},
-                                           ChoiceCase{"Other", 1, std::nullopt}));
+                                           ChoiceCase{"Other", 1, std::nullopt}),
+                         testsupport::NumberedBy<&ChoiceCase::name>{});
 
 TEST(AudioDeviceChoice, FirstOfTheNameIgnoringCase) {
     const std::vector<CaptureDevice> devices{{"Line", "a"}, {"MIC", "b"}, {"Mic", "c"}};

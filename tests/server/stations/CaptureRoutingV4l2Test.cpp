@@ -1,4 +1,5 @@
 #include "CaptureRoutingV4l2.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"TV Tuner", PhysConn_Audio_Tuner, {"audio 0", "input 0", "input 0"}},
         RoutingCase{"S Video", PhysConn_Audio_Line, {"audio 1", "input 2"}},
         RoutingCase{"COMPOSIT VIDEO", PhysConn_Audio_Line, {"audio 1", "input 1"}},
-        RoutingCase{"", PhysConn_Audio_Mic, {"audio 2"}}));
+        RoutingCase{"", PhysConn_Audio_Mic, {"audio 2"}}),
+                         testsupport::NumberedBy<&RoutingCase::tvInput>{});
 
 TEST(V4l2Routing, CameraWithoutTunerOrAudioRoutesOnlyWhatItHas) {
     FakeCard card;
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, UsBroadcastChannels,
                                            ChannelCase{5, 77250}, ChannelCase{7, 175250},
                                            ChannelCase{13, 211250}, ChannelCase{14, 471250},
                                            ChannelCase{83, 885250}, ChannelCase{1, 0},
-                                           ChannelCase{84, 0}));
+                                           ChannelCase{84, 0}),
+                         testsupport::NamedByIndex{});
 
 TEST(V4l2Tuner, TunesTheTunerInputsTunerAndRefusesUnknownChannels) {
     FakeCard card;

@@ -1,4 +1,5 @@
 #include "DiscHelpers.h"
+#include "support/CaseName.h"
 #include "PlayListClass.h"
 
 #include "support/TempFolder.h"
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"/home/u/lists/a.m3u", "sub/song.mp3", "/home/u/lists/sub/song.mp3"},
         ResolveCase{"/home/u/lists/a.m3u", "/music/song.mp3", "/music/song.mp3"},
         ResolveCase{"/home/u/lists/a.m3u", "../song.mp3", "/home/u/lists/../song.mp3"},
-        ResolveCase{"/home/u/lists/a.m3u", R"(D:\Track01.cda)", R"(D:\Track01.cda)"}));
+        ResolveCase{"/home/u/lists/a.m3u", R"(D:\Track01.cda)", R"(D:\Track01.cda)"}),
+                         testsupport::NumberedBy<&ResolveCase::entry>{});
 
 struct LoaderCase {
     const char* name;

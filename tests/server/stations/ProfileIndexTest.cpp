@@ -1,4 +1,5 @@
 #include "ProfileIndex.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         // capitals count; no match gives the defaults
         IndexCase{"100K Video", true, 7}, IndexCase{"350k pal video", true, 7},
         IndexCase{"128k stereo audio", false, 21}, IndexCase{"", false, 21}, IndexCase{"", true, 7},
-        IndexCase{" 256Video", true, 7}, IndexCase{"256Video ", false, 21}));
+        IndexCase{" 256Video", true, 7}, IndexCase{"256Video ", false, 21}),
+                         testsupport::NumberedBy<&IndexCase::name>{});
 
 TEST(ProfileIndexTest, EveryShortNameFindsItsOwnIndex) {
     const char* shortNames[] = {"255VideoPDA", "150VideoPDA", "28856VideoMBR", "100768VideoMBR",

@@ -1,4 +1,5 @@
 #include "StationThread.h"
+#include "support/CaseName.h"
 #include "StationTestSupport.h"
 
 #include "support/TempFolder.h"
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, ListStepTest,
                          ::testing::Values(StepCase{3, 2, true, 0}, StepCase{3, 0, false, 2},
                                            StepCase{3, 0, true, 1}, StepCase{3, 2, false, 1},
                                            StepCase{3, -4, true, 0}, StepCase{3, 7, true, 0},
-                                           StepCase{1, 0, true, 0}));
+                                           StepCase{1, 0, true, 0}),
+                         testsupport::NamedByIndex{});
 
 TEST_F(TrackPlayback, ShuffleWithOneEntryChangesNothing) {
     StartList(MakeFiles(1));

@@ -2,6 +2,7 @@
 // a WHOIS server of the test on 127.0.0.1), the log newest first page by page, the access list
 // edited and enforced, and nothing of it for a user without the admin right.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "AccessListFixture.h"
 
@@ -135,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Ban, ::testing::Values(
     BanCase{"an Allow row becomes Block", Rows{{"10.0.0.9", "Block"}, {"127.0.0.1", "Allow"}},
             {{"10.0.0.9", "Block"}, {"127.0.0.1", "Block"}}},
     BanCase{"a new row is added", Rows{{"10.0.0.9", "Block"}}, {{"10.0.0.9", "Block"}, {"127.0.0.1", "Block"}}},
-    BanCase{"the list is made", std::nullopt, {{"127.0.0.1", "Block"}}}));
+    BanCase{"the list is made", std::nullopt, {{"127.0.0.1", "Block"}}}),
+                         testsupport::NamedBy<&BanCase::what>{});
 
 TEST_F(AdminPage, WhoisAsksTheChosenServerOneLineAndShowsTheAnswerAsText) {
     testsupport::WhoisServer whois([](const std::string& query) {

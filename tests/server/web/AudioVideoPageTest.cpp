@@ -3,6 +3,7 @@
 // playlist and playing from it and from the library on the user's personal stream, Now
 // Playing, and the play-mode boxes.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "CategoryLists.h"
 #include "StationThread.h"
@@ -404,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayDispatch, ::testing::Values(
     PlayCase{"playlist, no stream yet", false, PlayCase::PlaylistEntry, true, false, "1"},
     PlayCase{"playlist, stream running", true, PlayCase::PlaylistEntry, true, false, "1"},
     PlayCase{"playlist gone, no stream yet", false, PlayCase::PlaylistGone, false, false, ""},
-    PlayCase{"playlist gone, stream running", true, PlayCase::PlaylistGone, false, false, ""}));
+    PlayCase{"playlist gone, stream running", true, PlayCase::PlaylistGone, false, false, ""}),
+                         testsupport::NamedBy<&PlayCase::what>{});
 
 } // namespace

@@ -2,6 +2,7 @@
 // case of its name, released by the session that holds them, and a personal stream that
 // follows the entry to its next user.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "UserSettings.h"
 
@@ -143,7 +144,8 @@ TEST_P(StreamTakeover, AnotherUserGetsAStreamOfTheirOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StreamTakeover, ::testing::Values(
     TakeoverCase{"bob", "pw2", 23000, true},
-    TakeoverCase{"eve", "pw3", 0, false}));
+    TakeoverCase{"eve", "pw3", 0, false}),
+                         testsupport::NamedBy<&TakeoverCase::user>{});
 
 TEST_F(ClientEntries, ATakeoverOfARunningStreamMovesItToTheNewPort) {
     auto alice = SignedIn("alice", "pw1");

@@ -2,6 +2,7 @@
 // the user's size, stored as a JPEG that only the session that took it may fetch, and a new
 // snapshot replaces the page's last one.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "image/PictureCodec.h"
 
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SnapshotSize, ::testing::Values(
     SizeCase{"scaled", "DeskTopWidth=120\r\nDesktopHeight=90\r\n", 120, 90},
     SizeCase{"one side 0 is not scaled", "DeskTopWidth=640\r\nDesktopHeight=0\r\n", 640, 480},
     SizeCase{"clamped", "DeskTopWidth=99999\r\nDesktopHeight=2\r\nDeskTopJpegQuality=500\r\n", 8192, 2},
-    SizeCase{"no settings", "", 640, 480}));
+    SizeCase{"no settings", "", 640, 480}),
+                         testsupport::NamedBy<&SizeCase::what>{});
 
 TEST_F(DesktopPage, OnlyTheSessionThatTookTheSnapshotMayFetchIt) {
     StartWith("DeskTopWidth=64\r\nDesktopHeight=48\r\n");

@@ -1,6 +1,7 @@
 // The image library page: the thumbnail walk over the catalogue (driven in process, a table
 // of moves), the names of thumbnails and copies, clicks on cells, and the page over HTTP.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "DataModule.h"
 #include "GeneratedPictures.h"
@@ -163,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ThumbnailWalk, ::testing::Values(
              {"0,0=1", "0,1=2", "1,0=3", "1,1=4"}, false, "1"},
     WalkCase{"Last shows the last picture alone", 5, 2, 2, {Move::Last}, {"0,0=5"}, false, "5"},
     WalkCase{"Last on a single row", 1, 2, 2, {Move::Last}, {}, true, "1"},
-    WalkCase{"one row of three columns", 5, 1, 3, {Move::Next, Move::Prior}, {"0,0=1", "0,1=2", "0,2=3"}, false, "1"}));
+    WalkCase{"one row of three columns", 5, 1, 3, {Move::Next, Move::Prior}, {"0,0=1", "0,1=2", "0,2=3"}, false, "1"}),
+                         testsupport::NamedBy<&WalkCase::what>{});
 
 TEST_F(ImagePageWalk, ACellClickShowsThePictureAndMovesTheCursorThere) {
     Library(6);

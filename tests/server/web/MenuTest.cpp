@@ -1,6 +1,7 @@
 // The menu bar: items by the user's rights, forged events that reach nothing, pages found
 // again, colour themes, help, sign-out and the keep-alive post.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "data/IniFile.h"
 
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MenuVisibility, ::testing::Values(
     VisibilityCase{{"AudioAccess", "VideoAccess", "ImageAccess", "DVDAccess", "TVAccess", "CameraAccess",
                     "DesktopAccess", "AdminAccess"},
                    {"Audio", "Video", "Images", "DVD/CD/SC", "TV Tuner", "Camera", "Setup", "Desktop",
-                    "Admin", "Help", "Home", "About", "Sign Out"}}));
+                    "Admin", "Help", "Home", "About", "Sign Out"}}),
+                         testsupport::NamedByIndex{});
 
 TEST_F(WebSessionTest, ForgedMenuEventsReachNothing) {
     Start({{.name = "dave", .password = "pw", .access = {"CameraAccess"}}});

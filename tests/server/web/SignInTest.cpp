@@ -1,6 +1,7 @@
 // The sign-in page against the real controller over HTTP: attempts, log rows, inactive
 // accounts, the landing page and the WAP start page.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "DataModule.h"
 
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SignInAttempts, ::testing::Values(
     AttemptsCase{"two wrong passwords then an unknown name", {{"alice", "a"}, {"alice", "b"}, {"nobody", "c"}}, true},
     AttemptsCase{"unknown names on the first two attempts only", {{"x", "a"}, {"y", "b"}, {"alice", "wrong"}}, false},
     AttemptsCase{"wrong passwords never end it", {{"alice", "1"}, {"alice", "2"}, {"alice", "3"}, {"alice", "4"}, {"ALICE", "secret1"}}, false},
-    AttemptsCase{"an inactive account is refused", {{"carol", "pw"}}, false}));
+    AttemptsCase{"an inactive account is refused", {{"carol", "pw"}}, false}),
+                         testsupport::NamedBy<&AttemptsCase::what>{});
 
 TEST_F(WebSessionTest, SignInLogsEveryAttemptWithTheNameAsTyped) {
     Start(kUsers);
@@ -98,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LandingPage, ::testing::Values(
     LandingCase{{"DesktopAccess", "CameraAccess"}, "RegionMain.IWRegion1.iwImgSnap"},
     LandingCase{{"CameraAccess", "AdminAccess"}, "dbgCamera"},
     LandingCase{{"AdminAccess", "DocAccess"}, "value=\"Save\""},
-    LandingCase{{}, "value=\"Save\""}));
+    LandingCase{{}, "value=\"Save\""}),
+                         testsupport::NumberedBy<&LandingCase::shows>{});
 
 TEST_F(WebSessionTest, AWapPhoneGetsTheStartPageAgainOnLogin) {
     Start(kUsers);

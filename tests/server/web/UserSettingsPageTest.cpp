@@ -1,5 +1,6 @@
 // The settings page: what a save writes, what it skips and what it leaves alone.
 #include "WebSessionFixture.h"
+#include "support/CaseName.h"
 
 #include "data/IniFile.h"
 
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsSave, ::testing::Values(
     SaveCase{"out of range stored as typed", {{kQuality, "500"}, {kDeskWidth, "0"}},
              {{"DeskTopJpegQuality", "500"}, {"DeskTopWidth", "0"}}},
     SaveCase{"signs and spaces skipped", {{kQuality, "-5"}, {kDeskHeight, " 12"}},
-             {{"DeskTopJpegQuality", "70"}, {"DesktopHeight", "0"}}}));
+             {{"DeskTopJpegQuality", "70"}, {"DesktopHeight", "0"}}}),
+                         testsupport::NamedBy<&SaveCase::what>{});
 
 TEST_F(WebSessionTest, AThumbWidthSavedReachesTheOpenPages) {
     Start({{.name = "dave", .password = "pw"}});
