@@ -3,6 +3,8 @@
 #include "AccessBoxes.h"
 #include "AccountControls.h"
 
+#include "desktop/WindowFrame.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -35,7 +37,7 @@ QWidget* MakePage(const char* name, QWidget* group, const char* text) {
 TfrmAddUser::TfrmAddUser(platform::desktop::Prompts& prompts, Check check, QWidget* parent)
     : QDialog(parent), FPrompts(prompts), FCheck(std::move(check)) {
     setWindowTitle(QStringLiteral("   Add User"));
-    setFixedSize(345, 309);
+    platform::desktop::FixWindowSize(*this, QSize(345, 309));
 
     auto* nameGroup = new QGroupBox(QStringLiteral("New User"));
     auto* nameForm = new QFormLayout(nameGroup);

@@ -5,6 +5,8 @@
 #include "AccountControls.h"
 
 #include "desktop/EventGuard.h"
+#include "desktop/HintPause.h"
+#include "desktop/WindowFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +32,7 @@
 
 namespace {
 
+constexpr int kHintHidePause = 4500;
 constexpr const char* kNameHint = "A user name and password is required for logging into the web server";
 constexpr const char* kProfileHint = "Set quality of audio and video streams";
 constexpr const char* kCustomHint =
@@ -50,13 +53,13 @@ TfrmOstrelMain::TfrmOstrelMain(platform::desktop::Prompts& prompts, const Progra
                                QWidget* parent)
     : QMainWindow(parent), FPrompts(prompts), FPaths(paths) {
     setWindowTitle(QStringLiteral("User Manager"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     FModel = new platform::desktop::DatasetTableModel(FUsers.Data(), this);
     BuildControls();
     BuildMenus();
     ConnectEditors();
-    setFixedSize(678, 472);
+    platform::desktop::FixWindowSize(*this, QSize(678, 472));
+    platform::desktop::CentreOnScreen(*this);
+    new platform::desktop::HintHidePause(kHintHidePause, this);
     FShowModal = [](QDialog& dialog) { return dialog.exec(); };
     Guarded([this] { FormCreate(); });
 }

@@ -5,6 +5,7 @@
 #include "InterruptedSaves.h"
 #include "SingleInstance.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
 #include "desktop/DisplayRequired.h"
 #include "desktop/EventGuard.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
         return 1;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
-    application.setApplicationDisplayName(QStringLiteral("User Manager"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("User Manager"));
     InitAppPaths();
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::UserManager);
     platform::desktop::InstallCrashReport(

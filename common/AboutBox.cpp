@@ -3,6 +3,8 @@
 #include "VersionInfo.h"
 #include "VersionInfoTable.h"
 
+#include "desktop/UrlLabel.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +17,9 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-QLabel* LinkLabel(QWidget* parent, const QString& target, const QString& text) {
-    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                 .arg(target.toHtmlEscaped(), text.toHtmlEscaped()),
-                             parent);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(true);
+platform::desktop::UrlLabel* LinkLabel(QWidget* parent, const QString& target, const QString& text) {
+    auto* label = new platform::desktop::UrlLabel(parent, platform::desktop::OpenWithDesktop);
+    label->SetUrl(target, text);
     return label;
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 
 class QLabel;
+namespace platform::desktop {
+class UrlLabel;
+}
 class QPushButton;
 class TVersionInfo;
 
@@ -17,8 +20,8 @@ public:
     QLabel* ProductName;
     QLabel* Version;
     QLabel* Copyright;
-    QLabel* WebLink;
-    QLabel* EmailLink;
+    platform::desktop::UrlLabel* WebLink;
+    platform::desktop::UrlLabel* EmailLink;
     QPushButton* OKButton;
 };
 

@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 
 #include "desktop/EventGuard.h"
+#include "desktop/WindowFrame.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -33,6 +34,7 @@ TfrmShelvorMain::TfrmShelvorMain(platform::desktop::Prompts& prompts, const Prog
       FPlayback(*FPlayer, *this, [](const std::filesystem::path& file) { return ProbeMediaFile(file); }) {
     setWindowTitle(QStringLiteral("Media Library"));
     resize(826, 551);
+    platform::desktop::CentreOnScreen(*this);
     FModel = new LibraryTableModel(FLibrary.Data(), this);
     FModel->SetErrorHandler([this](std::exception_ptr error) {
         platform::desktop::ShowDefaultError(FPrompts, error);

@@ -5,6 +5,7 @@
 #include "InterruptedSaves.h"
 #include "SingleInstance.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
 #include "desktop/DisplayRequired.h"
 #include "desktop/EventGuard.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
         return 1;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
-    application.setApplicationDisplayName(QStringLiteral("Media Library"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("Media Library"));
     InitAppPaths();
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::LibraryManager);
     platform::desktop::InstallCrashReport(

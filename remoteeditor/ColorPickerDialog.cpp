@@ -4,6 +4,9 @@
 #include "CompactTabWidget.h"
 #include "HtmlColor.h"
 
+#include "desktop/OwnColors.h"
+#include "desktop/WindowFrame.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,9 +28,7 @@ QFrame* Preview(int width, int height) {
 }
 
 void Fill(QFrame& preview, const QColor& color) {
-    QPalette palette = preview.palette();
-    palette.setColor(QPalette::Window, color);
-    preview.setPalette(palette);
+    platform::desktop::SetOwnColors(preview, {color, std::nullopt});
 }
 
 } // namespace
@@ -39,7 +40,7 @@ std::string ColorToHex(const QColor& color) {
 
 TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Color Picker"));
-    setFixedSize(484, 399);
+    platform::desktop::FixWindowSize(*this, QSize(484, 399));
     using Kind = FieldColorPicker::Kind;
     HSLColorPicker1 = new FieldColorPicker(Kind::HslField, "H: %h S: %s\rHex: %hex", "Luminance: %l", false);
     HexaColorPicker1 = new FieldColorPicker(Kind::Hexagon, "RGB(%r, %g, %b)\rHex: %h", "RGB(%r, %g, %b)\rHex: %h", true);

@@ -5,6 +5,7 @@
 
 #include "data/IniFile.h"
 #include "desktop/EventGuard.h"
+#include "desktop/WindowFrame.h"
 #include "desktop/WindowPlacement.h"
 #include "files/PathNames.h"
 
@@ -45,6 +46,7 @@ TFormRemoteMain::TFormRemoteMain(platform::desktop::Prompts& prompts, const Prog
     setObjectName(QStringLiteral("FormRemoteMain"));
     setWindowTitle(QStringLiteral("Remote Control Editor"));
     resize(700, 622);
+    platform::desktop::CentreOnScreen(*this);
     FModel = new platform::desktop::DatasetTableModel(FDocument.cdsCodeData, this);
     FModel->SetErrorHandler([this](std::exception_ptr error) { platform::desktop::ShowDefaultError(FPrompts, error); });
     BuildActions();

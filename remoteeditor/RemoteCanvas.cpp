@@ -4,7 +4,8 @@
 #include "HtmlColor.h"
 #include "RemoteLayout.h"
 
-#include <QApplication>
+#include "desktop/OwnColors.h"
+
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr const char* kTag = "itemId";
 constexpr const char* kKind = "itemKind";
+// Layouts were drawn for a narrow 8-point sans serif; the first of these that is installed.
+const QStringList kDefaultKeyFamilies = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                         QStringLiteral("Arial")};
+constexpr int kDefaultKeyPointSize = 8;
 
 std::optional<QColor> ToQColor(const std::string& text) {
     const auto color = HexToColor(text);
@@ -52,32 +57,38 @@ int FontStyleBits(const QFont& font) {
            (font.strikeOut() ? 8 : 0);
 }
 
+// The item's colours go through the control's own colours, so that a skin cannot paint over
+// them; without a colour a label stays transparent (the canvas's rule) and the other controls
+// take the skin's colour.
 void ApplyItemColor(QWidget& control, const std::string& text) {
     const auto color = ToQColor(text);
-    QPalette palette = control.palette();
-    const QPalette standard = QApplication::palette(&control);
-    if (qobject_cast<QLabel*>(&control) != nullptr) {
+    auto colors = platform::desktop::OwnColorsOf(control);
+    colors.background = color;
+    platform::desktop::SetOwnColors(control, colors);
+    // After the style sheet, whose polish resets it.
+    if (qobject_cast<QLabel*>(&control) != nullptr)
         control.setAutoFillBackground(color.has_value());
-        palette.setColor(QPalette::Window, color.value_or(standard.color(QPalette::Window)));
-    } else if (qobject_cast<QLineEdit*>(&control) != nullptr) {
-        palette.setColor(QPalette::Base, color.value_or(standard.color(QPalette::Base)));
-    } else if (qobject_cast<QPushButton*>(&control) != nullptr) {
-        palette.setColor(QPalette::Button, color.value_or(standard.color(QPalette::Button)));
-    }
-    control.setPalette(palette);
 }
 
 void ApplyItemFontColor(QWidget& control, const std::string& text) {
     const auto color = ToQColor(text);
     if (!color)
         return;
-    QPalette palette = control.palette();
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, *color);
-    control.setPalette(palette);
+    auto colors = platform::desktop::OwnColorsOf(control);
+    colors.text = color;
+    platform::desktop::SetOwnColors(control, colors);
 }
 
 RemoteCanvas::RemoteCanvas(QWidget* parent) : QWidget(parent) {
+    // The keys of a layout are drawn at their stored sizes (a new button is 60 x 20), so they
+    // start from the layout's small default font (set on each key: a style sheet stops fonts
+    // passing to children) and take no skin padding; a label without a colour of its own
+    // shows the picture behind it.
+    QFont keys = font();
+    keys.setFamilies(kDefaultKeyFamilies);
+    keys.setPointSize(kDefaultKeyPointSize);
+    setFont(keys);
+    setStyleSheet(QStringLiteral("QPushButton { padding: 0px; } QLabel { background-color: transparent; }"));
     Image1 = new QLabel(this);
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image1->move(0, 0);
@@ -102,7 +113,7 @@ QWidget* RemoteCanvas::CreateItemControl(const RemoteItemView& item) {
     case RemoteItemType::Button: {
         auto* button = new HtmlCaptionButton(QString::fromStdString(item.text), this);
         button->setGeometry(bounds);
-        button->setFont(ItemFont(button->font(), item.fontName, item.fontSize, item.fontStyle));
+        button->setFont(ItemFont(font(), item.fontName, item.fontSize, item.fontStyle));
         control = button;
         break;
     }
@@ -110,7 +121,7 @@ QWidget* RemoteCanvas::CreateItemControl(const RemoteItemView& item) {
         auto* label = new QLabel(QString::fromStdString(item.text), this);
         label->setTextFormat(Qt::PlainText); // a label's caption is text, markup and all
         label->setGeometry(bounds);
-        label->setFont(ItemFont(label->font(), item.fontName, item.fontSize, item.fontStyle));
+        label->setFont(ItemFont(font(), item.fontName, item.fontSize, item.fontStyle));
         label->adjustSize();
         control = label;
         break;
@@ -133,7 +144,7 @@ QWidget* RemoteCanvas::CreateItemControl(const RemoteItemView& item) {
     case RemoteItemType::Chan: {
         auto* edit = new QLineEdit(this);
         edit->setGeometry(bounds);
-        edit->setFont(ItemFont(edit->font(), item.fontName, item.fontSize, item.fontStyle));
+        edit->setFont(ItemFont(font(), item.fontName, item.fontSize, item.fontStyle));
         edit->setReadOnly(true);
         control = edit;
         break;

@@ -1,6 +1,7 @@
 // Kestrom, the remote-control layout editor: one main window over one layout at a time.
 #include "FormRemoteMain.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
 #include "desktop/DisplayRequired.h"
 #include "desktop/EventGuard.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
         return 1;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
-    application.setApplicationDisplayName(QStringLiteral("Remote Editor"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("Remote Editor"));
     InitAppPaths();
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Kestrom"), "Kestrom");

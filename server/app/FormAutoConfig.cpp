@@ -9,6 +9,7 @@
 #include "UserNameFilter.h"
 
 #include "desktop/EventGuard.h"
+#include "desktop/WindowFrame.h"
 #include "text/CaseFold.h"
 
 #include <QCheckBox>
@@ -93,7 +94,8 @@ TformAutoConfig::TformAutoConfig(platform::desktop::Prompts& prompts, AutoConfig
     : QDialog(parent), ProgressFactory(CreateDefaultScanProgress), FPrompts(prompts),
       FSources(std::move(sources)), FPaths(paths) {
     setWindowTitle(QStringLiteral("System Setup"));
-    setFixedSize(395, 220);
+    platform::desktop::FixWindowSize(*this, QSize(395, 220));
+    platform::desktop::CentreOnScreen(*this);
 
     Notebook1 = new QStackedWidget(this);
     Notebook1->addWidget(CreateAccountPage());

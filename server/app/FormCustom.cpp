@@ -5,13 +5,15 @@
 #include "SkinMenu.h"
 
 #include "desktop/HelpPages.h"
+#include "desktop/HintPause.h"
+#include "desktop/UrlLabel.h"
+#include "desktop/WindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -26,37 +28,8 @@ constexpr int kClientHeight = 409;
 constexpr int kButtonWidth = 142;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 4;
+constexpr int kHintHidePause = 3000;
 const char* const kTrayHint = "Halvik Media Server";
-
-// A caption that shows an address and opens it when clicked.
-class TUrlLabel : public QLabel {
-public:
-    TUrlLabel(QWidget* parent, std::function<void(const std::string&)> open)
-        : QLabel(parent), open_(std::move(open)) {
-        QFont font(QStringLiteral("Tahoma"));
-        font.setUnderline(true);
-        setFont(font);
-        setStyleSheet(QStringLiteral("color: blue;"));
-        setCursor(Qt::PointingHandCursor);
-        setTextFormat(Qt::PlainText);
-    }
-
-    void SetUrl(const std::string& url) {
-        url_ = url;
-        setText(QString::fromStdString(url));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && open_ && !url_.empty())
-            open_(url_);
-        QLabel::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void(const std::string&)> open_;
-    std::string url_;
-};
 
 bool StartDetached(const std::string& programFile) {
     return QProcess::startDetached(QString::fromStdString(programFile), {});
@@ -70,10 +43,9 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
         FOptions.startProgram = StartDetached;
     setObjectName(QStringLiteral("FormCustom"));
     setWindowTitle(QStringLiteral("Halvik"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
+    platform::desktop::FixWindowSize(*this, QSize(kClientWidth, kClientHeight));
+    platform::desktop::CentreOnScreen(*this);
+    new platform::desktop::HintHidePause(kHintHidePause, this);
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     CreateControls();
     CreatePopupMenu();
@@ -126,15 +98,22 @@ void TFormCustom::CreateControls() {
     auto* panel1 = new QWidget(pClient);
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setGeometry(0, 340, kClientWidth, 44);
-    const auto opener = [this](const std::string& url) { OpenUrl(url); };
+    const auto opener = [this](const QUrl& url) {
+        return FOptions.openUrl ? FOptions.openUrl(url) : false;
+    };
     lblLocalUrl = new QLabel(QStringLiteral("Local URL:"), panel1);
     lblLocalUrl->setGeometry(8, 2, 80, 18);
     lblRemoteUrl = new QLabel(QStringLiteral("Remote URL:"), panel1);
     lblRemoteUrl->setGeometry(8, 22, 80, 18);
-    lblpLocalUrl = new TUrlLabel(panel1, opener);
+    lblpLocalUrl = new platform::desktop::UrlLabel(panel1, opener);
     lblpLocalUrl->setGeometry(90, 2, kClientWidth - 96, 18);
-    lblpRemoteURL = new TUrlLabel(panel1, opener);
+    lblpRemoteURL = new platform::desktop::UrlLabel(panel1, opener);
     lblpRemoteURL->setGeometry(90, 22, kClientWidth - 96, 18);
+    for (QLabel* link : {static_cast<QLabel*>(lblpLocalUrl), static_cast<QLabel*>(lblpRemoteURL)}) {
+        QFont tahoma = link->font();
+        tahoma.setFamily(QStringLiteral("Tahoma"));
+        link->setFont(tahoma);
+    }
     const QString localHint = QStringLiteral("Use this URL when connecting from your local network");
     lblLocalUrl->setToolTip(localHint);
     lblpLocalUrl->setToolTip(localHint);
@@ -248,9 +227,9 @@ void TFormCustom::ShowConnections() {
 
 void TFormCustom::ShowAddresses() {
     const auto& settings = FCore.Settings();
-    static_cast<TUrlLabel*>(lblpLocalUrl)
-        ->SetUrl(ServerAddress(GetLocalIP(FOptions.interfaces), settings.Port));
-    static_cast<TUrlLabel*>(lblpRemoteURL)->SetUrl(ServerAddress(settings.ServerURL, settings.Port));
+    lblpLocalUrl->SetUrl(
+        QString::fromStdString(ServerAddress(GetLocalIP(FOptions.interfaces), settings.Port)));
+    lblpRemoteURL->SetUrl(QString::fromStdString(ServerAddress(settings.ServerURL, settings.Port)));
 }
 
 void TFormCustom::OpenUrl(const std::string& url) {

@@ -10,6 +10,7 @@
 #include "ServerCore.h"
 
 #include "desktop/ShellOpen.h"
+#include "desktop/UrlLabel.h"
 
 #include <QMainWindow>
 
@@ -61,8 +62,8 @@ public:
     QLabel* Image1 = nullptr;
     QLabel* lblLocalUrl = nullptr;
     QLabel* lblRemoteUrl = nullptr;
-    QLabel* lblpLocalUrl = nullptr;
-    QLabel* lblpRemoteURL = nullptr;
+    platform::desktop::UrlLabel* lblpLocalUrl = nullptr;
+    platform::desktop::UrlLabel* lblpRemoteURL = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
     QPushButton* BitBtn6 = nullptr;   // Login
     QPushButton* BitBtn10 = nullptr;  // Secure Login

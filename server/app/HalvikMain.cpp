@@ -9,6 +9,7 @@
 #include "ServerDisplay.h"
 #include "SingleInstance.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     TerminationSignals terminationSignals;
     platform::desktop::QtPrompts prompts;
     platform::desktop::GuardedApplication application(argc, argv, prompts);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvik"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("Halvik"));
     // The window lives on behind its notification icon when hidden.
     application.setQuitOnLastWindowClosed(false);
 

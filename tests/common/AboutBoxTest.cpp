@@ -1,6 +1,8 @@
 #include "AboutBox.h"
 #include "VersionInfo.h"
 
+#include "desktop/UrlLabel.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,8 +38,10 @@ TEST(AboutBox, ShowsTitleVersionAndCopyright) {
     EXPECT_EQ(box.ProductName->text(), QGuiApplication::applicationDisplayName());
     EXPECT_EQ(box.Version->text(), "Version 1.1.0.9 Beta ");
     EXPECT_EQ(box.Copyright->text().toStdString(), GetCopyrightText());
-    EXPECT_TRUE(box.WebLink->text().contains("https://"));
-    EXPECT_TRUE(box.EmailLink->text().contains("mailto:"));
+    EXPECT_TRUE(box.WebLink->Url().startsWith("https://"));
+    EXPECT_EQ(box.WebLink->text(), box.WebLink->Url());
+    EXPECT_TRUE(box.EmailLink->Url().startsWith("mailto:"));
+    EXPECT_EQ(QStringLiteral("mailto:") + box.EmailLink->text(), box.EmailLink->Url());
 }
 
 TEST(AboutBox, ShowAboutBoxIsModalAndClosesWithOK) {

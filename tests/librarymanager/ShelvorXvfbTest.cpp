@@ -5,6 +5,7 @@
 #include "LibraryFixture.h"
 #include "ShelvorProgram.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/EventGuard.h"
 #include "desktop/ScriptedPrompts.h"
 
@@ -63,6 +64,6 @@ TEST(ShelvorOnX, StartsWithTenThousandRowsFindsAndClosesCleanly) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     platform::desktop::GuardedApplication application(argc, argv, Prompts());
-    application.setApplicationDisplayName(QStringLiteral("Media Library"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("Media Library"));
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 
 #include "FormRemoteMain.h"
 
+#include "desktop/ApplicationTitle.h"
 #include "desktop/EventGuard.h"
 #include "desktop/ScriptedPrompts.h"
 
@@ -60,6 +61,6 @@ int main(int argc, char** argv) {
     if (argc > 1)
         gScreenshot = argv[1];
     platform::desktop::GuardedApplication application(argc, argv, Prompts());
-    application.setApplicationDisplayName(QStringLiteral("Remote Editor"));
+    platform::desktop::SetApplicationTitle(QStringLiteral("Remote Editor"));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,277 @@
+#include "windows/WidgetChecks.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace windowchecks {
+namespace {
+
+std::string Describe(const QWidget& widget, const QString& text) {
+    std::string name = widget.metaObject()->className();
+    if (!widget.objectName().isEmpty())
+        name += " " + widget.objectName().toStdString();
+    return name + " \"" + text.toStdString() + "\"";
+}
+
+template <typename T>
+std::vector<T*> Shown(QWidget& window) {
+    std::vector<T*> shown;
+    for (T* widget : window.findChildren<T*>())
+        if (widget->isVisibleTo(&window) && widget->window() == &window)
+            shown.push_back(widget);
+    return shown;
+}
+
+// The caption as drawn: without the mnemonic marks.
+QString Drawn(const QString& caption) {
+    QString text = caption;
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+bool Fits(const QSize& needed, const QRect& room) {
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+QSize TextSize(const QWidget& widget, const QString& text) {
+    return widget.fontMetrics().size(Qt::TextShowMnemonic, text);
+}
+
+std::optional<std::string> ClippedPushButton(QPushButton& button) {
+    if (button.text().isEmpty())
+        return std::nullopt;
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    if (button.isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    const QRect room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+    QSize needed = TextSize(button, Drawn(button.text()));
+    if (!button.icon().isNull())
+        needed.rwidth() += button.iconSize().width() + 4;
+    if (Fits(needed, room))
+        return std::nullopt;
+    return Describe(button, button.text()) + " needs " + std::to_string(needed.width()) + "x" +
+           std::to_string(needed.height()) + ", has " + std::to_string(room.width()) + "x" +
+           std::to_string(room.height());
+}
+
+std::optional<std::string> ClippedCheckable(QAbstractButton& button, QStyle::SubElement contents) {
+    if (button.text().isEmpty())
+        return std::nullopt;
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const QRect room = button.style()->subElementRect(contents, &option, &button);
+    const QSize needed = TextSize(button, Drawn(button.text()));
+    if (Fits(needed, room))
+        return std::nullopt;
+    return Describe(button, button.text()) + " needs " + std::to_string(needed.width()) +
+           ", has " + std::to_string(room.width());
+}
+
+bool IsRichText(const QLabel& label) {
+    return label.textFormat() == Qt::RichText ||
+           (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+}
+
+std::optional<std::string> ClippedLabel(QLabel& label) {
+    if (label.text().isEmpty())
+        return std::nullopt;
+    const QRect room = label.contentsRect().adjusted(label.margin(), label.margin(),
+                                                     -label.margin(), -label.margin());
+    QSize needed;
+    if (IsRichText(label)) {
+        QTextDocument document;
+        document.setDefaultFont(label.font());
+        document.setDocumentMargin(0);
+        document.setHtml(label.text());
+        if (label.wordWrap())
+            document.setTextWidth(room.width());
+        needed = document.size().toSize();
+    } else if (label.wordWrap()) {
+        needed = label.fontMetrics()
+                     .boundingRect(room, Qt::TextWordWrap | Qt::TextShowMnemonic, label.text())
+                     .size();
+    } else {
+        needed = TextSize(label, label.text());
+    }
+    if (Fits(needed, room))
+        return std::nullopt;
+    return Describe(label, label.text()) + " needs " + std::to_string(needed.width()) + "x" +
+           std::to_string(needed.height()) + ", has " + std::to_string(room.width()) + "x" +
+           std::to_string(room.height());
+}
+
+int Distance(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
+}
+
+// Pixels in the middle of `rect` that stand out from the rect's own colour.
+int MarkedPixels(const QImage& image, const QRect& rect) {
+    const QRect middle = rect.adjusted(rect.width() / 5, rect.height() / 5, -rect.width() / 5,
+                                       -rect.height() / 5);
+    const QRgb base = DominantColor(image, rect).rgb();
+    int marked = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            if (image.rect().contains(x, y) && Distance(image.pixel(x, y), base) > 90)
+                ++marked;
+    return marked;
+}
+
+// An arrow that leads past the spin box's range is drawn faint on purpose.
+bool AtLimit(const QAbstractSpinBox& spin, QStyle::SubControl part) {
+    const auto* numbers = qobject_cast<const QSpinBox*>(&spin);
+    if (numbers == nullptr || numbers->wrapping())
+        return false;
+    return part == QStyle::SC_SpinBoxUp ? numbers->value() >= numbers->maximum()
+                                        : numbers->value() <= numbers->minimum();
+}
+
+QImage Grab(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (Distance(a.pixel(x, y), b.pixel(x, y)) > 40)
+                ++different;
+    return different;
+}
+
+double Luminance(const QColor& color) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor DominantColor(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> counts;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    if (counts.empty())
+        return {};
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return QColor::fromRgb(most->first);
+}
+
+std::vector<std::string> ClippedCaptions(QWidget& window) {
+    std::vector<std::string> clipped;
+    const auto note = [&](std::optional<std::string> problem) {
+        if (problem)
+            clipped.push_back(*problem);
+    };
+    for (QPushButton* button : Shown<QPushButton>(window))
+        note(ClippedPushButton(*button));
+    for (QCheckBox* box : Shown<QCheckBox>(window))
+        note(ClippedCheckable(*box, QStyle::SE_CheckBoxContents));
+    for (QRadioButton* button : Shown<QRadioButton>(window))
+        note(ClippedCheckable(*button, QStyle::SE_RadioButtonContents));
+    for (QLabel* label : Shown<QLabel>(window))
+        note(ClippedLabel(*label));
+    return clipped;
+}
+
+std::vector<std::string> SpinBoxesWithoutArrows(QWidget& window) {
+    std::vector<std::string> missing;
+    for (QAbstractSpinBox* spin : Shown<QAbstractSpinBox>(window)) {
+        if (spin->buttonSymbols() == QAbstractSpinBox::NoButtons)
+            continue;
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_All;
+        option.buttonSymbols = spin->buttonSymbols();
+        option.frame = spin->hasFrame();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QImage image = Grab(*spin);
+        for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            if (AtLimit(*spin, part))
+                continue;
+            const QRect rect = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin);
+            if (rect.isEmpty() || MarkedPixels(image, rect) < 3) {
+                missing.push_back(Describe(*spin, spin->text()) +
+                                  (part == QStyle::SC_SpinBoxUp ? " up" : " down"));
+            }
+        }
+    }
+    return missing;
+}
+
+std::vector<std::string> ButtonsAlikeWhenDisabled(QWidget& window) {
+    std::vector<std::string> alike;
+    for (QAbstractButton* button : Shown<QAbstractButton>(window)) {
+        if (button->text().isEmpty() && button->icon().isNull())
+            continue; // nothing on it to show a state (a table's corner button)
+        const bool wasEnabled = button->isEnabled();
+        const QImage before = Grab(*button);
+        button->setEnabled(!wasEnabled);
+        if (button->isEnabled() == wasEnabled) // inside a disabled parent: cannot be enabled
+            continue;
+        const QImage after = Grab(*button);
+        button->setEnabled(wasEnabled);
+        if (DifferentPixels(before, after) < 4)
+            alike.push_back(Describe(*button, button->text()));
+    }
+    return alike;
+}
+
+std::vector<std::string> LowContrastLabels(QWidget& window, double minimum) {
+    std::vector<std::string> low;
+    const QImage shot = Grab(window);
+    for (QLabel* label : Shown<QLabel>(window)) {
+        if (label->text().isEmpty() || !label->isEnabled())
+            continue;
+        const QRect rect(label->mapTo(&window, QPoint(0, 0)), label->size());
+        const QColor background = DominantColor(shot, rect);
+        // The pixel that stands out most is the text's own colour (or a blend towards the
+        // background, which only lowers the ratio).
+        double best = 1.0;
+        const QRect inside = rect.intersected(shot.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                best = std::max(best, ContrastRatio(QColor::fromRgb(shot.pixel(x, y)), background));
+        if (best < minimum)
+            low.push_back(Describe(*label, label->text()) + " contrast " + std::to_string(best));
+    }
+    return low;
+}
+
+} // namespace windowchecks

@@ -1,0 +1,314 @@
+// Every window of the four programs on a real X server (an Xvfb this program starts itself),
+// under each shipped skin and the built-in look: every caption whole, spin-box arrows drawn,
+// disabled buttons told apart from enabled ones, link labels readable, the user's colours
+// drawn; fixed-size windows without a maximise function; titles as the windows set them; main
+// windows centred on the screen; and the program's hint pause. Screenshots of the server
+// window and the layout editor under each skin are kept in the test's build folder.
+#include "AddUserWizard.h"
+#include "AppPaths.h"
+#include "ColorPickerDialog.h"
+#include "ColorPickers.h"
+#include "FileTypesForm.h"
+#include "FormAutoConfig.h"
+#include "FormCustom.h"
+#include "FormRemoteMain.h"
+#include "MiscUtils.h"
+#include "OstrelMain.h"
+#include "ShelvorProgram.h"
+
+#include "data/IniFile.h"
+#include "desktop/ApplicationTitle.h"
+#include "desktop/EventGuard.h"
+#include "desktop/ScriptedPrompts.h"
+#include "support/TempFolder.h"
+#include "support/XvfbServer.h"
+#include "windows/WidgetChecks.h"
+#include "windows/XWindowProperties.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+platform::desktop::ScriptedPrompts& Prompts() {
+    static platform::desktop::ScriptedPrompts prompts;
+    return prompts;
+}
+
+const char* const kSkins[] = {"", "Birch.skn", "Harbour.skn", "Slate.skn"};
+
+// One window as a program opens it, in a program folder of its own.
+struct WindowCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(const ProgramPaths& paths)> open;
+    bool fixedSize = false;
+    bool centredOnScreen = false;
+    int hintPause = 0; // the program's hint pause in ms; 0: the window sets none
+    bool screenshot = false;
+    // Checks of this window's own, after it is shown.
+    std::function<void(QWidget& window)> check;
+};
+
+std::unique_ptr<QWidget> OpenServerWindow(const ProgramPaths&) {
+    FormCustomOptions options;
+    options.webService = [](ConnectionCounter&, ServerObjects&) -> std::unique_ptr<WebService> {
+        return nullptr;
+    };
+    options.openUrl = [](const QUrl&) { return true; };
+    options.startProgram = [](const std::string&) { return false; };
+    options.interfaces = [] {
+        return std::vector<platform::net::InterfaceAddress>{{"eth0", true, false, "10.1.2.3"}};
+    };
+    return std::make_unique<TFormCustom>(std::move(options));
+}
+
+std::unique_ptr<QWidget> OpenSetupWizard(const ProgramPaths& paths) {
+    AutoConfigSources sources;
+    sources.VideoInputs = [] { return std::vector<std::string>{"Tuner One", "Camera One"}; };
+    sources.AudioInputs = [] { return std::vector<std::string>{}; };
+    sources.CDDrives = [] { return std::vector<std::string>{"D:"}; };
+    return std::make_unique<TformAutoConfig>(Prompts(), sources, paths);
+}
+
+// A layout made from the built-in plug-in layout, with a new button coloured red.
+std::unique_ptr<QWidget> OpenRemoteEditor(const ProgramPaths& paths) {
+    auto window = CreateRemoteEditorWindow(Prompts(), paths);
+    window->show();
+    Prompts().QueueSaveFile(paths.RemotesPath + "Den.rmc");
+    window->actNewPlugin->trigger();
+    window->actAddButton->trigger();
+    window->FPickColor = [](const QColor&) { return std::string("FF0000"); };
+    window->miColor->trigger();
+    return window;
+}
+
+void CheckRedButton(QWidget& widget) {
+    auto& window = dynamic_cast<TFormRemoteMain&>(widget);
+    QWidget* button = window.FindItemControl(std::stoi(window.Document().ItemString("ID")));
+    ASSERT_NE(button, nullptr);
+    const QImage image = button->grab().toImage();
+    const QColor drawn = windowchecks::DominantColor(image, image.rect());
+    EXPECT_GE(drawn.red(), 230) << drawn.name().toStdString();
+    EXPECT_LE(std::max(drawn.green(), drawn.blue()), 40) << drawn.name().toStdString();
+}
+
+std::unique_ptr<QWidget> OpenColorPicker(const ProgramPaths&) {
+    auto dialog = std::make_unique<TfrmColorPickerV2>();
+    dialog->HSLColorPicker1->SetSelectedColor(QColor(0xFF, 0, 0));
+    return dialog;
+}
+
+// Both previews show the colour whose text stands under them.
+void CheckPreviews(QWidget& widget) {
+    auto& dialog = dynamic_cast<TfrmColorPickerV2&>(widget);
+    QWidget* picker = dialog.HSLColorPicker1;
+    const QPoint middle = picker->rect().center();
+    QMouseEvent move(QEvent::MouseMove, middle, picker->mapToGlobal(middle), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(picker, &move);
+    EXPECT_EQ(dialog.eSelected->text(), "FF0000");
+    ASSERT_FALSE(dialog.eMouseOver->text().isEmpty());
+    for (auto [preview, text] : {std::pair{dialog.sc, dialog.eSelected}, std::pair{dialog.uc, dialog.eMouseOver}}) {
+        const QImage image = preview->grab().toImage();
+        const QColor shown = windowchecks::DominantColor(image, image.rect());
+        EXPECT_EQ(shown.name(QColor::HexRgb).toUpper().mid(1), text->text())
+            << preview->objectName().toStdString();
+    }
+}
+
+const WindowCase kWindows[] = {
+    {"Server", OpenServerWindow, true, true, 3000, true, nullptr},
+    {"SetupWizard", OpenSetupWizard, true, true, 0, false, nullptr},
+    {"MediaLibrary",
+     [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> { return CreateShelvorWindow(Prompts(), paths); },
+     false, true, 0, false, nullptr},
+    {"FileTypes",
+     [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmFileTypes>(Prompts(), paths);
+     },
+     true, false, 0, false, nullptr},
+    {"UserManager",
+     [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmOstrelMain>(Prompts(), paths);
+     },
+     true, true, 4500, false, nullptr},
+    {"AddUser",
+     [](const ProgramPaths&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmAddUser>(Prompts(), nullptr);
+     },
+     true, false, 0, false, nullptr},
+    {"RemoteEditor", OpenRemoteEditor, false, true, 0, true, CheckRedButton},
+    {"ColorPicker", OpenColorPicker, true, false, 0, false, CheckPreviews},
+};
+
+std::string SkinName(const char* skin) {
+    const std::string file = skin;
+    return file.empty() ? "BuiltIn" : file.substr(0, file.find('.'));
+}
+
+using Param = std::tuple<int, int>; // index into kWindows, index into kSkins
+
+std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
+    return std::string(kWindows[std::get<0>(info.param)].name) + "_" +
+           SkinName(kSkins[std::get<1>(info.param)]);
+}
+
+// Runs `check` on every view of the window: as opened, and each page of each page stack
+// (notebooks, tab pages) in turn.
+void ForEachView(QWidget& window, const std::function<void(const std::string& view)>& check) {
+    check("as opened");
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
+        if (!stack->isVisibleTo(&window))
+            continue;
+        const int opened = stack->currentIndex();
+        for (int page = 0; page < stack->count(); ++page) {
+            stack->setCurrentIndex(page);
+            QApplication::processEvents();
+            check((stack->objectName().isEmpty() ? std::string("page ")
+                                                 : stack->objectName().toStdString() + " page ") +
+                  std::to_string(page));
+        }
+        stack->setCurrentIndex(opened);
+    }
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+class WindowUnderSkin : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
+        InitAppPathsFor(folder.path());
+        paths = MakeAppPaths(folder.path());
+        std::filesystem::copy_file(std::filesystem::path(HALVIK_TEMPLATES_DIR) / "main.ini", paths.MainIniFile);
+        platform::data::IniFile ini(paths.MainIniFile);
+        ini.WriteString("IPLOOKUP", "HOST", ""); // no page to ask for the public address
+        const std::string skin = kSkins[std::get<1>(GetParam())];
+        if (!skin.empty()) {
+            std::filesystem::create_directories(paths.SkinsPath);
+            std::filesystem::copy_file(std::filesystem::path(HALVIK_INSTALL_DIR) / "skins" / skin,
+                                       paths.SkinsPath + skin);
+            ini.WriteString("MAIN", "SKINFILE", paths.SkinsPath + skin);
+            // The dialogs open in the skin their program's main window applied.
+            skinData.SetSkinFile(paths.SkinsPath + skin);
+        }
+    }
+    void TearDown() override {
+        if (window)
+            window->close();
+        window.reset();
+        QApplication::processEvents();
+        qApp->setStyleSheet({});
+        ClearAppPaths();
+    }
+
+    const WindowCase& Case() const { return kWindows[std::get<0>(GetParam())]; }
+
+    testsupport::TempFolder folder;
+    ProgramPaths paths;
+    TSkinData skinData;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_P(WindowUnderSkin, ShowsEveryControlWhole) {
+    const WindowCase& param = Case();
+    window = param.open(paths);
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
+
+    EXPECT_EQ(windowchecks::ServerTitle(*window), window->windowTitle());
+    if (param.fixedSize) {
+        EXPECT_FALSE(windowchecks::AllowsMaximise(*window));
+        const auto limits = windowchecks::SizeLimits(*window);
+        ASSERT_TRUE(limits.has_value());
+        EXPECT_EQ(limits->first, limits->second);
+    }
+    if (param.centredOnScreen) {
+        const QPoint offset = window->frameGeometry().center() -
+                              window->screen()->availableGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    }
+    if (param.hintPause > 0) {
+        // Any control without a pause of its own takes the program's.
+        bool hinted = false;
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->toolTip().isEmpty() || control->toolTipDuration() > 0 || !control->isVisible())
+                continue;
+            QHelpEvent hint(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(control, &hint);
+            EXPECT_EQ(control->toolTipDuration(), param.hintPause) << control->toolTip().toStdString();
+            QToolTip::hideText();
+            hinted = true;
+            break;
+        }
+        EXPECT_TRUE(hinted) << "no control with a hint";
+    }
+
+    ForEachView(*window, [&](const std::string& view) {
+        SCOPED_TRACE(view);
+        const auto clipped = windowchecks::ClippedCaptions(*window);
+        EXPECT_TRUE(clipped.empty()) << "captions cut:" << Lines(clipped);
+        const auto arrowless = windowchecks::SpinBoxesWithoutArrows(*window);
+        EXPECT_TRUE(arrowless.empty()) << "spin boxes without arrows:" << Lines(arrowless);
+        const auto alike = windowchecks::ButtonsAlikeWhenDisabled(*window);
+        EXPECT_TRUE(alike.empty()) << "buttons alike when disabled:" << Lines(alike);
+        const auto faint = windowchecks::LowContrastLabels(*window, 4.5);
+        EXPECT_TRUE(faint.empty()) << "labels hard to read:" << Lines(faint);
+    });
+    if (param.check)
+        param.check(*window);
+
+    if (param.screenshot) {
+        std::filesystem::create_directories(SCREENSHOT_FOLDER);
+        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + param.name + "_" +
+                                 SkinName(kSkins[std::get<1>(GetParam())]) + ".png";
+        EXPECT_TRUE(window->grab().save(QString::fromStdString(file), "PNG")) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, WindowUnderSkin,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kWindows))),
+                                            ::testing::Range(0, int(std::size(kSkins)))),
+                         ParamName);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    std::unique_ptr<testsupport::XvfbServer> xvfb;
+    try {
+        xvfb = std::make_unique<testsupport::XvfbServer>();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    ::setenv("DISPLAY", xvfb->Display().c_str(), 1);
+    const testsupport::TempFolder runtime; // the windows' runtime folder, private to this run
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    platform::desktop::GuardedApplication application(argc, argv, Prompts());
+    platform::desktop::SetApplicationTitle(QStringLiteral("Halvik"));
+    const int result = RUN_ALL_TESTS();
+    return result;
+}
