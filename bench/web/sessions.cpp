@@ -5,7 +5,7 @@
 // same run.
 // Then password guessing: 10 signed-in sessions page the audio page with and without 30
 // guessing clients beside them, alternately, and sign-ins of unknown names are timed beside
-// wrong passwords of a hashed account.
+// wrong passwords of a hashed account, in pairs.
 // Goals: under 1 MB per session; sign-in p99 under 100 ms on 2 cores; audio page p99 under
 // 100 ms and at least 0.3 of the static-file rate; with 30 guessers the page p99 within 2x of
 // without; an unknown name answered within 20% of the time of a wrong password.
@@ -53,8 +53,8 @@ constexpr int kTogether = 50;
 constexpr int kRounds = 10;
 constexpr int kGuessers = 30;
 constexpr int kPagingSessions = 10;
-constexpr auto kPagingTime = std::chrono::seconds(3);
-constexpr int kTimedGuesses = 15;  // of each kind
+constexpr auto kPagingTime = std::chrono::seconds(2);
+constexpr int kTimedGuesses = 25;  // of each kind
 constexpr const char* kHashedAccount = "hashed";
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
@@ -293,14 +293,15 @@ void BrowseAudioPage(int port, int sessions, std::chrono::seconds duration,
 // guess, half of them with names that have no account.
 class Guessers {
 public:
-    Guessers(int port, std::atomic<std::uint32_t>& addresses) {
+    Guessers(int port, std::atomic<std::uint32_t>& addresses, std::atomic<int>& answered) {
         for (int g = 0; g < kGuessers; ++g) {
-            threads_.emplace_back([this, port, g, &addresses] {
+            threads_.emplace_back([this, port, g, &addresses, &answered] {
                 for (int n = 0; !stop_; ++n) {
                     PageBrowser guesser(port);
                     ConnectFrom(guesser.client, GuessingAddress(addresses++));
                     guesser.Attempt(g % 2 == 0 ? kHashedAccount : "nobody" + std::to_string(n),
                                     "guess" + std::to_string(n));
+                    answered += guesser.page.find("Invalid Username") != std::string::npos;
                 }
             });
         }
@@ -319,33 +320,41 @@ private:
 struct GuessingFigures {
     std::vector<double> without, with;  // page latencies
     std::vector<double> unknownName, wrongPassword;
+    std::vector<double> pairRatios;  // unknown name / wrong password, per pair
     int failures = 0;
+    std::atomic<int> guessesChecked{0};
 };
 
 // The page's latency without and with guessers, alternated; then the two kinds of failed
 // sign-in, alternated, each from an address of its own.
-GuessingFigures MeasureGuessing(int port) {
-    GuessingFigures figures;
+void MeasureGuessing(int port, GuessingFigures& figures) {
     std::atomic<std::uint32_t> addresses{0};
     double rate = 0;
     for (int round = 0; round < 2; ++round) {
         BrowseAudioPage(port, kPagingSessions, kPagingTime, figures.without, figures.failures, rate);
-        Guessers guessers(port, addresses);
+        Guessers guessers(port, addresses, figures.guessesChecked);
         BrowseAudioPage(port, kPagingSessions, kPagingTime, figures.with, figures.failures, rate);
     }
-    for (int i = 0; i < kTimedGuesses * 2; ++i) {
-        PageBrowser guesser(port);
-        ConnectFrom(guesser.client, GuessingAddress(addresses++));
-        const bool unknown = i % 2 == 0;
-        const double took = guesser.Attempt(unknown ? "nobody" + std::to_string(i) : kHashedAccount, "guess");
-        if (took < 0 || guesser.page.find("Invalid Username") == std::string::npos)
-            ++figures.failures;
-        else
-            (unknown ? figures.unknownName : figures.wrongPassword).push_back(took);
+    // In pairs, one of each kind back to back, so that both see the same load on the machine.
+    for (int i = 0; i < kTimedGuesses; ++i) {
+        double took[2] = {};
+        for (int kind = 0; kind < 2; ++kind) {
+            PageBrowser guesser(port);
+            ConnectFrom(guesser.client, GuessingAddress(addresses++));
+            const bool unknown = (kind + i) % 2 == 0;  // which goes first alternates too
+            took[unknown ? 0 : 1] =
+                guesser.Attempt(unknown ? "nobody" + std::to_string(i) : kHashedAccount, "guess");
+            if (took[unknown ? 0 : 1] < 0 || guesser.page.find("Invalid Username") == std::string::npos)
+                ++figures.failures;
+        }
+        figures.unknownName.push_back(took[0]);
+        figures.wrongPassword.push_back(took[1]);
+        if (took[0] > 0 && took[1] > 0)
+            figures.pairRatios.push_back(took[0] / took[1]);
     }
-    for (auto* values : {&figures.without, &figures.with, &figures.unknownName, &figures.wrongPassword})
+    for (auto* values : {&figures.without, &figures.with, &figures.unknownName, &figures.wrongPassword,
+                         &figures.pairRatios})
         std::sort(values->begin(), values->end());
-    return figures;
 }
 
 } // namespace
@@ -416,7 +425,7 @@ int main() {
     GuessingFigures guessing;
     {
         Server server;
-        guessing = MeasureGuessing(server.port);
+        MeasureGuessing(server.port, guessing);
     }
     std::sort(latencies.begin(), latencies.end());
     std::sort(pageLatencies.begin(), pageLatencies.end());
@@ -443,10 +452,13 @@ int main() {
     const double without99 = At(guessing.without, 0.99), with99 = At(guessing.with, 0.99);
     const double unknown50 = At(guessing.unknownName, 0.5), wrong50 = At(guessing.wrongPassword, 0.5);
     const double pageRatio = without99 > 0 ? with99 / without99 : 0.0;
-    const double nameRatio = std::min(unknown50, wrong50) > 0
-                                 ? std::max(unknown50, wrong50) / std::min(unknown50, wrong50) : 0.0;
-    std::printf("audio page, %d sessions: p99 %.2f ms without guessers, %.2f ms with %d (p50 %.2f / %.2f ms)\n",
-                kPagingSessions, without99, with99, kGuessers, At(guessing.without, 0.5), At(guessing.with, 0.5));
+    // How far apart the two kinds are, whichever is slower: the median of the pairs' ratios.
+    const double pairRatio = At(guessing.pairRatios, 0.5);
+    const double nameRatio = pairRatio > 0 ? std::max(pairRatio, 1.0 / pairRatio) : 0.0;
+    std::printf("audio page, %d sessions: p99 %.2f ms without guessers, %.2f ms with %d (p50 %.2f / %.2f ms); "
+                "%d guesses checked\n",
+                kPagingSessions, without99, with99, kGuessers, At(guessing.without, 0.5), At(guessing.with, 0.5),
+                guessing.guessesChecked.load());
     std::printf("failed sign-in, median: unknown name %.1f ms, wrong password %.1f ms, %d failed\n",
                 unknown50, wrong50, guessing.failures);
     const bool met = pageRatio > 0 && pageRatio <= 2.0 && nameRatio > 0 && nameRatio < 1.2 &&
