@@ -41,6 +41,37 @@ TEST_F(WebSessionTest, OneAccountSigningInAThousandTimesLeavesRoomForEveryoneEls
     EXPECT_TRUE(first->Shows(kExpired)) << first->Page();
 }
 
+TEST_F(WebSessionTest, AnAddressFullOfSignedInSessionsIsToldSoWhileOthersGetIn) {
+    using platform::web::kMaxSignedInSessionsPerAccount;
+    using platform::web::kMaxSignedInSessionsPerAddress;
+    constexpr std::size_t kAccounts = kMaxSignedInSessionsPerAddress / kMaxSignedInSessionsPerAccount;
+    std::vector<UserRow> users;
+    for (std::size_t i = 0; i <= kAccounts; ++i)
+        users.push_back({.name = "user" + std::to_string(i), .password = "pw", .access = {"AudioAccess"},
+                         .plainPassword = true});
+    Start(users);
+    std::vector<std::unique_ptr<Browser>> household;
+    for (std::size_t i = 0; i < kMaxSignedInSessionsPerAddress; ++i) {
+        household.push_back(SignedIn("user" + std::to_string(i % kAccounts), "pw"));
+        ASSERT_FALSE(household.back()->MenuCaptions().empty()) << "session " << i;
+    }
+    const std::string lastUser = "user" + std::to_string(kAccounts);
+    auto refused = NewBrowser();
+    ASSERT_EQ(refused->Start(), 200);
+    ASSERT_EQ(refused->SignIn(lastUser, "pw"), 200);
+    EXPECT_TRUE(refused->Shows("Too many users are signed in from your address")) << refused->Page();
+    EXPECT_TRUE(log->Has("Sign-in from 127.0.0.1 refused: too many sessions signed in from this address|User"));
+    // The same account from another address gets in; so does an account of the full address
+    // that gives up its own oldest session.
+    Browser elsewhere(port);
+    elsewhere.ConnectFrom("127.0.0.2");
+    ASSERT_EQ(elsewhere.Start(), 200);
+    ASSERT_EQ(elsewhere.SignIn(lastUser, "pw"), 200);
+    EXPECT_FALSE(elsewhere.MenuCaptions().empty()) << elsewhere.Page();
+    auto again = SignedIn("user0", "pw");
+    EXPECT_FALSE(again->MenuCaptions().empty()) << again->Page();
+}
+
 TEST_F(WebSessionTest, GuessesFromOneAddressWaitWhileTheRightPasswordFromAnotherGetsIn) {
     Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
     auto guesser = NewBrowser();
