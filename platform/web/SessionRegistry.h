@@ -2,7 +2,8 @@
 // The live sessions by id, their idle time-out and their closing. Closing runs the close hook
 // with the session current, then frees its forms and data. A session ended from another
 // session's request is closed later, outside that request's locks; its browser is shown the
-// ending message once at its next request.
+// ending message once at its next request. Sessions are capped per address before they sign
+// in, and per account and per address once they have, so that no one client fills the table.
 
 #include "web/Clock.h"
 #include "web/Session.h"
