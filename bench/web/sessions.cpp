@@ -3,11 +3,18 @@
 // sign in at once, round after round: sign-in latency. Then 50 signed-in sessions page and
 // search the audio page: latency and rate. All printed beside the static-file rate of the
 // same run.
+// Then password guessing: 10 signed-in sessions page the audio page with and without 30
+// guessing clients beside them, alternately, and sign-ins of unknown names are timed beside
+// wrong passwords of a hashed account, in pairs.
 // Goals: under 1 MB per session; sign-in p99 under 100 ms on 2 cores; audio page p99 under
-// 100 ms and at least 0.3 of the static-file rate.
+// 100 ms and at least 0.3 of the static-file rate; with 30 guessers the page p99 within 2x of
+// without; an unknown name answered within 20% of the time of a wrong password.
 //
 // The accounts store old plain passwords so that the figures show the session machinery; the
-// password hash's own cost (a deliberate, slow PBKDF2) is measured once and printed apart.
+// password hash's own cost (a deliberate, slow PBKDF2) is measured once and printed apart. The
+// guessed account is hashed. Each guess comes from an address of its own, as from many
+// machines: the back-off per address never engages, so what is measured is the cost of the
+// checks themselves.
 
 #include "AppLog.h"
 #include "AppPaths.h"
@@ -44,6 +51,11 @@ constexpr int kRows = 100000;
 constexpr int kSessions = 1000;
 constexpr int kTogether = 50;
 constexpr int kRounds = 10;
+constexpr int kGuessers = 30;
+constexpr int kPagingSessions = 10;
+constexpr auto kPagingTime = std::chrono::seconds(2);
+constexpr int kTimedGuesses = 25;  // of each kind
+constexpr const char* kHashedAccount = "hashed";
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
@@ -86,6 +98,8 @@ void WriteAccounts(const fs::path& folder) {
                 "\" userpassword=\"pw\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>";
         fs::create_directories(folder / "Users" / ("user" + std::to_string(i)));
     }
+    rows += "<ROW UserID=\"999\" Username=\"" + std::string(kHashedAccount) + "\" userpassword=\"" +
+            HashPassword("the right one") + "\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>";
     std::ofstream(folder / "Users.xml") << Packet(
         R"(<FIELD attrname="UserID" fieldtype="i4"/><FIELD attrname="Username" fieldtype="string" WIDTH="50"/>)"
         R"(<FIELD attrname="userpassword" fieldtype="string" WIDTH="50"/><FIELD attrname="UserActive" fieldtype="boolean"/>)"
@@ -119,17 +133,26 @@ std::string TokenOf(const std::string& page) {
 // 40 ms on Linux). Given a household number it also connects from a loopback address of its
 // own, as browsers of different homes do (the server takes 32 connections per address), and
 // keeps its connection open.
+void ConnectFrom(httplib::Client& client, std::uint32_t address) {
+    client.set_socket_options([address](int sock) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(address);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    });
+}
+
 void BrowserLike(httplib::Client& client, int household) {
     client.set_tcp_nodelay(true);
     if (household < 0)
         return;
     client.set_keep_alive(true);
-    client.set_socket_options([household](int sock) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(0x7F000100u + static_cast<unsigned>(household) + 1);
-        ::bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-    });
+    ConnectFrom(client, 0x7F000100u + static_cast<unsigned>(household) + 1);
+}
+
+// A loopback address no other client of the bench uses: 127.2.0.1 and on, one per `n`.
+std::uint32_t GuessingAddress(std::uint32_t n) {
+    return 0x7F020000u + (n / 250) * 256 + n % 250 + 1;
 }
 
 // A browser of the pages: its cookie and the token of the last page it got.
@@ -162,14 +185,20 @@ struct PageBrowser {
 
     // The sign-in post's latency, or a negative value on failure.
     double SignIn(const std::string& user) {
+        const double took = Attempt(user, "pw");
+        return took < 0 || page.find("Invalid Username") != std::string::npos ? -1 : took;
+    }
+
+    // A new session's sign-in post with `user` and `password`: its latency, or a negative
+    // value when no page came back.
+    double Attempt(const std::string& user, const std::string& password) {
         auto start = client.Get("/", {{"User-Agent", kAgent}});
         if (!start || start->status != 200)
             return -1;
         TakeCookie(*start);
         token = TokenOf(start->body);
-        const double took = Post("RegionLogin.IWRegion1.bbSignIn", "",
-                                 {{"RegionLogin.IWRegion1.eUsername", user}, {"RegionLogin.IWRegion1.ePassword", "pw"}});
-        return took < 0 || page.find("Invalid Username") != std::string::npos ? -1 : took;
+        return Post("RegionLogin.IWRegion1.bbSignIn", "",
+                    {{"RegionLogin.IWRegion1.eUsername", user}, {"RegionLogin.IWRegion1.ePassword", password}});
     }
 
     httplib::Client client;
@@ -219,14 +248,15 @@ double StaticRate(int port) {
     return done / 2.0;
 }
 
-// 50 signed-in sessions on the audio page, each for two seconds: Page Down, a search, Page
-// Down again, the whole catalogue again, and so on.
-void BrowseAudioPage(int port, std::vector<double>& latencies, int& failures, double& rate) {
+// `sessions` signed-in sessions on the audio page, each for `duration`: Page Down, a search,
+// Page Down again, the whole catalogue again, and so on.
+void BrowseAudioPage(int port, int sessions, std::chrono::seconds duration,
+                     std::vector<double>& latencies, int& failures, double& rate) {
     const std::string frame = "RegionMain.frameNaviGrid.IWFrameRegion.";
     std::mutex mutex;
     std::atomic<long> done{0};
     std::vector<std::thread> browsers;
-    for (int b = 0; b < kTogether; ++b) {
+    for (int b = 0; b < sessions; ++b) {
         browsers.emplace_back([&, b] {
             PageBrowser browser(port, b);
             if (browser.SignIn("user" + std::to_string(b)) < 0) {
@@ -237,7 +267,7 @@ void BrowseAudioPage(int port, std::vector<double>& latencies, int& failures, do
             const std::pair<const char*, std::string> steps[] = {
                 {"imgfPageDown", ""}, {"imgfSearch", "Song 12"}, {"imgfPageDown", ""}, {"imgfSearch", ""}};
             std::vector<double> mine;
-            const auto end = Clock::now() + std::chrono::seconds(2);
+            const auto end = Clock::now() + duration;
             for (int step = 0; Clock::now() < end; ++step) {
                 const auto& [button, search] = steps[step % 4];
                 const double took =
@@ -256,7 +286,75 @@ void BrowseAudioPage(int port, std::vector<double>& latencies, int& failures, do
     }
     for (auto& browser : browsers)
         browser.join();
-    rate = done / 2.0;
+    rate = done / std::chrono::duration<double>(duration).count();
+}
+
+// Clients that guess passwords while they run, each waiting for one answer before the next
+// guess, half of them with names that have no account.
+class Guessers {
+public:
+    Guessers(int port, std::atomic<std::uint32_t>& addresses, std::atomic<int>& answered) {
+        for (int g = 0; g < kGuessers; ++g) {
+            threads_.emplace_back([this, port, g, &addresses, &answered] {
+                for (int n = 0; !stop_; ++n) {
+                    PageBrowser guesser(port);
+                    ConnectFrom(guesser.client, GuessingAddress(addresses++));
+                    guesser.Attempt(g % 2 == 0 ? kHashedAccount : "nobody" + std::to_string(n),
+                                    "guess" + std::to_string(n));
+                    answered += guesser.page.find("Invalid Username") != std::string::npos;
+                }
+            });
+        }
+    }
+    ~Guessers() {
+        stop_ = true;
+        for (auto& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+struct GuessingFigures {
+    std::vector<double> without, with;  // page latencies
+    std::vector<double> unknownName, wrongPassword;
+    std::vector<double> pairRatios;  // unknown name / wrong password, per pair
+    int failures = 0;
+    std::atomic<int> guessesChecked{0};
+};
+
+// The page's latency without and with guessers, alternated; then the two kinds of failed
+// sign-in, alternated, each from an address of its own.
+void MeasureGuessing(int port, GuessingFigures& figures) {
+    std::atomic<std::uint32_t> addresses{0};
+    double rate = 0;
+    for (int round = 0; round < 2; ++round) {
+        BrowseAudioPage(port, kPagingSessions, kPagingTime, figures.without, figures.failures, rate);
+        Guessers guessers(port, addresses, figures.guessesChecked);
+        BrowseAudioPage(port, kPagingSessions, kPagingTime, figures.with, figures.failures, rate);
+    }
+    // In pairs, one of each kind back to back, so that both see the same load on the machine.
+    for (int i = 0; i < kTimedGuesses; ++i) {
+        double took[2] = {};
+        for (int kind = 0; kind < 2; ++kind) {
+            PageBrowser guesser(port);
+            ConnectFrom(guesser.client, GuessingAddress(addresses++));
+            const bool unknown = (kind + i) % 2 == 0;  // which goes first alternates too
+            took[unknown ? 0 : 1] =
+                guesser.Attempt(unknown ? "nobody" + std::to_string(i) : kHashedAccount, "guess");
+            if (took[unknown ? 0 : 1] < 0 || guesser.page.find("Invalid Username") == std::string::npos)
+                ++figures.failures;
+        }
+        figures.unknownName.push_back(took[0]);
+        figures.wrongPassword.push_back(took[1]);
+        if (took[0] > 0 && took[1] > 0)
+            figures.pairRatios.push_back(took[0] / took[1]);
+    }
+    for (auto* values : {&figures.without, &figures.with, &figures.unknownName, &figures.wrongPassword,
+                         &figures.pairRatios})
+        std::sort(values->begin(), values->end());
 }
 
 } // namespace
@@ -283,8 +381,9 @@ int main() {
         std::vector<std::thread> browsers;
         for (int t = 0; t < 4; ++t) {
             browsers.emplace_back([&] {
+                // 50 users an address, as from many homes: one address holds at most 64.
                 for (int i = next++; i < kSessions; i = next++)
-                    failures += SignIn(server.port, "user" + std::to_string(i)) < 0;
+                    failures += SignIn(server.port, "user" + std::to_string(i), i / 50) < 0;
             });
         }
         for (auto& browser : browsers)
@@ -321,7 +420,12 @@ int main() {
         for (auto& browser : browsers)
             browser.join();
         staticRate = StaticRate(server.port);
-        BrowseAudioPage(server.port, pageLatencies, pageFailures, pageRate);
+        BrowseAudioPage(server.port, kTogether, std::chrono::seconds(2), pageLatencies, pageFailures, pageRate);
+    }
+    GuessingFigures guessing;
+    {
+        Server server;
+        MeasureGuessing(server.port, guessing);
     }
     std::sort(latencies.begin(), latencies.end());
     std::sort(pageLatencies.begin(), pageLatencies.end());
@@ -345,5 +449,21 @@ int main() {
                 staticRate > 0 ? pageRate / staticRate : 0.0, pageFailures);
     std::printf("static file /files/ (baseline): %.0f req/s with %d clients\n", staticRate, kTogether);
     std::printf("password hash check, not in the sign-in figures: %.1f ms each\n", hashMs);
+    const double without99 = At(guessing.without, 0.99), with99 = At(guessing.with, 0.99);
+    const double unknown50 = At(guessing.unknownName, 0.5), wrong50 = At(guessing.wrongPassword, 0.5);
+    const double pageRatio = without99 > 0 ? with99 / without99 : 0.0;
+    // How far apart the two kinds are, whichever is slower: the median of the pairs' ratios.
+    const double pairRatio = At(guessing.pairRatios, 0.5);
+    const double nameRatio = pairRatio > 0 ? std::max(pairRatio, 1.0 / pairRatio) : 0.0;
+    std::printf("audio page, %d sessions: p99 %.2f ms without guessers, %.2f ms with %d (p50 %.2f / %.2f ms); "
+                "%d guesses checked\n",
+                kPagingSessions, without99, with99, kGuessers, At(guessing.without, 0.5), At(guessing.with, 0.5),
+                guessing.guessesChecked.load());
+    std::printf("failed sign-in, median: unknown name %.1f ms, wrong password %.1f ms, %d failed\n",
+                unknown50, wrong50, guessing.failures);
+    const bool met = pageRatio > 0 && pageRatio <= 2.0 && nameRatio > 0 && nameRatio < 1.2 &&
+                     guessing.failures == 0;
+    std::printf("guessing: page p99 with/without %.2f (goal <= 2.00), unknown name/wrong password %.2f "
+                "(goal < 1.20): %s\n", pageRatio, nameRatio, met ? "met" : "NOT MET");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "web/Listener.h"
 
 #include "files/FileDescriptor.h"
+#include "web/BodyPace.h"
 #include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
 #include "web/ListenerLimits.h"
@@ -101,6 +102,7 @@ struct Listener::Request {
     std::string contentType;
     bool keepBody = false;  // a POST, whose fields the page reads
     std::size_t bodyBytes = 0;
+    std::chrono::steady_clock::time_point headArrived = std::chrono::steady_clock::now();
     std::string body;
     bool answered = false;            // an answer is queued; whatever still arrives is dropped
     // Our own answer went out while the body arrived: the rest is dropped until then.
@@ -144,6 +146,10 @@ std::string RequestPath(std::string_view target) {
 
 WebResponse TooLarge() {
     return MessagePage(413, "Request too large", "The request is larger than this server takes.");
+}
+
+WebResponse TooSlow() {
+    return MessagePage(408, "Request timeout", "The request's body arrived too slowly.");
 }
 
 } // namespace
@@ -330,25 +336,31 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         return queued;
     }
     if (*uploadSize > 0) {
-        // Counted as it arrives, chunked or not: past the limit the request is answered and
-        // nothing more of it is kept.
+        // Counted as it arrives, chunked or not: past the limit, or too slow, the request is
+        // answered and nothing more of it is kept.
         request->bodyBytes += *uploadSize;
-        if (request->bodyBytes > kMaxBodyBytes) {
-            if (Answer(connection, *request, TooLarge()))
-                return true;
-            // The library takes no answer while a body arrives: ours goes out by itself, and
-            // the connection ends after a short while in which the rest is read and dropped.
-            WriteClosingAnswer(connection, IsHttps(), TooLarge());
-            request->lingerUntil = std::chrono::steady_clock::now() + kRefusedBodyLinger;
-            *uploadSize = 0;
-            return true;
-        }
+        if (request->bodyBytes > kMaxBodyBytes)
+            return RefuseBody(connection, *request, TooLarge, *uploadSize);
+        if (BodyTooSlow(request->bodyBytes, std::chrono::steady_clock::now() - request->headArrived))
+            return RefuseBody(connection, *request, TooSlow, *uploadSize);
         if (request->keepBody)
             request->body.append(uploadData, *uploadSize);
         *uploadSize = 0;
         return true;
     }
     return Dispatch(connection, *state, *request);
+}
+
+bool Listener::RefuseBody(MHD_Connection& connection, Request& request,
+                          WebResponse (*refusal)(), std::size_t& uploadSize) {
+    if (Answer(connection, request, refusal()))
+        return true;
+    // The library takes no answer while a body arrives: ours goes out by itself, and the
+    // connection ends after a short while in which the rest is read and dropped.
+    WriteClosingAnswer(connection, IsHttps(), refusal());
+    request.lingerUntil = std::chrono::steady_clock::now() + kRefusedBodyLinger;
+    uploadSize = 0;
+    return true;
 }
 
 int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request) {

@@ -60,6 +60,10 @@ private:
     // The head is complete: answers at once what needs no page (refusals, limits) or prepares
     // to take the body. Returns false to drop the connection.
     int BeginRequest(MHD_Connection& connection, Connection& state, Request& request);
+    // Answers a body that breaks a limit while it arrives with the page `refusal` makes; the
+    // rest of it is dropped.
+    bool RefuseBody(MHD_Connection& connection, Request& request, WebResponse (*refusal)(),
+                    std::size_t& uploadSize);
     // The whole request is in: answers at once what needs no session (most files), else
     // hands it to a worker and parks the connection until its answer is ready. Returns false
     // to drop the connection.

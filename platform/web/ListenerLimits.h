@@ -13,6 +13,14 @@ inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
 // A browser's request head is a few kilobytes; 64 KB leaves room for long cookies and bounds
 // what a connection holds before its request is even known.
+// A body must keep arriving: the whole of it within 30 s of the head, and after the first
+// 10 s at no less than 1 KB/s on average. A form of a few kilobytes needs a fraction of a
+// second; a body trickled a byte at a time would otherwise hold its connection for as long as
+// the client likes, since each byte resets the idle time-out.
+inline constexpr std::chrono::seconds kBodyTimeout{30};
+inline constexpr std::chrono::seconds kBodyGracePeriod{10};
+inline constexpr std::size_t kMinBodyBytesPerSecond = 1024;
+
 // After our own answer to a body past the limit, what the client still sends is read and
 // dropped this long before the connection ends: ending it with unread bytes resets it, and a
 // reset can overtake the answer in the client's receive buffer.

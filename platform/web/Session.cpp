@@ -14,6 +14,11 @@ Session::~Session() {
     DestroyContents();
 }
 
+SignInAdmission SessionCloser::AdmitSignIn(Session& session, const std::string& account) {
+    session.MarkSignedIn(account);
+    return SignInAdmission::Admitted;
+}
+
 std::string Session::Id() const {
     std::lock_guard lock(idMutex_);
     return id_;
@@ -22,6 +27,19 @@ std::string Session::Id() const {
 void Session::SetId(std::string id) {
     std::lock_guard lock(idMutex_);
     id_ = std::move(id);
+}
+
+std::string Session::Account() const {
+    std::lock_guard lock(idMutex_);
+    return account_;
+}
+
+void Session::MarkSignedIn(std::string account) {
+    {
+        std::lock_guard lock(idMutex_);
+        account_ = std::move(account);
+    }
+    signedIn_ = true;
 }
 
 Clock::TimePoint Session::LastActivity() const noexcept {

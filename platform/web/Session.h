@@ -21,11 +21,22 @@ public:
     virtual ~SessionObject() = default;
 };
 
-// Closes sessions that were ended from outside their own requests.
+class Session;
+
+// How a sign-in fared against the caps of the session table.
+enum class SignInAdmission {
+    Admitted,     // the session is signed in
+    AddressFull,  // the client's address holds as many signed-in sessions as it may
+};
+
+// The table a session lives in: closes sessions that were ended from outside their own
+// requests, and admits sign-ins.
 class SessionCloser {
 public:
     virtual ~SessionCloser() = default;
     virtual void RequestClose(const std::string& id) = 0;
+    // Signs `session` in for `account` when the table's caps allow it.
+    virtual SignInAdmission AdmitSignIn(Session& session, const std::string& account);
 };
 
 struct SessionOrigin {
@@ -95,10 +106,17 @@ public:
     std::string TerminationMessage() const;
     std::string RedirectUrl() const;
 
-    // The user has signed in: from now on the session is never ended to make room for a
-    // newcomer (sessions that never signed in are, oldest first, when the server is full).
-    void MarkSignedIn() noexcept { signedIn_ = true; }
+    // The user of `account` signs in, if the session table lets one more session of the
+    // account and of this client's address in (a further session of the account ends the
+    // account's least recently used one). A signed-in session is never ended to make room for
+    // a newcomer (sessions that never signed in are, oldest first, when the server is full).
+    SignInAdmission SignIn(const std::string& account) { return closer_.AdmitSignIn(*this, account); }
     bool IsSignedIn() const noexcept { return signedIn_; }
+    // The account it signed in for; empty before.
+    std::string Account() const;
+
+    // For the session table: the session is signed in from now on.
+    void MarkSignedIn(std::string account = {});
 
     // For the framework.
     std::mutex& RequestMutex() noexcept { return requestMutex_; }
@@ -121,6 +139,7 @@ private:
     std::mutex requestMutex_;
     std::atomic<Clock::TimePoint::rep> lastActivity_;
     std::atomic<bool> signedIn_{false};
+    std::string account_;  // under idMutex_
 
     std::unique_ptr<SessionObject> data_;
     std::vector<std::unique_ptr<Form>> forms_;

@@ -3,6 +3,8 @@
 #include "web/CurrentSession.h"
 #include "web/RandomToken.h"
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace platform::web {
@@ -144,6 +146,57 @@ void SessionRegistry::RequestClose(const std::string& id) {
     std::lock_guard lock(mutex_);
     if (live_.count(id) != 0)
         pendingClose_.insert(id);
+}
+
+SignInAdmission SessionRegistry::AdmitSignIn(Session& session, const std::string& account) {
+    std::lock_guard lock(mutex_);
+    const auto leaving = MakeRoomInAccount(session, account);
+    if (SignedInFrom(session.RemoteAddress(), session, leaving) >= kMaxSignedInSessionsPerAddress)
+        return SignInAdmission::AddressFull;
+    // Closed once the requests that hold them (this one included) are done, outside any lock.
+    for (const auto& victim : leaving)
+        pendingClose_.insert(victim->Id());
+    session.MarkSignedIn(account);
+    return SignInAdmission::Admitted;
+}
+
+std::vector<std::shared_ptr<Session>> SessionRegistry::MakeRoomInAccount(
+    const Session& newcomer, const std::string& account) const {
+    if (account.empty())
+        return {};
+    std::vector<const Live*> held;
+    for (const auto& [id, live] : live_) {
+        const Session& other = *live.session;
+        if (&other != &newcomer && other.IsSignedIn() && pendingClose_.count(id) == 0 &&
+            other.Account() == account)
+            held.push_back(&live);
+    }
+    if (held.size() < kMaxSignedInSessionsPerAccount)
+        return {};
+    // Least recently used first; among equals, the oldest.
+    std::sort(held.begin(), held.end(), [](const Live* a, const Live* b) {
+        return std::tuple(a->session->LastActivity(), a->serial) <
+               std::tuple(b->session->LastActivity(), b->serial);
+    });
+    std::vector<std::shared_ptr<Session>> leaving;
+    for (std::size_t i = 0; i + kMaxSignedInSessionsPerAccount <= held.size(); ++i)
+        leaving.push_back(held[i]->session);
+    return leaving;
+}
+
+std::size_t SessionRegistry::SignedInFrom(const std::string& address, const Session& newcomer,
+                                          const std::vector<std::shared_ptr<Session>>& leaving) const {
+    std::size_t count = 0;
+    for (const auto& [id, live] : live_) {
+        const Session& other = *live.session;
+        if (&other == &newcomer || !other.IsSignedIn() || pendingClose_.count(id) != 0 ||
+            other.RemoteAddress() != address)
+            continue;
+        const bool goes = std::any_of(leaving.begin(), leaving.end(),
+                                      [&](const auto& victim) { return victim.get() == &other; });
+        count += goes ? 0 : 1;
+    }
+    return count;
 }
 
 void SessionRegistry::ClosePending() {

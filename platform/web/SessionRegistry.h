@@ -2,7 +2,8 @@
 // The live sessions by id, their idle time-out and their closing. Closing runs the close hook
 // with the session current, then frees its forms and data. A session ended from another
 // session's request is closed later, outside that request's locks; its browser is shown the
-// ending message once at its next request.
+// ending message once at its next request. Sessions are capped per address before they sign
+// in, and per account and per address once they have, so that no one client fills the table.
 
 #include "web/Clock.h"
 #include "web/Session.h"
@@ -17,12 +18,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform::web {
 
 // Sessions that have not signed in, per client address: a household behind one address never
 // needs more, and one client cannot fill the server with sessions it never uses.
 inline constexpr std::size_t kMaxUnsignedSessionsPerAddress = 32;
+
+// Signed-in sessions of one account: a user with a few browsers and devices fits, while one
+// account signing in again and again cannot fill the table (its oldest session makes room).
+inline constexpr std::size_t kMaxSignedInSessionsPerAccount = 8;
+
+// Signed-in sessions from one client address: a household or an office behind one NAT fits,
+// while no one address can fill the table with accounts of its own.
+inline constexpr std::size_t kMaxSignedInSessionsPerAddress = 64;
 
 struct SessionEnding {
     std::string message;
@@ -67,6 +77,11 @@ public:
     void Close(const std::shared_ptr<Session>& session, bool keepEnding);
 
     void RequestClose(const std::string& id) override;
+    // Signs `session` in for `account`, unless its address holds kMaxSignedInSessionsPerAddress
+    // signed-in sessions already. An account at kMaxSignedInSessionsPerAccount gives up its
+    // least recently used session, which is closed without an ending (its browser sees that
+    // its session expired) once the caller's request is done. An empty account has no cap.
+    SignInAdmission AdmitSignIn(Session& session, const std::string& account) override;
     // Closes the sessions ended from elsewhere. Call with no session lock held.
     void ClosePending();
     // Closes idle sessions (skipping any that is serving a request) and forgets old endings.
@@ -85,6 +100,14 @@ private:
     // ones; null when there is room already (`full` false) or none may go (`full` true).
     std::shared_ptr<Session> RoomFor(const std::string& address,
                                      const std::set<std::string>& busy, bool& full) const;
+
+    // Under mutex_: the sessions of `account` that must go so that one more fits, least
+    // recently used first.
+    std::vector<std::shared_ptr<Session>> MakeRoomInAccount(const Session& newcomer,
+                                                            const std::string& account) const;
+    // Under mutex_: the signed-in sessions from `address`, beside `newcomer` and `leaving`.
+    std::size_t SignedInFrom(const std::string& address, const Session& newcomer,
+                             const std::vector<std::shared_ptr<Session>>& leaving) const;
 
     // Under mutex_: a random id that names no live or ended session.
     std::string FreshId() const;

@@ -2,10 +2,15 @@
 
 namespace platform::web {
 
-WorkerPool::WorkerPool(std::size_t workers) {
+WorkerPool::WorkerPool(std::size_t workers, std::function<void()> onStart) {
     threads_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { Work(); });
+    for (std::size_t i = 0; i < workers; ++i) {
+        threads_.emplace_back([this, onStart] {
+            if (onStart)
+                onStart();
+            Work();
+        });
+    }
 }
 
 WorkerPool::~WorkerPool() {

@@ -15,7 +15,8 @@ namespace platform::web {
 
 class WorkerPool {
 public:
-    explicit WorkerPool(std::size_t workers);
+    // Each thread runs `onStart` (when given) before its first task.
+    explicit WorkerPool(std::size_t workers, std::function<void()> onStart = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

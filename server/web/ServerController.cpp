@@ -32,10 +32,12 @@ std::string ReadCertificatePassword() {
 
 } // namespace
 
-TIWServerController::TIWServerController(ConnectionCounter& connections, ServerObjects& shared)
+TIWServerController::TIWServerController(ConnectionCounter& connections, ServerObjects& shared,
+                                       const platform::web::Clock* clock)
     : FConnections(connections), FShared(shared), FCatalogues(AppPaths().AppPath),
       // Every new session asks for the public address; one lookup serves a minute of them.
-      FPublicHost([] { return TServerSettings(true).ServerURL; }) {
+      FPublicHost([] { return TServerSettings(true).ServerURL; }),
+      FSignIns(clock != nullptr ? *clock : FSteadyClock) {
     const TServerSettings settings(false);
     FTitle = settings.Title;
     FPort = settings.Port;

@@ -9,6 +9,7 @@
 #include "PublicHostCache.h"
 #include "ServerObjects.h"
 #include "SessionCatalogues.h"
+#include "SignInGuard.h"
 
 #include "web/WebController.h"
 
@@ -21,8 +22,10 @@ class TIWServerController : public platform::web::WebController {
 public:
     // Reads Server.xml (without the public-IP lookup) and main.ini's [SSL] section.
     // `connections` hears every session that opens and closes; `shared` is what the sessions
-    // and the stations of this server share.
-    TIWServerController(ConnectionCounter& connections, ServerObjects& shared);
+    // and the stations of this server share; `clock` (the steady clock when null; it must
+    // outlive the controller) times the waits after failed sign-ins.
+    TIWServerController(ConnectionCounter& connections, ServerObjects& shared,
+                        const platform::web::Clock* clock = nullptr);
 
     ServerObjects& Shared() const noexcept { return FShared; }
     // The program folder's paths.
@@ -32,6 +35,8 @@ public:
     // The server's public host (shared lookup) and LAN address, for a new session.
     std::string PublicHost() { return FPublicHost.Get(); }
     std::string LanIP() const;
+    // The back-off, password checks and refusal rows of every session's sign-in.
+    SignInGuard& SignIns() noexcept { return FSignIns; }
     // The page title from Server.xml.
     const std::string& Title() const noexcept { return FTitle; }
 
@@ -54,6 +59,8 @@ private:
     ServerObjects& FShared;
     SessionCatalogues FCatalogues;
     PublicHostCache FPublicHost;
+    platform::web::SteadyClock FSteadyClock;
+    SignInGuard FSignIns;
     std::string FTitle;
     int FPort = 0;
     int FSSLPort = 0;

@@ -21,6 +21,15 @@
 
 namespace web = platform::web;
 
+namespace {
+
+const std::string kInvalidText = "Invalid Username or Password";
+const std::string kBusyText = "The server is busy. Try again in a moment.";
+const std::string kAddressFullText =
+    "Too many users are signed in from your address. Sign out elsewhere and try again.";
+
+} // namespace
+
 TFormMain::TFormMain()
     : web::Form("FormMain"), RegionLogin(Add<web::Region>("RegionLogin")),
       IWRegion1(RegionLogin.Add<web::Region>("IWRegion1")),
@@ -54,7 +63,7 @@ TFormMain::TFormMain()
     RegionP.SetBorderWidth(1);
     RegionP.SetBorderColor("maroon");
     RegionP.SetVisible(false);
-    IWLabel3.SetCaption("Invalid Username or Password");
+    IWLabel3.SetCaption(kInvalidText);
     IWLabel3.SetFontColor("red");
     IWLabel3.SetBounds(60, 5, 260, 20);
 
@@ -63,29 +72,74 @@ TFormMain::TFormMain()
         cdsUsers.LoadFromFile(users);
 }
 
-bool TFormMain::PasswordAccepted() {
-    // An account that is not active is refused like a wrong password, so a disabled account
-    // cannot be told from a mistyped one.
-    return cdsUsers.FieldByName("UserActive").AsBoolean() &&
-           VerifyPassword(ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
+void TFormMain::ShowRefusal(const std::string& text) {
+    IWLabel3.SetCaption(text);
+    RegionP.SetVisible(true);
+}
+
+PasswordCheckPool::Verdict TFormMain::CheckPassword(SignInGuard& guard, bool known) {
+    if (!known)
+        return guard.Check(ePassword.Text(), std::nullopt);
+    const auto verdict = guard.Check(ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
+    // An account that is not active is refused like a wrong password, and only after the same
+    // check, so a disabled account cannot be told from a mistyped one.
+    if (verdict == PasswordCheckPool::Verdict::Match && !cdsUsers.FieldByName("UserActive").AsBoolean())
+        return PasswordCheckPool::Verdict::NoMatch;
+    return verdict;
+}
+
+bool TFormMain::HeldBack(SignInGuard& guard, const std::string& address, const std::string& name) {
+    const auto wait = guard.WaitFor(address, name);
+    if (wait.count() <= 0)
+        return false;
+    ShowRefusal(TryAgainText(wait));
+    guard.LogRefusal(address, "too many failed attempts");
+    return true;
+}
+
+void TFormMain::Failed(SignInGuard& guard, const std::string& address, const std::string& name, bool known) {
+    guard.Failed(address, name);
+    ShowRefusal(kInvalidText);
+    if (known) {
+        LogMessage(name + " entered invalid password", "User");
+        return;
+    }
+    LogMessage(name + " entered invalid username", "User");
+    if (FAttempts >= 3)
+        web::CurrentSession()->Terminate();
+}
+
+bool TFormMain::Admitted(SignInGuard& guard, const std::string& address) {
+    // The account's id names it: Bob and bob are one account.
+    const std::string account = std::to_string(cdsUsers.FieldByName("UserID").AsInteger());
+    if (web::CurrentSession()->SignIn(account) == web::SignInAdmission::Admitted)
+        return true;
+    ShowRefusal(kAddressFullText);
+    guard.LogRefusal(address, "too many sessions signed in from this address");
+    return false;
 }
 
 void TFormMain::bbSignInClick(web::Component&) {
     ++FAttempts;
     const std::string name = eUsername.Text();
-    web::Session& session = *web::CurrentSession();
-    if (!cdsUsers.Locate("username", name, {.caseInsensitive = true})) {
-        RegionP.SetVisible(true);
-        LogMessage(name + " entered invalid username", "User");
-        if (FAttempts >= 3)
-            session.Terminate();
+    SignInGuard& guard = SessionData().Controller().SignIns();
+    const std::string address = platform::net::ToDottedIPv4(web::CurrentSession()->RemoteAddress());
+    if (HeldBack(guard, address, name))
+        return;
+    const bool known = cdsUsers.Locate("username", name, {.caseInsensitive = true});
+    const auto verdict = CheckPassword(guard, known);
+    if (verdict == PasswordCheckPool::Verdict::Busy) {
+        ShowRefusal(kBusyText);
+        guard.LogRefusal(address, "too many sign-ins at once");
         return;
     }
-    if (!PasswordAccepted()) {
-        RegionP.SetVisible(true);
-        LogMessage(name + " entered invalid password", "User");
+    if (!known || verdict != PasswordCheckPool::Verdict::Match) {
+        Failed(guard, address, name, known);
         return;
     }
+    if (!Admitted(guard, address))
+        return;
+    guard.Succeeded(address, name);
     LogMessage(name + " signed in", "User");
 
     TDataModule1& data = SessionData();
@@ -110,10 +164,9 @@ void TFormMain::bbSignInClick(web::Component&) {
     s.DocAccess = cdsUsers.FieldByName("DocAccess").AsBoolean();
     s.FProfile = std::make_unique<TUserProfile>(name, cdsUsers);
     IWButton1Click();
-    session.MarkSignedIn();
 
     OpenPage(LandingPage(s));
-    session.Release(*this);
+    web::CurrentSession()->Release(*this);
 }
 
 void TFormMain::IWButton1Click() {

@@ -3,9 +3,14 @@
 // password against Users.xml, fills the session's data module with the user's identity,
 // settings and access rights, takes the user's entry in the client list and opens the first
 // page the user may see. After the third attempt that names an unknown user the session ends.
+// Repeated failures from one address make the next attempt wait (SignInGuard).
+
+#include "PasswordCheckPool.h"
 
 #include "data/Dataset.h"
 #include "web/Form.h"
+
+class SignInGuard;
 
 namespace platform::web {
 class Button;
@@ -35,7 +40,18 @@ public:
 private:
     // Takes the user's client list entry and hands it the entry's personal stream.
     void IWButton1Click();
-    bool PasswordAccepted();
+    // The check of the typed password against the located account, or against the dummy
+    // hash when no account was found (`known` false).
+    PasswordCheckPool::Verdict CheckPassword(SignInGuard& guard, bool known);
+    // Shows `text` in the red box under the form.
+    void ShowRefusal(const std::string& text);
+    // Refuses the attempt unchecked while failures from `address` or of `name` there make it
+    // wait; true when it did.
+    bool HeldBack(SignInGuard& guard, const std::string& address, const std::string& name);
+    // A wrong password, or a name without an account (`known` false): counted, shown, logged.
+    void Failed(SignInGuard& guard, const std::string& address, const std::string& name, bool known);
+    // Signs the session in for the located account unless its address is at its cap.
+    bool Admitted(SignInGuard& guard, const std::string& address);
 
     int FAttempts = 0;
 };

@@ -67,6 +67,15 @@ int DemoBrowser::Take(const httplib::Result& result) {
     return result->status;
 }
 
+void DemoBrowser::ConnectFrom(const std::string& address) {
+    client_.set_socket_options([address](int socket) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    });
+}
+
 int DemoBrowser::Start() {
     httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
     if (!cookie_.empty())

@@ -60,6 +60,9 @@ class DemoBrowser {
 public:
     explicit DemoBrowser(int port, std::string userAgent = kChromeAgent, std::string accept = "text/html");
 
+    // Connects from the loopback address `address` (127.0.0.2, ...) from now on, as a browser
+    // of another home would.
+    void ConnectFrom(const std::string& address);
     int Start();
     // Posts `event` (a component path) with `argument`, the given input values and the token.
     int Click(const std::string& event, const std::string& argument = "",

@@ -60,7 +60,9 @@ protected:
                    {.name = "Cam", .type = "Camera", .port = ports[1]},
                    {.name = "CD", .type = "CD", .port = ports[2], .drive = "D:", .profile = "128StereoAudio"},
                    {.name = "DVD", .type = "CD", .port = ports[3], .drive = "E:"}},
-                  {{.name = "all", .password = "pw", .access = {"TVAccess", "CameraAccess", "DVDAccess"}}});
+                  {{.name = "all", .password = "pw", .access = {"TVAccess", "CameraAccess", "DVDAccess"}},
+                   {.name = "all2", .password = "pw", .access = {"TVAccess"}},
+                   {.name = "all3", .password = "pw", .access = {"TVAccess"}}});
     }
     void TearDown() override {
         DevicePageTest::TearDown();
@@ -132,8 +134,10 @@ TEST_F(DevicePagesPlayer, SessionsPoweringOneStationAtRandomLeaveItInTheLastRequ
     constexpr int kSessions = 20;
     const auto before = ProcessThreads();
     std::vector<std::unique_ptr<Browser>> browsers;
+    // Over three accounts, since one account holds at most 8 signed-in sessions.
+    const std::string accounts[] = {"all", "all2", "all3"};
     for (int i = 0; i < kSessions; ++i) {
-        browsers.push_back(SignedIn("all", "pw"));
+        browsers.push_back(SignedIn(accounts[i % 3], "pw"));
         ASSERT_EQ(browsers.back()->Menu("TV Tuner"), 200);
     }
     const std::string power = kTVPower + std::to_string(kFirstStationId);

@@ -52,7 +52,7 @@ std::string UsersXml(const std::vector<UserRow>& rows) {
     int id = 1001;
     for (const auto& row : rows) {
         xml += "<ROW UserID=\"" + std::to_string(id++) + "\" Username=\"" + XmlAttribute(row.name) +
-               "\" userpassword=\"" + XmlAttribute(HashPassword(row.password)) +
+               "\" userpassword=\"" + XmlAttribute(row.plainPassword ? row.password : HashPassword(row.password)) +
                "\" UserActive=\"" + Bool(row.active) + "\" Port=\"" + std::to_string(row.port) +
                "\" AudioProfile=\"" + row.audioProfile + "\" VideoProfile=\"256Video\"";
         for (const char* field : kAccessFields)
@@ -185,7 +185,7 @@ void WebSessionTest::Start(const std::vector<UserRow>& users) {
     // The user manager makes each user's folder with the account.
     for (const auto& user : users)
         std::filesystem::create_directories(folder / "Users" / user.name);
-    controller = std::make_unique<TIWServerController>(connections, *objects);
+    controller = std::make_unique<TIWServerController>(connections, *objects, &clock);
     platform::web::WebServerSettings settings;
     settings.folders = {AppPaths().FilesPath, AppPaths().TemplatesPath};
     settings.host = "127.0.0.1";

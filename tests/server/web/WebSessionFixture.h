@@ -38,9 +38,11 @@ struct UserRow {
     int port = 0;
     std::set<std::string> access;  // "AudioAccess", "CameraAccess", ...
     std::string audioProfile = "128StereoAudio";
+    // Stored as it stands, as in an account not saved since passwords were hashed.
+    bool plainPassword = false;
 };
 
-// Users.xml holding `rows`, passwords stored with the hash routine, ids from 1001.
+// Users.xml holding `rows`, passwords stored with the hash routine (unless plain), ids from 1001.
 std::string UsersXml(const std::vector<UserRow>& rows);
 // Server.xml with one row.
 std::string ServerXml(const std::string& logOutFile);

@@ -103,6 +103,39 @@ bool RawConnection::PeerClosed(std::chrono::milliseconds timeout) {
     return n <= 0;
 }
 
+std::string RawConnection::Trickle(std::string_view head, std::string_view body,
+                                   std::chrono::milliseconds pace, std::chrono::milliseconds limit) {
+    using Steady = std::chrono::steady_clock;
+    std::string answer;
+    if (!Send(head))
+        return answer;
+    const auto end = Steady::now() + limit;
+    auto nextByte = Steady::now() + pace;
+    std::size_t sent = 0;
+    char buffer[65536];
+    while (Steady::now() < end) {
+        // Reading waits until the next byte is due: the pace is the client's, the answer is
+        // taken the moment it comes.
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::min(nextByte, end) - Steady::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(std::max<long long>(wait.count(), 0))) > 0) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return answer;
+            answer.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (Steady::now() >= nextByte && sent < body.size()) {
+            if (::send(fd_, body.data() + sent, 1, MSG_NOSIGNAL) != 1)
+                return answer + ReadAll(std::chrono::seconds(2));
+            ++sent;
+            nextByte += pace;
+        }
+    }
+    return answer;
+}
+
 std::string RawConnection::SendWhileReading(std::string_view head, std::string_view body,
                                             std::uint64_t bodyBytes, std::uint64_t* sent) {
     std::string answer;

@@ -35,6 +35,10 @@ public:
     // answer; stops once the answer is complete or the connection ends. Returns the answer.
     std::string SendWhileReading(std::string_view head, std::string_view body,
                                  std::uint64_t bodyBytes, std::uint64_t* sent);
+    // Sends `head`, then `body` one byte every `pace`, reading meanwhile; stops when the peer
+    // closes the connection, or `limit` after the start. Returns what was read.
+    std::string Trickle(std::string_view head, std::string_view body,
+                        std::chrono::milliseconds pace, std::chrono::milliseconds limit);
     int Fd() const noexcept { return fd_; }
 
 private:

@@ -219,6 +219,24 @@ TEST_F(WebPort, BodiesAreCutAtTheLimitWhileTheyArrive) {
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
 }
 
+TEST_F(WebPort, ABodyTrickledAByteASecondEndsWith408) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string body = "RegionLogin.IWRegion1.eUsername=" + std::string(200, 'a');
+    RawConnection connection(port, Loopback(3));
+    const auto began = Steady::now();
+    const auto answer = connection.Trickle(
+        BrowserRequest("POST", "/", "Content-Type: application/x-www-form-urlencoded\r\n"
+                                    "Content-Length: " + std::to_string(body.size()) + "\r\n"),
+        body, 1s, 40s);
+    const auto took = Steady::now() - began;
+    EXPECT_EQ(StatusOf(answer), 408) << answer.substr(0, 200);
+    ExpectSecurityHeaders(answer);
+    EXPECT_TRUE(connection.PeerClosed(5s));
+    EXPECT_LT(took, 31s);
+    // The server serves others all along.
+    EXPECT_EQ(BrowserGet(port, "/").status, 200);
+}
+
 TEST_F(WebPort, AnHttpsBodyPastTheLimitIsAnsweredToo) {
     ASSERT_NO_FATAL_FAILURE(StartWithHttps());
     // openssl sends a chunked body of 64 KB chunks (64 MB at most) for as long as the server

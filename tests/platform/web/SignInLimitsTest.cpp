@@ -1,0 +1,151 @@
+// The limits that keep one client from wearing the sign-in down: the session table's caps per
+// account and per address, the back-off after failed sign-ins, the pace a request body must
+// keep, and the once-a-minute notice of a refused client.
+
+#include "DemoServer.h"
+
+#include "web/BodyPace.h"
+#include "web/NoticeLimiter.h"
+#include "web/SessionRegistry.h"
+#include "web/SignInBackoff.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace demo {
+namespace {
+
+using namespace platform::web;
+using namespace std::chrono_literals;
+
+// ---- session caps
+
+struct Table {
+    FakeClock clock;
+    std::vector<std::string> closed;
+    SessionRegistry registry{clock, 1000, [this](Session& session) { closed.push_back(session.Id()); }};
+
+    std::shared_ptr<Session> SignedIn(const std::string& address, const std::string& account) {
+        auto session = registry.Create({address});
+        EXPECT_EQ(session->SignIn(account), SignInAdmission::Admitted);
+        return session;
+    }
+};
+
+TEST(SessionCaps, AnAccountPastItsCapGivesUpItsLeastRecentlyUsedSession) {
+    Table table;
+    std::vector<std::shared_ptr<Session>> mine;
+    for (std::size_t i = 0; i < kMaxSignedInSessionsPerAccount; ++i) {
+        mine.push_back(table.SignedIn("10.0.0.1", "1001"));
+        table.clock.Advance(1s);
+    }
+    // The oldest is the most recently used one now.
+    table.registry.Touch(*mine[0]);
+    auto other = table.SignedIn("10.0.0.1", "1002");
+    auto newcomer = table.SignedIn("10.0.0.2", "1001");
+    EXPECT_TRUE(newcomer->IsSignedIn());
+    EXPECT_TRUE(table.closed.empty());  // closed after the sign-in's request, not inside it
+    const std::string evicted = mine[1]->Id();
+    table.registry.ClosePending();
+    EXPECT_EQ(table.closed, std::vector<std::string>{evicted});
+    // Its browser sees an unknown session, not an ending of its own.
+    const auto found = table.registry.Lookup(evicted);
+    EXPECT_FALSE(found.live);
+    EXPECT_FALSE(found.ending);
+    EXPECT_TRUE(table.registry.FindLive(mine[0]->Id()));
+    EXPECT_TRUE(table.registry.FindLive(other->Id()));
+}
+
+TEST(SessionCaps, OneAccountSigningInOverAndOverHoldsOnlyItsCap) {
+    Table table;
+    for (int i = 0; i < 200; ++i) {
+        table.SignedIn("10.0.0.1", "1001");
+        table.registry.ClosePending();
+    }
+    EXPECT_EQ(table.registry.LiveCount(), kMaxSignedInSessionsPerAccount);
+}
+
+TEST(SessionCaps, AnAddressPastItsCapIsRefusedUnlessItsAccountMakesRoom) {
+    Table table;
+    for (std::size_t i = 0; i < kMaxSignedInSessionsPerAddress; ++i)
+        table.SignedIn("10.0.0.1", "user" + std::to_string(i % kMaxSignedInSessionsPerAccount));
+    auto refused = table.registry.Create({"10.0.0.1"});
+    EXPECT_EQ(refused->SignIn("newcomer"), SignInAdmission::AddressFull);
+    EXPECT_FALSE(refused->IsSignedIn());
+    // An account at its cap from this address gives a session up, so its user gets in.
+    auto again = table.registry.Create({"10.0.0.1"});
+    table.clock.Advance(1s);
+    EXPECT_EQ(again->SignIn("user0"), SignInAdmission::Admitted);
+    // Other addresses are not affected.
+    EXPECT_EQ(table.registry.Create({"10.0.0.2"})->SignIn("newcomer"), SignInAdmission::Admitted);
+}
+
+// ---- back-off
+
+TEST(SignInBackoff, WaitsFromTheFifthFailureDoublingToThirtySeconds) {
+    const std::pair<unsigned, std::chrono::seconds> expected[] = {
+        {1, 0s}, {4, 0s}, {5, 1s}, {6, 2s}, {7, 4s}, {8, 8s}, {9, 16s}, {10, 30s}, {11, 30s}, {1000, 30s},
+    };
+    for (const auto& [failures, wait] : expected)
+        EXPECT_EQ(SignInBackoff::WaitAfter(failures), wait) << failures << " failures";
+}
+
+TEST(SignInBackoff, CountsPerAddressAndPerNameAndASuccessResets) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    for (int i = 0; i < 4; ++i)
+        backoff.RecordFailure("10.0.0.1", "alice");
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+    backoff.RecordFailure("10.0.0.1", "bob");  // the address's fifth
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "carol"), 1000ms);
+    EXPECT_EQ(backoff.WaitFor("10.0.0.2", "alice"), 0ms);  // never another address
+    clock.Advance(400ms);
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 600ms);
+    clock.Advance(600ms);
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+    backoff.RecordFailure("10.0.0.1", "alice");  // the address's sixth, alice's fifth
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 2000ms);
+    clock.Advance(2s);
+    backoff.RecordSuccess("10.0.0.1", "alice");
+    backoff.RecordFailure("10.0.0.1", "alice");
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+}
+
+// ---- body pace
+
+TEST(BodyPace, AWholeBodyIn30SecondsAnd1KBPerSecondAfterTheFirst10) {
+    const struct {
+        std::size_t received;
+        std::chrono::milliseconds elapsed;
+        bool tooSlow;
+    } cases[] = {
+        {0, 9999ms, false},          // anything goes at first
+        {10, 10s, true},             // a byte a second
+        {10240, 10s, false},         // exactly 1 KB/s
+        {10239, 10s, true},
+        {40000, 29s, false},
+        {10 << 20, 30s, true},       // never past 30 s, however fast
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BodyTooSlow(c.received, c.elapsed), c.tooSlow)
+            << c.received << " bytes in " << c.elapsed.count() << " ms";
+}
+
+// ---- notices
+
+TEST(NoticeLimiter, OneNoticePerKeyPerInterval) {
+    FakeClock clock;
+    NoticeLimiter notices(clock, 1min);
+    EXPECT_TRUE(notices.Allow("10.0.0.1"));
+    EXPECT_FALSE(notices.Allow("10.0.0.1"));
+    EXPECT_TRUE(notices.Allow("10.0.0.2"));
+    clock.Advance(59s);
+    EXPECT_FALSE(notices.Allow("10.0.0.1"));
+    clock.Advance(1s);
+    EXPECT_TRUE(notices.Allow("10.0.0.1"));
+    EXPECT_FALSE(notices.Allow("10.0.0.1"));
+}
+
+} // namespace
+} // namespace demo

@@ -1,0 +1,137 @@
+// The sign-in page against clients that abuse it, over HTTP: one account signing in over and
+// over, and password guesses from one address.
+#include "WebSessionFixture.h"
+
+#include "web/SessionRegistry.h"
+
+#include <algorithm>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kInvalid = "Invalid Username or Password";
+const std::string kExpired = "Your session has expired";
+const std::string kAudioMenu = "Audio";
+
+std::string TryAgainIn(int seconds) {
+    return "Try again in " + std::to_string(seconds) + (seconds == 1 ? " second." : " seconds.");
+}
+
+TEST_F(WebSessionTest, OneAccountSigningInAThousandTimesLeavesRoomForEveryoneElse) {
+    // An old plain password: the test is about the session table, not the hash's cost.
+    Start({{.name = "mallory", .password = "pw", .access = {"AudioAccess"}, .plainPassword = true},
+           {.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    auto first = SignedIn("mallory", "pw");
+    ASSERT_FALSE(first->MenuCaptions().empty()) << first->Page();
+    for (int i = 1; i < 1000; ++i) {
+        Browser again(port);
+        ASSERT_EQ(again.Start(), 200) << "sign-in " << i;
+        ASSERT_EQ(again.SignIn("mallory", "pw"), 200) << "sign-in " << i;
+        ASSERT_FALSE(again.Shows(kInvalid)) << "sign-in " << i;
+    }
+    auto second = SignedIn("alice", "Secret1");
+    const auto menu = second->MenuCaptions();
+    EXPECT_NE(std::find(menu.begin(), menu.end(), kAudioMenu), menu.end()) << second->Page();
+    // mallory's 8 most recent sessions and alice's.
+    EXPECT_EQ(server->Sessions().LiveCount(), platform::web::kMaxSignedInSessionsPerAccount + 1);
+    // The first of mallory's sessions made room long ago: its browser is told so.
+    ASSERT_EQ(first->Menu(kAudioMenu), 200);
+    EXPECT_TRUE(first->Shows(kExpired)) << first->Page();
+}
+
+TEST_F(WebSessionTest, AnAddressFullOfSignedInSessionsIsToldSoWhileOthersGetIn) {
+    using platform::web::kMaxSignedInSessionsPerAccount;
+    using platform::web::kMaxSignedInSessionsPerAddress;
+    constexpr std::size_t kAccounts = kMaxSignedInSessionsPerAddress / kMaxSignedInSessionsPerAccount;
+    std::vector<UserRow> users;
+    for (std::size_t i = 0; i <= kAccounts; ++i)
+        users.push_back({.name = "user" + std::to_string(i), .password = "pw", .access = {"AudioAccess"},
+                         .plainPassword = true});
+    Start(users);
+    std::vector<std::unique_ptr<Browser>> household;
+    for (std::size_t i = 0; i < kMaxSignedInSessionsPerAddress; ++i) {
+        household.push_back(SignedIn("user" + std::to_string(i % kAccounts), "pw"));
+        ASSERT_FALSE(household.back()->MenuCaptions().empty()) << "session " << i;
+    }
+    const std::string lastUser = "user" + std::to_string(kAccounts);
+    auto refused = NewBrowser();
+    ASSERT_EQ(refused->Start(), 200);
+    ASSERT_EQ(refused->SignIn(lastUser, "pw"), 200);
+    EXPECT_TRUE(refused->Shows("Too many users are signed in from your address")) << refused->Page();
+    EXPECT_TRUE(log->Has("Sign-in from 127.0.0.1 refused: too many sessions signed in from this address|User"));
+    // The same account from another address gets in; so does an account of the full address
+    // that gives up its own oldest session.
+    Browser elsewhere(port);
+    elsewhere.ConnectFrom("127.0.0.2");
+    ASSERT_EQ(elsewhere.Start(), 200);
+    ASSERT_EQ(elsewhere.SignIn(lastUser, "pw"), 200);
+    EXPECT_FALSE(elsewhere.MenuCaptions().empty()) << elsewhere.Page();
+    auto again = SignedIn("user0", "pw");
+    EXPECT_FALSE(again->MenuCaptions().empty()) << again->Page();
+}
+
+TEST_F(WebSessionTest, GuessesFromOneAddressWaitWhileTheRightPasswordFromAnotherGetsIn) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    auto guesser = NewBrowser();
+    ASSERT_EQ(guesser->Start(), 200);
+    // The wait after each failure: none for the first four, then 1 s doubling up to 30 s.
+    const int waitAfter[21] = {0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    for (int guess = 1; guess <= 20; ++guess) {
+        SCOPED_TRACE("guess " + std::to_string(guess));
+        const int wait = waitAfter[guess - 1];
+        if (wait > 0) {
+            // Too early by a moment: refused at once with the time left, and not checked.
+            clock.Advance(std::chrono::seconds(wait) - 1ms);
+            ASSERT_EQ(guesser->SignIn("alice", "guess" + std::to_string(guess)), 200);
+            EXPECT_TRUE(guesser->Shows(TryAgainIn(1))) << guesser->Page();
+            clock.Advance(1ms);
+        }
+        ASSERT_EQ(guesser->SignIn("alice", "guess" + std::to_string(guess)), 200);
+        EXPECT_TRUE(guesser->Shows(kInvalid)) << guesser->Page();
+    }
+    const auto checked = log->Rows();
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), "alice entered invalid password|User"), 20);
+
+    // The right password from another address signs in at once.
+    Browser neighbour(port);
+    neighbour.ConnectFrom("127.0.0.2");
+    ASSERT_EQ(neighbour.Start(), 200);
+    ASSERT_EQ(neighbour.SignIn("alice", "Secret1"), 200);
+    EXPECT_FALSE(neighbour.MenuCaptions().empty()) << neighbour.Page();
+
+    // From the guessing address it waits the full 30 s, then signs in.
+    auto owner = NewBrowser();
+    ASSERT_EQ(owner->Start(), 200);
+    ASSERT_EQ(owner->SignIn("alice", "Secret1"), 200);
+    EXPECT_TRUE(owner->Shows(TryAgainIn(30))) << owner->Page();
+    clock.Advance(30s);
+    ASSERT_EQ(owner->SignIn("alice", "Secret1"), 200);
+    EXPECT_FALSE(owner->MenuCaptions().empty()) << owner->Page();
+
+    // Each refusal is in the log with the address, at most once a minute while it goes on:
+    // 16 refusals over five and a half minutes.
+    const auto rows = log->Rows();
+    const auto refusals =
+        std::count(rows.begin(), rows.end(), "Sign-in from 127.0.0.1 refused: too many failed attempts|User");
+    EXPECT_GE(refusals, 5);
+    EXPECT_LE(refusals, 7);
+}
+
+TEST_F(WebSessionTest, UnknownNamesCountAsFailuresToo) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    // One name per session, so that no session ends at its third unknown name first.
+    for (int guess = 0; guess < 5; ++guess) {
+        auto browser = NewBrowser();
+        ASSERT_EQ(browser->Start(), 200);
+        ASSERT_EQ(browser->SignIn("nobody" + std::to_string(guess), "x"), 200);
+        EXPECT_TRUE(browser->Shows(kInvalid));
+    }
+    auto browser = NewBrowser();
+    ASSERT_EQ(browser->Start(), 200);
+    ASSERT_EQ(browser->SignIn("alice", "Secret1"), 200);
+    EXPECT_TRUE(browser->Shows(TryAgainIn(1))) << browser->Page();
+}
+
+} // namespace
