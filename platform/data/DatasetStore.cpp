@@ -173,16 +173,21 @@ void DatasetStore::MergeChangeLog() {
     changeCount_ = 0;
 }
 
-std::string DatasetStore::Write(bool keepChangeLog) {
-    if (!keepChangeLog) MergeChangeLog();
-    std::shared_lock lock(mutex_);
-    return WriteDatapacket(*schema_, params_, rows_->rows, keepChangeLog ? &inserted_ : nullptr);
-}
-
-std::string DatasetStore::WriteUnmerged(int& changes) {
-    std::shared_lock lock(mutex_);
-    changes = changeCount_;
-    return WriteDatapacket(*schema_, params_, rows_->rows, nullptr);
+int DatasetStore::Write(bool keepChangeLog, bool declareUtf8, const ByteSink& sink) const {
+    std::shared_ptr<const RowList> rows;
+    ParamList params;
+    std::unordered_set<std::uint64_t> inserted;
+    int changes = 0;
+    {
+        std::shared_lock lock(mutex_);
+        snapshotOut_.store(true, std::memory_order_relaxed); // the lock orders it before any writer
+        rows = rows_;
+        params = params_;
+        if (keepChangeLog) inserted = inserted_;
+        changes = changeCount_;
+    }
+    WriteDatapacket({*schema_, params, rows->rows, keepChangeLog ? &inserted : nullptr, declareUtf8}, sink);
+    return changes;
 }
 
 void DatasetStore::MergeWritten(int changes) {
