@@ -46,26 +46,6 @@ bool IsAscii(std::string_view s) noexcept {
 
 char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// A code point as UTF-8 would write it, for any value NextCodePoint gives (up to 21 bits): that
-// form keeps the order of the values byte by byte, and no form is the start of another.
-void AppendOrdered(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 void AppendLowered(std::string& out, std::string_view s) {
     const std::size_t at = out.size();
     out.resize(at + s.size());
@@ -92,12 +72,14 @@ void AppendFolded(std::string& out, std::string_view s) {
 
 void AppendSortKey(std::string& out, std::string_view s) {
     // The same steps as CompareIgnoreCase, which reads a stray byte as a code point of its own.
+    // Written as UTF-8 (any value up to 21 bits), the code points keep their order byte by byte,
+    // and no code point's bytes are the start of another's.
     if (IsAscii(s)) {
         AppendLowered(out, s);
         return;
     }
     for (std::size_t i = 0; i < s.size();)
-        AppendOrdered(out, FoldCodePoint(NextCodePoint(s, i)));
+        AppendUtf8(out, FoldCodePoint(NextCodePoint(s, i)));
 }
 
 std::string FoldCase(std::string_view s) {
