@@ -42,7 +42,7 @@ using ByteSink = std::function<void(std::string_view)>;
 
 // Writes the file's bytes to `sink` in pieces of about `pieceBytes` (a row longer than that
 // comes whole), so that the bytes of a large table never stand whole in memory.
-void WriteDatapacket(const PacketContent& content, const ByteSink& sink, std::size_t pieceBytes = 64 * 1024);
+void WriteDatapacket(const PacketContent& content, const ByteSink& sink, std::size_t pieceBytes = 256 * 1024);
 // The file's bytes.
 std::string WriteDatapacket(const PacketContent& content);
 
