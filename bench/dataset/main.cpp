@@ -1,20 +1,17 @@
-// How long a catalogue of 100,000 rows takes to load and save through Dataset, against a bare
-// pugixml parse and a bare atomic write of the same bytes measured in the same run, and what a
-// clone costs.
+// How long a catalogue of 100,000 rows takes to load and save through Dataset, as the programs
+// run it (their own memory settings), against a bare pugixml parse and a bare write + fsync +
+// rename of the same bytes, in alternated runs of the same process, and what a clone costs.
+#include "Alternated.h"
 #include "data/Dataset.h"
 #include "files/AtomicFile.h"
 #include "files/ReadFile.h"
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <malloc.h>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +22,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
+constexpr double kLoadGoal = 2.0;
+constexpr double kSaveGoal = 1.5;
+
+// Names as tags bring them: accents, ampersands and quotes among plain ones.
+const char* const kArtists[] = {"Artist &amp; Band ", "Beyonc\xC3\xA9 ", "Mot\xC3\xB6rhead ",
+                                "The &quot;Quoted&quot; ", "Sigur R\xC3\xB3s ", "Plain Artist "};
 
 std::string GenerateAudioCatalogue() {
     std::string out =
@@ -43,7 +46,7 @@ std::string GenerateAudioCatalogue() {
     const char* genres[] = {"Rock", "Jazz", "Pop", "Blues", "Classical"};
     for (int i = 1; i <= kRows; ++i) {
         std::string n = std::to_string(i);
-        std::string artist = "Artist &amp; Band " + std::to_string(i % 997);
+        std::string artist = kArtists[i % std::size(kArtists)] + std::to_string(i % 997);
         std::string album = "Album " + std::to_string(i % 5003);
         std::string file = "Track " + n + ".mp3";
         out += "<ROW Row_ID=\"" + n + "\" Artist=\"" + artist + "\" Song=\"Song number " + n +
@@ -54,22 +57,6 @@ std::string GenerateAudioCatalogue() {
     }
     out += "</ROWDATA></DATAPACKET>";
     return out;
-}
-
-double Milliseconds(const std::function<void()>& work) {
-    auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The best of several runs of each, taken in turns so that both see the same machine.
-std::pair<double, double> TimePair(const std::function<void()>& ours, const std::function<void()>& bare) {
-    double bestOurs = 1e300, bestBare = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        bestOurs = std::min(bestOurs, Milliseconds(ours));
-        bestBare = std::min(bestBare, Milliseconds(bare));
-    }
-    return {bestOurs, bestBare};
 }
 
 void BareWrite(const fs::path& path, const std::string& bytes) {
@@ -96,32 +83,27 @@ long ResidentKilobytes() {
 } // namespace
 
 int main() {
-    // Freed memory stays in the heap, so that each side reuses its pages from the run before
-    // instead of taking fresh ones from the kernel: on virtual machines those first-touch faults
-    // cost more than the parsing and would measure the allocator's luck rather than the work.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     char pattern[] = "/tmp/bench_dataset.XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     fs::path folder = pattern;
     fs::path source = folder / "Audio.xml";
     std::string bytes = GenerateAudioCatalogue();
     platform::files::WriteFileAtomic(source, bytes);
-    std::printf("Audio.xml: %d rows, %.1f MB\n", kRows, bytes.size() / 1e6);
-    std::printf("(both sides reuse freed heap memory between runs: no first-touch page faults)\n");
+    std::printf("Audio.xml: %d rows, %.1f MB; medians of %d alternated runs\n", kRows, bytes.size() / 1e6, kRuns);
 
     platform::data::Dataset dataset;
-    auto [load, parse] = TimePair([&] { dataset.LoadFromFile(source); },
-                                  [&] {
-                                      std::string read = platform::files::ReadFileBytes(source);
-                                      pugi::xml_document document;
-                                      if (!document.load_buffer(read.data(), read.size())) std::exit(1);
-                                  });
-    auto [save, write] = TimePair([&] { dataset.SaveToFile(folder / "Saved.xml"); },
-                                  [&] { BareWrite(folder / "Bare.xml", bytes); });
-    double serialise = 1e300;
+    const bench::PairTimes load = bench::Alternate(
+        kRuns, nullptr, [&] { dataset.LoadFromFile(source); },
+        [&] {
+            std::string read = platform::files::ReadFileBytes(source);
+            pugi::xml_document document;
+            if (!document.load_buffer(read.data(), read.size())) std::exit(1);
+        });
+    const bench::PairTimes save = bench::Alternate(kRuns, nullptr, [&] { dataset.SaveToFile(folder / "Saved.xml"); },
+                                                   [&] { BareWrite(folder / "Bare.xml", bytes); });
+    std::vector<double> building;
     for (int run = 0; run < kRuns; ++run)
-        serialise = std::min(serialise, Milliseconds([&] { (void)dataset.SaveToBytes(); }));
+        building.push_back(bench::Milliseconds([&] { (void)dataset.SaveToBytes(); }));
 
     long before = ResidentKilobytes();
     std::vector<platform::data::Dataset> clones;
@@ -134,14 +116,17 @@ int main() {
     long grown = ResidentKilobytes() - before;
 
     bool same = platform::files::ReadFileBytes(folder / "Saved.xml") == bytes;
-    std::printf("Dataset load (file)     %8.2f ms\n", load);
-    std::printf("bare read + pugixml     %8.2f ms   load/parse  %.2fx (goal <= 2x)\n", parse, load / parse);
-    std::printf("Dataset save (atomic)   %8.2f ms\n", save);
-    std::printf("  of which building     %8.2f ms\n", serialise);
-    std::printf("bare write+fsync+rename %8.2f ms   save/write  %.2fx (goal <= 2x)\n", write, save / write);
-    std::printf("100 clones, each counted %7.3f ms, resident memory grown %ld kB (rows: %d)\n", cloning,
-                grown, clones.front().RecordCount());
+    std::printf("Dataset load (file)       %8.2f ms\n", load.measured);
+    std::printf("bare read + pugixml       %8.2f ms   load/parse %.2fx (goal <= %.1fx: %s)\n", load.baseline,
+                load.Ratio(), kLoadGoal, bench::Verdict(load.Ratio() <= kLoadGoal));
+    std::printf("SaveToBytes (in memory)   %8.2f ms\n", bench::Median(building));
+    std::printf("100 clones, each counted %8.3f ms, resident memory grown %ld kB (rows: %d)\n", cloning, grown,
+                clones.front().RecordCount());
     std::printf("saved bytes equal the loaded file: %s\n", same ? "yes" : "NO");
+    std::printf("Dataset save (atomic)     %8.2f ms\n", save.measured);
+    std::printf("bare write+fsync+rename   %8.2f ms\n", save.baseline);
+    std::printf("save/write %.2fx (goal <= %.1fx): %s\n", save.Ratio(), kSaveGoal,
+                bench::Verdict(same && save.Ratio() <= kSaveGoal));
     fs::remove_all(folder);
     return same ? 0 : 1;
 }

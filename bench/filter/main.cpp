@@ -1,39 +1,49 @@
-// How long the library manager's "Find" and one title-click sort take over an audio catalogue
-// of 100,000 rows, beside a plain loop that does the same matching (and a plain sort of the
-// same values) over the same rows held in a vector, measured in the same run.
+// How long the library manager's first "Find" and first title-click sort take over an audio
+// catalogue of 100,000 rows (each run on a fresh version of the rows, as after an edit or a
+// scan, so that nothing made by a run before is reused), beside plain code doing the same work
+// over the same values: an ASCII-lower and find loop over the four searched columns, and
+// std::stable_sort of the rows by artist with strcasecmp. Medians of alternated runs.
+#include "Alternated.h"
 #include "FileTypes.h"
 #include "LibraryFilter.h"
 #include "TitleSort.h"
 
 #include "data/Dataset.h"
-#include "text/CaseFold.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <filesystem>
 #include <string>
+#include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 using platform::data::FieldDef;
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
+constexpr double kGoal = 2.0;
 const std::string kSearch = "song 4242";
 
 struct PlainRow {
     std::string artist, song, album, fileName;
 };
 
-std::string Artist(int i) { return "Artist " + std::to_string((i * 7919) % 5000); }
-std::string Song(int i) { return "Song " + std::to_string(i); }
+// Values as tags bring them: mostly plain, some accented, mixed case, many artists shared.
+const char* const kArtistNames[] = {"Artist ", "the artist ", "Beyonc\xC3\xA9 ", "ARTIST ", "Mot\xC3\xB6rhead "};
+std::string Artist(int i) {
+    const int n = (i * 7919) % 5000;
+    return kArtistNames[n % std::size(kArtistNames)] + std::to_string(n);
+}
+std::string Song(int i) { return (i % 3 ? "Song " : "song ") + std::to_string(i); }
 std::string Album(int i) { return "Album " + std::to_string(i % 9000); }
 std::string FileName(int i) { return "track" + std::to_string(i) + ".mp3"; }
 
-platform::data::Dataset MakeCatalogue() {
+// The catalogue as the programs have it: saved and loaded from its file.
+platform::data::Dataset MakeCatalogue(const fs::path& file) {
     platform::data::Dataset data;
     data.CreateDataSet({FieldDef::AutoIncrement("Row_ID"), FieldDef::String("Artist", 100),
                         FieldDef::String("Song", 100), FieldDef::String("Album", 50),
@@ -47,84 +57,102 @@ platform::data::Dataset MakeCatalogue() {
         data.FieldByName("FullPath").SetString("/music/" + FileName(i));
         data.Post();
     }
-    data.MergeChangeLog();
-    return data;
+    data.SaveToFile(file);
+    platform::data::Dataset loaded;
+    loaded.LoadFromFile(file);
+    return loaded;
 }
 
-struct Times {
-    double first = 0; // the first run, which makes the table's shared folded columns and sort orders
-    double best = 1e300;
-};
-
-// The first and the best of kRuns, in milliseconds.
-Times RunTimes(const std::function<void()>& run) {
-    Times times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        run();
-        const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (i == 0)
-            times.first = took;
-        times.best = std::min(times.best, took);
-    }
-    return times;
+// A new version of the rows: one path edited, as a rename would. Nothing derived from the
+// version before stays current.
+void NewVersion(platform::data::Dataset& data, int run) {
+    data.SetFiltered(false);
+    data.SetIndexName("");
+    data.SetRecNo(1 + run);
+    data.Edit();
+    data.FieldByName("FullPath").SetString("/music/renamed/" + std::to_string(run) + ".mp3");
+    data.Post();
+    (void)data.RecordCount(); // the plain view, made before the clock starts
 }
 
-void Report(const char* what, Times measured, Times baseline) {
-    std::printf("%-32s first %8.2f ms  best %8.2f ms   plain loop %8.2f ms   first/plain %5.2f\n", what,
-                measured.first, measured.best, baseline.best,
-                baseline.best > 0 ? measured.first / baseline.best : 0.0);
+std::string LowerAscii(const std::string& text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return lowered;
+}
+
+void Report(const char* what, const bench::PairTimes& times, const char* baseline) {
+    std::printf("%-30s first %8.2f ms   %-22s %8.2f ms   %5.2fx\n", what, times.measured, baseline,
+                times.baseline, times.Ratio());
 }
 
 } // namespace
 
 int main() {
-    auto data = MakeCatalogue();
+    char folder[] = "/tmp/bench_filter.XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    auto data = MakeCatalogue(fs::path(folder) / "Audio.xml");
+    fs::remove_all(folder);
     std::vector<PlainRow> plain;
     plain.reserve(kRows);
     for (int i = 0; i < kRows; ++i)
         plain.push_back({Artist(i), Song(i), Album(i), FileName(i)});
 
+    int run = 0;
     int found = 0;
-    const Times find = RunTimes([&] {
-        data.SetFiltered(false);
-        ApplyLibraryFilter(data, AudioKind, kSearch);
-        found = data.RecordCount();
-    });
     int plainFound = 0;
-    const Times findBaseline = RunTimes([&] {
-        plainFound = 0;
-        for (const auto& row : plain)
-            if (platform::text::ContainsIgnoreCase(row.artist, kSearch) ||
-                platform::text::ContainsIgnoreCase(row.fileName, kSearch) ||
-                platform::text::ContainsIgnoreCase(row.album, kSearch) ||
-                platform::text::ContainsIgnoreCase(row.song, kSearch))
-                ++plainFound;
-    });
-    data.SetFiltered(false);
-
-    // Each run sorts on a fresh column order: the first click on Artist, so the index is made.
-    const Times sort = RunTimes([&] {
-        TitleSort titles;
-        data.SetIndexName("");
-        titles.TitleClick(data, 1, "Artist");
-        data.First();
-    });
-    std::vector<std::string> artists;
-    const Times sortBaseline = RunTimes([&] {
-        artists.clear();
-        artists.reserve(plain.size());
-        for (const auto& row : plain)
-            artists.push_back(row.artist);
-        std::stable_sort(artists.begin(), artists.end(), [](const std::string& a, const std::string& b) {
-            return platform::text::CompareIgnoreCase(a, b) < 0;
+    const std::string needle = LowerAscii(kSearch);
+    const bench::PairTimes find = bench::Alternate(
+        kRuns, [&] { NewVersion(data, run++); },
+        [&] {
+            ApplyLibraryFilter(data, AudioKind, kSearch);
+            found = data.RecordCount();
+        },
+        [&] {
+            plainFound = 0;
+            std::string lowered;
+            const auto holds = [&](const std::string& value) {
+                lowered.assign(value);
+                for (char& c : lowered)
+                    if (c >= 'A' && c <= 'Z')
+                        c = static_cast<char>(c + 32);
+                return lowered.find(needle) != std::string::npos;
+            };
+            for (const auto& row : plain)
+                plainFound += holds(row.artist) || holds(row.fileName) || holds(row.album) || holds(row.song);
         });
-    });
 
-    std::printf("Find and title-click sort over %d catalogue rows (first and best of %d runs; later\n"
-                "runs reuse what the first made while the rows stay unchanged)\n", kRows, kRuns);
-    Report(("Find \"" + kSearch + "\"").c_str(), find, findBaseline);
-    Report("title click (Artist ascending)", sort, sortBaseline);
-    std::printf("rows found: %d (plain loop %d)\n", found, plainFound);
-    return found == plainFound ? 0 : 1;
+    std::vector<const PlainRow*> byArtist;
+    std::string firstArtist;
+    const bench::PairTimes sort = bench::Alternate(
+        kRuns, [&] { NewVersion(data, run++); },
+        [&] {
+            TitleSort titles;
+            titles.TitleClick(data, 1, "Artist");
+            data.First();
+            firstArtist = data.FieldByName("Artist").AsString();
+        },
+        [&] {
+            byArtist.clear();
+            byArtist.reserve(plain.size());
+            for (const auto& row : plain)
+                byArtist.push_back(&row);
+            std::stable_sort(byArtist.begin(), byArtist.end(), [](const PlainRow* a, const PlainRow* b) {
+                return ::strcasecmp(a->artist.c_str(), b->artist.c_str()) < 0;
+            });
+        });
+
+    std::printf("First Find and first title-click sort over %d catalogue rows, each run on a fresh version\n"
+                "of the rows; medians of %d alternated runs\n", kRows, kRuns);
+    Report(("Find \"" + kSearch + "\"").c_str(), find, "ASCII-lower + find");
+    Report("title click (Artist ascending)", sort, "stable_sort strcasecmp");
+    std::printf("rows found: %d (plain loop %d); first artist \"%s\" (plain \"%s\")\n", found, plainFound,
+                firstArtist.c_str(), byArtist.front()->artist.c_str());
+    const bool same = found == plainFound && firstArtist == byArtist.front()->artist;
+    std::printf("find %.2fx, sort %.2fx (goal <= %.1fx each): %s\n", find.Ratio(), sort.Ratio(), kGoal,
+                bench::Verdict(same && find.Ratio() <= kGoal && sort.Ratio() <= kGoal));
+    return same ? 0 : 1;
 }

@@ -1,12 +1,14 @@
-// How fast the folder scanner fills the catalogues: 5,000 tagged MP3 files and 600 video
-// files (AVI, MP4, Matroska, WMV, MPEG program and transport streams) in a generated tree,
-// against a bare loop that only stats each file and reads its first 4 KB, and for the videos
-// against the media discoverer alone, measured in the same run on the same (warm) files.
-// Run it as "taskset -c 0,1 bench/bench_scan" for the figures of a two-core machine.
+// How fast the folder scanner fills the catalogues from distinct files of every kind it reads
+// (MP3 with tags, WAV, WMA; AVI, MP4, Matroska, WMV, MPEG program and transport streams), each
+// made by ffmpeg at its own length of 1 to 75 seconds, against a bare loop that only stats
+// each file and reads its first 4 KB, in alternated runs on the same (warm) files. The files
+// are made once and kept under the build folder, so that later runs start at once.
+// Run it as "taskset -c 2,3 bench/bench_scan" for the figures of a two-core machine.
+#include "Alternated.h"
 #include "FindFile.h"
 #include "MediaProbe.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,40 +16,45 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kAudioFiles = 5000;
-constexpr int kVideoFiles = 600;
-constexpr int kDiscovererFiles = 60; // the discoverer alone, on the first files of each kind
+constexpr int kRuns = 5;
+constexpr int kDiscovererFiles = 24; // the discoverer alone, on the first files of each kind
+constexpr double kAudioGoal = 1000;  // files per second
 constexpr double kVideoGoal = 300;   // files per second on two cores
+constexpr int kMakers = 4;           // ffmpeg processes at once while the files are made
 
-// The video kinds of the tree: extension and ffmpeg's codecs for it.
-constexpr std::pair<const char*, const char*> kVideoKinds[] = {
-    {"avi", "-c:v mpeg4 -c:a libmp3lame"},
-    {"mp4", "-c:v libx264 -preset ultrafast -c:a aac"},
-    {"mkv", "-c:v libx264 -preset ultrafast -c:a libvorbis"},
-    {"wmv", "-c:v wmv2 -c:a wmav2"},
-    {"mpg", "-c:v mpeg1video -c:a mp2"},
-    {"ts", "-c:v mpeg2video -c:a mp2"},
+struct Kind {
+    const char* extension;
+    const char* codecs; // ffmpeg's output options
+    int files;
 };
+
+constexpr Kind kAudioKinds[] = {
+    {"mp3", "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -id3v2_version 0", 200},
+    {"wav", "-ac 1 -ar 8000 -c:a pcm_s16le", 100},
+    {"wma", "-ac 2 -ar 44100 -c:a wmav2 -b:a 64k", 100},
+};
+constexpr Kind kVideoKinds[] = {
+    {"avi", "-c:v mpeg4 -c:a libmp3lame", 40},
+    {"mp4", "-c:v libx264 -preset ultrafast -c:a aac", 40},
+    {"mkv", "-c:v libx264 -preset ultrafast -c:a libvorbis", 40},
+    {"wmv", "-c:v wmv2 -c:a wmav2", 40},
+    {"mpg", "-r 25 -c:v mpeg1video -c:a mp2", 40}, // MPEG video knows no 10 frames a second
+    {"ts", "-r 25 -c:v mpeg2video -c:a mp2", 40},
+};
+constexpr const char* kAudioMasks = "*.mp3;*.wav;*.wma";
 constexpr const char* kVideoMasks = "*.avi;*.mp4;*.mkv;*.wmv;*.mpg;*.ts";
-constexpr int kFilesPerFolder = 100;
+constexpr const char* kCorpusStamp = "complete-1";
+constexpr int kFilesPerFolder = 50;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+int Seconds(int n) { return 1 + (n * 37) % 75; }
 
 std::string TextFrame(const char* id, const std::string& text) {
     const auto size = static_cast<std::uint32_t>(text.size() + 1);
@@ -70,86 +77,123 @@ std::string Id3Tag(int n) {
            frames;
 }
 
-bool Ffmpeg(const std::string& arguments, const fs::path& output) {
-    return std::system(("ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" +
-                        output.string() + "'").c_str()) == 0;
+// One file to make: where, and ffmpeg's arguments before the output name.
+struct Job {
+    fs::path path;
+    std::string arguments;
+    bool tagged; // an ID3 tag of its own goes in front
+    int number;
+};
+
+// Made in a folder of its own and moved into the tree when whole, so that a run cut short
+// leaves no half file where the scan looks.
+bool Make(const Job& job, const fs::path& making) {
+    fs::create_directories(job.path.parent_path());
+    const fs::path made = making / job.path.filename();
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + job.arguments + " '" +
+                                made.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    if (job.tagged) {
+        std::ifstream in(made, std::ios::binary);
+        const std::string audio((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(job.path, std::ios::binary) << Id3Tag(job.number) << audio;
+        fs::remove(made);
+        return true;
+    }
+    fs::rename(made, job.path);
+    return true;
 }
 
-std::vector<fs::path> MakeTree(const fs::path& root) {
-    fs::create_directories(root);
-    const fs::path mp3 = root / "base.mp3";
-    if (!Ffmpeg("-f lavfi -i sine=duration=3 -ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -id3v2_version 0", mp3)) {
-        std::fprintf(stderr, "ffmpeg could not make the sample files\n");
-        std::exit(1);
-    }
-    std::vector<std::string> videos;
-    for (const auto& [extension, codecs] : kVideoKinds) {
-        const fs::path sample = root / (std::string("base.") + extension);
-        if (!Ffmpeg(std::string("-f lavfi -i testsrc=size=160x120:rate=25:duration=4 -f lavfi -i sine=duration=4 ") +
-                        codecs + " -shortest",
-                    sample)) {
-            std::fprintf(stderr, "ffmpeg could not make the %s sample\n", extension);
+bool MakeAll(const std::vector<Job>& jobs, const fs::path& making) {
+    fs::create_directories(making);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> makers;
+    for (int i = 0; i < kMakers; ++i)
+        makers.emplace_back([&] {
+            for (std::size_t at; !failed && (at = next++) < jobs.size();)
+                if (!fs::exists(jobs[at].path) && !Make(jobs[at], making))
+                    failed = true;
+        });
+    for (auto& maker : makers)
+        maker.join();
+    return !failed;
+}
+
+struct Corpus {
+    std::vector<fs::path> audio, video;
+};
+
+// Every file distinct: its own length, its own test pattern and tone, its own tag.
+Corpus MakeCorpus(const fs::path& root) {
+    std::vector<Job> jobs;
+    Corpus corpus;
+    int n = 0;
+    for (const Kind& kind : kAudioKinds)
+        for (int i = 0; i < kind.files; ++i, ++n) {
+            const fs::path path = root / "Music" / ("Disc" + std::to_string(n / kFilesPerFolder)) /
+                                  ("Track" + std::to_string(n) + "." + kind.extension);
+            const std::string source = "-f lavfi -i sine=frequency=" + std::to_string(200 + n) +
+                                       ":duration=" + std::to_string(Seconds(n)) + " ";
+            jobs.push_back({path, source + kind.codecs, std::string(kind.extension) == "mp3", n});
+            corpus.audio.push_back(path);
+        }
+    // One film per folder, as film libraries are mostly kept.
+    for (const Kind& kind : kVideoKinds)
+        for (int i = 0; i < kind.files; ++i, ++n) {
+            const fs::path path = root / "Films" / ("Film" + std::to_string(n)) /
+                                  ("Clip" + std::to_string(n) + "." + kind.extension);
+            const std::string seconds = std::to_string(Seconds(n));
+            const std::string source = "-f lavfi -i testsrc=size=160x120:rate=10:duration=" + seconds +
+                                       " -f lavfi -i sine=frequency=" + std::to_string(200 + n) +
+                                       ":duration=" + seconds + " ";
+            jobs.push_back({path, source + kind.codecs + " -shortest", false, n});
+            corpus.video.push_back(path);
+        }
+    if (!fs::exists(root / kCorpusStamp)) {
+        std::printf("making %zu distinct files of 1-75 s in %s (once; later runs reuse them) ...\n", jobs.size(),
+                    root.c_str());
+        std::fflush(stdout);
+        if (!MakeAll(jobs, root / "making")) {
+            std::fprintf(stderr, "ffmpeg could not make the sample files\n");
             std::exit(1);
         }
-        videos.push_back(ReadAll(sample));
-        fs::remove(sample);
+        std::ofstream(root / kCorpusStamp) << "made\n";
     }
-    const std::string audio = ReadAll(mp3);
-    fs::remove(mp3);
-    std::vector<fs::path> files;
-    for (int i = 0; i < kAudioFiles; ++i) {
-        files.push_back(root / "Music" / ("Disc" + std::to_string(i / kFilesPerFolder)) /
-                        ("Track" + std::to_string(i) + ".mp3"));
-        WriteAll(files.back(), Id3Tag(i) + audio);
-    }
-    // One film per folder, as film libraries are mostly kept, round the kinds in turn.
-    constexpr std::size_t kKinds = std::size(kVideoKinds);
-    for (int i = 0; i < kVideoFiles; ++i) {
-        files.push_back(root / "Films" / ("Film" + std::to_string(i)) /
-                        ("Clip" + std::to_string(i) + "." + kVideoKinds[i % kKinds].first));
-        WriteAll(files.back(), videos[i % kKinds]);
-    }
-    return files;
+    return corpus;
 }
 
 double DiscovererSeconds(const std::vector<fs::path>& files) {
-    const auto start = Clock::now();
-    int described = 0;
-    for (const auto& file : files)
-        described += ProbeWithDiscoverer(file).VideoType == "Video";
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (described != static_cast<int>(files.size()))
-        std::fprintf(stderr, "the discoverer described %d of %zu files\n", described, files.size());
+    const double seconds = bench::Milliseconds([&] {
+        int described = 0;
+        for (const auto& file : files)
+            described += ProbeWithDiscoverer(file).VideoType == "Video";
+        if (described != static_cast<int>(files.size()))
+            std::fprintf(stderr, "the discoverer described %d of %zu files\n", described, files.size());
+    }) / 1000;
     return seconds;
 }
 
-double BareLoopSeconds(const std::vector<fs::path>& files) {
-    const auto start = Clock::now();
+void BareLoop(const std::vector<fs::path>& files) {
     char buffer[4096];
     std::size_t total = 0;
     for (const auto& file : files) {
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0)
             continue;
-        const int fd = ::open(file.c_str(), O_RDONLY);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         total += got > 0 ? static_cast<std::size_t>(got) : 0;
         ::close(fd);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (total == 0)
         std::fprintf(stderr, "bare loop read nothing\n");
-    return seconds;
 }
 
-struct ScanResult {
-    double seconds;
-    int added;
-};
-
-ScanResult Scan(const fs::path& folder, const char* catalogue, std::int32_t kind, const char* mask) {
+int Scan(const fs::path& folder, const char* catalogue, std::int32_t kind, const char* mask) {
     platform::data::Dataset table;
     table.LoadFromFile(fs::path(HALVIK_TEMPLATES_DIR) / catalogue);
     TFindFile finder;
@@ -159,46 +203,53 @@ ScanResult Scan(const fs::path& folder, const char* catalogue, std::int32_t kind
     finder.FileMask = mask;
     finder.InSubFolders = true;
     finder.SetPath(folder.string());
-    const auto start = Clock::now();
     finder.Execute();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), finder.AddedCount};
+    return finder.AddedCount;
+}
+
+struct Rate {
+    double filesPerSecond;
+    double againstBare; // the scan's time over the bare loop's
+};
+
+// Alternated scans and bare loops over `files`; prints a line.
+Rate Measure(const char* what, const fs::path& folder, const std::vector<fs::path>& files, const char* catalogue,
+               std::int32_t kind, const char* mask, bool& allAdded) {
+    int added = 0;
+    const bench::PairTimes times = bench::Alternate(
+        kRuns, nullptr, [&] { added = Scan(folder, catalogue, kind, mask); }, [&] { BareLoop(files); });
+    allAdded = allAdded && added == static_cast<int>(files.size());
+    const double rate = times.measured > 0 ? files.size() * 1000.0 / times.measured : 0.0;
+    std::printf("%-20s %6zu files  %6d added  %8.0f files/s  %8.2f ms  bare loop %7.2f ms  %6.1fx\n", what,
+                files.size(), added, rate, times.measured, times.baseline, times.Ratio());
+    return {rate, times.Ratio()};
 }
 
 } // namespace
 
 int main() {
-    const fs::path root = fs::temp_directory_path() / ("halvik-bench-scan-" + std::to_string(::getpid()));
-    std::printf("generating %d tagged MP3 files and %d video files in %s ...\n", kAudioFiles, kVideoFiles,
-                root.c_str());
-    const auto files = MakeTree(root);
-    const std::vector<fs::path> audioFiles(files.begin(), files.begin() + kAudioFiles);
-    const std::vector<fs::path> videoFiles(files.begin() + kAudioFiles, files.end());
-
-    const double bareAudio = BareLoopSeconds(audioFiles);
-    const double bareVideo = BareLoopSeconds(videoFiles);
-    const ScanResult audio = Scan(root / "Music", "Audio.xml", TFindFile::kAudio, "*.mp3");
-    const ScanResult video = Scan(root / "Films", "Video.xml", TFindFile::kVideo, kVideoMasks);
-    const std::vector<fs::path> discovered(videoFiles.begin(), videoFiles.begin() + kDiscovererFiles);
+    const fs::path root = fs::path(HALVIK_BENCH_CACHE) / "scan-corpus";
+    const Corpus corpus = MakeCorpus(root);
+    std::printf("medians of %d alternated runs of the scan and a bare loop (stat + read 4 KB per file)\n", kRuns);
+    bool allAdded = true;
+    const Rate audio = Measure("scan into Audio.xml", root / "Music", corpus.audio, "Audio.xml", TFindFile::kAudio,
+                                 kAudioMasks, allAdded);
+    const Rate video = Measure("scan into Video.xml", root / "Films", corpus.video, "Video.xml", TFindFile::kVideo,
+                                 kVideoMasks, allAdded);
+    std::vector<fs::path> discovered;
+    const std::size_t perKind = corpus.video.size() / std::size(kVideoKinds);
+    for (std::size_t i = 0; discovered.size() < kDiscovererFiles && i < perKind; ++i)
+        for (std::size_t k = 0; k < std::size(kVideoKinds); ++k)
+            discovered.push_back(corpus.video[k * perKind + i]);
     const double discoverer = DiscovererSeconds(discovered);
-
-    const auto rate = [](int files, double seconds) { return seconds > 0 ? files / seconds : 0.0; };
-    std::printf("%-34s %10s %14s %12s\n", "", "files", "files/second", "vs bare loop");
-    std::printf("%-34s %10d %14.0f %12s\n", "bare loop, audio (stat + 4 KB)", kAudioFiles,
-                rate(kAudioFiles, bareAudio), "1.0");
-    std::printf("%-34s %10d %14.0f %11.1fx\n", "scan into Audio.xml", audio.added,
-                rate(kAudioFiles, audio.seconds), audio.seconds / bareAudio);
-    std::printf("%-34s %10d %14.0f %12s\n", "bare loop, video (stat + 4 KB)", kVideoFiles,
-                rate(kVideoFiles, bareVideo), "1.0");
-    std::printf("%-34s %10d %14.0f %11.1fx\n", "discoverer alone, video", kDiscovererFiles,
-                rate(kDiscovererFiles, discoverer), discoverer / kDiscovererFiles / (bareVideo / kVideoFiles));
-    std::printf("%-34s %10d %14.0f %11.1fx\n", "scan into Video.xml", video.added,
-                rate(kVideoFiles, video.seconds), video.seconds / bareVideo);
-    std::printf("goal: at least 1000 audio files per second (%s)\n",
-                rate(kAudioFiles, audio.seconds) >= 1000 ? "met" : "NOT met");
-    std::printf("goal: at least %.0f video files per second on two cores (%s; %u probe workers)\n", kVideoGoal,
-                rate(kVideoFiles, video.seconds) >= kVideoGoal ? "met" : "NOT met", ProbeAhead::DefaultWorkers());
-
-    std::error_code error;
-    fs::remove_all(root, error);
-    return audio.added == kAudioFiles && video.added == kVideoFiles ? 0 : 1;
+    std::printf("discoverer alone     %6zu files  %8.0f files/s\n", discovered.size(),
+                discoverer > 0 ? discovered.size() / discoverer : 0.0);
+    std::printf("%s; %u probe workers\n", allAdded ? "every file added" : "NOT every file added",
+                ProbeAhead::DefaultWorkers());
+    std::printf("audio %.0f files/s, %.0fx bare (goal >= %.0f files/s); video %.0f files/s, %.0fx bare (goal >= %.0f "
+                "files/s): %s\n",
+                audio.filesPerSecond, audio.againstBare, kAudioGoal, video.filesPerSecond, video.againstBare,
+                kVideoGoal,
+                bench::Verdict(allAdded && audio.filesPerSecond >= kAudioGoal && video.filesPerSecond >= kVideoGoal));
+    return allAdded ? 0 : 1;
 }

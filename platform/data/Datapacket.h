@@ -5,8 +5,10 @@
 #include "data/DatapacketRow.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -25,10 +27,24 @@ struct Datapacket {
 // naming what is damaged.
 Datapacket ParseDatapacket(std::string bytes);
 
-// The file's bytes. Rows whose keys are in `inserted` (when given) carry RowState="4".
-std::string WriteDatapacket(const Schema& schema, const ParamList& params,
-                            const std::vector<RowPtr>& rows,
-                            const std::unordered_set<std::uint64_t>* inserted);
+// What a file is written from. Rows whose keys are in `inserted` (when given) carry
+// RowState="4"; `declareUtf8` names the encoding in the XML declaration.
+struct PacketContent {
+    const Schema& schema;
+    const ParamList& params;
+    const std::vector<RowPtr>& rows;
+    const std::unordered_set<std::uint64_t>* inserted = nullptr;
+    bool declareUtf8 = false;
+};
+
+// Receives the bytes of a file in order, a piece at a time.
+using ByteSink = std::function<void(std::string_view)>;
+
+// Writes the file's bytes to `sink` in pieces of about `pieceBytes` (a row longer than that
+// comes whole), so that the bytes of a large table never stand whole in memory.
+void WriteDatapacket(const PacketContent& content, const ByteSink& sink, std::size_t pieceBytes = 256 * 1024);
+// The file's bytes.
+std::string WriteDatapacket(const PacketContent& content);
 
 // Attribute text with & < > " and every control character written as references.
 void AppendEscaped(std::string& out, std::string_view value);

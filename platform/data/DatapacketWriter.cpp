@@ -144,26 +144,31 @@ char* PutEscaped(char* out, std::string_view value) noexcept {
     return at.out;
 }
 
-// The file's bytes, written through a cursor into room made ahead: appending piece by piece
-// costs more than the copying itself on large tables.
+// The file's bytes, written through a cursor into room made ahead (appending piece by piece
+// costs more than the copying itself on large tables) and handed to the sink a piece at a
+// time, so that a large table never stands whole in memory.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::size_t estimate) { text_.resize(estimate); }
+    OutputBuffer(std::size_t pieceBytes, const ByteSink& sink) : text_(pieceBytes, '\0'), sink_(sink) {}
     // A cursor with at least `room` bytes free after it; hand it back through Commit.
     char* Room(std::size_t room) {
-        if (text_.size() - used_ < room) text_.resize(std::max(text_.size() + text_.size() / 2, used_ + room));
+        if (text_.size() - used_ < room) {
+            Flush();
+            if (text_.size() < room) text_.resize(room);
+        }
         return text_.data() + used_;
     }
     void Commit(const char* end) noexcept { used_ = std::size_t(end - text_.data()); }
     void Append(std::string_view text) { Commit(Put(Room(text.size()), text)); }
-    std::string Take() {
-        text_.resize(used_);
-        return std::move(text_);
+    void Flush() {
+        if (used_ > 0) sink_(std::string_view(text_.data(), used_));
+        used_ = 0;
     }
 
 private:
     std::string text_;
     std::size_t used_ = 0;
+    const ByteSink& sink_;
 };
 
 std::string_view FieldTypeName(FieldType type) noexcept {
@@ -196,8 +201,10 @@ void AppendFieldDeclaration(std::string& out, const FieldDef& field) {
     out += "/>";
 }
 
-std::string Header(const Schema& schema, const ParamList& params) {
-    std::string out = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+std::string Header(const Schema& schema, const ParamList& params, bool declareUtf8) {
+    std::string out = declareUtf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                  : "<?xml version=\"1.0\" standalone=\"yes\"?>";
+    out += "  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     for (const FieldDef& field : schema.fields) AppendFieldDeclaration(out, field);
     out += "</FIELDS><PARAMS";
     for (const auto& [name, value] : params) AppendAttribute(out, name, value);
@@ -229,22 +236,17 @@ void AppendEscaped(std::string& out, std::string_view value) {
     out.resize(std::size_t(PutEscaped(out.data() + used, value) - out.data()));
 }
 
-std::string WriteDatapacket(const Schema& schema, const ParamList& params,
-                            const std::vector<RowPtr>& rows,
-                            const std::unordered_set<std::uint64_t>* inserted) {
-    const std::vector<std::string> prefixes = AttributePrefixes(schema);
+void WriteDatapacket(const PacketContent& content, const ByteSink& sink, std::size_t pieceBytes) {
+    const std::vector<std::string> prefixes = AttributePrefixes(content.schema);
     std::size_t rowMarkup = kRowStart.size() + kInserted.size() + kRowEnd.size();
     for (const std::string& prefix : prefixes) rowMarkup += prefix.size() + 1;
 
-    const std::string header = Header(schema, params);
-    std::size_t estimate = header.size() + kFooter.size();
-    for (const RowPtr& row : rows) estimate += row->TextSize() + rowMarkup;
-    OutputBuffer out(estimate + estimate / 32);
-    out.Append(header);
-    for (const RowPtr& row : rows) {
+    OutputBuffer out(pieceBytes, sink);
+    out.Append(Header(content.schema, content.params, content.declareUtf8));
+    for (const RowPtr& row : content.rows) {
         char* cursor = out.Room(rowMarkup + row->TextSize() * kMaxEscapedByte);
         cursor = Put(cursor, kRowStart);
-        if (inserted && inserted->count(row->Key())) cursor = Put(cursor, kInserted);
+        if (content.inserted && content.inserted->count(row->Key())) cursor = Put(cursor, kInserted);
         for (std::size_t i = 0; i < prefixes.size(); ++i) {
             if (row->IsNull(i)) continue;
             cursor = Put(cursor, prefixes[i]);
@@ -254,7 +256,13 @@ std::string WriteDatapacket(const Schema& schema, const ParamList& params,
         out.Commit(Put(cursor, kRowEnd));
     }
     out.Append(kFooter);
-    return out.Take();
+    out.Flush();
+}
+
+std::string WriteDatapacket(const PacketContent& content) {
+    std::string bytes;
+    WriteDatapacket(content, [&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
 }
 
 } // namespace platform::data

@@ -86,39 +86,25 @@ Dataset Dataset::Clone() const {
     return clone;
 }
 
-namespace {
-
-void DeclareEncoding(std::string& bytes, const SaveOptions& options) {
-    if (options.declareUtf8) {
-        constexpr std::string_view plain = "<?xml version=\"1.0\" ";
-        bytes.insert(plain.size(), "encoding=\"UTF-8\" ");
-    }
-}
-
-} // namespace
-
 std::string Dataset::SaveToBytes(const SaveOptions& options) {
     RequireActive();
     CheckBrowseMode();
-    std::string bytes = store_->Write(options.keepChangeLog);
-    DeclareEncoding(bytes, options);
+    if (!options.keepChangeLog) store_->MergeChangeLog();
+    std::string bytes;
+    store_->Write(options.keepChangeLog, options.declareUtf8, [&bytes](std::string_view piece) { bytes += piece; });
     return bytes;
 }
 
 void Dataset::SaveToFile(const std::filesystem::path& path, const SaveOptions& options) {
-    if (options.keepChangeLog) {
-        files::WriteFileAtomic(path, SaveToBytes(options), options.mode);
-        return;
-    }
-    // The change log is merged only once the file holds the rows: after a failed write the
-    // table still knows it has changes to save.
     RequireActive();
     CheckBrowseMode();
-    int changes = 0;
-    std::string bytes = store_->WriteUnmerged(changes);
-    DeclareEncoding(bytes, options);
-    files::WriteFileAtomic(path, bytes, options.mode);
-    store_->MergeWritten(changes);
+    // The bytes go to the file as they are made. The change log is merged only once the file
+    // holds the rows: after a failed write the table still knows it has changes to save.
+    files::AtomicFileWriter file(path, options.mode);
+    const int changes = store_->Write(options.keepChangeLog, options.declareUtf8,
+                                      [&file](std::string_view piece) { file.Write(piece); });
+    file.Commit();
+    if (!options.keepChangeLog) store_->MergeWritten(changes);
 }
 
 void Dataset::MergeChangeLog() {

@@ -1,6 +1,7 @@
 #include "data/DatasetStore.h"
 
 #include "data/DataValue.h"
+#include "data/DatasetSortOrder.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -57,39 +58,7 @@ std::shared_ptr<const std::vector<std::uint32_t>> DatasetStore::SortedOrder(cons
                                                                              const RowList& snapshot,
                                                                              std::uint64_t version) const {
     return sorted_.Get(keys, version, [&] {
-        // The keys' values side by side, the first beside its row's place, so that comparing
-        // seldom visits the rows.
-        const std::size_t count = snapshot.rows.size();
-        struct Entry {
-            std::string_view first;
-            std::uint32_t row;
-        };
-        std::vector<Entry> entries;
-        entries.reserve(count);
-        for (std::size_t i = 0; i < count; ++i)
-            entries.push_back({snapshot.rows[i]->Value(keys.front().field), static_cast<std::uint32_t>(i)});
-        std::vector<std::vector<std::string_view>> others(keys.size() - 1);
-        for (std::size_t k = 1; k < keys.size(); ++k) {
-            others[k - 1].reserve(count);
-            for (const RowPtr& row : snapshot.rows)
-                others[k - 1].push_back(row->Value(keys[k].field));
-        }
-        const auto before = [](const SortColumn& key, int c) { return key.descending ? c > 0 : c < 0; };
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-            if (const int c = CompareStoredValues(keys.front().type, a.first, b.first); c != 0)
-                return before(keys.front(), c);
-            for (std::size_t k = 1; k < keys.size(); ++k) {
-                const auto& values = others[k - 1];
-                if (const int c = CompareStoredValues(keys[k].type, values[a.row], values[b.row]); c != 0)
-                    return before(keys[k], c);
-            }
-            return false;
-        });
-        auto order = std::make_shared<std::vector<std::uint32_t>>();
-        order->reserve(count);
-        for (const Entry& entry : entries)
-            order->push_back(entry.row);
-        return order;
+        return std::make_shared<const std::vector<std::uint32_t>>(SortOrder(keys, snapshot.rows));
     });
 }
 
@@ -173,16 +142,21 @@ void DatasetStore::MergeChangeLog() {
     changeCount_ = 0;
 }
 
-std::string DatasetStore::Write(bool keepChangeLog) {
-    if (!keepChangeLog) MergeChangeLog();
-    std::shared_lock lock(mutex_);
-    return WriteDatapacket(*schema_, params_, rows_->rows, keepChangeLog ? &inserted_ : nullptr);
-}
-
-std::string DatasetStore::WriteUnmerged(int& changes) {
-    std::shared_lock lock(mutex_);
-    changes = changeCount_;
-    return WriteDatapacket(*schema_, params_, rows_->rows, nullptr);
+int DatasetStore::Write(bool keepChangeLog, bool declareUtf8, const ByteSink& sink) const {
+    std::shared_ptr<const RowList> rows;
+    ParamList params;
+    std::unordered_set<std::uint64_t> inserted;
+    int changes = 0;
+    {
+        std::shared_lock lock(mutex_);
+        snapshotOut_.store(true, std::memory_order_relaxed); // the lock orders it before any writer
+        rows = rows_;
+        params = params_;
+        if (keepChangeLog) inserted = inserted_;
+        changes = changeCount_;
+    }
+    WriteDatapacket({*schema_, params, rows->rows, keepChangeLog ? &inserted : nullptr, declareUtf8}, sink);
+    return changes;
 }
 
 void DatasetStore::MergeWritten(int changes) {

@@ -56,11 +56,10 @@ public:
 
     int ChangeCount() const;
     void MergeChangeLog();
-    // The file's bytes; merges the change log first unless it is kept.
-    std::string Write(bool keepChangeLog);
-    // The merged file's bytes with the change log left as it is, and how many changes they
-    // hold; MergeWritten forgets those once the bytes are stored.
-    std::string WriteUnmerged(int& changes);
+    // Writes the file's bytes to `sink` from the rows as they are now, without holding the
+    // lock while the bytes go out; returns how many changes they hold, for MergeWritten once
+    // they are stored. Keeping the change log marks the rows inserted since the last merge.
+    int Write(bool keepChangeLog, bool declareUtf8, const ByteSink& sink) const;
     void MergeWritten(int changes);
 
 private:

@@ -1,7 +1,6 @@
 #include "files/AtomicFile.h"
 
 #include "files/ErrnoError.h"
-#include "files/FileDescriptor.h"
 #include "files/SaveTemporaries.h"
 
 #include <cerrno>
@@ -33,18 +32,6 @@ FileDescriptor CreateTemporary(const std::filesystem::path& path, std::filesyste
     }
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ErrnoError("cannot write", path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 mode_t ModeFor(const std::filesystem::path& path, std::optional<std::filesystem::perms> mode) {
     if (mode)
         return static_cast<mode_t>(*mode);
@@ -58,30 +45,62 @@ mode_t ModeFor(const std::filesystem::path& path, std::optional<std::filesystem:
 
 } // namespace
 
-void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     std::optional<std::filesystem::perms> mode) {
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const mode_t permissions = ModeFor(path, mode);
-    std::filesystem::path temporary;
-    FileDescriptor fd = CreateTemporary(path, temporary);
-    try {
-        WriteAll(fd.get(), bytes, temporary);
-        if (::fchmod(fd.get(), permissions) != 0)
-            throw ErrnoError("cannot set the mode of", temporary);
-        if (::fsync(fd.get()) != 0)
-            throw ErrnoError("cannot flush", temporary);
-        // Renamed while still open: closing would drop the flock that keeps a clean-up away.
-        // The fsync above has already reported any write error a close could show.
-        if (::rename(temporary.c_str(), path.c_str()) != 0)
-            throw ErrnoError("cannot replace", path);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, std::optional<std::filesystem::perms> mode)
+    : path_(std::move(path)), mode_(ModeFor(path_, mode)), fd_(CreateTemporary(path_, temporary_)) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!committed_)
+        ::unlink(temporary_.c_str());
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+    WriteAll(bytes);
+    // Start the disk writing the part already written while the rest is still being made, so
+    // that the flush in Commit waits for the last part only. A hint: its failure is no error
+    // (the flush reports any).
+    if (written_ - flushedFrom_ >= kWriteBehind) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(flushedFrom_), static_cast<off_t>(written_ - flushedFrom_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushedFrom_ = written_;
     }
+}
+
+void AtomicFileWriter::WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ErrnoError("cannot write", temporary_);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        written_ += static_cast<std::size_t>(written);
+    }
+}
+
+void AtomicFileWriter::Commit() {
+    if (::fchmod(fd_.get(), mode_) != 0)
+        throw ErrnoError("cannot set the mode of", temporary_);
+    if (::fsync(fd_.get()) != 0)
+        throw ErrnoError("cannot flush", temporary_);
+    // Renamed while still open: closing would drop the flock that keeps a clean-up away.
+    // The fsync above has already reported any write error a close could show.
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+        throw ErrnoError("cannot replace", path_);
+    committed_ = true;
+    fd_.Close();
     // Make the rename itself durable; a failure here leaves a complete file either way.
+    const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+}
+
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     std::optional<std::filesystem::perms> mode) {
+    AtomicFileWriter file(path, mode);
+    file.Write(bytes);
+    file.Commit();
 }
 
 } // namespace platform::files

@@ -46,13 +46,17 @@ bool IsAscii(std::string_view s) noexcept {
 
 char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+void AppendLowered(std::string& out, std::string_view s) {
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    std::transform(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at), LowerAscii);
+}
+
 } // namespace
 
 void AppendFolded(std::string& out, std::string_view s) {
     if (IsAscii(s)) {
-        const std::size_t at = out.size();
-        out.resize(at + s.size());
-        std::transform(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at), LowerAscii);
+        AppendLowered(out, s);
         return;
     }
     for (std::size_t i = 0; i < s.size();) {
@@ -64,6 +68,18 @@ void AppendFolded(std::string& out, std::string_view s) {
         else
             AppendUtf8(out, folded);
     }
+}
+
+void AppendSortKey(std::string& out, std::string_view s) {
+    // The same steps as CompareIgnoreCase, which reads a stray byte as a code point of its own.
+    // Written as UTF-8 (any value up to 21 bits), the code points keep their order byte by byte,
+    // and no code point's bytes are the start of another's.
+    if (IsAscii(s)) {
+        AppendLowered(out, s);
+        return;
+    }
+    for (std::size_t i = 0; i < s.size();)
+        AppendUtf8(out, FoldCodePoint(NextCodePoint(s, i)));
 }
 
 std::string FoldCase(std::string_view s) {

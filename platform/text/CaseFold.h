@@ -21,6 +21,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 // Negative, zero or positive, as a < b, a == b, a > b after folding (by code point).
 int CompareIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
+// Appends to `out` a key of `s` whose byte order (memcmp, then the shorter first) is the order
+// CompareIgnoreCase gives, so that sorting many texts folds each once instead of at every
+// comparison. An ASCII text's key is the text lowered.
+void AppendSortKey(std::string& out, std::string_view s);
+
 // For one text; a search over many holds a FoldedNeedle instead.
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 

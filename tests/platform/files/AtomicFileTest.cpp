@@ -66,6 +66,44 @@ TEST(AtomicFile, KilledWriterLeavesOldContentIntact) {
     EXPECT_TRUE(content == old || content == large) << "size " << content.size();
 }
 
+// Content made piece by piece, past the point where the disk is asked to start writing.
+TEST(AtomicFile, WriterJoinsItsPiecesAndReplacesTheFileOnlyOnCommit) {
+    testsupport::TempFolder folder;
+    const auto path = folder / "Audio.xml";
+    WriteFileAtomic(path, "old");
+    std::string expected;
+    {
+        AtomicFileWriter file(path, std::filesystem::perms(0640));
+        for (int i = 0; i < 3000; ++i) {
+            const std::string piece = "<ROW n=\"" + std::to_string(i) + "\" v=\"" + std::string(1000, 'v') + "\"/>";
+            file.Write(piece);
+            expected += piece;
+        }
+        EXPECT_EQ(ReadFileBytes(path), "old") << "nothing shows before the commit";
+        file.Commit();
+    }
+    EXPECT_GT(expected.size(), 2u << 20);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(AtomicFile, WriterLeftWithoutCommitKeepsTheOldFileAndRemovesItsOwn) {
+    testsupport::TempFolder folder;
+    const auto path = folder / "Audio.xml";
+    WriteFileAtomic(path, "old");
+    {
+        AtomicFileWriter file(path);
+        file.Write(std::string(3 << 20, 'n'));
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Audio.xml"});
+}
+
 TEST(FileUpdateLock, SerialisesLoadChangeSaveAcrossThreads) {
     testsupport::TempFolder folder;
     const auto path = folder / "counter.txt";

@@ -81,3 +81,46 @@ TEST(CaseFold, FoldedNeedleFindsWhatContainsIgnoreCaseFinds) {
     EXPECT_TRUE(needle.FoundIn("SONG 120")) << "a needle serves many texts";
     EXPECT_FALSE(needle.FoundIn("Song 21"));
 }
+
+namespace {
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+int CompareKeys(std::string_view a, std::string_view b) {
+    std::string keyA, keyB;
+    AppendSortKey(keyA, a);
+    AppendSortKey(keyB, b);
+    return Sign(keyA.compare(keyB));
+}
+
+} // namespace
+
+// Sorting by keys must give exactly the order (and the ties) of comparing the texts themselves.
+TEST(CaseFold, SortKeysOrderAsCompareIgnoreCaseDoes) {
+    std::vector<std::string> texts = {
+        "", "a", "A", "ab", "Ab", "b", "@", "[", "`", "{", "Z", "z", "~", std::string("a\0b", 3),
+        "\x7F", "Song 10", "song 9", "\xC3\x84pfel", "\xC3\xA4PFEL", "apfel", "\xC3\x97", "\xC3\xB7",
+        "\xC5\x92uvre", "\xC5\x93uvre", "\xC5\xB8", "\xC3\xBF", "stra\xC3\x9F" "e", "strasse",
+        "\xC3", "\xC3" "Abc", "\xC3" "abc", "\x80", "\x80" "a", "\xFF", "\xFE\xBF", "\xE2\x82\xAC",
+        "\xF0\x9F\x8E\xB5 tune", "\xF8\x88\x80\x80", "\xEF\xBF\xBF", "\xED\xA0\x80", "Caf\xC3\xA9", "CAF\xC3\x89",
+        "caf\xC3\xA9s", "cafe",
+    };
+    // Stray bytes mixed with letters, as damaged tags bring them.
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (int length = int(seed % 6); length > 0; --length) {
+            seed = seed * 1103515245u + 12345u;
+            const char alphabet[] = {'a', 'B', 'z', '\xC3', '\x84', '\xA4', '\xE2', '\x82', '\xF0', '\x9F', '\x80', '\xFF'};
+            text += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        seed = seed * 1103515245u + 12345u;
+        texts.push_back(text);
+    }
+    int differing = 0;
+    for (const auto& a : texts)
+        for (const auto& b : texts)
+            if (CompareKeys(a, b) != Sign(CompareIgnoreCase(a, b)) && ++differing <= 5)
+                ADD_FAILURE() << "keys order \"" << a << "\" and \"" << b << "\" differently";
+    EXPECT_EQ(differing, 0);
+}
