@@ -311,10 +311,8 @@ std::pair<int, int> BitmapSize(const std::string& bmp) {
 
 TEST_F(ImagePageHttp, ANewThumbnailSizeShowsOnTheNextImagesPage) {
     auto browser = SignedInToImages(3);
-    auto urls = ThumbnailUrls(browser->Page());
-    ASSERT_EQ(urls.size(), 3u) << browser->Page();
-    ASSERT_EQ(browser->GetFile(urls[0]), 200);
-    EXPECT_EQ(BitmapSize(browser->Page()), std::make_pair(80, 80));
+    const auto before = ThumbnailUrls(browser->Page());
+    ASSERT_EQ(before.size(), 3u) << browser->Page();
 
     ASSERT_EQ(browser->Menu("Setup"), 200);
     ASSERT_EQ(browser->Click("RegionMain.RegionSave.IWButton1", "",
@@ -322,9 +320,12 @@ TEST_F(ImagePageHttp, ANewThumbnailSizeShowsOnTheNextImagesPage) {
                               {"RegionMain.RegionClient.RegImageSettings.eThumbHeight", "36"}}),
               200);
     ASSERT_EQ(browser->Menu("Images"), 200);
-    urls = ThumbnailUrls(browser->Page());
-    ASSERT_EQ(urls.size(), 3u) << browser->Page();
-    for (const auto& url : urls) {
+    const auto after = ThumbnailUrls(browser->Page());
+    ASSERT_EQ(after.size(), 3u) << browser->Page();
+
+    ASSERT_EQ(browser->GetFile(before[0]), 200);
+    EXPECT_EQ(BitmapSize(browser->Page()), std::make_pair(80, 80));
+    for (const auto& url : after) {
         ASSERT_EQ(browser->GetFile(url), 200);
         EXPECT_EQ(BitmapSize(browser->Page()), std::make_pair(48, 36)) << url;
     }
