@@ -1,11 +1,13 @@
 // MPEG program streams (MPEG-1 system streams, MPEG-2 program streams as on DVDs): the play
-// length runs from the first presentation time stamp at the start of the file to the last one
-// at its end; the stream numbers of the packets tell the kinds of stream.
+// length comes from the presentation time stamps at the start and the end of the file; the
+// stream numbers of the packets tell the kinds of stream.
 #include "MediaProbeOutline.h"
 
 #include "MediaProbeBytes.h"
+#include "MediaProbeStamps.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 namespace {
@@ -14,19 +16,62 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t kWindowBytes = 128 * 1024;
 constexpr auto kPackStart = "\x00\x00\x01\xBA"sv;
-constexpr double kTicksPerSecond = 90000;
+constexpr auto kStartCode = "\x00\x00\x01"sv;
+constexpr std::uint8_t kPictureStart = 0x00;
+constexpr std::uint8_t kGroupStart = 0xB8;
+
+// The pictures of an MPEG-1 or MPEG-2 video stream around its last stamped picture. Only the
+// first picture that starts in a packet carries the packet's stamp; in display order the
+// others of its group of pictures follow from their temporal references, and the pictures of
+// later groups come after all of them.
+struct PictureRun {
+    int groupHighest = -1;  // the highest temporal reference of the current group
+    int groupPictures = 0;
+    std::optional<std::uint64_t> stamp;
+    int stampedReference = 0;
+    int stampGroupHighest = 0;
+    int stampGroupPictures = 0;
+    int picturesInLaterGroups = 0;
+    bool laterGroup = false;
+
+    void NewGroup() {
+        groupHighest = -1;
+        groupPictures = 0;
+        laterGroup = stamp.has_value();
+    }
+    void Picture(int reference, std::optional<std::uint64_t> pictureStamp) {
+        groupHighest = std::max(groupHighest, reference);
+        ++groupPictures;
+        if (pictureStamp) {
+            stamp = pictureStamp;
+            stampedReference = reference;
+            picturesInLaterGroups = 0;
+            laterGroup = false;
+        }
+        if (!stamp)
+            return;
+        if (laterGroup) {
+            ++picturesInLaterGroups;
+        } else {
+            stampGroupHighest = groupHighest;
+            stampGroupPictures = groupPictures;
+        }
+    }
+    // Frames from the stamped picture's start to the end of the last picture; a damaged
+    // reference cannot reach further than the group's pictures and a few reordered ones.
+    int Frames() const {
+        constexpr int kReorderedPictures = 3;
+        return std::min(stampGroupHighest - stampedReference, stampGroupPictures + kReorderedPictures) + 1 +
+               picturesInLaterGroups;
+    }
+};
 
 struct Scan {
-    std::optional<std::uint64_t> firstPts;
-    std::optional<std::uint64_t> lastPts;
+    StampWindow stamps;
+    std::map<std::uint8_t, PictureRun> pictures;
     bool video = false;
     bool audio = false;
 };
-
-std::uint64_t TimestampAt(std::string_view b, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<std::uint8_t>(b[at + i])}; };
-    return ((byte(0) >> 1) & 7) << 30 | byte(1) << 22 | (byte(2) >> 1) << 15 | byte(3) << 7 | byte(4) >> 1;
-}
 
 // The time stamp of a packet's header, and where its payload starts, in MPEG-2 or MPEG-1 form.
 struct PesHeader {
@@ -40,7 +85,7 @@ std::optional<PesHeader> ParsePesHeader(std::string_view p) {
         const auto flags = static_cast<std::uint8_t>(p[1]);
         header.payload = 3 + static_cast<std::uint8_t>(p[2]);
         if ((flags & 0x80) && p.size() >= 8)
-            header.pts = TimestampAt(p, 3);
+            header.pts = StampAt(p, 3);
         return header;
     }
     std::size_t i = 0;
@@ -54,7 +99,7 @@ std::optional<PesHeader> ParsePesHeader(std::string_view p) {
     if ((marker & 0xF0) == 0x20 || (marker & 0xF0) == 0x30) {
         if (p.size() - i < 5)
             return std::nullopt;
-        header.pts = TimestampAt(p, i);
+        header.pts = StampAt(p, i);
         header.payload = i + ((marker & 0xF0) == 0x30 ? 10 : 5);
     } else if (marker == 0x0F) {
         header.payload = i + 1;
@@ -64,6 +109,24 @@ std::optional<PesHeader> ParsePesHeader(std::string_view p) {
     return header;
 }
 
+void NotePictures(std::uint8_t id, std::string_view payload, std::optional<std::uint64_t> stamp, Scan& scan) {
+    PictureRun& run = scan.pictures[id];
+    for (auto at = payload.find(kStartCode); at != std::string_view::npos && payload.size() - at >= 6;
+         at = payload.find(kStartCode, at + 3)) {
+        const auto code = static_cast<std::uint8_t>(payload[at + 3]);
+        if (code == kGroupStart) {
+            run.NewGroup();
+        } else if (code == kPictureStart) {
+            const int reference = static_cast<std::uint8_t>(payload[at + 4]) << 2 |
+                                  static_cast<std::uint8_t>(payload[at + 5]) >> 6;
+            run.Picture(reference, stamp);
+            stamp.reset();  // the packet's stamp is the first picture's
+        }
+    }
+    if (run.stamp)
+        scan.stamps.NoteFramesAfter(id, *run.stamp, run.Frames());
+}
+
 void NotePacket(std::uint8_t id, std::string_view packet, Scan& scan) {
     const bool privateStream = id == 0xBD;
     if (!privateStream && (id < 0xC0 || id > 0xEF))
@@ -71,13 +134,13 @@ void NotePacket(std::uint8_t id, std::string_view packet, Scan& scan) {
     const auto header = ParsePesHeader(packet);
     if (!header)
         return;
-    if (header->pts) {
-        if (!scan.firstPts)
-            scan.firstPts = header->pts;
-        scan.lastPts = header->pts;
-    }
-    if (id >= 0xE0)
+    if (header->pts)
+        scan.stamps.Note(id, *header->pts);
+    if (id >= 0xE0) {
         scan.video = true;
+        if (header->payload < packet.size())
+            NotePictures(id, packet.substr(header->payload), header->pts, scan);
+    }
     else if (!privateStream)
         scan.audio = true;
     else if (header->payload < packet.size()) {
@@ -126,17 +189,14 @@ std::optional<MediaOutline> ReadMpegPsOutline(MediaProbeHeaderFile& file) {
     const std::string head = file.Read(0, kWindowBytes);
     Scan scan;
     ScanPackets(head, scan);
-    const std::optional<std::uint64_t> first = scan.firstPts;
+    const StampWindow start = scan.stamps;
     if (file.Size() > kWindowBytes) {
-        scan.lastPts.reset();
+        scan.stamps = StampWindow();
+        scan.pictures.clear();
         ScanPackets(file.Read(file.Size() - kWindowBytes, kWindowBytes), scan);
     }
-    if (!first || !scan.lastPts)
+    const auto seconds = PlayLengthSeconds(start, scan.stamps);
+    if (!seconds)
         return std::nullopt;
-    // A clock that went back (joined recordings, or a wrap of the 33-bit clock) says nothing
-    // of the length from the two ends alone.
-    if (*scan.lastPts < *first)
-        return std::nullopt;
-    const std::uint64_t ticks = *scan.lastPts - *first;
-    return MediaOutline{scan.video, scan.audio, static_cast<double>(ticks) / kTicksPerSecond};
+    return MediaOutline{scan.video, scan.audio, *seconds};
 }

@@ -1,11 +1,15 @@
 // MPEG transport streams (188-byte packets, or 192 with a time code before each as on
-// Blu-ray): the program map names the kinds of stream, and the play length runs from the
-// first program clock reference at the start of the file to the last one at its end.
+// Blu-ray): the program map names the kinds of stream, and the play length comes from the
+// presentation time stamps of its streams at the start and the end of the file (or, in a
+// file without them, from the first to the last program clock reference).
 #include "MediaProbeOutline.h"
 
 #include "MediaProbeBytes.h"
+#include "MediaProbeStamps.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,7 @@ struct Program {
     std::uint16_t pcrPid = kNoPid;
     bool video = false;
     bool audio = false;
+    std::vector<std::uint16_t> streamPids; // of its video and audio
 };
 
 // The first program of the stream map in `bytes`; nothing when a stream's kind is unknown.
@@ -152,9 +157,10 @@ std::optional<Program> FindProgram(std::string_view bytes, const Layout& layout)
                     unknown = true;
                     return;
                 }
+                const auto pid = static_cast<std::uint16_t>(Be16(table, at + 1) & 0x1FFF);
                 switch (KindOf(type, table.substr(at + 5, infoLength))) {
-                case StreamKind::Video: found.video = true; break;
-                case StreamKind::Audio: found.audio = true; break;
+                case StreamKind::Video: found.video = true; found.streamPids.push_back(pid); break;
+                case StreamKind::Audio: found.audio = true; found.streamPids.push_back(pid); break;
                 case StreamKind::Other: break;
                 case StreamKind::Unknown: unknown = true; return;
                 }
@@ -178,6 +184,35 @@ std::optional<std::uint64_t> ClockReference(std::string_view bytes, const Layout
     return found;
 }
 
+// The presentation time stamps of the packets of `program`'s streams that start a packet of
+// the stream (the MPEG-2 packet header with its stamp flag).
+StampWindow StampsOf(std::string_view bytes, const Layout& layout, const Program& program) {
+    StampWindow stamps;
+    ForEachPacket(bytes, layout, [&](std::uint16_t pid, std::string_view packet) {
+        if (!(static_cast<std::uint8_t>(packet[1]) & 0x40) ||
+            std::find(program.streamPids.begin(), program.streamPids.end(), pid) == program.streamPids.end())
+            return;
+        const std::string_view payload = PayloadOf(packet);
+        if (payload.size() < 14 || payload.substr(0, 3) != std::string_view("\0\0\1", 3) ||
+            (static_cast<std::uint8_t>(payload[6]) & 0xC0) != 0x80 || !(static_cast<std::uint8_t>(payload[7]) & 0x80))
+            return;
+        stamps.Note(pid, StampAt(payload, 9));
+    });
+    return stamps;
+}
+
+// Seconds from the first clock reference of `head` to the last one of `tail`.
+std::optional<double> ClockSpan(std::string_view head, std::string_view tail, const Layout& headLayout,
+                                const Layout& tailLayout, std::uint16_t pcrPid) {
+    const auto first = ClockReference(head, headLayout, pcrPid, false);
+    const auto last = ClockReference(tail, tailLayout, pcrPid, true);
+    // A clock that went back (joined recordings, or a wrap of the 33-bit clock) says nothing
+    // of the length from the two ends alone.
+    if (!first || !last || *last < *first)
+        return std::nullopt;
+    return static_cast<double>(*last - *first) / kTicksPerSecond;
+}
+
 } // namespace
 
 std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
@@ -192,21 +227,19 @@ std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
     const auto program = FindProgram(head, *layout);
     if (!program || program->pcrPid == kNoPid || program->pcrPid == 0x1FFF)
         return std::nullopt;
-    const auto first = ClockReference(head, *layout, program->pcrPid, false);
-    std::optional<std::uint64_t> last;
+    std::string tail;
+    std::optional<Layout> tailLayout = layout;
     if (file.Size() > kWindowBytes) {
-        const std::string tail = file.Read(file.Size() - kWindowBytes, kWindowBytes);
-        if (const auto tailLayout = FindLayout(tail, 0, layout->stride))
-            last = ClockReference(tail, *tailLayout, program->pcrPid, true);
-    } else {
-        last = ClockReference(head, *layout, program->pcrPid, true);
+        tail = file.Read(file.Size() - kWindowBytes, kWindowBytes);
+        tailLayout = FindLayout(tail, 0, layout->stride);
     }
-    if (!first || !last)
+    const std::string_view end = file.Size() > kWindowBytes ? std::string_view(tail) : std::string_view(head);
+    if (!tailLayout)
         return std::nullopt;
-    // A clock that went back (joined recordings, or a wrap of the 33-bit clock) says nothing
-    // of the length from the two ends alone.
-    if (*last < *first)
+    auto seconds = PlayLengthSeconds(StampsOf(head, *layout, *program), StampsOf(end, *tailLayout, *program));
+    if (!seconds)
+        seconds = ClockSpan(head, end, *layout, *tailLayout, program->pcrPid);
+    if (!seconds)
         return std::nullopt;
-    const std::uint64_t ticks = *last - *first;
-    return MediaOutline{program->video, program->audio, static_cast<double>(ticks) / kTicksPerSecond};
+    return MediaOutline{program->video, program->audio, *seconds};
 }

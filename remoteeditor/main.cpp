@@ -1,5 +1,6 @@
 // Kestrom, the remote-control layout editor: one main window over one layout at a time.
 #include "FormRemoteMain.h"
+#include "InterruptedSaves.h"
 
 #include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     platform::desktop::GuardedApplication application(argc, argv, prompts);
     platform::desktop::SetApplicationTitle(QStringLiteral("Remote Editor"));
     InitAppPaths();
+    RemoveInterruptedSaves(AppPaths(), DataFileOwner::RemoteEditor);
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Kestrom"), "Kestrom");
 

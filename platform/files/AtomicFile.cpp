@@ -94,6 +94,10 @@ void AtomicFileWriter::Commit() {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+    // Earlier saves of this file that were cut short left their temporary files; each save
+    // clears them, so files without an update lock (thumbnails, lists, pages) do not collect
+    // them. A save still running holds its file's flock and keeps it.
+    RemoveLeftoverTemporaries(path);
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,

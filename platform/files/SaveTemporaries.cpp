@@ -83,6 +83,16 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view target) noexcept 
     return true;
 }
 
+std::optional<std::string_view> TemporaryTarget(std::string_view name) noexcept {
+    constexpr std::size_t kAround = 1 + 1 + kTokenDigits + kSuffix.size();
+    if (name.size() <= kAround)
+        return std::nullopt;
+    const auto target = name.substr(1, name.size() - kAround);
+    if (!IsTemporaryNameOf(name, target))
+        return std::nullopt;
+    return target;
+}
+
 void RemoveLeftoverTemporaries(const std::filesystem::path& path) noexcept {
     ForEachTemporaryOf(path, [](int dirFd, const char* name) {
         RemoveWhenAbandoned(dirFd, name);
@@ -103,6 +113,22 @@ void RemoveInterruptedSaves(const std::filesystem::path& folder,
                 const FileUpdateLock lock(path);
         } catch (...) {
         }
+    }
+}
+
+void RemoveInterruptedSavesWhere(const std::filesystem::path& folder,
+                                 const std::function<bool(std::string_view name)>& owned) noexcept {
+    try {
+        const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const auto target = TemporaryTarget(entry->d_name);
+            if (target && owned(*target))
+                RemoveWhenAbandoned(::dirfd(dir.get()), entry->d_name);
+        }
+    } catch (...) {
+        // A predicate that failed: the next start tries again.
     }
 }
 

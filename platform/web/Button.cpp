@@ -41,7 +41,9 @@ void CheckBox::RenderElement(RenderContext& context, Placement placement) {
         out += " disabled";
     else if (OnClick)
         out += " onclick=\"" + EscapeHtml(RenderContext::PostCall(*this, "", false)) + "\"";
-    out += "><label for=\"" + id + "_box\">" + EscapeHtml(caption_) + "</label></span>";
+    // Blanks in a caption are part of its look: they keep the next box at its distance.
+    out += "><label for=\"" + id + "_box\" style=\"white-space:pre\">" + EscapeHtml(caption_) +
+           "</label></span>";
 }
 
 } // namespace platform::web

@@ -79,8 +79,7 @@ std::string Component::StyleDeclarations(Placement placement) const {
         style += "height:" + std::to_string(height_) + "px;";
     if (zIndex_ != 0)
         style += "z-index:" + std::to_string(zIndex_) + ";";
-    if (!fontColor_.empty())
-        style += "color:" + SafeCssValue(fontColor_) + ";";
+    style += FontDeclarations(font_);
     if (!backgroundColor_.empty())
         style += "background-color:" + SafeCssValue(backgroundColor_) + ";";
     if (borderWidth_ > 0) {

@@ -3,6 +3,7 @@
 // its container. A component renders itself only when it and its containers are visible, and
 // records whether it was rendered enabled, which is what lets a later post fire its event.
 
+#include "web/Font.h"
 #include "web/RenderContext.h"
 
 #include <functional>
@@ -50,8 +51,11 @@ public:
 
     const std::string& CssClass() const noexcept { return cssClass_; }
     void SetCssClass(std::string css) { cssClass_ = std::move(css); }
-    const std::string& FontColor() const noexcept { return fontColor_; }
-    void SetFontColor(std::string colour) { fontColor_ = std::move(colour); }
+    // Rendered as inline CSS over the class's look.
+    const Font& GetFont() const noexcept { return font_; }
+    void SetFont(Font font) { font_ = std::move(font); }
+    const std::string& FontColor() const noexcept { return font_.color; }
+    void SetFontColor(std::string colour) { font_.color = std::move(colour); }
     // A CSS colour for the element's background; empty keeps the browser's.
     const std::string& BackgroundColor() const noexcept { return backgroundColor_; }
     void SetBackgroundColor(std::string colour) { backgroundColor_ = std::move(colour); }
@@ -98,7 +102,8 @@ private:
     bool enabled_ = true;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int zIndex_ = 0;
-    std::string cssClass_, fontColor_, backgroundColor_, borderColor_, hint_;
+    Font font_;
+    std::string cssClass_, backgroundColor_, borderColor_, hint_;
     int borderWidth_ = 0;
     bool hostedInCell_ = false;
     Component* host_ = nullptr;

@@ -36,7 +36,7 @@ void DBGrid::RenderCell(RenderContext& context, DBGridCell& cell, const DBGridCo
 
 void DBGrid::RenderTitles(RenderContext& context) {
     std::string& out = context.Out();
-    out += "<tr>";
+    out += titleCss_.empty() ? "<tr>" : "<tr class=\"" + EscapeHtml(titleCss_) + "\">";
     if (showIndicator_)
         out += "<th>&nbsp;</th>";
     for (std::size_t c = 0; c < columns_.size(); ++c) {

@@ -52,6 +52,8 @@ public:
     void SetRowLimit(int rows) noexcept { rowLimit_ = rows; }
     void SetFromStart(bool fromStart) noexcept { fromStart_ = fromStart; }
     void SetShowTitles(bool show) noexcept { showTitles_ = show; }
+    // The class of the title row; the grid's own class covers the other rows.
+    void SetTitleCssClass(std::string css) { titleCss_ = std::move(css); }
     void SetShowIndicator(bool show) noexcept { showIndicator_ = show; }
     // Background of the dataset's current row; empty marks no row.
     void SetCurrentRowColor(std::string colour) { currentRowColor_ = std::move(colour); }
@@ -77,6 +79,7 @@ private:
     bool showTitles_ = true;
     bool showIndicator_ = false;
     std::string currentRowColor_;
+    std::string titleCss_;
     int cellPadding_ = 2;
     // (column, shown row) -> link value, from the last render.
     std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> links_;

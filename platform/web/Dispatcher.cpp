@@ -68,6 +68,12 @@ void SetSessionCookie(WebResponse& response, const std::string& id, bool https) 
     response.headers.emplace_back("Set-Cookie", cookie);
 }
 
+WebResponse NoIcon() {
+    WebResponse response;
+    response.status = 204;
+    return response;
+}
+
 WebResponse NoSuchFile() {
     return MessagePage(404, "Not found", "The requested file does not exist.");
 }
@@ -104,6 +110,9 @@ WebResponse Dispatcher::Handle(const WebRequest& request) {
     }
     if (IsFileRequest(request))
         return ServeFile(request);
+    // Browsers ask for it on every page; the pages have no icon, and a 404 would be logged.
+    if (request.path == "/favicon.ico" && (request.method == "GET" || request.method == "HEAD"))
+        return NoIcon();
     return MessagePage(404, "Not found", "The requested address does not exist.");
 }
 

@@ -1,5 +1,6 @@
 #include "web/Edit.h"
 
+#include "web/Form.h"
 #include "web/HtmlEscape.h"
 #include "web/RenderContext.h"
 
@@ -22,6 +23,8 @@ void Edit::RenderElement(RenderContext& context, Placement placement) {
         out += " maxlength=\"" + std::to_string(maxLength_) + "\"";
     if (!RenderedEnabled())
         out += " disabled";
+    else if (const Form* form = OwningForm(); form != nullptr && form->IsActiveControl(*this))
+        out += " autofocus";
     if (enterAction_ != nullptr)
         out += " onkeydown=\"if(event.key==='Enter'){" +
                EscapeHtml(RenderContext::PostCall(*enterAction_, "")) + "}\"";

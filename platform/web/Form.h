@@ -34,6 +34,9 @@ public:
     void SetLinkColor(std::string colour) { linkColor_ = std::move(colour); }
     void SetVisitedLinkColor(std::string colour) { visitedLinkColor_ = std::move(colour); }
     void SetBackgroundColor(std::string colour) { backgroundColor_ = std::move(colour); }
+    // The control that has the focus when the page opens, so the user can type at once.
+    void SetActiveControl(const Component& control) { activeControlPath_ = control.Path(); }
+    bool IsActiveControl(const Component& control) const { return activeControlPath_ == control.Path(); }
     // A script the page loads in its head, e.g. "/files/picker.js".
     void AddScriptUrl(std::string url) { scriptUrls_.push_back(std::move(url)); }
 
@@ -65,6 +68,7 @@ private:
 
     std::string title_;
     std::string templateFile_;
+    std::string activeControlPath_;
     std::string linkColor_, visitedLinkColor_, backgroundColor_;
     std::vector<std::string> scriptUrls_;
     std::string token_;

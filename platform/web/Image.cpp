@@ -22,9 +22,30 @@ void Image::Fire(const std::string&) {
         OnClick(*this);
 }
 
+void Image::RenderOwnSize(std::string& out, Placement placement, bool clickable) {
+    // The box takes the clicks; the picture lets them through, so a part of it outside the box
+    // does not answer.
+    const std::string box = " id=\"" + EscapeHtml(Path()) + "\"" +
+                            (Hint().empty() ? std::string() : " title=\"" + EscapeHtml(Hint()) + "\"") +
+                            " style=\"" + EscapeHtml(StyleDeclarations(placement)) + "display:inline-block;overflow:visible\"";
+    const std::string picture = "<img src=\"" + EscapeHtml(url_) + "\" alt=\"" + EscapeHtml(alt_) + "\"" +
+                                (CssClass().empty() ? std::string() : " class=\"" + EscapeHtml(CssClass()) + "\"") +
+                                " style=\"pointer-events:none;vertical-align:top\">";
+    if (clickable) {
+        out += "<a href=\"#\" onclick=\"" + EscapeHtml(RenderContext::PostCall(*this, "")) + "\"" + box + ">" +
+               picture + "</a>";
+    } else {
+        out += "<span" + box + ">" + picture + "</span>";
+    }
+}
+
 void Image::RenderElement(RenderContext& context, Placement placement) {
     std::string& out = context.Out();
     const bool clickable = OnClick && RenderedEnabled();
+    if (ownSize_) {
+        RenderOwnSize(out, placement, clickable);
+        return;
+    }
     if (clickable)
         out += "<a href=\"#\" onclick=\"" + EscapeHtml(RenderContext::PostCall(*this, "")) + "\">";
     out += "<img src=\"" + EscapeHtml(url_) + "\" alt=\"" + EscapeHtml(alt_) + "\"" +

@@ -14,6 +14,9 @@ public:
     void SetPictureUrl(std::string url) { url_ = std::move(url); }
     // The picture file `name` under the served Files folder ("a/b.gif" -> "/files/a/b.gif").
     void SetPictureFile(const std::string& name);
+    // The picture at its own size at Left, Top, uncut; the component's bounds then only mark
+    // where it takes clicks, so pictures that stand close do not take each other's clicks.
+    void SetOwnSize(bool ownSize) noexcept { ownSize_ = ownSize; }
     const std::string& AltText() const noexcept { return alt_; }
     void SetAltText(std::string alt) { alt_ = std::move(alt); }
 
@@ -25,8 +28,11 @@ protected:
     void RenderElement(RenderContext& context, Placement placement) override;
 
 private:
+    void RenderOwnSize(std::string& out, Placement placement, bool clickable);
+
     std::string url_;
     std::string alt_;
+    bool ownSize_ = false;
 };
 
 // The URL of `name` under /files/, with "\" read as "/" and each byte outside the unreserved

@@ -35,18 +35,32 @@ MenuItem* MenuItem::Find(std::string_view name) noexcept {
 
 Menu::Menu(std::string name) : Component(std::move(name)), root_("", "") {}
 
+std::string Menu::ClassAttributes(const ItemClasses& classes) {
+    std::string attributes;
+    if (!classes.normal.empty())
+        attributes += " class=\"" + EscapeHtml(classes.normal) + "\"";
+    if (!classes.selected.empty()) {
+        attributes += " data-hv-item=\"" + EscapeHtml(classes.normal) + "\" data-hv-sel=\"" +
+                      EscapeHtml(classes.selected) + "\"";
+    }
+    return attributes;
+}
+
 void Menu::RenderItems(std::string& out, const MenuItem& parent, int depth) {
     out += depth == 0 ? "<ul class=\"hvMenuBar\">" : "<ul class=\"hvSubMenu\">";
-    const std::string& css = depth == 0 ? itemCss_ : subItemCss_;
+    const ItemClasses& classes = depth == 0 ? itemCss_ : subItemCss_;
+    const std::string cssAttribute = ClassAttributes(classes);
+    const char* listItem = classes.selected.empty()
+                               ? "<li>"
+                               : "<li onmouseenter=\"hvSel(this,true)\" onmouseleave=\"hvSel(this,false)\">";
     for (const auto& item : parent.Items()) {
         if (!item->Visible())
             continue;
-        out += "<li>";
+        out += item->Caption() == "-" ? "<li>" : listItem;
         if (item->Caption() == "-") {
             out += "<hr></li>";
             continue;
         }
-        const std::string cssAttribute = css.empty() ? "" : " class=\"" + EscapeHtml(css) + "\"";
         const bool clickable = RenderedEnabled() && item->Enabled() && item->Items().empty();
         if (clickable) {
             const std::string index = std::to_string(rendered_.size());

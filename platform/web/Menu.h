@@ -50,8 +50,11 @@ public:
     MenuItem& Add(std::string name, std::string caption) { return root_.Add(std::move(name), std::move(caption)); }
     MenuItem* Find(std::string_view name) noexcept { return root_.Find(name); }
 
-    void SetItemCssClass(std::string css) { itemCss_ = std::move(css); }
-    void SetSubItemCssClass(std::string css) { subItemCss_ = std::move(css); }
+    void SetItemCssClass(std::string css) { itemCss_.normal = std::move(css); }
+    void SetSubItemCssClass(std::string css) { subItemCss_.normal = std::move(css); }
+    // The classes an item takes while the pointer is on it, in the bar and in the drop-downs.
+    void SetSelectedItemCssClass(std::string css) { itemCss_.selected = std::move(css); }
+    void SetSelectedSubItemCssClass(std::string css) { subItemCss_.selected = std::move(css); }
 
     void Fire(const std::string& argument) override;
 
@@ -61,9 +64,16 @@ protected:
 private:
     void RenderItems(std::string& out, const MenuItem& parent, int depth);
 
+    struct ItemClasses {
+        std::string normal;
+        std::string selected;
+    };
+    // The class attribute of an item, and what lets the page script swap in the selected class.
+    static std::string ClassAttributes(const ItemClasses& classes);
+
     MenuItem root_;
-    std::string itemCss_;
-    std::string subItemCss_;
+    ItemClasses itemCss_;
+    ItemClasses subItemCss_;
     std::vector<MenuItem*> rendered_;
 };
 

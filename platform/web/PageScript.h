@@ -23,6 +23,8 @@ inline constexpr const char* kPageScript =
     "function hvPost(n,a){if(hvBusy)return false;hvBusy=true;var f=document.getElementById('hvForm');"
     "f.elements['_event'].value=n;f.elements['_arg'].value=a;f.submit();return false;}"
     "function hvSubmit(){if(hvBusy)return false;hvBusy=true;return true;}"
+    "function hvSel(l,on){var a=l.firstElementChild;if(a&&a.dataset.hvSel)"
+    "a.className=on?a.dataset.hvSel:a.dataset.hvItem;}"
     "function hvToggle(t){var u=t.parentNode.getElementsByTagName('ul')[0];if(!u)return;"
     "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';"
     "var d=t.closest('div'),s=d&&d.querySelector('input.hvTreeState');if(!s)return;var v=[];"

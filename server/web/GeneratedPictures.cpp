@@ -1,9 +1,7 @@
 #include "GeneratedPictures.h"
 
-#include "FmxUtils.h"
-
 #include "files/AtomicFile.h"
-#include "files/SaveTemporaries.h"
+#include "files/ReadFile.h"
 #include "image/BitmapWriter.h"
 #include "image/PictureCodec.h"
 
@@ -35,8 +33,8 @@ std::string FingerprintOf(const fs::path& picture) {
 
 } // namespace
 
-std::string ThumbnailName(const fs::path& picture) {
-    return "$IMGLX" + FingerprintOf(picture) + ".bmp";
+std::string ThumbnailName(const fs::path& picture, int width, int height) {
+    return "$IMGLX" + FingerprintOf(picture) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".bmp";
 }
 
 std::string PictureCopyName(const fs::path& picture) {
@@ -50,7 +48,7 @@ std::string SnapshotName(const std::string& userName, const std::tm& when) {
 }
 
 std::string MakeThumbnail(const fs::path& picture, const fs::path& filesFolder, int width, int height) {
-    const std::string name = ThumbnailName(picture);
+    const std::string name = ThumbnailName(picture, width, height);
     const fs::path target = filesFolder / name;
     if (!fs::exists(target))
         platform::files::WriteFileAtomic(target, platform::image::EncodeBmp24(platform::image::Thumbnail(picture, width, height)));
@@ -60,16 +58,7 @@ std::string MakeThumbnail(const fs::path& picture, const fs::path& filesFolder, 
 std::string CopyPicture(const fs::path& picture, const fs::path& filesFolder) {
     const std::string name = PictureCopyName(picture);
     const fs::path target = filesFolder / name;
-    if (fs::exists(target))
-        return name;
-    const fs::path temporary = platform::files::TemporaryPathFor(target);
-    try {
-        CopyFile(picture.string(), temporary.string());
-        fs::rename(temporary, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
+    if (!fs::exists(target))
+        platform::files::WriteFileAtomic(target, platform::files::ReadFileBytes(picture));
     return name;
 }

@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <string>
 
-// The name of a picture's thumbnail, "$IMGLX" + a fingerprint of the picture's full path, size
-// and modification time + ".bmp", and of its copy, "$IMGL" + the fingerprint + the picture's
-// own extension. Pictures of one name in two folders get two names, and a changed picture a
-// new one. Throw std::filesystem::filesystem_error when the picture cannot be examined.
-std::string ThumbnailName(const std::filesystem::path& picture);
+// The name of a picture's thumbnail of `width` x `height` pixels, "$IMGLX" + a fingerprint of
+// the picture's full path, size and modification time + "_" + width + "x" + height + ".bmp",
+// and of its copy, "$IMGL" + the fingerprint + the picture's own extension. Pictures of one
+// name in two folders get two names, a changed picture a new one, and a new thumbnail size new
+// thumbnails. Throw std::filesystem::filesystem_error when the picture cannot be examined.
+std::string ThumbnailName(const std::filesystem::path& picture, int width, int height);
 std::string PictureCopyName(const std::filesystem::path& picture);
 
 // "$Dsk" + the user's name + year, month, day, hour, minute and second of `when`, each in

@@ -88,6 +88,8 @@ TframMenu::TframMenu(std::string name)
     IWRegion1.SetZIndex(1000);
     fraMainMenu.SetItemCssClass("MainMenuStyleMenuItemFont");
     fraMainMenu.SetSubItemCssClass("SubMenuStyleMenuItemFont");
+    fraMainMenu.SetSelectedItemCssClass("MainMenuStyleSelectedItemFont");
+    fraMainMenu.SetSelectedSubItemCssClass("SubMenuStyleSelectedItemFont");
     IWTimer1.SetIntervalMs(kKeepAliveMs);
     IWTimer1.OnTimer = [this](web::Component& sender) { IWTimer1Timer(sender); };
     BuildItems();

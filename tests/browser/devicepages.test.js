@@ -11,17 +11,9 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem,
+const { DEVICE_FIELDS, datapacket, freePort, makeProgramFolder, startHalvik, launchChromium, post, barItem,
         signIn, endRun, runTest,
 } = require('./halvik-server');
-
-const DEVICE_FIELDS = [
-    ['StationID', 'i4'], ['StationName', 'string', 75], ['ServerType', 'string', 10], ['Port', 'i4'],
-    ['DeviceIndex', 'i4'], ['MaxUsers', 'i4'], ['Active', 'boolean'], ['Playlist', 'string', 1300],
-    ['Drive', 'string', 2], ['AudioIn', 'string', 300], ['VideoIn', 'string', 300], ['ProfileID', 'string', 50],
-    ['CustomProfile', 'string', 1300], ['TVInput', 'string', 20], ['TVStation', 'i4'], ['MuteLineIn', 'boolean'],
-    ['DeviceName', 'string', 300],
-];
 
 // The codec names ffprobe finds at the address, or null when it cannot open it.
 function probe(url) {

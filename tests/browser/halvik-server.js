@@ -29,6 +29,15 @@ const USER_FIELDS = [
     ['DocAccess', 'boolean'], ['BookMarkAccess', 'boolean'],
 ];
 
+// The fields of Device.xml, the station table.
+const DEVICE_FIELDS = [
+    ['StationID', 'i4'], ['StationName', 'string', 75], ['ServerType', 'string', 10], ['Port', 'i4'],
+    ['DeviceIndex', 'i4'], ['MaxUsers', 'i4'], ['Active', 'boolean'], ['Playlist', 'string', 1300],
+    ['Drive', 'string', 2], ['AudioIn', 'string', 300], ['VideoIn', 'string', 300], ['ProfileID', 'string', 50],
+    ['CustomProfile', 'string', 1300], ['TVInput', 'string', 20], ['TVStation', 'i4'], ['MuteLineIn', 'boolean'],
+    ['DeviceName', 'string', 300],
+];
+
 function xmlAttr(value) {
     return String(value).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
 }
@@ -173,5 +182,5 @@ function runTest(main) {
 }
 
 module.exports = {
-    endRun, runTest, withServerAndBrowser, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    DEVICE_FIELDS, endRun, runTest, withServerAndBrowser, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
 };

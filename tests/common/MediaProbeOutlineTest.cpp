@@ -159,6 +159,39 @@ TEST_F(MediaProbeOutlineTest, OutlineOfFailuresAndAudioFiles) {
     EXPECT_EQ(outline.SamplesPerSec, "");
 }
 
+// Program and transport streams measure their length by time stamps, which stop one frame
+// before the end: the last frame's own length belongs to it, so whole seconds stay whole.
+TEST_F(MediaProbeOutlineTest, MpegStreamLengthsIncludeTheLastFrame) {
+    struct LengthCase {
+        const char* name;
+        double seconds;
+        const char* options;
+        const char* shown;
+    };
+    const LengthCase cases[] = {
+        {"ts-mpeg2-mp2.ts", 2.0, "-c:v mpeg2video -c:a mp2", "00:02"},
+        {"ts-h264-aac.ts", 2.0, "-c:v libx264 -preset ultrafast -c:a aac", "00:02"},
+        {"ts-h264-aac-short.ts", 2.9, "-c:v libx264 -preset ultrafast -c:a aac", "00:02"},
+        {"ts-long.ts", 75.0, "-c:v mpeg2video -c:a mp2", "01:15"},
+        {"ps-mpeg1-mp2.mpg", 2.0, "-c:v mpeg1video -c:a mp2", "00:02"},
+        {"ps-mpeg2-ac3.vob", 2.0, "-c:v mpeg2video -c:a ac3 -f vob", "00:02"},
+        // MP2 frames of 44.1 kHz end 2.4 ms short of 75 s; at 48 kHz they end on it.
+        {"ps-long.mpg", 75.0, "-c:v mpeg1video -c:a mp2 -ar 48000", "01:15"},
+        {"ps-video-only.mpg", 75.0, "-an -c:v mpeg1video", "01:15"},
+        {"ps-b-frames.vob", 75.0, "-an -c:v mpeg2video -bf 2 -f vob", "01:15"},
+        {"ps-b-frames-short.mpg", 2.96, "-an -c:v mpeg2video -bf 2", "00:02"},
+    };
+    std::vector<VideoJob> jobs;
+    for (const auto& c : cases)
+        jobs.push_back({folder_ / c.name, c.seconds, c.options});
+    ASSERT_TRUE(MakeVideos(jobs)) << "ffmpeg could not make the files";
+    for (const auto& c : cases) {
+        const auto outline = OutlineFromHeaders(folder_ / c.name);
+        ASSERT_TRUE(outline.has_value()) << c.name;
+        EXPECT_EQ(outline->Duration, c.shown) << c.name;
+    }
+}
+
 // Files cut short or damaged anywhere in their headers get a length no longer than the
 // whole file's, or are left to the discoverer; none makes a reader run away.
 TEST_F(MediaProbeOutlineTest, DamagedHeadersAreAnsweredOrLeftAlone) {

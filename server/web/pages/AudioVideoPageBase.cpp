@@ -57,6 +57,7 @@ web::DBGrid& DataGrid(web::Region& parent, const char* name) {
     grid.SetShowTitles(true);
     grid.SetFromStart(false);
     grid.SetCssClass("DataGridFont");
+    grid.SetTitleCssClass("DataGridTitleFont");
     return grid;
 }
 
@@ -86,9 +87,9 @@ std::vector<std::string> ReadListLines(const std::string& file) {
 AudioVideoPageBase::AudioVideoPageBase(std::string name, MediaPageVariation variation)
     : HalvikPage(std::move(name), variation.kind),
       PlayModeBar(RegionMain.Add<web::Region>(variation.playModeBarName)),
-      ckRepeat(PlayModeBox(PlayModeBar, "ckRepeat", "Repeat", 7)),
+      ckRepeat(PlayModeBox(PlayModeBar, "ckRepeat", variation.repeatCaption, 7)),
       ckRepeatAll(PlayModeBox(PlayModeBar, "ckRepeatAll", "Repeat All", 87)),
-      ckShuffle(PlayModeBox(PlayModeBar, "ckShuffle", "Shuffle", 187)),
+      ckShuffle(PlayModeBox(PlayModeBar, "ckShuffle", variation.shuffleCaption, 187)),
       urlMediaPlayer(PlayModeBar.Add<web::UrlLink>("urlMediaPlayer")),
       IWLabel1(PlayModeBar.Add<web::Label>("IWLabel1")),
       IWURL1(PlayModeBar.Add<web::UrlLink>("IWURL1")),

@@ -49,6 +49,8 @@ struct MediaPageVariation {
     int UColorTheme::*popupWidth;
     int UColorTheme::*popupHeight;
     const char* urlCaption;      // the caption before the stream address
+    const char* repeatCaption;   // the play-mode boxes' captions, blanks included
+    const char* shuffleCaption;
     const char* playModeBarName; // the region holding the check boxes and the addresses
     const char* leftRegionName;  // the region holding the tree
     // The grids stand in a bordered region of their own inside RegionClient (audio), or in

@@ -148,7 +148,10 @@ TFormAdmin::TFormAdmin()
     dbglog.AddColumn("Message", "Message");
     dbglog.AddColumn("Type", "MType").width = "50px";
     dbglog.SetShowTitles(true);
-    dbglog.SetFontColor("maroon");
+    web::Font logFont;
+    logFont.name = "Arial";
+    logFont.color = "maroon";
+    dbglog.SetFont(logFont);
     dbglog.SetRowLimit(20);
 
     // The access list.

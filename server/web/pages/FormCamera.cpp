@@ -55,6 +55,8 @@ std::shared_ptr<TStationThread> TFormCamera::CameraThread(std::int32_t stationId
     return FindStationThread(Stations(), CameraStation(stationId));
 }
 
+// Running is decided by station ID and a graph that is up, not by station name: two stations
+// may share a name, and a halted graph must offer to run again rather than to halt.
 bool TFormCamera::StationUp(std::int32_t stationId) {
     const auto thread = CameraThread(stationId);
     return thread && thread->StationIsUp();

@@ -51,12 +51,16 @@ TFormMain::TFormMain()
     IWLabel1.SetBounds(8, 8, 70, 20);
     eUsername.SetBounds(76, 6, 185, 21);
     eUsername.SetMaxLength(50);
+    SetActiveControl(eUsername);
     IWLabel2.SetCaption("Password");
     IWLabel2.SetBounds(8, 34, 70, 20);
     ePassword.SetBounds(76, 32, 185, 21);
     ePassword.SetPasswordPrompt(true);
     ePassword.SetMaxLength(50);
     bbSignIn.SetCaption("Sign In");
+    web::Font bold;
+    bold.bold = true;
+    bbSignIn.SetFont(bold);
     bbSignIn.SetBounds(186, 58, 75, 25);
     bbSignIn.OnClick = [this](web::Component& sender) { bbSignInClick(sender); };
     RegionP.SetBounds(0, 125, 327, 30);
@@ -64,7 +68,11 @@ TFormMain::TFormMain()
     RegionP.SetBorderColor("maroon");
     RegionP.SetVisible(false);
     IWLabel3.SetCaption(kInvalidText);
-    IWLabel3.SetFontColor("red");
+    web::Font error;
+    error.name = "Arial";
+    error.bold = true;
+    error.color = "red";
+    IWLabel3.SetFont(error);
     IWLabel3.SetBounds(60, 5, 260, 20);
 
     const auto users = platform::files::ResolveNoCase(SessionData().Controller().Paths().UsersFile);

@@ -88,6 +88,7 @@ TformTV::TformTV()
                  {{"TV Tuner", "Name"}, {"Input", "Input"}, {"URL", "Url"}, {"Popup", "Popup"}, {"Profile", "Profile"}},
                  [this](const std::string& id) { dbgTVGridColumns1Click(id); });
     dbgTVGrid.SetShowIndicator(true);
+    dbgTVGrid.SetTitleCssClass("DataGridTitleFont");
     dbgTVGrid.OnRenderCell = [this](web::DBGridCell& cell) {
         PlaceRowControls(cell, 0, 3, 4);
         if (cell.row > 0 && cell.column == 2) {

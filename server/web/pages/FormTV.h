@@ -5,6 +5,7 @@
 // control; channel commands tune the current station.
 
 #include "DevicePage.h"
+#include "PictureSize.h"
 
 #include "AppPaths.h"
 
@@ -54,6 +55,8 @@ public:
     void CreateRemoteControl(platform::data::Dataset& item, platform::web::Container& parent,
                              const std::string& prefix);
     void ClearRemoteControls();
+    // Shows the copy of an item's picture in `picture`, whose bounds are the item's box.
+    void ShowItemPicture(platform::web::Image& picture, const std::string& stored, const std::string& prefix);
     void RemoteButtonClick(platform::web::Component& sender);
     void ChanEditButtonClick(platform::web::Component& sender);
     // The ID of the first channel box whose text is `editor` (ignoring case), or "".
@@ -80,9 +83,9 @@ private:
     // characters and `ownCode` is set.
     void SendThroughPlugin(const std::string& channels, const std::string* ownCode);
     // The copy under Files/RemTemp/ of the picture a layout names, as a name under Files/,
-    // with its width; nothing when the file is missing or no picture.
-    std::optional<std::pair<std::string, int>> CopyRemotePicture(const std::string& stored,
-                                                                 const std::string& prefix);
+    // with its size; nothing when the file is missing or no picture.
+    std::optional<std::pair<std::string, PictureSize>> CopyRemotePicture(const std::string& stored,
+                                                                         const std::string& prefix);
     platform::web::Component* RemoteControlOf(const std::string& id) const;
     std::shared_ptr<TStationThread> TVThread(std::int32_t stationId) const;
 };

@@ -68,6 +68,22 @@ int Number(data::Dataset& item, const char* field) {
     }
 }
 
+// The item's font fields, each only when set; colours are RRGGBB texts.
+web::Font ItemFont(data::Dataset& item) {
+    web::Font font;
+    font.name = Text(item, "FontName");
+    font.size = Number(item, "FontSize");
+    font.SetStyleBits(Number(item, "FontStyle"));
+    font.color = ItemColor(Text(item, "FontColor"));
+    return font;
+}
+
+// Where a key picture of `picture` pixels takes clicks in a box of `box` pixels: the part of
+// the picture inside the box; a box without that extent does not cut the picture.
+int ClickExtent(int box, int picture) {
+    return box > 0 ? std::min(box, picture) : picture;
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> PluginPathFor(const std::string& pluginsFolder, const std::string& plugin) {
@@ -99,8 +115,8 @@ void TformTV::ClearRemoteControls() {
     FRemoteControls.clear();
 }
 
-std::optional<std::pair<std::string, int>> TformTV::CopyRemotePicture(const std::string& stored,
-                                                                       const std::string& prefix) {
+std::optional<std::pair<std::string, PictureSize>> TformTV::CopyRemotePicture(const std::string& stored,
+                                                                               const std::string& prefix) {
     if (stored.empty())
         return std::nullopt;
     const auto source = platform::files::ResolveNoCase(ResolveAppPath(stored));
@@ -119,7 +135,7 @@ std::optional<std::pair<std::string, int>> TformTV::CopyRemotePicture(const std:
     // Sessions showing the same layout share the copy: it is replaced whole.
     platform::files::WriteFileAtomic(std::filesystem::path(AppPaths().RemoteTempPath) / name,
                                      platform::files::ReadFileBytes(source));
-    return std::make_pair("RemTemp/" + name, size.width);
+    return std::make_pair("RemTemp/" + name, size);
 }
 
 void TformTV::iwCBRemoteChange(web::Component&) {
@@ -140,7 +156,7 @@ void TformTV::iwCBRemoteChange(web::Component&) {
         if (const auto copy = CopyRemotePicture(FRemote.Imagefile, prefix)) {
             iwimgRemoteImage.SetPictureFile(copy->first);
             iwimgRemoteImage.SetVisible(true);
-            FRemoteImageWidth = copy->second;
+            FRemoteImageWidth = copy->second.width;
         }
     } catch (const std::exception&) {
         // A picture that cannot be copied leaves the previous one; the keys still come.
@@ -196,11 +212,7 @@ void TformTV::CreateRemoteControl(data::Dataset& item, web::Container& parent, c
             picture.OnClick = pressed;
         else
             picture.OnClick = [this](web::Component& sender) { ChanEditButtonClick(sender); };
-        try {
-            if (const auto copy = CopyRemotePicture(Text(item, "ImageFile"), prefix))
-                picture.SetPictureFile(copy->first);
-        } catch (const std::exception&) {
-        }
+        picture.SetOwnSize(true);
         control = &picture;
         break;
     }
@@ -211,12 +223,29 @@ void TformTV::CreateRemoteControl(data::Dataset& item, web::Container& parent, c
     control->SetBounds(Number(item, "Left"), Number(item, "Top"), Number(item, "Width"), Number(item, "Height"));
     if (type == RemoteItemType::Label)
         control->SetWidth(0);  // a label takes the width of its caption
+    if (type == RemoteItemType::Image || type == RemoteItemType::Chbtn)
+        ShowItemPicture(static_cast<web::Image&>(*control), Text(item, "ImageFile"), prefix);
     control->SetHint(Text(item, "Hint"));
     if (type != RemoteItemType::Image && type != RemoteItemType::Chbtn) {
         control->SetBackgroundColor(ItemColor(Text(item, "Color")));
-        control->SetFontColor(ItemColor(Text(item, "FontColor")));
+        control->SetFont(ItemFont(item));
     }
     FRemoteControls.emplace_back(id, control);
+}
+
+void TformTV::ShowItemPicture(web::Image& picture, const std::string& stored, const std::string& prefix) {
+    try {
+        const auto copy = CopyRemotePicture(stored, prefix);
+        if (!copy)
+            return;
+        picture.SetPictureFile(copy->first);
+        // Drawn at its own size, as the layout editor draws it; the item's box only bounds
+        // where it takes clicks, so the keys of a layout whose boxes overlap stay apart.
+        picture.SetWidth(ClickExtent(picture.Width(), copy->second.width));
+        picture.SetHeight(ClickExtent(picture.Height(), copy->second.height));
+    } catch (const std::exception&) {
+        // No copy: the picture stays empty, as a missing one does.
+    }
 }
 
 void TformTV::RemoteButtonClick(web::Component& sender) {

@@ -122,3 +122,50 @@ TEST(SaveTemporaries, StartUpRemovesLeftoversOfTheNamedFiles) {
               (std::set<std::string>{"audio.xml", ".audio.xml.lock", ".Users.xml.lock",
                                      ".Device.xml.3333333333333333.tmp"}));
 }
+
+TEST(SaveTemporaries, TargetIsTheNameBetweenTheDotAndTheToken) {
+    struct Case {
+        const char* name;
+        const char* target;  // nullptr: no temporary file of ours
+    };
+    const Case cases[] = {
+        {".AudioArtist.c1t.0123456789abcdef.tmp", "AudioArtist.c1t"},
+        {".$IMGLX00ff_80x80.bmp.fedcba9876543210.tmp", "$IMGLX00ff_80x80.bmp"},
+        {"..hidden.0123456789abcdef.tmp", ".hidden"},
+        {"..0123456789abcdef.tmp", nullptr},
+        {".x.0123456789abcdeg.tmp", nullptr},
+        {"notes.tmp", nullptr},
+        {".notes.tmp", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto target = TemporaryTarget(c.name);
+        if (c.target == nullptr)
+            EXPECT_FALSE(target.has_value()) << c.name;
+        else
+            EXPECT_EQ(target.value_or("<none>"), c.target) << c.name;
+    }
+}
+
+// A file saved without an update lock (a thumbnail, a list) has the leftovers of its own
+// interrupted saves removed by its next save; other files' leftovers stay.
+TEST(SaveTemporaries, EverySaveRemovesLeftoversOfItsFile) {
+    testsupport::TempFolder folder;
+    folder.Write(".ImgCat.c1t.0123456789abcdef.tmp", "torn");
+    folder.Write(".VidCat.c1t.0123456789abcdef.tmp", "another list's");
+    WriteFileAtomic(folder.path() / "ImgCat.c1t", "Holiday\r\n");
+    EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"ImgCat.c1t", ".VidCat.c1t.0123456789abcdef.tmp"}));
+}
+
+TEST(SaveTemporaries, StartUpRemovesLeftoversOfTheAcceptedNamesOnly) {
+    testsupport::TempFolder folder;
+    folder.Write(".$IMGLX01_80x80.bmp.1111111111111111.tmp", "torn");
+    folder.Write(".$aud1001.htm.2222222222222222.tmp", "torn");
+    folder.Write(".help.htm.3333333333333333.tmp", "not accepted");
+    folder.Write("report.tmp", "foreign");
+    const auto running = folder.Write(".$vidx1001.htm.4444444444444444.tmp", "being written");
+    const FileDescriptor held(::open(running.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    RemoveInterruptedSavesWhere(folder.path(), [](std::string_view name) { return name.starts_with('$'); });
+    EXPECT_EQ(Names(folder.path()), (std::set<std::string>{".help.htm.3333333333333333.tmp", "report.tmp",
+                                                            ".$vidx1001.htm.4444444444444444.tmp"}));
+}

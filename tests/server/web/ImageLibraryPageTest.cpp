@@ -237,7 +237,7 @@ TEST_F(ImagePageTest, PicturesOfOneNameInTwoFoldersGetTwoThumbnails) {
     EXPECT_TRUE(PictureCopyName(folder / "pictures/one/same.jpg").ends_with(".jpg"));
     // A changed picture gets a new thumbnail, not the stale one.
     folder.Write("pictures/one/same.jpg", Jpeg(9) + std::string(100, '\0'));
-    EXPECT_NE(ThumbnailName(folder / "pictures/one/same.jpg"), first);
+    EXPECT_NE(ThumbnailName(folder / "pictures/one/same.jpg", 8, 8), first);
 }
 
 TEST_F(ImagePageTest, AThumbnailIsABitmapOfTheUsersSizeAndIsReused) {
@@ -283,7 +283,7 @@ protected:
 };
 
 std::vector<std::string> ThumbnailUrls(const std::string& page) {
-    static const std::regex img(R"re(<img src="(/files/%24IMGLX[0-9a-f]+\.bmp)")re");
+    static const std::regex img(R"re(<img src="(/files/%24IMGLX[0-9a-f]+_[0-9]+x[0-9]+\.bmp)")re");
     std::vector<std::string> urls;
     for (std::sregex_iterator it(page.begin(), page.end(), img), end; it != end; ++it)
         urls.push_back((*it)[1]);
@@ -299,6 +299,38 @@ TEST_F(ImagePageHttp, ShowsAPageOfThumbnailsThatOnlyASessionMayFetch) {
     EXPECT_EQ(browser->LastHeader("Content-Type"), "image/bmp");
     Browser stranger(port);
     EXPECT_EQ(stranger.GetFile(urls[0]), 403);
+}
+
+// The width and height of the bitmap the browser last fetched.
+std::pair<int, int> BitmapSize(const std::string& bmp) {
+    if (bmp.size() < 26 || bmp.substr(0, 2) != "BM")
+        return {0, 0};
+    const auto word = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bmp[at]) | static_cast<unsigned char>(bmp[at + 1]) << 8);
+    };
+    return {word(18), word(22)};
+}
+
+TEST_F(ImagePageHttp, ANewThumbnailSizeShowsOnTheNextImagesPage) {
+    auto browser = SignedInToImages(3);
+    const auto before = ThumbnailUrls(browser->Page());
+    ASSERT_EQ(before.size(), 3u) << browser->Page();
+
+    ASSERT_EQ(browser->Menu("Setup"), 200);
+    ASSERT_EQ(browser->Click("RegionMain.RegionSave.IWButton1", "",
+                             {{"RegionMain.RegionClient.RegImageSettings.eThumbWidth", "48"},
+                              {"RegionMain.RegionClient.RegImageSettings.eThumbHeight", "36"}}),
+              200);
+    ASSERT_EQ(browser->Menu("Images"), 200);
+    const auto after = ThumbnailUrls(browser->Page());
+    ASSERT_EQ(after.size(), 3u) << browser->Page();
+
+    ASSERT_EQ(browser->GetFile(before[0]), 200);
+    EXPECT_EQ(BitmapSize(browser->Page()), std::make_pair(80, 80));
+    for (const auto& url : after) {
+        ASSERT_EQ(browser->GetFile(url), 200);
+        EXPECT_EQ(BitmapSize(browser->Page()), std::make_pair(48, 36)) << url;
+    }
 }
 
 TEST_F(ImagePageHttp, AClickOnAThumbnailShowsThePictureAndPageDownTheNextPage) {
