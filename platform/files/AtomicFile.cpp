@@ -97,7 +97,7 @@ void AtomicFileWriter::Commit() {
     // Earlier saves of this file that were cut short left their temporary files; each save
     // clears them, so files without an update lock (thumbnails, lists, pages) do not collect
     // them. A save still running holds its file's flock and keeps it.
-    RemoveLeftoverTemporaries(path);
+    RemoveLeftoverTemporaries(path_);
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,

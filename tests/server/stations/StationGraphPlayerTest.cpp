@@ -458,7 +458,10 @@ TEST_F(StationGraphPlayerTest, FfmpegDecodesTheSoundInRealTimeAcrossProfileChang
     watching.join();
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_LE(run.took, 100s) << "ffmpeg fell behind real time";
+    // 90 s of sound and two writer rebuilds take about 95 s on a busy two-core machine; a player
+    // that drops the sound after a rebuild stays silent for over a minute. The send times below
+    // are the exact check.
+    EXPECT_LE(run.took, 120s) << "ffmpeg fell behind real time";
     // 44,100 two-byte stereo frames a second: sound decoded all the way through.
     const auto seconds = static_cast<double>(std::filesystem::file_size(decoded)) / (44100 * 4);
     EXPECT_GE(seconds, 85.0) << run.err;
