@@ -131,6 +131,9 @@ async function launchChromium(profile) {
                '--disable-component-update', '--disable-sync'],
     });
     await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+    // Every wait is for a condition; on a machine running the whole suite at once a page can
+    // take longer than Playwright's 30 s default to come back.
+    context.setDefaultTimeout(90000);
     return context;
 }
 

@@ -37,19 +37,23 @@ async function main() {
         assert.match(await page.locator('body').innerText(), /Connected Time/);
         await menuItem(page, 'Options', 'Setup');
         assert.ok(await page.locator('input[value="Save"]').isVisible());
-        await menuItem(page, 'Help', 'About');
-        assert.match(await page.locator('iframe').getAttribute('src'), /files\/about\.htm$/);
-        // The browser reaches nothing but this server: the Home item's address is never fetched.
-        await menuItem(page, 'Help', 'Home');
-
+        // The theme is chosen before Help's items open their viewer frame beside the menu, so
+        // nothing lies in the pointer's way to the nested item.
         const colour = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
         const before = await colour();
         await page.locator('.hvMenuBar > li', { hasText: 'Options' }).first().hover();
         await page.locator('.hvSubMenu li', { hasText: 'Skins' }).first().hover();
-        await post(page, page.locator('.hvSubMenu a', { hasText: /^Night$/ }));
+        const night = page.locator('.hvSubMenu a', { hasText: /^Night$/ });
+        await night.waitFor({ state: 'visible' });
+        await post(page, night);
         const after = await colour();
         assert.notStrictEqual(after, before);
         assert.strictEqual(after, 'rgb(32, 36, 48)');
+
+        await menuItem(page, 'Help', 'About');
+        assert.match(await page.locator('iframe').getAttribute('src'), /files\/about\.htm$/);
+        // The browser reaches nothing but this server: the Home item's address is never fetched.
+        await menuItem(page, 'Help', 'Home');
 
         await menuItem(page, 'Help', 'Help');
         const frame = page.frameLocator('iframe');
