@@ -51,18 +51,39 @@ function datapacket(fields, rows) {
            `</FIELDS><PARAMS/></METADATA><ROWDATA>${body}</ROWDATA></DATAPACKET>`;
 }
 
-function freePort() {
+// The first port the system hands out for outgoing connections.
+function firstEphemeralPort() {
+    try {
+        const first = Number(fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]);
+        return first > 11000 && first <= 65535 ? first : 32768;
+    } catch {
+        return 32768;
+    }
+}
+
+function bindable(port) {
     return new Promise((resolve) => {
         const server = net.createServer();
-        server.listen(0, '127.0.0.1', () => {
-            const { port } = server.address();
-            server.close(() => resolve(port));
-        });
+        server.once('error', () => resolve(false));
+        server.listen(port, '0.0.0.0', () => server.close(() => resolve(true)));
     });
 }
 
+// A port nothing listens on, below the ports the system gives outgoing connections, so that no
+// client of a test running beside this one takes it before the server under test binds it.
+async function freePort() {
+    const low = 10000;
+    const high = firstEphemeralPort() - 1;
+    for (let attempt = 0; attempt < 1000; attempt++) {
+        const port = low + crypto.randomInt(high - low + 1);
+        if (await bindable(port)) return port;
+    }
+    throw new Error('no free port');
+}
+
 async function waitForListening(port, child) {
-    for (let i = 0; i < 200; i++) {
+    // A minute: a start while the whole suite starts beside it can take far longer than usual.
+    for (let i = 0; i < 600; i++) {
         if (child.exitCode !== null) throw new Error(`Halvik exited with ${child.exitCode}`);
         const open = await new Promise((resolve) => {
             const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
@@ -113,7 +134,13 @@ async function startHalvik(folder, port, extraEnv = {}, { keepDisplay = false } 
     if (keepDisplay)
         env.QT_QPA_PLATFORM = 'offscreen';
     const child = spawn(path.join(folder, 'Halvik'), [], { cwd: folder, env, stdio: 'inherit' });
-    await waitForListening(port, child);
+    try {
+        await waitForListening(port, child);
+    } catch (error) {
+        // A server left running would hold the test's output open after the test has ended.
+        child.kill('SIGKILL');
+        throw error;
+    }
     return child;
 }
 
