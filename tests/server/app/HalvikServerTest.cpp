@@ -78,15 +78,16 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     std::vector<std::string> expected{"Server started|Server", "Connecting: 127.0.0.1|User",
                                       "Access denied for 127.0.0.1|Banned",
                                       "Disconnected: 127.0.0.1|User"};
-    // The list is read when the connection is accepted, before the session starts.
-    if (GetParam().unreadable)
-        expected.insert(expected.begin() + 1, "Access list unreadable|Server");
     // These servers start without a display, which their log says first; that row is not the
     // refusal's.
     auto rows = LogRows(folder);
     std::erase_if(rows, [](const std::string& row) {
         return row.rfind("Halvik runs without its window", 0) == 0;
     });
+    // The damaged list is reported by the connection's thread while the session's thread logs
+    // its start: once, in either order.
+    const auto unreadable = std::erase(rows, std::string("Access list unreadable|Server"));
+    EXPECT_EQ(unreadable, GetParam().unreadable ? 1u : 0u);
     EXPECT_EQ(rows, expected);
 }
 
