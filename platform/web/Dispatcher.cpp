@@ -4,9 +4,6 @@
 #include "web/HtmlEscape.h"
 #include "web/StaticFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace platform::web {
 
 std::string CookieValue(const std::string& header, const std::string& name) {
@@ -78,16 +75,10 @@ WebResponse NoSuchFile() {
     return MessagePage(404, "Not found", "The requested file does not exist.");
 }
 
-// The file streamed from disk, opened without following a link swapped in since it was
-// resolved.
-WebResponse OpenFile(const StaticFile& file) {
+WebResponse FileResponse(StaticFile& file) {
     WebResponse response;
-    response.file = platform::files::FileDescriptor(
-        ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat info {};
-    if (!response.file.valid() || ::fstat(response.file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return NoSuchFile();
-    response.fileSize = static_cast<std::uint64_t>(info.st_size);
+    response.file = std::move(file.file);
+    response.fileSize = file.size;
     response.contentType = ContentTypeFor(file.path);
     return response;
 }
@@ -125,13 +116,13 @@ std::optional<WebResponse> Dispatcher::HandleWithoutSession(const WebRequest& re
         return std::nullopt;
     if (auto refusal = controller_.RefuseRequest(request.remoteAddress))
         return MessagePage(403, "Access denied", *refusal);
-    const auto file = ResolveStaticFile(folders_.files, request.path);
+    auto file = OpenStaticFile(folders_.files, request.path);
     if (!file)
         return NoSuchFile();
     // A file anyone may have is the same for every requester, so no session is looked up.
     if (!controller_.MayServeFile(file->relativeName, nullptr))
         return std::nullopt;
-    return OpenFile(*file);
+    return FileResponse(*file);
 }
 
 WebResponse Dispatcher::StartSession(const WebRequest& request) {
@@ -240,7 +231,7 @@ WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert)
 }
 
 WebResponse Dispatcher::ServeFile(const WebRequest& request) {
-    const auto file = ResolveStaticFile(folders_.files, request.path);
+    auto file = OpenStaticFile(folders_.files, request.path);
     if (!file)
         return NoSuchFile();
     const std::string id = CookieValue(request.cookie, kSessionCookie);
@@ -256,7 +247,7 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     }
     if (!allowed)
         return MessagePage(403, "Access denied", "This file is not available.");
-    return OpenFile(*file);
+    return FileResponse(*file);
 }
 
 } // namespace platform::web

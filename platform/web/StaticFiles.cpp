@@ -3,6 +3,12 @@
 #include "files/PathNames.h"
 #include "text/CaseFold.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <map>
 
 namespace platform::web {
@@ -10,6 +16,9 @@ namespace platform::web {
 namespace {
 
 constexpr std::string_view kPrefix = "/files/";
+
+// Opened without blocking on a FIFO that stands where a file was expected.
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 
 bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& candidate) {
     auto f = folder.begin();
@@ -23,49 +32,97 @@ bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& 
     return true;
 }
 
-} // namespace
-
-bool IsFilesPath(std::string_view path) noexcept {
-    return platform::text::StartsWithIgnoreCase(path, kPrefix);
-}
-
-std::optional<StaticFile> ResolveStaticFile(const std::filesystem::path& folder,
-                                            std::string_view decodedPath) {
-    if (!IsFilesPath(decodedPath) || decodedPath.find('\0') != std::string_view::npos)
-        return std::nullopt;
+// The request's path below the prefix as "a/b/c", with "\\" read as "/" and empty and "."
+// parts dropped; nullopt when a part climbs ("..") or names a drive ("C:").
+std::optional<std::string> RelativeName(std::string_view decodedPath) {
     const std::string rest = platform::files::ToSlashes(decodedPath.substr(kPrefix.size()));
-    std::filesystem::path relative;
     std::string relativeName;
     std::size_t start = 0;
     while (start <= rest.size()) {
         auto end = rest.find('/', start);
         if (end == std::string::npos)
             end = rest.size();
-        const std::string part = rest.substr(start, end - start);
+        const std::string_view part(rest.data() + start, end - start);
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        // ".." never climbs, and a drive-letter form ("C:") names nothing here.
-        if (part == ".." || part.find(':') != std::string::npos)
+        if (part == ".." || part.find(':') != std::string_view::npos)
             return std::nullopt;
-        relative /= part;
-        relativeName += (relativeName.empty() ? "" : "/") + part;
+        if (!relativeName.empty())
+            relativeName += '/';
+        relativeName += part;
     }
     if (relativeName.empty())
         return std::nullopt;
+    return relativeName;
+}
 
+// Fills in the size; false unless `file` is an open regular file.
+bool TakeRegularFile(StaticFile& file) {
+    struct stat info {};
+    if (!file.file.valid() || ::fstat(file.file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    file.size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+// The usual request names a file exactly as it is spelled on disk, through no link: the
+// kernel then opens it in one step and refuses any way out of the folder.
+std::optional<StaticFile> OpenExactName(const std::filesystem::path& folder, const std::string& relativeName) {
+    const platform::files::FileDescriptor root(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return std::nullopt;
+    open_how how{};
+    how.flags = kOpenFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    StaticFile file;
+    file.file = platform::files::FileDescriptor(
+        static_cast<int>(::syscall(SYS_openat2, root.get(), relativeName.c_str(), &how, sizeof how)));
+    if (!file.file.valid())
+        return std::nullopt;
+    file.path = folder / relativeName;
+    file.relativeName = relativeName;
+    return file;
+}
+
+// Any other name: each part matched ignoring case, and links followed to a target that must
+// still lie inside the folder.
+std::optional<StaticFile> OpenResolvedName(const std::filesystem::path& folder, const std::string& relativeName) {
     std::error_code ec;
     const auto root = std::filesystem::canonical(folder, ec);
     if (ec)
         return std::nullopt;
-    const auto resolved = platform::files::ResolveNoCase(root / relative);
-    // Links are followed to their target, which must still lie inside the folder.
+    const auto resolved = platform::files::ResolveNoCase(root / relativeName);
     const auto target = std::filesystem::canonical(resolved, ec);
     if (ec || !IsInside(root, target) || !std::filesystem::is_regular_file(target, ec))
         return std::nullopt;
-    return StaticFile{target, std::filesystem::relative(target, root, ec).generic_string()};
+    StaticFile file;
+    // Opened without following a link swapped in since the name was resolved.
+    file.file = platform::files::FileDescriptor(::open(target.c_str(), kOpenFlags | O_NOFOLLOW));
+    file.path = target;
+    file.relativeName = std::filesystem::relative(target, root, ec).generic_string();
+    return file;
 }
 
+} // namespace
+
+bool IsFilesPath(std::string_view path) noexcept {
+    return platform::text::StartsWithIgnoreCase(path, kPrefix);
+}
+
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath) {
+    if (!IsFilesPath(decodedPath) || decodedPath.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    const auto relativeName = RelativeName(decodedPath);
+    if (!relativeName)
+        return std::nullopt;
+    auto file = OpenExactName(folder, *relativeName);
+    if (!file)
+        file = OpenResolvedName(folder, *relativeName);
+    if (!file || !TakeRegularFile(*file))
+        return std::nullopt;
+    return file;
+}
 std::string ContentTypeFor(const std::filesystem::path& file) {
     static const std::map<std::string, std::string> types = {
         {".htm", "text/html"},                 {".html", "text/html"},

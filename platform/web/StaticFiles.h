@@ -2,6 +2,9 @@
 // The files under /files/: names matched without regard to case, "\" read as "/", and no way
 // out of the folder: "..", absolute names, NUL bytes and links leading outside are refused.
 
+#include "files/FileDescriptor.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,12 +18,14 @@ bool IsFilesPath(std::string_view path) noexcept;
 struct StaticFile {
     std::filesystem::path path;  // the file on disk, inside the folder
     std::string relativeName;    // its name below the folder, with "/" separators
+    platform::files::FileDescriptor file;  // open for reading
+    std::uint64_t size = 0;
 };
 
-// The file a decoded request path names below `folder`; nullopt when it is missing, not a
-// regular file, or would lie outside the folder.
-std::optional<StaticFile> ResolveStaticFile(const std::filesystem::path& folder,
-                                            std::string_view decodedPath);
+// The file a decoded request path names below `folder`, opened; nullopt when it is missing,
+// not a regular file, or would lie outside the folder.
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder,
+                                         std::string_view decodedPath);
 
 // The content type by extension, ignoring case.
 std::string ContentTypeFor(const std::filesystem::path& file);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace demo {
 namespace {
 
@@ -57,22 +60,51 @@ TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
         EXPECT_EQ(ClassifyBrowser(c.agent, c.accept), c.kind) << c.agent << " | " << c.accept;
 }
 
-TEST(StaticFiles, ResolvesInsideTheFolderOnly) {
+TEST(StaticFiles, OpensInsideTheFolderOnly) {
     testsupport::TempFolder folder;
     WriteDemoFiles(folder);
     const auto files = folder / "Files";
-    auto resolved = ResolveStaticFile(files, "/FILES/pics/ARROW.gif");
+    auto resolved = OpenStaticFile(files, "/FILES/pics/ARROW.gif");
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->relativeName, "Pics/Arrow.GIF");
-    EXPECT_TRUE(ResolveStaticFile(files, "/files/sub\\inner.txt"));
+    EXPECT_TRUE(OpenStaticFile(files, "/files/sub\\inner.txt"));
     for (const char* path : {"/files/../secret.txt", "/files/sub/../../secret.txt", "/files/..\\secret.txt",
                              "/files/link.txt", "/files/C:\\secret.txt", "/files/sub", "/other/help.htm"}) {
-        EXPECT_FALSE(ResolveStaticFile(files, path)) << path;
+        EXPECT_FALSE(OpenStaticFile(files, path)) << path;
     }
-    EXPECT_FALSE(ResolveStaticFile(files, std::string_view("/files/help.htm\0.gif", 21)));
-    // A link that stays inside is followed.
+    EXPECT_FALSE(OpenStaticFile(files, std::string_view("/files/help.htm\0.gif", 21)));
+    // A link that stays inside is followed, and the file is known by its target's name.
     std::filesystem::create_symlink("help.htm", files / "alias.htm");
-    EXPECT_TRUE(ResolveStaticFile(files, "/files/alias.htm"));
+    auto alias = OpenStaticFile(files, "/files/alias.htm");
+    ASSERT_TRUE(alias);
+    EXPECT_EQ(alias->relativeName, "help.htm");
+    // A folder linked from outside leads nowhere, whatever the case of the name.
+    std::filesystem::create_directory_symlink(folder.path(), files / "up");
+    for (const char* path : {"/files/up/secret.txt", "/files/UP/Secret.TXT"})
+        EXPECT_FALSE(OpenStaticFile(files, path)) << path;
+}
+
+TEST(StaticFiles, OpenedFileIsTheNamedOneWithItsSize) {
+    testsupport::TempFolder folder;
+    WriteDemoFiles(folder);
+    const auto files = folder / "Files";
+    for (const char* path : {"/files/sub/inner.txt", "/files//sub/./inner.txt", "/Files/SUB/Inner.TXT"}) {
+        auto file = OpenStaticFile(files, path);
+        ASSERT_TRUE(file) << path;
+        EXPECT_EQ(file->relativeName, "sub/inner.txt") << path;
+        EXPECT_EQ(file->size, 10u) << path;
+        char bytes[16] = {};
+        EXPECT_EQ(::pread(file->file.get(), bytes, sizeof bytes, 0), 10) << path;
+        EXPECT_STREQ(bytes, "inner text") << path;
+    }
+}
+
+TEST(StaticFiles, PipeInPlaceOfAFileIsRefusedWithoutWaiting) {
+    testsupport::TempFolder folder;
+    WriteDemoFiles(folder);
+    ASSERT_EQ(::mkfifo((folder / "Files" / "pipe.htm").c_str(), 0600), 0);
+    EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/pipe.htm"));
+    EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/PIPE.htm"));
 }
 
 TEST(PageTemplate, PlaceholdersAndLoading) {

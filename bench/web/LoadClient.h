@@ -1,0 +1,34 @@
+// A load generator of the wrk kind: keep-alive connections that each send one GET, read the
+// whole answer and send the next, all driven by one epoll loop per thread so that the client
+// costs the machine little next to the server it measures. Connections are spread over source
+// addresses of their own, as a household's browsers and its neighbours' are.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct LoadFigures {
+    double perSecond = 0;
+    double p50 = 0, p90 = 0, p99 = 0;  // milliseconds
+    std::uint64_t answers = 0;
+    std::uint64_t failures = 0;        // answers that were not 200, and broken connections
+    std::size_t bodyBytes = 0;         // of the last good answer
+};
+
+struct LoadPlan {
+    int port = 0;
+    std::string target;                // e.g. "/files/static.htm"
+    int connections = 50;
+    int threads = 2;
+    std::vector<std::uint32_t> sourceAddresses;  // host order, e.g. 127.0.0.2; spread round robin
+    std::chrono::milliseconds duration{3000};
+};
+
+// Runs `plan` against 127.0.0.1 and returns what it measured.
+LoadFigures RunLoad(const LoadPlan& plan);
+
+} // namespace bench

@@ -1,0 +1,140 @@
+// Does the server hand out a static file as fast as a tuned static-file server? A 33 KB file
+// under /files/, fetched over 50 keep-alive connections from two source addresses, from the
+// server as it runs (its own controller, access list and folders) and from nginx with two
+// workers serving the same file, in turns, on the same cores (run the bench under taskset).
+// Prints each side's median rate and latency and, on the last line, the ratio and the goal.
+//
+//   bench_static [seconds per turn, default 3]
+
+#include "LoadClient.h"
+#include "Nginx.h"
+
+#include "Alternated.h"
+#include "AppPaths.h"
+#include "ServerController.h"
+
+#include "web/WebServer.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTurns = 5;
+constexpr std::size_t kFileBytes = 33 * 1024;
+constexpr double kGoal = 0.8;
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
+    socklen_t length = sizeof where;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length);
+    ::close(fd);
+    return ntohs(where.sin_port);
+}
+
+struct Server {
+    ServerObjects objects;
+    ConnectionCounter connections;
+    TIWServerController controller{connections, objects};
+    platform::web::WebServer web{controller, [] {
+        platform::web::WebServerSettings settings;
+        settings.folders = {AppPaths().FilesPath, AppPaths().TemplatesPath};
+        settings.host = "127.0.0.1";
+        return settings;
+    }()};
+    int port = web.StartHttp(0);
+    ~Server() { web.Stop(); }
+};
+
+bench::LoadFigures Load(int port, std::chrono::milliseconds duration) {
+    bench::LoadPlan plan;
+    plan.port = port;
+    plan.target = "/files/static.htm";
+    plan.connections = 50;
+    plan.threads = 2;
+    plan.sourceAddresses = {0x7F000002u, 0x7F000003u};  // 127.0.0.2 and 127.0.0.3
+    plan.duration = duration;
+    return bench::RunLoad(plan);
+}
+
+void Print(const char* who, const std::vector<bench::LoadFigures>& turns) {
+    std::vector<double> rates, p50s, p99s;
+    std::uint64_t failures = 0;
+    for (const auto& turn : turns) {
+        rates.push_back(turn.perSecond);
+        p50s.push_back(turn.p50);
+        p99s.push_back(turn.p99);
+        failures += turn.failures;
+    }
+    std::printf("%-8s %8.0f req/s (median of %zu turns: %.0f-%.0f)  p50 %5.2f ms  p99 %5.2f ms  %zu bytes  %llu failed\n",
+                who, bench::Median(rates), turns.size(), *std::min_element(rates.begin(), rates.end()),
+                *std::max_element(rates.begin(), rates.end()), bench::Median(p50s), bench::Median(p99s),
+                turns.back().bodyBytes, static_cast<unsigned long long>(failures));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto binary = bench::Nginx::Find();
+    if (!binary) {
+        std::printf("nginx is not installed: the static-file bench is skipped (install nginx-light)\n");
+        return 0;
+    }
+    const std::chrono::milliseconds turn(argc > 1 ? std::atoi(argv[1]) * 1000 : 3000);
+    const auto folder = fs::temp_directory_path() / ("halvik-bench-static-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Files");
+    fs::create_directories(folder / "nginx" / "root" / "files");
+    ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
+    InitAppPathsFor(folder);
+    std::string content(kFileBytes, ' ');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = "abcdefghijklmnopqrstuvwxyz0123456789\n"[i % 37];
+    std::ofstream(folder / "Files" / "static.htm") << content;
+    // The same file, so both read it from the same cached pages.
+    fs::create_hard_link(folder / "Files" / "static.htm", folder / "nginx" / "root" / "files" / "static.htm");
+
+    std::vector<bench::LoadFigures> ours, theirs;
+    {
+        Server server;
+        const int nginxPort = FreePort();
+        bench::Nginx nginx(*binary, folder / "nginx" / "root", folder / "nginx", nginxPort, 2);
+        Load(server.port, std::chrono::milliseconds(500));  // warm both up
+        Load(nginxPort, std::chrono::milliseconds(500));
+        for (int t = 0; t < kTurns; ++t) {
+            ours.push_back(Load(server.port, turn));
+            theirs.push_back(Load(nginxPort, turn));
+        }
+    }
+    fs::remove_all(folder);
+
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    std::printf("%zu-byte file, 50 connections from 2 addresses, %d turns of %lld ms each, %d cores (servers and client)\n",
+                kFileBytes, kTurns, static_cast<long long>(turn.count()), cores);
+    Print("Halvik", ours);
+    Print("nginx", theirs);
+    std::vector<double> oursRates, theirRates;
+    for (int t = 0; t < kTurns; ++t) {
+        oursRates.push_back(ours[t].perSecond);
+        theirRates.push_back(theirs[t].perSecond);
+    }
+    const double theirRate = bench::Median(theirRates);
+    const double ratio = theirRate > 0 ? bench::Median(oursRates) / theirRate : 0.0;
+    std::printf("static file rate against nginx %.2fx (goal >= %.1fx): %s\n", ratio, kGoal,
+                bench::Verdict(ratio >= kGoal && ours.back().failures == 0));
+    return 0;
+}
