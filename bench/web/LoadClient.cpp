@@ -13,6 +13,7 @@
 #include <memory>
 #include <strings.h>
 #include <thread>
+#include <time.h>
 
 namespace bench {
 
@@ -65,6 +66,21 @@ public:
     }
 
     void Run(Clock::time_point end) {
+        timespec cpuStart{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
+        RunUntil(end);
+        timespec cpuEnd{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        cpuSeconds = (cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    }
+
+    std::vector<double> latencies;
+    std::uint64_t failures = 0;
+    std::size_t bodyBytes = 0;
+    double cpuSeconds = 0;
+
+private:
+    void RunUntil(Clock::time_point end) {
         for (auto& c : connections_)
             Open(c);
         epoll_event events[64];
@@ -80,11 +96,6 @@ public:
         }
     }
 
-    std::vector<double> latencies;
-    std::uint64_t failures = 0;
-    std::size_t bodyBytes = 0;
-
-private:
     void Open(Connection& c) {
         if (c.fd >= 0) {
             ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
@@ -217,6 +228,7 @@ LoadFigures RunLoad(const LoadPlan& plan) {
     for (auto& worker : workers) {
         all.insert(all.end(), worker->latencies.begin(), worker->latencies.end());
         figures.failures += worker->failures;
+        figures.clientCpuSeconds += worker->cpuSeconds;
         figures.bodyBytes = std::max(figures.bodyBytes, worker->bodyBytes);
     }
     std::sort(all.begin(), all.end());

@@ -17,6 +17,7 @@ struct LoadFigures {
     std::uint64_t answers = 0;
     std::uint64_t failures = 0;        // answers that were not 200, and broken connections
     std::size_t bodyBytes = 0;         // of the last good answer
+    double clientCpuSeconds = 0;       // what the client's own threads used
 };
 
 struct LoadPlan {

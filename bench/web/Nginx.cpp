@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <string>
@@ -46,7 +48,31 @@ void WriteConfig(const std::filesystem::path& file, const std::filesystem::path&
         << "}\n";
 }
 
+// User and system time of process `pid`, in seconds.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n == 14 || n == 15)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 } // namespace
+
+double Nginx::CpuSeconds() const {
+    double total = ProcessCpuSeconds(pid_);
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    for (pid_t child = 0; children >> child;)
+        total += ProcessCpuSeconds(child);
+    return total;
+}
 
 std::optional<std::filesystem::path> Nginx::Find() {
     for (const char* candidate : {"/usr/sbin/nginx", "/usr/local/sbin/nginx", "/usr/bin/nginx"})

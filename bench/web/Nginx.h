@@ -22,6 +22,9 @@ public:
     Nginx(const Nginx&) = delete;
     Nginx& operator=(const Nginx&) = delete;
 
+    // CPU time its master and workers have used so far.
+    double CpuSeconds() const;
+
 private:
     pid_t pid_ = -1;
 };

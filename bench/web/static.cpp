@@ -23,13 +23,14 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTurns = 5;
+constexpr int kTurns = 7;
 constexpr std::size_t kFileBytes = 33 * 1024;
 constexpr double kGoal = 0.8;
 
@@ -59,6 +60,22 @@ struct Server {
     ~Server() { web.Stop(); }
 };
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// One turn's figures and the server's CPU time per answer, in microseconds.
+struct Turn {
+    bench::LoadFigures load;
+    double cpuPerAnswer = 0;
+};
+
+double PerAnswer(double cpuSeconds, const bench::LoadFigures& load) {
+    return load.answers > 0 ? cpuSeconds * 1e6 / static_cast<double>(load.answers) : 0.0;
+}
+
 bench::LoadFigures Load(int port, std::chrono::milliseconds duration) {
     bench::LoadPlan plan;
     plan.port = port;
@@ -70,19 +87,33 @@ bench::LoadFigures Load(int port, std::chrono::milliseconds duration) {
     return bench::RunLoad(plan);
 }
 
-void Print(const char* who, const std::vector<bench::LoadFigures>& turns) {
-    std::vector<double> rates, p50s, p99s;
+std::vector<double> Rates(const std::vector<Turn>& turns) {
+    std::vector<double> rates;
+    for (const auto& turn : turns)
+        rates.push_back(turn.load.perSecond);
+    return rates;
+}
+
+std::uint64_t Failures(const std::vector<Turn>& turns) {
     std::uint64_t failures = 0;
+    for (const auto& turn : turns)
+        failures += turn.load.failures;
+    return failures;
+}
+
+void Print(const char* who, const std::vector<Turn>& turns) {
+    std::vector<double> p50s, p99s, cpu;
     for (const auto& turn : turns) {
-        rates.push_back(turn.perSecond);
-        p50s.push_back(turn.p50);
-        p99s.push_back(turn.p99);
-        failures += turn.failures;
+        p50s.push_back(turn.load.p50);
+        p99s.push_back(turn.load.p99);
+        cpu.push_back(turn.cpuPerAnswer);
     }
-    std::printf("%-8s %8.0f req/s (median of %zu turns: %.0f-%.0f)  p50 %5.2f ms  p99 %5.2f ms  %zu bytes  %llu failed\n",
+    const auto rates = Rates(turns);
+    std::printf("%-8s %8.0f req/s (median of %zu turns: %.0f-%.0f)  p50 %5.2f ms  p99 %5.2f ms  "
+                "%5.1f us CPU per answer  %zu bytes  %llu failed\n",
                 who, bench::Median(rates), turns.size(), *std::min_element(rates.begin(), rates.end()),
                 *std::max_element(rates.begin(), rates.end()), bench::Median(p50s), bench::Median(p99s),
-                turns.back().bodyBytes, static_cast<unsigned long long>(failures));
+                bench::Median(cpu), turns.back().load.bodyBytes, static_cast<unsigned long long>(Failures(turns)));
 }
 
 } // namespace
@@ -106,7 +137,7 @@ int main(int argc, char** argv) {
     // The same file, so both read it from the same cached pages.
     fs::create_hard_link(folder / "Files" / "static.htm", folder / "nginx" / "root" / "files" / "static.htm");
 
-    std::vector<bench::LoadFigures> ours, theirs;
+    std::vector<Turn> ours, theirs;
     {
         Server server;
         const int nginxPort = FreePort();
@@ -114,8 +145,14 @@ int main(int argc, char** argv) {
         Load(server.port, std::chrono::milliseconds(500));  // warm both up
         Load(nginxPort, std::chrono::milliseconds(500));
         for (int t = 0; t < kTurns; ++t) {
-            ours.push_back(Load(server.port, turn));
-            theirs.push_back(Load(nginxPort, turn));
+            // Our server runs in this process: its CPU is the process's less the client's.
+            const double before = ProcessCpuSeconds();
+            auto load = Load(server.port, turn);
+            const double used = ProcessCpuSeconds() - before - load.clientCpuSeconds;
+            ours.push_back({load, PerAnswer(used, load)});
+            const double nginxBefore = nginx.CpuSeconds();
+            load = Load(nginxPort, turn);
+            theirs.push_back({load, PerAnswer(nginx.CpuSeconds() - nginxBefore, load)});
         }
     }
     fs::remove_all(folder);
@@ -127,14 +164,9 @@ int main(int argc, char** argv) {
                 kFileBytes, kTurns, static_cast<long long>(turn.count()), cores);
     Print("Halvik", ours);
     Print("nginx", theirs);
-    std::vector<double> oursRates, theirRates;
-    for (int t = 0; t < kTurns; ++t) {
-        oursRates.push_back(ours[t].perSecond);
-        theirRates.push_back(theirs[t].perSecond);
-    }
-    const double theirRate = bench::Median(theirRates);
-    const double ratio = theirRate > 0 ? bench::Median(oursRates) / theirRate : 0.0;
+    const double theirRate = bench::Median(Rates(theirs));
+    const double ratio = theirRate > 0 ? bench::Median(Rates(ours)) / theirRate : 0.0;
     std::printf("static file rate against nginx %.2fx (goal >= %.1fx): %s\n", ratio, kGoal,
-                bench::Verdict(ratio >= kGoal && ours.back().failures == 0));
+                bench::Verdict(ratio >= kGoal && Failures(ours) == 0));
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -38,10 +39,17 @@ constexpr const char* kTlsPriorities =
 // head of the answer.
 constexpr std::size_t kConnectionMemoryReserve = 16 * 1024;
 
+// One I/O thread per core the process may run on (the machine's count overstates it when the
+// server is pinned to a few cores, and idle threads then split the connections' events).
 unsigned IoThreads(unsigned configured) {
     if (configured > 0)
         return configured;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const unsigned usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                                ? static_cast<unsigned>(CPU_COUNT(&cores))
+                                : std::thread::hardware_concurrency();
+    return std::clamp(usable, 1u, 8u);
 }
 
 std::runtime_error SocketError(const std::string& what) {
@@ -53,6 +61,9 @@ std::string HeaderValue(MHD_Connection& connection, const char* name) {
     return value != nullptr ? value : "";
 }
 
+// Files up to this size are read and sent from memory.
+constexpr std::uint64_t kSmallFileBytes = 64 * 1024;
+
 void FreeBody(void* body) {
     delete static_cast<std::string*>(body);
 }
@@ -60,6 +71,15 @@ void FreeBody(void* body) {
 // The library's answer for `response`, with our headers; null when it cannot be made.
 MHD_Response* ToLibraryResponse(WebResponse& response) {
     MHD_Response* out = nullptr;
+    if (response.file.valid() && response.fileSize <= kSmallFileBytes) {
+        // A small file goes out in one write with its head, as one run of packets; a large one
+        // is streamed from disk.
+        std::string bytes(response.fileSize, '\0');
+        if (::pread(response.file.get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+            response.file.Close();
+            response.body = std::move(bytes);
+        }
+    }
     if (response.file.valid()) {
         const int fd = response.file.Release();
         out = MHD_create_response_from_fd64(response.fileSize, fd);  // owns fd from here
