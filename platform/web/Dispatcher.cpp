@@ -83,6 +83,12 @@ WebResponse FileResponse(StaticFile& file) {
     return response;
 }
 
+// The kind of event a post fires: its page and the component that fired it.
+std::string EventKind(const Form& form, const WebRequest& request) {
+    const auto event = request.fields.find(kEventField);
+    return form.Name() + '\n' + (event == request.fields.end() ? std::string() : event->second);
+}
+
 } // namespace
 
 Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
@@ -174,15 +180,44 @@ WebResponse Dispatcher::Postback(const WebRequest& request) {
         sessions_.Close(session, false);
         return ExpiredPage();
     }
+    return RunPostback(session, request);
+}
+
+std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& request) {
+    if (request.method != "POST" || request.path != "/" || controller_.RefuseRequest(request.remoteAddress))
+        return std::nullopt;
+    const std::string id = CookieValue(request.cookie, kSessionCookie);
+    const auto session = id.empty() ? nullptr : sessions_.FindLive(id);
+    if (!session)
+        return std::nullopt;
+    std::unique_lock lock(session->RequestMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    const Form* form = session->ActiveForm();
+    if (form == nullptr || session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
+        !quickEvents_.IsQuick(EventKind(*form, request)))
+        return std::nullopt;
+    CurrentSessionScope current(session.get());
+    return RunPostback(session, request);
+}
+
+WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request) {
     // Only a post with the page's token is activity: stale or tokenless posts, which anyone
     // holding the cookie can send, must not keep an idle session alive.
+    const EventMeter meter;
+    std::optional<std::string> kind;  // of the event the post fires, if any
     std::string alert;
     const bool wasSignedIn = session->IsSignedIn();
     if (!session->IsTerminated()) {
         if (Form* form = session->ActiveForm()) {
+            const auto event = request.fields.find(kEventField);
+            if (event != request.fields.end() && form->IsActiveEvent(event->second))
+                kind = EventKind(*form, request);
             try {
                 if (form->ApplyPostback(request.fields) == Form::PostResult::Accepted)
                     sessions_.Touch(*session);
+                else
+                    kind.reset();  // stale: the event did not run
             } catch (const std::exception& error) {
                 sessions_.Touch(*session);  // the event ran, so the post was accepted
                 alert = error.what();
@@ -196,8 +231,12 @@ WebResponse Dispatcher::Postback(const WebRequest& request) {
     if (!wasSignedIn && session->IsSignedIn())
         renewed = sessions_.Renew(*session);
     WebResponse response = Conclude(session, alert);
-    if (renewed && !session->IsTerminated() && session->ActiveForm() != nullptr)
+    const bool ended = session->IsTerminated() || session->ActiveForm() == nullptr;
+    if (renewed && !ended)
         SetSessionCookie(response, *renewed, request.https);
+    // Signing in and ending a session stay with the workers, however quick they were.
+    if (kind)
+        quickEvents_.Record(*kind, !renewed && !ended && meter.Quick(QuickEvents::kCpuLimit));
     return response;
 }
 

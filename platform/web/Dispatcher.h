@@ -3,6 +3,7 @@
 // of the session named by the cookie, /files/ serves the Files folder. Every request but
 // GET / passes the application's refusal check first.
 
+#include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
 #include "web/WebController.h"
 #include "web/WebRequest.h"
@@ -28,6 +29,13 @@ public:
     // anyone, or the refusal or miss of a file request. nullopt when the request needs a
     // session (a page, a postback, a file only a session may have): then Handle, on a worker.
     std::optional<WebResponse> HandleWithoutSession(const WebRequest& request);
+    // A postback answered on the calling thread (a listener's I/O thread), without waiting:
+    // when its session is free at once and its event kind has shown itself quick. nullopt
+    // when it must go to Handle on a worker.
+    std::optional<WebResponse> TryQuickPostback(const WebRequest& request);
+    // Sessions whose close was asked for from elsewhere wait for a worker to close them.
+    bool HasPendingCloses() const { return sessions_.HasPendingCloses(); }
+    void ClosePending() { sessions_.ClosePending(); }
     // The application's refusal of a client address, asked when its connection is accepted.
     std::optional<std::string> RefusalFor(const std::string& remoteAddress) {
         return controller_.RefuseRequest(remoteAddress);
@@ -36,6 +44,9 @@ public:
 private:
     WebResponse StartSession(const WebRequest& request);
     WebResponse Postback(const WebRequest& request);
+    // Under the session's lock, the session live and not idle: the post applied, its event
+    // run, and the answer.
+    WebResponse RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request);
     WebResponse ServeFile(const WebRequest& request);
     static bool IsFileRequest(const WebRequest& request);
 
@@ -47,6 +58,7 @@ private:
     WebController& controller_;
     SessionRegistry& sessions_;
     WebFolders folders_;
+    QuickEvents quickEvents_;
 };
 
 // The built-in pages.

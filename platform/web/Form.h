@@ -53,6 +53,8 @@ public:
     virtual PostResult ApplyPostback(const PostedFields& fields);
 
     const std::string& Token() const noexcept { return token_; }
+    // Was the component at `path` rendered visible and enabled, so that it may fire?
+    bool IsActiveEvent(const std::string& path) const { return activePaths_.count(path) != 0; }
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

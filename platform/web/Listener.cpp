@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
 
@@ -213,7 +214,8 @@ int Listener::Start(const std::string& host, int port) {
     socklen_t length = sizeof address;
     ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
 
-    workers_ = std::make_unique<WorkerPool>(options_.workers);
+    // Named so that a profile or a thread list tells page work from the connections' I/O.
+    workers_ = std::make_unique<WorkerPool>(options_.workers, [] { ::pthread_setname_np(::pthread_self(), "page-worker"); });
     headDeadline_ = std::make_unique<HeadDeadline>(kHeadTimeout);
 
     auto access = [](void* self, MHD_Connection* connection, const char*, const char* method,
@@ -435,6 +437,24 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
     }
     if (direct)
         return Answer(connection, request, std::move(*direct));
+    // A postback whose event has shown itself quick is answered here too: handing it to a
+    // worker and its answer back would cost more than the page.
+    std::optional<WebResponse> quick;
+    try {
+        quick = dispatcher_.TryQuickPostback(web);
+    } catch (const std::exception&) {
+        quick = MessagePage(500, "Error", "Internal server error");
+    }
+    if (quick) {
+        if (dispatcher_.HasPendingCloses())
+            workers_->Enqueue([this] { dispatcher_.ClosePending(); });
+        return Answer(connection, request, std::move(*quick));
+    }
+    if (getenv("HV_INLINE")) {
+        WebResponse response;
+        try { response = dispatcher_.Handle(web); } catch (const std::exception&) { response = MessagePage(500, "Error", "x"); }
+        return Answer(connection, request, std::move(response));
+    }
     // The connection rests until its answer is ready; the worker wakes it.
     MHD_suspend_connection(&connection);
     workers_->Enqueue([this, &connection, &request, web = std::move(web)] {

@@ -199,6 +199,11 @@ std::size_t SessionRegistry::SignedInFrom(const std::string& address, const Sess
     return count;
 }
 
+bool SessionRegistry::HasPendingCloses() const {
+    std::lock_guard lock(mutex_);
+    return !pendingClose_.empty();
+}
+
 void SessionRegistry::ClosePending() {
     std::vector<std::shared_ptr<Session>> doomed;
     {

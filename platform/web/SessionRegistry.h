@@ -86,6 +86,7 @@ public:
     void ClosePending();
     // Closes idle sessions (skipping any that is serving a request) and forgets old endings.
     void SweepExpired();
+    bool HasPendingCloses() const;
     // Closes every session (at shutdown).
     void CloseAll();
 

@@ -2,6 +2,11 @@
 
 #include "web/CurrentSession.h"
 
+#include <chrono>
+#include <thread>
+
+#include <pthread.h>
+
 namespace demo {
 
 using namespace platform::web;
@@ -10,6 +15,12 @@ namespace {
 
 DemoSessionData& Data() {
     return *CurrentSession()->DataAs<DemoSessionData>();
+}
+
+std::string ThreadName() {
+    char name[32] = "";
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    return name;
 }
 
 } // namespace
@@ -215,6 +226,12 @@ void DemoWorkForm::BuildEnding() {
         Data().controller->WaitForRelease();
         Data().inEvent = false;
         Show("held");
+    };
+    // Say which thread ran them: one that does next to nothing, one that sleeps.
+    Add<Button>("btnThread").OnClick = [this](Component&) { Show("ran on " + ThreadName()); };
+    Add<Button>("btnSleep").OnClick = [this](Component&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Show("slept on " + ThreadName());
     };
     auto& others = Add<Button>("btnEndOthers");
     others.SetCaption("Disconnect others");

@@ -185,6 +185,31 @@ TEST(SessionServer, ForgedAndStaleTokensRunNoEvent) {
     EXPECT_EQ(ResultText(browser.Page()).substr(0, 10), "text=once;");
 }
 
+// An event kind that has run quickly several times in a row is answered on the connection's
+// own I/O thread; one that waits (here, sleeps) always goes to a worker.
+TEST(SessionServer, QuickEventsRunWhereTheirRequestArrivesAndWaitingOnesOnWorkers) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    ASSERT_EQ(browser.Click("btnThread"), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "ran on page-worker");  // a kind not yet seen
+    // A busy machine can make a run wait now and then, which starts the count again.
+    std::string ranOn = "ran on page-worker";
+    for (int click = 0; click < 200 && ranOn == "ran on page-worker"; ++click) {
+        ASSERT_EQ(browser.Click("btnThread"), 200);
+        ranOn = ResultText(browser.Page());
+    }
+    EXPECT_NE(ranOn, "ran on page-worker");
+    EXPECT_EQ(ranOn.rfind("ran on ", 0), 0u) << ranOn;
+    for (int click = 0; click < 20; ++click) {
+        ASSERT_EQ(browser.Click("btnSleep"), 200);
+        EXPECT_EQ(ResultText(browser.Page()), "slept on page-worker");
+    }
+    // The answers are the page's, whichever thread rendered them.
+    ASSERT_EQ(browser.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "typed"}}), 200);
+    EXPECT_NE(ResultText(browser.Page()).find("text=typed;"), std::string::npos);
+}
+
 TEST(SessionServer, IdleSessionExpiresOnItsNextRequest) {
     DemoServer server;
     DemoBrowser browser(server.Port());

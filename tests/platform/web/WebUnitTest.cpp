@@ -8,10 +8,15 @@
 #include "web/CurrentSession.h"
 #include "web/HtmlEscape.h"
 #include "web/PageTemplate.h"
+#include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
 #include "web/StaticFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <time.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +110,43 @@ TEST(StaticFiles, PipeInPlaceOfAFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((folder / "Files" / "pipe.htm").c_str(), 0600), 0);
     EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/pipe.htm"));
     EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/PIPE.htm"));
+}
+
+TEST(QuickEvents, AKindIsTrustedAfterQuickRunsInARowAndLosesItAtOnce) {
+    QuickEvents events;
+    EXPECT_FALSE(events.IsQuick("Page\nbtnGo"));
+    for (int run = 1; run < QuickEvents::kRunsToTrust; ++run)
+        events.Record("Page\nbtnGo", true);
+    EXPECT_FALSE(events.IsQuick("Page\nbtnGo"));
+    events.Record("Page\nbtnGo", true);
+    EXPECT_TRUE(events.IsQuick("Page\nbtnGo"));
+    EXPECT_FALSE(events.IsQuick("Other\nbtnGo"));
+    events.Record("Page\nbtnGo", false);
+    EXPECT_FALSE(events.IsQuick("Page\nbtnGo"));
+    for (int run = 1; run < QuickEvents::kRunsToTrust; ++run)
+        events.Record("Page\nbtnGo", true);
+    EXPECT_FALSE(events.IsQuick("Page\nbtnGo"));
+}
+
+TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {
+    {
+        const EventMeter meter;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(meter.Quick(QuickEvents::kCpuLimit));
+    }
+    {
+        const auto threadCpu = [] {
+            timespec cpu{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+            return std::chrono::seconds(cpu.tv_sec) + std::chrono::nanoseconds(cpu.tv_nsec);
+        };
+        const EventMeter meter;
+        // Spins for CPU time, which a busy machine cannot shorten.
+        const auto until = threadCpu() + 4 * QuickEvents::kCpuLimit;
+        while (threadCpu() < until) {
+        }
+        EXPECT_FALSE(meter.Quick(QuickEvents::kCpuLimit));
+    }
 }
 
 TEST(PageTemplate, PlaceholdersAndLoading) {

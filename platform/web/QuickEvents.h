@@ -1,0 +1,46 @@
+#pragma once
+// Which page events have shown themselves quick. Handing a postback to a worker and its answer
+// back to the connection's I/O thread costs more than rendering a typical page, so an event
+// kind whose recent runs neither waited on anything (a file, a lock, another thread) nor used
+// more than a sliver of CPU may run where its request arrived. One slow or waiting run sends
+// the kind back to the workers until it has again run quickly there several times in a row.
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <sys/resource.h>
+
+namespace platform::web {
+
+// What one event cost the thread that ran it, measured from construction to Quick().
+class EventMeter {
+public:
+    EventMeter();
+    // True when the thread never waited and used at most `cpuLimit` meanwhile.
+    bool Quick(std::chrono::microseconds cpuLimit) const;
+
+private:
+    rusage start_{};
+};
+
+class QuickEvents {
+public:
+    // Runs in a row that make a kind quick.
+    static constexpr int kRunsToTrust = 8;
+    // CPU a quick run may take: a large page renders in a fraction of this.
+    static constexpr std::chrono::microseconds kCpuLimit{2000};
+    // Kinds remembered at most; kinds are component paths of real pages, a few hundred.
+    static constexpr std::size_t kMaxKinds = 4096;
+
+    bool IsQuick(const std::string& kind) const;
+    void Record(const std::string& kind, bool quick);
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, int> streaks_;  // quick runs in a row, up to kRunsToTrust
+};
+
+} // namespace platform::web
