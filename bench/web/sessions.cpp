@@ -16,6 +16,8 @@
 // machines: the back-off per address never engages, so what is measured is the cost of the
 // checks themselves.
 
+#include "HalvikFixture.h"
+
 #include "AppLog.h"
 #include "AppPaths.h"
 #include "PasswordHash.h"
@@ -46,6 +48,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using Server = bench::HalvikServer;
+using bench::TokenOf;
 
 constexpr int kRows = 100000;
 constexpr int kSessions = 1000;
@@ -59,62 +63,6 @@ constexpr const char* kHashedAccount = "hashed";
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
-std::string Packet(const std::string& fields, const std::string& rows) {
-    return R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)" +
-           fields + R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)" + rows + "</ROWDATA></DATAPACKET>";
-}
-
-void WriteCatalogues(const fs::path& folder) {
-    std::string audio, video, image;
-    audio.reserve(kRows * 200);
-    for (int i = 1; i <= kRows; ++i) {
-        const std::string n = std::to_string(i);
-        audio += "<ROW Row_ID=\"" + n + "\" Artist=\"Artist " + std::to_string(i % 977) + "\" Song=\"Song " + n +
-                 "\" Album=\"Album " + std::to_string(i % 4999) + "\" Year=\"1999\" Genre=\"Rock\" Length=\"3:30\" FileName=\"song" +
-                 n + ".mp3\" FullPath=\"/music/a/song" + n + ".mp3\"/>";
-        video += "<ROW Row_ID=\"" + n + "\" Filename=\"clip" + n + ".avi\" Category=\"Cat " + std::to_string(i % 50) +
-                 "\" Length=\"1:00\" Fullpath=\"/video/clip" + n + ".avi\"/>";
-        image += "<ROW Row_ID=\"" + n + "\" Filename=\"pic" + n + ".jpg\" Filesize=\"1000\" Category=\"Cat " +
-                 std::to_string(i % 50) + "\" Fullpath=\"/pictures/pic" + n + ".jpg\"/>";
-    }
-    const std::string id = R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)";
-    std::ofstream(folder / "Audio.xml") << Packet(id +
-        R"(<FIELD attrname="Artist" fieldtype="string" WIDTH="100"/><FIELD attrname="Song" fieldtype="string" WIDTH="100"/>)"
-        R"(<FIELD attrname="Album" fieldtype="string" WIDTH="50"/><FIELD attrname="Year" fieldtype="string" WIDTH="4"/>)"
-        R"(<FIELD attrname="Genre" fieldtype="string" WIDTH="20"/><FIELD attrname="Length" fieldtype="string" WIDTH="12"/>)"
-        R"(<FIELD attrname="FileName" fieldtype="string" WIDTH="300"/><FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/>)", audio);
-    std::ofstream(folder / "video.xml") << Packet(id +
-        R"(<FIELD attrname="Filename" fieldtype="string" WIDTH="300"/><FIELD attrname="Category" fieldtype="string" WIDTH="100"/>)"
-        R"(<FIELD attrname="Length" fieldtype="string" WIDTH="10"/><FIELD attrname="Fullpath" fieldtype="string" WIDTH="1300"/>)", video);
-    std::ofstream(folder / "image.xml") << Packet(id +
-        R"(<FIELD attrname="Filename" fieldtype="string" WIDTH="300"/><FIELD attrname="Filesize" fieldtype="i4"/>)"
-        R"(<FIELD attrname="Category" fieldtype="string" WIDTH="100"/><FIELD attrname="Fullpath" fieldtype="string" WIDTH="1300"/>)", image);
-}
-
-void WriteAccounts(const fs::path& folder) {
-    std::string rows;
-    for (int i = 0; i < kSessions; ++i) {
-        rows += "<ROW UserID=\"" + std::to_string(1001 + i) + "\" Username=\"user" + std::to_string(i) +
-                "\" userpassword=\"pw\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>";
-        fs::create_directories(folder / "Users" / ("user" + std::to_string(i)));
-    }
-    rows += "<ROW UserID=\"999\" Username=\"" + std::string(kHashedAccount) + "\" userpassword=\"" +
-            HashPassword("the right one") + "\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>";
-    std::ofstream(folder / "Users.xml") << Packet(
-        R"(<FIELD attrname="UserID" fieldtype="i4"/><FIELD attrname="Username" fieldtype="string" WIDTH="50"/>)"
-        R"(<FIELD attrname="userpassword" fieldtype="string" WIDTH="50"/><FIELD attrname="UserActive" fieldtype="boolean"/>)"
-        R"(<FIELD attrname="Port" fieldtype="i4"/><FIELD attrname="AudioAccess" fieldtype="boolean"/>)"
-        R"(<FIELD attrname="VideoAccess" fieldtype="boolean"/><FIELD attrname="ImageAccess" fieldtype="boolean"/>)"
-        R"(<FIELD attrname="TVAccess" fieldtype="boolean"/><FIELD attrname="CameraAccess" fieldtype="boolean"/>)"
-        R"(<FIELD attrname="DVDAccess" fieldtype="boolean"/><FIELD attrname="DesktopAccess" fieldtype="boolean"/>)"
-        R"(<FIELD attrname="AdminAccess" fieldtype="boolean"/><FIELD attrname="DocAccess" fieldtype="boolean"/>)",
-        rows);
-    std::ofstream(folder / "Server.xml") << Packet(
-        R"(<FIELD attrname="Title" fieldtype="string" WIDTH="75"/><FIELD attrname="Port" fieldtype="i4"/>)"
-        R"(<FIELD attrname="LogActive" fieldtype="boolean"/>)",
-        R"(<ROW Title="Halvik" Port="0" LogActive="FALSE"/>)");
-}
-
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -122,11 +70,6 @@ double ResidentMegabytes() {
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::string TokenOf(const std::string& page) {
-    static const std::string marker = "name=\"_token\" value=\"";
-    const auto at = page.find(marker);
-    return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
-}
 
 // Makes `client` behave as a browser does: it sends without waiting to fill a segment (a
 // client that waits holds each post's body behind the delayed acknowledgement of its head,
@@ -213,20 +156,6 @@ double SignIn(int port, const std::string& user, int household = -1) {
 double At(const std::vector<double>& values, double q) {
     return values.empty() ? 0.0 : values[std::min(values.size() - 1, std::size_t(q * values.size()))];
 }
-
-struct Server {
-    ServerObjects objects;
-    ConnectionCounter connections;
-    TIWServerController controller{connections, objects};
-    platform::web::WebServer web{controller, [] {
-        platform::web::WebServerSettings settings;
-        settings.folders = {AppPaths().FilesPath, AppPaths().TemplatesPath};
-        settings.host = "127.0.0.1";
-        return settings;
-    }()};
-    int port = web.StartHttp(0);
-    ~Server() { web.Stop(); }
-};
 
 double StaticRate(int port) {
     std::atomic<long> done{0};
@@ -364,8 +293,10 @@ int main() {
     fs::create_directories(folder / "Files");
     ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
     InitAppPathsFor(folder);
-    WriteCatalogues(folder);
-    WriteAccounts(folder);
+    bench::WriteCatalogues(folder, kRows);
+    bench::WriteAccounts(folder, kSessions, "AudioAccess=\"TRUE\"",
+                         "<ROW UserID=\"999\" Username=\"" + std::string(kHashedAccount) + "\" userpassword=\"" +
+                             HashPassword("the right one") + "\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>");
     std::ofstream(folder / "Files" / "static.htm") << std::string(8000, 'x');
 
     double perSession = 0, first = 0, all = 0;

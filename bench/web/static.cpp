@@ -6,14 +6,11 @@
 //
 //   bench_static [seconds per turn, default 3]
 
+#include "HalvikFixture.h"
 #include "LoadClient.h"
 #include "Nginx.h"
 
 #include "Alternated.h"
-#include "AppPaths.h"
-#include "ServerController.h"
-
-#include "web/WebServer.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -45,20 +42,6 @@ int FreePort() {
     ::close(fd);
     return ntohs(where.sin_port);
 }
-
-struct Server {
-    ServerObjects objects;
-    ConnectionCounter connections;
-    TIWServerController controller{connections, objects};
-    platform::web::WebServer web{controller, [] {
-        platform::web::WebServerSettings settings;
-        settings.folders = {AppPaths().FilesPath, AppPaths().TemplatesPath};
-        settings.host = "127.0.0.1";
-        return settings;
-    }()};
-    int port = web.StartHttp(0);
-    ~Server() { web.Stop(); }
-};
 
 double ProcessCpuSeconds() {
     timespec now{};
@@ -139,7 +122,7 @@ int main(int argc, char** argv) {
 
     std::vector<Turn> ours, theirs;
     {
-        Server server;
+        bench::HalvikServer server;
         const int nginxPort = FreePort();
         bench::Nginx nginx(*binary, folder / "nginx" / "root", folder / "nginx", nginxPort, 2);
         Load(server.port, std::chrono::milliseconds(500));  // warm both up
