@@ -1,7 +1,9 @@
 // Does a page holding a 200-row data grid keep up with static files? 50 concurrent sessions
-// post back a grid page while, in the same run, 50 clients fetch a static file of the same
-// size from /files/. Prints requests per second and latency percentiles of both.
+// post back a grid page, and in turns with them 50 clients fetch a static file of the same
+// size from /files/. Prints the median rate of the turns and latency percentiles of both.
 // Goal: the dynamic page at least half the static rate, and its p99 under 50 ms.
+
+#include "Alternated.h"
 
 #include "web/Button.h"
 #include "web/DBGrid.h"
@@ -14,11 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +31,8 @@ using namespace platform::web;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 50;
-constexpr auto kPhase = std::chrono::seconds(4);
+constexpr int kTurns = 3;
+constexpr auto kPhase = std::chrono::seconds(2);
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
@@ -83,7 +88,14 @@ struct Figures {
     double p50 = 0, p90 = 0, p99 = 0;
     std::size_t bytes = 0;
     int failures = 0;
+    double serverCpuPerAnswer = 0;  // microseconds: the process's CPU less the clients' own
 };
+
+double CpuSeconds(clockid_t clock) {
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 Figures Summarise(std::vector<double>& latencies, double seconds, std::size_t bytes, int failures) {
     Figures f;
@@ -100,27 +112,24 @@ Figures Summarise(std::vector<double>& latencies, double seconds, std::size_t by
     return f;
 }
 
-// Runs `kClients` threads for one phase; each calls `request(client)` until time is up and
-// returns the latencies in milliseconds.
-template <class Setup, class Request>
-Figures RunPhase(int port, Setup setup, Request request) {
+// Runs `kClients` threads for one phase of `kPhase`; each calls `request(client, state)` with
+// its own client and state until time is up. Adds the latencies in milliseconds to `all`.
+template <class State, class Request>
+Figures RunPhase(int port, std::vector<State>& states, Request request, std::vector<double>& all) {
     std::vector<std::vector<double>> perClient(kClients);
     std::atomic<int> failures{0};
     std::atomic<std::size_t> lastBytes{0};
+    std::vector<double> clientCpu(kClients);
     std::vector<std::thread> threads;
+    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto end = Clock::now() + kPhase;
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
-            // Spread over loopback addresses, as browsers of a household or of several are:
-            // the listener holds at most 32 connections per address.
-            client.set_interface("127.0.0." + std::to_string(2 + c % 8));
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
-            auto state = setup(client);
+            auto& client = *states[c].client;
+            const double cpuBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             while (Clock::now() < end) {
                 const auto start = Clock::now();
-                const std::size_t bytes = request(client, state);
+                const std::size_t bytes = request(client, states[c]);
                 const auto took = std::chrono::duration<double, std::milli>(Clock::now() - start);
                 if (bytes == 0)
                     ++failures;
@@ -128,19 +137,41 @@ Figures RunPhase(int port, Setup setup, Request request) {
                     lastBytes = bytes;
                 perClient[c].push_back(took.count());
             }
+            clientCpu[c] = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
         });
     }
     for (auto& thread : threads)
         thread.join();
-    std::vector<double> all;
+    double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore;
+    for (double used : clientCpu)
+        serverCpu -= used;
+    std::vector<double> latencies;
     for (auto& list : perClient)
-        all.insert(all.end(), list.begin(), list.end());
-    return Summarise(all, std::chrono::duration<double>(kPhase).count(), lastBytes, failures);
+        latencies.insert(latencies.end(), list.begin(), list.end());
+    all.insert(all.end(), latencies.begin(), latencies.end());
+    Figures figures = Summarise(latencies, std::chrono::duration<double>(kPhase).count(), lastBytes, failures);
+    figures.serverCpuPerAnswer = latencies.empty() ? 0.0 : serverCpu * 1e6 / static_cast<double>(latencies.size());
+    return figures;
+}
+
+// A client as a browser keeps it: one connection, kept open, from a loopback address of its
+// household (the listener holds at most 32 connections per address).
+std::unique_ptr<httplib::Client> BrowserClient(int port, int c) {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_interface("127.0.0." + std::to_string(2 + c % 8));
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    return client;
 }
 
 struct Postback {
+    std::unique_ptr<httplib::Client> client;
     std::string cookie;
     std::string token;
+};
+
+struct Fetch {
+    std::unique_ptr<httplib::Client> client;
 };
 
 std::string TokenOf(const std::string& page) {
@@ -149,9 +180,25 @@ std::string TokenOf(const std::string& page) {
     return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
 }
 
+// The median rate of `turns`, with the percentiles of all their latencies.
+Figures Pooled(const std::vector<Figures>& turns, std::vector<double>& latencies) {
+    std::vector<double> rates, cpu;
+    int failures = 0;
+    for (const auto& turn : turns) {
+        rates.push_back(turn.perSecond);
+        cpu.push_back(turn.serverCpuPerAnswer);
+        failures += turn.failures;
+    }
+    Figures all = Summarise(latencies, 1.0, turns.back().bytes, failures);
+    all.perSecond = bench::Median(rates);
+    all.serverCpuPerAnswer = bench::Median(cpu);
+    return all;
+}
+
 void Print(const char* what, const Figures& f) {
-    std::printf("%-22s %9.0f req/s   p50 %6.2f ms   p90 %6.2f ms   p99 %6.2f ms   %7zu bytes   %d failed\n",
-                what, f.perSecond, f.p50, f.p90, f.p99, f.bytes, f.failures);
+    std::printf("%-22s %9.0f req/s   p50 %6.2f ms   p90 %6.2f ms   p99 %6.2f ms   %7zu bytes   %d failed   "
+                "server CPU %5.1f us per answer\n",
+                what, f.perSecond, f.p50, f.p90, f.p99, f.bytes, f.failures, f.serverCpuPerAnswer);
 }
 
 } // namespace
@@ -175,48 +222,56 @@ int main() {
     }
     std::ofstream(folder / "Files" / "static.htm") << std::string(first->body.size(), 'x');
 
-    const Figures dynamic = RunPhase(
-        port,
-        [](httplib::Client& client) {
-            Postback state;
-            auto start = client.Get("/", {{"User-Agent", kAgent}});
-            if (start) {
-                const auto cookie = start->get_header_value("Set-Cookie");
-                state.cookie = cookie.substr(0, cookie.find(';'));
-                state.token = TokenOf(start->body);
-            }
-            return state;
-        },
-        [](httplib::Client& client, Postback& state) -> std::size_t {
-            httplib::Params fields{{"_token", state.token}, {"_event", "btnRefresh"}, {"_arg", ""}};
-            auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", state.cookie}}, fields);
-            if (!result) {
-                std::fprintf(stderr, "postback failed: %s\n", httplib::to_string(result.error()).c_str());
-                return 0;
-            }
-            if (result->status != 200)
-                return 0;
-            state.token = TokenOf(result->body);
-            return state.token.empty() ? 0 : result->body.size();
-        });
-    const Figures fixed = RunPhase(
-        port, [](httplib::Client&) { return 0; },
-        [](httplib::Client& client, int&) -> std::size_t {
-            auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
-            return result && result->status == 200 ? result->body.size() : 0;
-        });
+    std::vector<Postback> browsers(kClients);
+    std::vector<Fetch> fetchers(kClients);
+    for (int c = 0; c < kClients; ++c) {
+        auto& state = browsers[c];
+        state.client = BrowserClient(port, c);
+        auto start = state.client->Get("/", {{"User-Agent", kAgent}});
+        if (start) {
+            const auto cookie = start->get_header_value("Set-Cookie");
+            state.cookie = cookie.substr(0, cookie.find(';'));
+            state.token = TokenOf(start->body);
+        }
+        fetchers[c].client = BrowserClient(port, c);
+    }
+    const auto postback = [](httplib::Client& client, Postback& state) -> std::size_t {
+        httplib::Params fields{{"_token", state.token}, {"_event", "btnRefresh"}, {"_arg", ""}};
+        auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", state.cookie}}, fields);
+        if (!result) {
+            std::fprintf(stderr, "postback failed: %s\n", httplib::to_string(result.error()).c_str());
+            return 0;
+        }
+        if (result->status != 200)
+            return 0;
+        state.token = TokenOf(result->body);
+        return state.token.empty() ? 0 : result->body.size();
+    };
+    const auto fetch = [](httplib::Client& client, Fetch&) -> std::size_t {
+        auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
+        return result && result->status == 200 ? result->body.size() : 0;
+    };
+    // The two phases in turns, so that both see the same machine; the medians of their rates.
+    std::vector<Figures> dynamicTurns, fixedTurns;
+    std::vector<double> dynamicLatencies, fixedLatencies;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        dynamicTurns.push_back(RunPhase(port, browsers, postback, dynamicLatencies));
+        fixedTurns.push_back(RunPhase(port, fetchers, fetch, fixedLatencies));
+    }
+    const Figures dynamic = Pooled(dynamicTurns, dynamicLatencies);
+    const Figures fixed = Pooled(fixedTurns, fixedLatencies);
     server.Stop();
     std::filesystem::remove_all(folder);
 
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    std::printf("%d concurrent clients, %lld s per phase, %d cores (server and clients)\n",
-                kClients, static_cast<long long>(kPhase.count()), cores);
+    std::printf("%d concurrent clients, %d turns of each phase, %lld s each, %d cores (server and clients)\n",
+                kClients, kTurns, static_cast<long long>(kPhase.count()), cores);
     Print("grid page (postback)", dynamic);
     Print("static file /files/", fixed);
     const double ratio = fixed.perSecond > 0 ? dynamic.perSecond / fixed.perSecond : 0;
-    std::printf("dynamic/static rate %.2f (goal >= 0.50); dynamic p99 %.2f ms (goal < 50 ms)\n",
-                ratio, dynamic.p99);
+    std::printf("dynamic/static rate %.2f (goal >= 0.50); dynamic p99 %.2f ms (goal < 50 ms): %s\n",
+                ratio, dynamic.p99, bench::Verdict(ratio >= 0.5 && dynamic.p99 < 50 && dynamic.failures == 0));
     return 0;
 }

@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
     fs::create_directories(folder / "Files");
     ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
     InitAppPathsFor(folder);
+    // The program's own page templates, so that the pages are laid out as users see them.
+    fs::copy(HALVIK_TEMPLATES, folder / "Templates", fs::copy_options::recursive);
     bench::WriteCatalogues(folder, 300);
     bench::WriteAccounts(folder, 1, "AudioAccess=\"TRUE\" VideoAccess=\"TRUE\" ImageAccess=\"TRUE\"");
     std::ofstream(folder / "Files" / "note.htm") << "<html><body>a static page</body></html>";

@@ -17,11 +17,15 @@ void DBGrid::RenderCell(RenderContext& context, DBGridCell& cell, const DBGridCo
         OnRenderCell(cell);
     std::string& out = context.Out();
     const char* tag = cell.row == 0 ? "th" : "td";
-    out += std::string("<") + tag;
+    out += '<';
+    out += tag;
     const std::string& width = cell.width.empty() ? column.width : cell.width;
-    if (!width.empty())
-        out += " style=\"width:" + EscapeHtml(SafeCssValue(width)) + "\"";
-    out += ">";
+    if (!width.empty()) {
+        out += " style=\"width:";
+        AppendEscapedHtml(out, SafeCssValue(width));
+        out += '"';
+    }
+    out += '>';
     if (cell.control != nullptr) {
         cell.control->Render(context, Placement::Inline);
     } else if (cell.rawHtml) {
@@ -31,7 +35,9 @@ void DBGrid::RenderCell(RenderContext& context, DBGridCell& cell, const DBGridCo
     } else {
         AppendEscapedHtml(out, cell.text);
     }
-    out += std::string("</") + tag + ">";
+    out += "</";
+    out += tag;
+    out += '>';
 }
 
 void DBGrid::RenderTitles(RenderContext& context) {

@@ -110,15 +110,45 @@ std::string Form::RenderBody(RenderContext& context, const std::string* template
     });
 }
 
+std::string Form::WrapDocument(const std::string& body, std::size_t bodyTag, const std::string& alert) const {
+    // Our head extras before the document's </head> (or before <body> when it has none),
+    // the form's opening just inside <body>, and the form's end with the alert before
+    // </body> (or at the very end when that is missing or misplaced).
+    const auto bodyOpenEnd = body.find('>', bodyTag);
+    const auto bodyCloseFound = FindNoCase(body, "</body");
+    const bool closeInside = bodyCloseFound != std::string::npos && bodyOpenEnd != std::string::npos &&
+                             bodyCloseFound > bodyOpenEnd;
+    const auto bodyClose = closeInside ? bodyCloseFound : body.size();
+    const auto headCloseFound = FindNoCase(body, "</head");
+    const auto headClose =
+        headCloseFound != std::string::npos && headCloseFound < bodyTag ? headCloseFound : bodyTag;
+    const std::string extras = HeadExtras();
+    const std::string opening = bodyOpenEnd != std::string::npos ? FormOpening() : std::string();
+    const std::string closing = "</form>" + AlertScript(alert);
+    const auto formAt = bodyOpenEnd != std::string::npos ? bodyOpenEnd + 1 : bodyClose;
+
+    std::string page;
+    page.reserve(body.size() + extras.size() + opening.size() + closing.size());
+    page.append(body, 0, headClose);
+    page += extras;
+    page.append(body, headClose, formAt - headClose);
+    page += opening;
+    page.append(body, formAt, bodyClose - formAt);
+    page += closing;
+    page.append(body, bodyClose, std::string::npos);
+    return page;
+}
+
 RenderedPage Form::RenderPage(const std::filesystem::path& templatesFolder,
                               const std::string& alert) {
     BeginRender();
-    RenderContext context;
+    RenderContext context(lastBodyBytes_ + lastBodyBytes_ / 8 + 1024);
     std::optional<std::string> templateText;
     if (!templateFile_.empty())
         templateText = LoadPageTemplate(templatesFolder, templateFile_);
     const std::string body = RenderBody(context, templateText ? &*templateText : nullptr);
     FinishRender(context);
+    lastBodyBytes_ = body.size();
 
     std::string page;
     const auto bodyTag = templateText ? FindNoCase(body, "<body") : std::string::npos;
@@ -136,21 +166,7 @@ RenderedPage Form::RenderPage(const std::filesystem::path& templatesFolder,
         page += "</body></html>";
     } else {
         // A whole document: our head, form and script go inside its own tags.
-        page = body;
-        const auto bodyOpenEnd = page.find('>', bodyTag);
-        const auto bodyClose = FindNoCase(page, "</body");
-        const std::string closing = "</form>" + AlertScript(alert);
-        if (bodyClose != std::string::npos && bodyOpenEnd != std::string::npos &&
-            bodyClose > bodyOpenEnd) {
-            page.insert(bodyClose, closing);
-        } else {
-            page += closing;
-        }
-        if (bodyOpenEnd != std::string::npos)
-            page.insert(bodyOpenEnd + 1, FormOpening());
-        const auto headClose = FindNoCase(page, "</head");
-        page.insert(headClose != std::string::npos && headClose < bodyTag ? headClose : bodyTag,
-                    HeadExtras());
+        page = WrapDocument(body, bodyTag, alert);
     }
     return {"text/html; charset=utf-8", std::move(page)};
 }

@@ -66,6 +66,9 @@ protected:
 private:
     std::string RenderBody(RenderContext& context, const std::string* templateText);
     std::string HeadExtras() const;
+    // `body`, a whole document from a template whose <body> tag starts at `bodyTag`, with
+    // the page's head extras, form and alert put in.
+    std::string WrapDocument(const std::string& body, std::size_t bodyTag, const std::string& alert) const;
     std::string FormOpening() const;
 
     std::string title_;
@@ -76,6 +79,7 @@ private:
     std::string token_;
     std::set<std::string> activePaths_;
     std::set<std::string> inputPaths_;
+    std::size_t lastBodyBytes_ = 16 * 1024;  // what the last render came to
 };
 
 // The hidden fields every postback carries.

@@ -16,7 +16,8 @@ enum class Placement { Absolute, Inline };
 
 class RenderContext {
 public:
-    RenderContext() { html_.reserve(16 * 1024); }
+    // `expectedBytes`: about what the page came to last time, so that it grows in place.
+    explicit RenderContext(std::size_t expectedBytes = 16 * 1024) { html_.reserve(expectedBytes); }
 
     std::string& Out() noexcept { return html_; }
     std::string TakeHtml() { return std::move(html_); }
