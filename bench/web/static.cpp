@@ -4,7 +4,10 @@
 // workers serving the same file, in turns, on the same cores (run the bench under taskset).
 // Prints each side's median rate and latency and, on the last line, the ratio and the goal.
 //
-//   bench_static [seconds per turn, default 3]
+//   bench_static [seconds per turn, default 3] [signed-in sessions, default 0]
+//
+// With sessions, that many users first sign in against 100,000-row catalogues, as a busy
+// household server holds them while files are fetched.
 
 #include "HalvikFixture.h"
 #include "LoadClient.h"
@@ -12,7 +15,12 @@
 
 #include "Alternated.h"
 
+#include <httplib.h>
+
 #include <arpa/inet.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +38,9 @@ namespace fs = std::filesystem;
 constexpr int kTurns = 7;
 constexpr std::size_t kFileBytes = 33 * 1024;
 constexpr double kGoal = 0.8;
+constexpr int kCatalogueRows = 100000;
+constexpr const char* kAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
 int FreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -57,6 +68,38 @@ struct Turn {
 
 double PerAnswer(double cpuSeconds, const bench::LoadFigures& load) {
     return load.answers > 0 ? cpuSeconds * 1e6 / static_cast<double>(load.answers) : 0.0;
+}
+
+// Signs `count` users in, 50 to an address as from many homes, on four threads.
+int SignInSessions(int port, int count) {
+    std::atomic<int> next{0}, failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                httplib::Client client("127.0.0.1", port);
+                client.set_interface("127.0.1." + std::to_string(1 + i / 50));
+                auto start = client.Get("/", {{"User-Agent", kAgent}});
+                if (!start || start->status != 200) {
+                    ++failures;
+                    continue;
+                }
+                const auto cookie = start->get_header_value("Set-Cookie");
+                httplib::Params fields{{"_token", bench::TokenOf(start->body)},
+                                       {"_event", "RegionLogin.IWRegion1.bbSignIn"},
+                                       {"_arg", ""},
+                                       {"RegionLogin.IWRegion1.eUsername", "user" + std::to_string(i)},
+                                       {"RegionLogin.IWRegion1.ePassword", "pw"}};
+                auto signedIn = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", cookie.substr(0, cookie.find(';'))}},
+                                            fields);
+                failures += !signedIn || signedIn->status != 200 ||
+                            signedIn->body.find("Invalid Username") != std::string::npos;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    return failures;
 }
 
 bench::LoadFigures Load(int port, std::chrono::milliseconds duration) {
@@ -108,11 +151,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::chrono::milliseconds turn(argc > 1 ? std::atoi(argv[1]) * 1000 : 3000);
+    const int sessions = argc > 2 ? std::atoi(argv[2]) : 0;
     const auto folder = fs::temp_directory_path() / ("halvik-bench-static-" + std::to_string(::getpid()));
     fs::create_directories(folder / "Files");
     fs::create_directories(folder / "nginx" / "root" / "files");
     ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
     InitAppPathsFor(folder);
+    if (sessions > 0) {
+        bench::WriteCatalogues(folder, kCatalogueRows);
+        bench::WriteAccounts(folder, sessions, "AudioAccess=\"TRUE\" VideoAccess=\"TRUE\" ImageAccess=\"TRUE\"");
+    }
     std::string content(kFileBytes, ' ');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = "abcdefghijklmnopqrstuvwxyz0123456789\n"[i % 37];
@@ -123,6 +171,11 @@ int main(int argc, char** argv) {
     std::vector<Turn> ours, theirs;
     {
         bench::HalvikServer server;
+        if (sessions > 0) {
+            const int failed = SignInSessions(server.port, sessions);
+            std::printf("%d sessions signed in against %d-row catalogues, %d failed\n", sessions - failed,
+                        kCatalogueRows, failed);
+        }
         const int nginxPort = FreePort();
         bench::Nginx nginx(*binary, folder / "nginx" / "root", folder / "nginx", nginxPort, 2);
         Load(server.port, std::chrono::milliseconds(500));  // warm both up
