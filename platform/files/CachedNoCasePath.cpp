@@ -17,10 +17,13 @@ bool ChangedRecently(const FileStamp& folder) noexcept {
 
 } // namespace
 
-std::filesystem::path CachedNoCasePath::Resolve(const std::filesystem::path& path) {
+std::filesystem::path CachedNoCasePath::Resolve(const std::filesystem::path& path, bool* folderUnchanged) {
     const auto folder = FileStamp::Of(path.has_parent_path() ? path.parent_path() : ".");
     std::lock_guard lock(mutex_);
-    if (!folder || path != asked_ || folder_ != folder) {
+    const bool unchanged = folder && path == asked_ && folder_ == folder;
+    if (folderUnchanged != nullptr)
+        *folderUnchanged = unchanged;
+    if (!unchanged) {
         resolved_ = ResolveNoCase(path);
         asked_ = path;
         folder_ = folder && !ChangedRecently(*folder) ? folder : std::nullopt;

@@ -16,7 +16,9 @@ public:
     // `path` as ResolveNoCase gives it, resolved again only when its folder's stamp changed
     // (an entry added, removed or renamed there), the folder had changed within the last
     // seconds when it was resolved, or `path` is another name than last time.
-    std::filesystem::path Resolve(const std::filesystem::path& path);
+    // `folderUnchanged` (when given) tells whether the folder is as it was at the last call for
+    // the same name, long enough ago that no entry can have come or gone unseen since.
+    std::filesystem::path Resolve(const std::filesystem::path& path, bool* folderUnchanged = nullptr);
 
 private:
     std::mutex mutex_;

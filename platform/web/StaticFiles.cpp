@@ -3,6 +3,7 @@
 #include "files/PathNames.h"
 #include "text/CaseFold.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -66,21 +67,28 @@ bool TakeRegularFile(StaticFile& file) {
     return true;
 }
 
-// The usual request names a file exactly as it is spelled on disk, through no link: the
-// kernel then opens it in one step and refuses any way out of the folder.
-std::optional<StaticFile> OpenExactName(const std::filesystem::path& folder, const std::string& relativeName) {
-    const platform::files::FileDescriptor root(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid())
-        return std::nullopt;
+int OpenWithoutLinks(int folder, const std::string& name, std::uint64_t resolve) {
     open_how how{};
     how.flags = kOpenFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    how.resolve = resolve | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, folder, name.c_str(), &how, sizeof how));
+}
+
+// The usual request names a file exactly as it is spelled on disk, through no link: the
+// kernel then opens it in one step. With no link anywhere on the way and no ".." in the name
+// (refused before), the whole path cannot lead out of the folder; when the folder's own path
+// holds a link, the name is opened from the folder itself, beneath which it must stay.
+std::optional<StaticFile> OpenExactName(const std::filesystem::path& folder, const std::string& relativeName) {
     StaticFile file;
-    file.file = platform::files::FileDescriptor(
-        static_cast<int>(::syscall(SYS_openat2, root.get(), relativeName.c_str(), &how, sizeof how)));
+    file.path = folder / relativeName;
+    file.file = platform::files::FileDescriptor(OpenWithoutLinks(AT_FDCWD, file.path.string(), 0));
+    if (!file.file.valid() && errno == ELOOP) {
+        const platform::files::FileDescriptor root(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (root.valid())
+            file.file = platform::files::FileDescriptor(OpenWithoutLinks(root.get(), relativeName, RESOLVE_BENEATH));
+    }
     if (!file.file.valid())
         return std::nullopt;
-    file.path = folder / relativeName;
     file.relativeName = relativeName;
     return file;
 }

@@ -43,15 +43,20 @@ public:
 
     // `file` is the name as the program spells it; the file's own name may differ in case.
     Answer Current(const std::filesystem::path& file) {
-        const auto path = names_.Resolve(file);
+        bool folderUnchanged = false;
+        const auto path = names_.Resolve(file, &folderUnchanged);
+        if (folderUnchanged && KnownMissing(path))
+            return {Missing(), false};  // no entry can have come into the folder since
         const auto stamp = platform::files::FileStamp::Of(path);
         std::lock_guard lock(mutex_);
         auto& entry = entries_[path.string()];
+        entry.missing = false;
         if (!stamp) {
             // No file behind the name: missing, unless the name itself is there (a link that
             // leads nowhere), which must not open the server.
             if (!platform::files::NameExists(path)) {
                 entry = {};
+                entry.missing = true;
                 return {Missing(), false};
             }
             if (entry.stamp || !entry.list || entry.list->state != State::Unreadable)
@@ -73,7 +78,14 @@ private:
         std::optional<platform::files::FileStamp> stamp;
         std::shared_ptr<const AccessListContents> list;
         bool reported = false; // this version's unreadability was logged
+        bool missing = false;  // no name was there when last looked at
     };
+
+    bool KnownMissing(const std::filesystem::path& path) {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.find(path.string());
+        return found != entries_.end() && found->second.missing;
+    }
 
     static std::shared_ptr<const AccessListContents> Missing() {
         static const auto missing = std::make_shared<const AccessListContents>();

@@ -92,15 +92,19 @@ TEST(StaticFiles, OpensInsideTheFolderOnly) {
 TEST(StaticFiles, OpenedFileIsTheNamedOneWithItsSize) {
     testsupport::TempFolder folder;
     WriteDemoFiles(folder);
-    const auto files = folder / "Files";
-    for (const char* path : {"/files/sub/inner.txt", "/files//sub/./inner.txt", "/Files/SUB/Inner.TXT"}) {
-        auto file = OpenStaticFile(files, path);
-        ASSERT_TRUE(file) << path;
-        EXPECT_EQ(file->relativeName, "sub/inner.txt") << path;
-        EXPECT_EQ(file->size, 10u) << path;
-        char bytes[16] = {};
-        EXPECT_EQ(::pread(file->file.get(), bytes, sizeof bytes, 0), 10) << path;
-        EXPECT_STREQ(bytes, "inner text") << path;
+    // Also through a program folder that is itself reached by a link.
+    std::filesystem::create_directory_symlink(folder / "Files", folder / "linked");
+    for (const auto& files : {folder / "Files", folder / "linked"}) {
+        for (const char* path : {"/files/sub/inner.txt", "/files//sub/./inner.txt", "/Files/SUB/Inner.TXT"}) {
+            auto file = OpenStaticFile(files, path);
+            ASSERT_TRUE(file) << files << path;
+            EXPECT_EQ(file->relativeName, "sub/inner.txt") << path;
+            EXPECT_EQ(file->size, 10u) << path;
+            char bytes[16] = {};
+            EXPECT_EQ(::pread(file->file.get(), bytes, sizeof bytes, 0), 10) << path;
+            EXPECT_STREQ(bytes, "inner text") << path;
+        }
+        EXPECT_FALSE(OpenStaticFile(files, "/files/link.txt"));  // leads outside
     }
 }
 

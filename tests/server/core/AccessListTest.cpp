@@ -3,8 +3,12 @@
 
 #include "AccessListFixture.h"
 
+#include <ctime>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +123,26 @@ TEST_F(AccessListTest, ChangesAreSeenAndTheNameIgnoresCase) {
     EXPECT_FALSE(IsIPAllowed("10.0.0.6"));
     std::filesystem::remove(Folder() / "ipman.XML");
     EXPECT_TRUE(IsIPAllowed("10.0.0.6"));
+}
+
+// A folder left alone for a while lets a missing list be taken as still missing; a list saved
+// into it must count at once all the same, and so must a list that comes back later.
+TEST_F(AccessListTest, AListSavedIntoAQuietFolderCountsAtOnce) {
+    const timespec longAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Folder().c_str(), longAgo, 0), 0);
+    EXPECT_TRUE(IsIPAllowed("10.0.0.5"));
+    EXPECT_TRUE(IsIPAllowed("10.0.0.5"));
+    SaveList(AccessListXml({{"10.0.0.5", "Block"}}));
+    EXPECT_FALSE(IsIPAllowed("10.0.0.5"));
+    std::filesystem::remove(Folder() / "IPMan.xml");
+    ASSERT_EQ(::utimensat(AT_FDCWD, Folder().c_str(), longAgo, 0), 0);
+    EXPECT_TRUE(IsIPAllowed("10.0.0.5"));
+    EXPECT_TRUE(IsIPAllowed("10.0.0.5"));
+    Write("IPMan.xml", AccessListXml({{"10.0.0.5", "Block"}}));
+    EXPECT_FALSE(IsIPAllowed("10.0.0.5"));
+    ASSERT_EQ(::utimensat(AT_FDCWD, Folder().c_str(), longAgo, 0), 0);
+    EXPECT_FALSE(IsIPAllowed("10.0.0.5"));
+    EXPECT_FALSE(IsIPAllowed("10.0.0.5"));
 }
 
 } // namespace
