@@ -1,6 +1,7 @@
 // How long a catalogue of 100,000 rows takes to load and save through Dataset, as the programs
 // run it (their own memory settings), against a bare pugixml parse and a bare write + fsync +
-// rename of the same bytes, in alternated runs of the same process, and what a clone costs.
+// rename + folder fsync of the same bytes, in alternated runs of the same process, and what a
+// clone costs.
 #include "Alternated.h"
 #include "data/Dataset.h"
 #include "files/AtomicFile.h"
@@ -59,6 +60,8 @@ std::string GenerateAudioCatalogue() {
     return out;
 }
 
+// The same durability work as an atomic save, on the same bytes: the file flushed, renamed over
+// the old one, and the folder flushed so that the rename survives a crash.
 void BareWrite(const fs::path& path, const std::string& bytes) {
     fs::path temporary = path;
     temporary += ".tmp";
@@ -69,6 +72,11 @@ void BareWrite(const fs::path& path, const std::string& bytes) {
         std::exit(1);
     }
     fs::rename(temporary, path);
+    int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
+        std::perror("bare folder flush");
+        std::exit(1);
+    }
 }
 
 long ResidentKilobytes() {
@@ -124,7 +132,7 @@ int main() {
                 clones.front().RecordCount());
     std::printf("saved bytes equal the loaded file: %s\n", same ? "yes" : "NO");
     std::printf("Dataset save (atomic)     %8.2f ms\n", save.measured);
-    std::printf("bare write+fsync+rename   %8.2f ms\n", save.baseline);
+    std::printf("bare write+fsyncs+rename  %8.2f ms\n", save.baseline);
     std::printf("save/write %.2fx (goal <= %.1fx): %s\n", save.Ratio(), kSaveGoal,
                 bench::Verdict(same && save.Ratio() <= kSaveGoal));
     fs::remove_all(folder);

@@ -11,12 +11,13 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t word) noexcept {
     return (word - kOnes) & ~word & (kOnes * 0x80);
 }
 
-// Whether any of eight bytes is one that attribute text writes as a reference: a control
-// character (top three bits clear), " or & (0x22, 0x26: equal once bit 2 is set), < or >
-// (0x3C, 0x3E: equal once bit 1 is set) or DEL. Plain text skips eight bytes per test.
-constexpr bool HasSpecialByte(std::uint64_t word) noexcept {
-    return (ZeroBytes(word & (kOnes * 0xE0)) | ZeroBytes((word | (kOnes * 0x04)) ^ (kOnes * 0x26)) |
-            ZeroBytes((word | (kOnes * 0x02)) ^ (kOnes * 0x3E)) | ZeroBytes(word ^ (kOnes * 0x7F))) != 0;
+// The bytes of eight that attribute text writes as a reference, each marked by its top bit: a
+// control character (top three bits clear), " or & (0x22, 0x26: equal once bit 2 is set), < or >
+// (0x3C, 0x3E: equal once bit 1 is set) or DEL. Plain text skips eight bytes per test. The
+// first marked byte in memory order is always one of them; marks after it may be false.
+constexpr std::uint64_t SpecialBytes(std::uint64_t word) noexcept {
+    return ZeroBytes(word & (kOnes * 0xE0)) | ZeroBytes((word | (kOnes * 0x04)) ^ (kOnes * 0x26)) |
+           ZeroBytes((word | (kOnes * 0x02)) ^ (kOnes * 0x3E)) | ZeroBytes(word ^ (kOnes * 0x7F));
 }
 
 // Whether any of eight bytes stops a plain value being read: a control character, " or &, or

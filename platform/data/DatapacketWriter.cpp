@@ -1,9 +1,11 @@
 #include "data/Datapacket.h"
 #include "data/DatapacketText.h"
+#include "data/ParallelBatches.h"
 #include "text/Encoding.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace platform::data {
@@ -118,25 +120,52 @@ bool IsStorableText(std::string_view value) noexcept {
 
 namespace {
 
+// The bytes of eight that cannot be copied as they stand (references and characters above
+// U+007F), each marked by its top bit; the first mark in memory order is always a true one.
+constexpr std::uint64_t FlaggedBytes(std::uint64_t word) noexcept {
+    return packet_text::SpecialBytes(word) | (word & kHighBits);
+}
+
+// The place in memory order of the first marked byte of eight.
+constexpr std::size_t FirstFlagged(std::uint64_t flagged) noexcept {
+    static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big);
+    return std::size_t(std::endian::native == std::endian::little ? std::countr_zero(flagged)
+                                                                   : std::countl_zero(flagged)) / 8;
+}
+
 // Writes `value` escaped at `out`, which has room for kMaxEscapedByte bytes per value byte.
-// Values are mostly plain text, so eight bytes at a time are checked and copied whole.
+// Values are mostly plain text, so eight bytes at a time are checked and copied whole; where
+// eight hold a byte to write otherwise, the plain bytes before it are kept from that copy.
 char* PutEscaped(char* out, std::string_view value) noexcept {
     const char* in = value.data();
     const char* end = in + value.size();
     while (end - in >= 8) {
         std::uint64_t word;
         std::memcpy(&word, in, 8);
-        if (!packet_text::HasSpecialByte(word) && !(word & kHighBits)) {
-            std::memcpy(out, &word, 8);
+        std::memcpy(out, &word, 8); // room for 48; what follows the plain ones is written over
+        const std::uint64_t flagged = FlaggedBytes(word);
+        if (flagged == 0) {
             out += 8;
             in += 8;
             continue;
         }
-        Cursor at{out, in};
-        for (const char* stop = in + 8; at.in < stop;) // a character may end past `stop`
-            at = PutCharacter(at, end);
+        const std::size_t plain = FirstFlagged(flagged);
+        const Cursor at = PutCharacter({out + plain, in + plain}, end);
         out = at.out;
         in = at.in;
+    }
+    if (in == end) return out;
+    if (value.size() >= 8) {
+        // When the last eight bytes are plain, those of them already written stand as they are at
+        // the end of what is written, so the eight can go over them whole.
+        const char* last = end - 8;
+        std::uint64_t word;
+        std::memcpy(&word, last, 8);
+        if (FlaggedBytes(word) == 0) {
+            std::memcpy(out - (in - last), &word, 8);
+            return out + (end - in);
+        }
     }
     Cursor at{out, in};
     while (at.in < end)
@@ -160,6 +189,11 @@ public:
     }
     void Commit(const char* end) noexcept { used_ = std::size_t(end - text_.data()); }
     void Append(std::string_view text) { Commit(Put(Room(text.size()), text)); }
+    // Hands `text`, made elsewhere, to the sink after what stands in the buffer.
+    void Pass(std::string_view text) {
+        Flush();
+        if (!text.empty()) sink_(text);
+    }
     void Flush() {
         if (used_ > 0) sink_(std::string_view(text_.data(), used_));
         used_ = 0;
@@ -228,6 +262,95 @@ std::vector<std::string> AttributePrefixes(const Schema& schema) {
     return prefixes;
 }
 
+// Writes the ROW elements of one save.
+class RowWriter {
+public:
+    explicit RowWriter(const PacketContent& content)
+        : content_(content), prefixes_(AttributePrefixes(content.schema)) {
+        markup_ = kRowStart.size() + kInserted.size() + kRowEnd.size();
+        for (const std::string& prefix : prefixes_) markup_ += prefix.size() + 1;
+    }
+
+    // About how many bytes the element of `row` takes.
+    std::size_t SizeOf(const Row& row) const noexcept { return markup_ + row.TextSize(); }
+
+    // Writes the rows [first, last) to `out`, a buffer with Room and Commit.
+    template <typename Buffer> void Write(std::size_t first, std::size_t last, Buffer& out) const {
+        for (std::size_t at = first; at < last; ++at) {
+            const Row& row = *content_.rows[at];
+            out.Commit(PutRow(out.Room(markup_ + row.TextSize() * kMaxEscapedByte), row));
+        }
+    }
+
+private:
+    char* PutRow(char* cursor, const Row& row) const noexcept {
+        cursor = Put(cursor, kRowStart);
+        if (content_.inserted && content_.inserted->count(row.Key()))
+            cursor = Put(cursor, kInserted);
+        for (std::size_t i = 0; i < prefixes_.size(); ++i) {
+            if (row.IsNull(i)) continue;
+            cursor = Put(cursor, prefixes_[i]);
+            cursor = PutEscaped(cursor, row.Value(i));
+            *cursor++ = '"';
+        }
+        return Put(cursor, kRowEnd);
+    }
+
+    const PacketContent& content_;
+    std::vector<std::string> prefixes_;
+    std::size_t markup_ = 0;
+};
+
+// The text of one batch of rows, written at the start of a buffer that is kept from batch to
+// batch (its bytes past `used` are room, never cleared).
+class BatchBuffer {
+public:
+    explicit BatchBuffer(std::string& text) noexcept : text_(text) {}
+    char* Room(std::size_t room) {
+        if (text_.size() - used_ < room) text_.resize(std::max(2 * text_.size(), used_ + room));
+        return text_.data() + used_;
+    }
+    void Commit(const char* end) noexcept { used_ = std::size_t(end - text_.data()); }
+    std::size_t Used() const noexcept { return used_; }
+
+private:
+    std::string& text_;
+    std::size_t used_ = 0;
+};
+
+// Where each batch of rows of about `batchBytes` begins, and the end of the rows last.
+std::vector<std::size_t> BatchBounds(const std::vector<RowPtr>& rows, const RowWriter& writer,
+                                     std::size_t batchBytes) {
+    std::vector<std::size_t> bounds{0};
+    std::size_t size = 0;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        size += writer.SizeOf(*rows[at]);
+        if (size >= batchBytes && at + 1 < rows.size()) {
+            bounds.push_back(at + 1);
+            size = 0;
+        }
+    }
+    bounds.push_back(rows.size());
+    return bounds;
+}
+
+// Writes the rows in batches of about `batchBytes`, made on two threads when there are several.
+void WriteRows(const RowWriter& writer, const std::vector<RowPtr>& rows, std::size_t batchBytes,
+               OutputBuffer& out) {
+    const std::vector<std::size_t> bounds = BatchBounds(rows, writer, batchBytes);
+    if (bounds.size() <= 2) {
+        writer.Write(0, rows.size(), out);
+        return;
+    }
+    const auto make = [&writer, &bounds](std::size_t batch, std::string& text) {
+        BatchBuffer buffer(text);
+        writer.Write(bounds[batch], bounds[batch + 1], buffer);
+        return buffer.Used();
+    };
+    ParallelBatches batches(bounds.size() - 1, make);
+    batches.Run([&out](std::string_view text) { out.Pass(text); });
+}
+
 } // namespace
 
 void AppendEscaped(std::string& out, std::string_view value) {
@@ -237,24 +360,10 @@ void AppendEscaped(std::string& out, std::string_view value) {
 }
 
 void WriteDatapacket(const PacketContent& content, const ByteSink& sink, std::size_t pieceBytes) {
-    const std::vector<std::string> prefixes = AttributePrefixes(content.schema);
-    std::size_t rowMarkup = kRowStart.size() + kInserted.size() + kRowEnd.size();
-    for (const std::string& prefix : prefixes) rowMarkup += prefix.size() + 1;
-
+    const RowWriter writer(content);
     OutputBuffer out(pieceBytes, sink);
     out.Append(Header(content.schema, content.params, content.declareUtf8));
-    for (const RowPtr& row : content.rows) {
-        char* cursor = out.Room(rowMarkup + row->TextSize() * kMaxEscapedByte);
-        cursor = Put(cursor, kRowStart);
-        if (content.inserted && content.inserted->count(row->Key())) cursor = Put(cursor, kInserted);
-        for (std::size_t i = 0; i < prefixes.size(); ++i) {
-            if (row->IsNull(i)) continue;
-            cursor = Put(cursor, prefixes[i]);
-            cursor = PutEscaped(cursor, row->Value(i));
-            *cursor++ = '"';
-        }
-        out.Commit(Put(cursor, kRowEnd));
-    }
+    WriteRows(writer, content.rows, pieceBytes, out);
     out.Append(kFooter);
     out.Flush();
 }

@@ -15,7 +15,14 @@ namespace {
 
 // Creates the temporary file of a save and holds its flock, which tells a clean-up that the
 // save is alive. A clean-up may have taken the name between create and lock; then try another.
+//
+// Earlier saves of this file that were cut short left their temporary files: each save clears
+// them before it makes its own (once, also under the update lock), so files without an update
+// lock (thumbnails, lists, pages) do not collect them, a save killed at any point leaves at most
+// its own, and on a full disk their room is free before the new bytes need it. A save still
+// running holds its file's flock and keeps it.
 FileDescriptor CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+    RemoveLeftoverTemporaries(path);
     for (;;) {
         temporary = TemporaryPathFor(path);
         FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -94,10 +101,6 @@ void AtomicFileWriter::Commit() {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
-    // Earlier saves of this file that were cut short left their temporary files; each save
-    // clears them, so files without an update lock (thumbnails, lists, pages) do not collect
-    // them. A save still running holds its file's flock and keeps it.
-    RemoveLeftoverTemporaries(path_);
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,

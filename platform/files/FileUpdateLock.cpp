@@ -1,7 +1,6 @@
 #include "files/FileUpdateLock.h"
 
 #include "files/FileDescriptor.h"
-#include "files/SaveTemporaries.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -60,8 +59,6 @@ FileUpdateLock::FileUpdateLock(const std::filesystem::path& path) : state_(std::
             return;
     }
     state_->sidecar = std::move(fd);
-    // No other save of this file runs now: what earlier interrupted saves left can go.
-    RemoveLeftoverTemporaries(canonical);
 }
 
 FileUpdateLock::~FileUpdateLock() = default;

@@ -107,10 +107,11 @@ void RemoveInterruptedSaves(const std::filesystem::path& folder,
             const auto path = ResolveNoCase(folder / name);
             bool found = false;
             ForEachTemporaryOf(path, [&](int, const char*) { return !(found = true); });
-            // The update lock removes the leftovers once it holds the file; without any, no
-            // lock file is made for a data file this installation does not have.
-            if (found)
+            // Without any, no lock file is made for a data file this installation does not have.
+            if (found) {
                 const FileUpdateLock lock(path);
+                RemoveLeftoverTemporaries(path);
+            }
         } catch (...) {
         }
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <unordered_set>
 
 using namespace platform::data;
 using datasettest::AudioWith;
@@ -63,8 +64,16 @@ TEST(DatasetSave, OddCharactersAreWrittenTheSameWhateverThePieceSize) {
         EXPECT_NE(bytes.find(expected), std::string::npos) << expected;
 
     const Datapacket packet = ParseDatapacket(OddCatalogue().SaveToBytes());
-    const PacketContent content{*packet.schema, packet.params, packet.rows};
-    const std::string whole = WriteDatapacket(content);
+    std::unordered_set<std::uint64_t> inserted; // every third row carries its RowState
+    for (std::size_t at = 0; at < packet.rows.size(); at += 3)
+        inserted.insert(packet.rows[at]->Key());
+    const PacketContent content{*packet.schema, packet.params, packet.rows, &inserted};
+    // One piece larger than the file: written in one run on one thread.
+    std::string whole;
+    WriteDatapacket(content, [&](std::string_view piece) { whole += piece; }, 8 << 20);
+    ASSERT_LT(whole.size(), std::size_t(8 << 20));
+    ASSERT_NE(whole.find("<ROW RowState=\"4\""), std::string::npos);
+    EXPECT_EQ(WriteDatapacket(content), whole);
     for (const std::size_t pieceBytes : {std::size_t(1), std::size_t(7), std::size_t(4096), std::size_t(65536)}) {
         SCOPED_TRACE(pieceBytes);
         std::string joined;

@@ -66,6 +66,21 @@ TEST(SaveTemporaries, SaveUnderTheLockRemovesLeftoversOfItsFileOnly) {
     EXPECT_EQ(testsupport::ReadAll(path), "new");
 }
 
+// Leftovers go before a save makes its own temporary file, so a save cut short at any point
+// leaves at most one beside the file, however many were there.
+TEST(SaveTemporaries, LeftoversGoBeforeTheSaveWritesItsOwn) {
+    testsupport::TempFolder folder;
+    const auto path = folder.Write("Audio.xml", "old");
+    folder.Write(".Audio.xml.0123456789abcdef.tmp", "torn");
+    folder.Write(".Audio.xml.fedcba9876543210.tmp", "torn too");
+    AtomicFileWriter file(path);
+    file.Write("half");
+    const auto names = Names(folder.path());
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_FALSE(names.contains(".Audio.xml.0123456789abcdef.tmp"));
+    EXPECT_FALSE(names.contains(".Audio.xml.fedcba9876543210.tmp"));
+}
+
 // A temporary file whose save is still running (its flock is held) is not touched.
 TEST(SaveTemporaries, TemporaryOfARunningSaveStays) {
     testsupport::TempFolder folder;
