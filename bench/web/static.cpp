@@ -189,6 +189,9 @@ int main(int argc, char** argv) {
             const double nginxBefore = nginx.CpuSeconds();
             load = Load(nginxPort, turn);
             theirs.push_back({load, PerAnswer(nginx.CpuSeconds() - nginxBefore, load)});
+            std::printf("turn %d: Halvik %6.0f req/s %5.1f us CPU per answer, nginx %6.0f req/s %5.1f us\n", t,
+                        ours.back().load.perSecond, ours.back().cpuPerAnswer, theirs.back().load.perSecond,
+                        theirs.back().cpuPerAnswer);
         }
     }
     fs::remove_all(folder);
