@@ -4,6 +4,7 @@
 // Goal: the dynamic page at least half the static rate, and its p99 under 50 ms.
 
 #include "Alternated.h"
+#include "Cores.h"
 
 #include "web/Button.h"
 #include "web/DBGrid.h"
@@ -263,9 +264,7 @@ int main() {
     server.Stop();
     std::filesystem::remove_all(folder);
 
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    const int cores = bench::UsableCores();
     std::printf("%d concurrent clients, %d turns of each phase, %lld s each, %d cores (server and clients)\n",
                 kClients, kTurns, static_cast<long long>(kPhase.count()), cores);
     Print("grid page (postback)", dynamic);

@@ -17,6 +17,7 @@
 // checks themselves.
 
 #include "HalvikFixture.h"
+#include "Cores.h"
 
 #include "AppLog.h"
 #include "AppPaths.h"
@@ -366,9 +367,7 @@ int main() {
     const double hashMs = std::chrono::duration<double, std::milli>(Clock::now() - hashStart).count() / 2;
 
     fs::remove_all(folder);
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    const int cores = bench::UsableCores();
     std::printf("%d rows per catalogue, %d sessions, %d cores (server and clients)\n", kRows, kSessions, cores);
     std::printf("resident memory: %.1f MB with 1 session, %.1f MB with %d; %.0f KB per further session (goal < 1024 KB), %d failed\n",
                 first, all, kSessions, perSession, memoryFailures);

@@ -14,6 +14,7 @@
 #include "Nginx.h"
 
 #include "Alternated.h"
+#include "Cores.h"
 
 #include <httplib.h>
 
@@ -196,9 +197,7 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(folder);
 
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    const int cores = bench::UsableCores();
     std::printf("%zu-byte file, 50 connections from 2 addresses, %d turns of %lld ms each, %d cores (servers and client)\n",
                 kFileBytes, kTurns, static_cast<long long>(turn.count()), cores);
     Print("Halvik", ours);
