@@ -58,6 +58,15 @@ protected:
                                               [this](MmshClientEvent e, const std::string& a) { recorder(e, a); });
     }
 
+    // Asks for the stream and reads the answer up to the header; the server then counts
+    // `clients` players.
+    void Join(MmshTestClient& client, int clients = 1) {
+        client.Send(PlayRequest());
+        ASSERT_NE(client.ReadHead().find("200 OK"), std::string::npos);
+        ASSERT_TRUE(client.ReadChunk());
+        ASSERT_TRUE(Eventually([&] { return server->ClientCount() == clients; }));
+    }
+
     // Waits until the loop has seen what was handed in (the loop is asynchronous).
     template <typename Condition>
     static bool Eventually(Condition condition) {
@@ -293,10 +302,7 @@ TEST_F(MmshServerTest, PlayerThatStopsReadingForAWhileGetsEveryPacketAfterwards)
     server->SetHeader(kHeader);
     MmshTestClient client(port);
     client.SetReceiveBuffer(64 * 1024); // a window that fills, yet moves the packets quickly once read
-    client.Send(PlayRequest());
-    client.ReadHead();
-    ASSERT_TRUE(client.ReadChunk());
-    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(Join(client));
     // Far more than the socket buffers hold, while the player reads nothing.
     const auto packet = [](int i) { return std::string(30000, static_cast<char>('A' + i % 26)); };
     constexpr int kPackets = 60;
@@ -316,10 +322,7 @@ TEST_F(MmshServerTest, PlayerThatKeepsUpIsKeptLongPastTheLagLimit) {
     Start(5, 300ms);
     server->SetHeader(kHeader);
     MmshTestClient client(port);
-    client.Send(PlayRequest());
-    client.ReadHead();
-    ASSERT_TRUE(client.ReadChunk());
-    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(Join(client));
     const auto started = std::chrono::steady_clock::now();
     std::uint32_t sequence = 0;
     while (std::chrono::steady_clock::now() - started < 1500ms) {
@@ -368,10 +371,7 @@ TEST_F(MmshServerTest, EndJustBeforeShutdownStillReachesPlayers) {
     Start();
     server->SetHeader(kHeader);
     MmshTestClient client(port);
-    client.Send(PlayRequest());
-    client.ReadHead();
-    ASSERT_TRUE(client.ReadChunk());
-    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(Join(client));
     server->EndStream();
     server.reset();
     const auto end = client.ReadChunk();
