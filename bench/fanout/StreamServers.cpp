@@ -92,7 +92,7 @@ bool VlcInstalled() { return std::system("command -v cvlc >/dev/null 2>&1") == 0
 bool WaitForStream(unsigned short port, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto results = RunReaders(port, 1, 500ms);
+        const auto results = RunReaders(port, 1, 0ms, 500ms);
         if (!results.empty() && results.front().dataChunks > 0)
             return true;
         std::this_thread::sleep_for(200ms);

@@ -2,8 +2,8 @@
 // VLC 3 serving the same stream (same file, codec, bit rate and packet size)? Both servers run
 // for the whole bench, each in processes of its own; each is measured by the CPU time of its
 // process tree over windows of the same length, taken in turns (which one goes first
-// alternates), while in-process readers parse every chunk and one real ffmpeg decodes
-// throughout. The medians of the windows are compared.
+// alternates), once its players have joined, while in-process readers parse every chunk and
+// one real ffmpeg decodes throughout. The medians of the windows are compared.
 //
 //   bench_fanout [seconds per window at 500 players, default 3]
 
@@ -46,8 +46,12 @@ struct WindowFigures {
     bool ffmpegOk = false;
 };
 
+// Joining costs a server more than a second of serving (VLC's far more than ours): the players
+// connect and settle first, and the window measures them being served.
+constexpr auto kSettle = 1000ms;
+
 WindowFigures MeasureWindow(const Server& server, int players, std::chrono::milliseconds window) {
-    const auto decodeSeconds = std::chrono::duration_cast<std::chrono::seconds>(window).count() - 1;
+    const auto decodeSeconds = std::chrono::duration_cast<std::chrono::seconds>(kSettle + window).count() - 1;
     auto ffmpeg = std::async(std::launch::async, [&] {
         const auto started = std::chrono::steady_clock::now();
         const auto command = "ffmpeg -nostdin -v error -i mmsh://127.0.0.1:" + std::to_string(server.port) +
@@ -56,18 +60,23 @@ WindowFigures MeasureWindow(const Server& server, int players, std::chrono::mill
         const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return ok && took < static_cast<double>(decodeSeconds) + 4.0;
     });
-    const auto before = ReadTreeCpu(server.pid);
-    const auto results = RunReaders(server.port, players, window);
+    TreeCpu before;
+    auto started = std::chrono::steady_clock::now();
+    const auto results = RunReaders(server.port, players, kSettle, window, [&] {
+        before = ReadTreeCpu(server.pid);
+        started = std::chrono::steady_clock::now();
+    });
     const auto after = ReadTreeCpu(server.pid);
-    const double seconds = std::chrono::duration<double>(window).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     WindowFigures figures;
     figures.cpuMsPerSecond = CpuSecondsBetween(before, after) * 1000.0 / seconds;
     double chunks = 0;
     for (const auto& result : results) {
-        figures.realTime += KeptRealTime(result, window) ? 1 : 0;
+        figures.realTime += KeptRealTime(result, kSettle + window) ? 1 : 0;
         chunks += static_cast<double>(result.dataChunks);
     }
-    figures.packetsPerSecond = chunks / seconds / static_cast<double>(players);
+    const double readSeconds = std::chrono::duration<double>(kSettle + window).count();
+    figures.packetsPerSecond = chunks / readSeconds / static_cast<double>(players);
     figures.ffmpegOk = ffmpeg.get();
     return figures;
 }
@@ -110,10 +119,11 @@ std::filesystem::path MakeStationFile(const std::filesystem::path& folder, int s
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
-    const std::vector<Round> rounds = {{1, 2, 3s}, {100, 2, 3s}, {500, 3, std::chrono::seconds(seconds)}};
+    const std::vector<Round> rounds = {{1, 2, 2s}, {100, 2, 2s}, {500, 3, std::chrono::seconds(seconds)}};
     int total = 0;
     for (const auto& round : rounds)
-        total += 2 * round.windows * static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(round.window).count());
+        total += 2 * round.windows *
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kSettle + round.window).count());
     const int streamSeconds = total + 60; // room for starting and connecting
 
     char pattern[] = "/tmp/halvik-fanout-XXXXXX";
