@@ -102,14 +102,21 @@ int ConnectNonBlocking(unsigned short port, int index) {
 
 } // namespace
 
-std::vector<ReaderResult> RunReaders(unsigned short port, int players, std::chrono::milliseconds window) {
+std::vector<ReaderResult> RunReaders(unsigned short port, int players, std::chrono::milliseconds settle,
+                                     std::chrono::milliseconds window, const std::function<void()>& atWindowStart) {
     std::vector<Reader> readers(static_cast<std::size_t>(players));
     for (std::size_t i = 0; i < readers.size(); ++i)
         readers[i].fd = ConnectNonBlocking(port, static_cast<int>(i));
     std::vector<pollfd> watched(readers.size());
-    const auto deadline = std::chrono::steady_clock::now() + window;
+    const auto windowStart = std::chrono::steady_clock::now() + settle;
+    const auto deadline = windowStart + window;
+    bool started = !atWindowStart;
     char chunk[65536];
     while (std::chrono::steady_clock::now() < deadline) {
+        if (!started && std::chrono::steady_clock::now() >= windowStart) {
+            atWindowStart();
+            started = true;
+        }
         for (std::size_t i = 0; i < readers.size(); ++i)
             watched[i] = {readers[i].fd, static_cast<short>(readers[i].sent ? POLLIN : POLLOUT), 0};
         ::poll(watched.data(), watched.size(), 100);

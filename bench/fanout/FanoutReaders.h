@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct ReaderResult {
@@ -14,8 +15,11 @@ struct ReaderResult {
     double worstLagGrowth = 0; // wall time minus stream time, growth over the window
 };
 
-// Runs `players` readers against 127.0.0.1:port for `window`; returns one result per reader.
-std::vector<ReaderResult> RunReaders(unsigned short port, int players, std::chrono::milliseconds window);
+// Runs `players` readers against 127.0.0.1:port: they connect and read for `settle`, then
+// `atWindowStart` is called and they read on for `window`; returns one result per reader.
+std::vector<ReaderResult> RunReaders(unsigned short port, int players, std::chrono::milliseconds settle,
+                                     std::chrono::milliseconds window,
+                                     const std::function<void()>& atWindowStart = {});
 
 // A reader kept real time when its stream clock moved at least 90% of the window and it never
 // fell more than two seconds behind where it started.

@@ -42,13 +42,27 @@ void MmshConnection::EnterPhase(MmshPhase phase) noexcept {
 void MmshConnection::Queue(SharedBytes bytes) {
     if (bytes && !bytes->empty()) {
         queuedBytes_ += bytes->size();
-        out_.push_back({std::move(bytes), 0});
+        Slice slice;
+        slice.shared = std::move(bytes);
+        out_.push_back(std::move(slice));
     }
+}
+
+void MmshConnection::QueueOwn(const char* bytes, std::size_t size) {
+    Slice slice;
+    std::copy_n(bytes, size, slice.own.begin());
+    slice.ownSize = size;
+    queuedBytes_ += size;
+    out_.push_back(std::move(slice));
 }
 
 void MmshConnection::MarkPacketEnd(Clock::time_point arrived) { packetEnds_.emplace_back(queuedBytes_, arrived); }
 
-std::optional<MmshConnection::Clock::time_point> MmshConnection::OldestUntaken() {
+bool MmshConnection::LeftUntakenBefore(Clock::time_point cutoff) {
+    // Packets are noted in the order they came: when the oldest not known to be taken came
+    // after the cutoff, so did every other.
+    if (packetEnds_.empty() || packetEnds_.front().second >= cutoff)
+        return false;
     // The kernel keeps what it sent until the player acknowledges it; a player that stopped
     // reading stops acknowledging once its receive window is full.
     int unacknowledged = 0;
@@ -57,19 +71,23 @@ std::optional<MmshConnection::Clock::time_point> MmshConnection::OldestUntaken()
     const auto taken = sentBytes_ - std::min<std::uint64_t>(sentBytes_, static_cast<std::uint64_t>(unacknowledged));
     while (!packetEnds_.empty() && packetEnds_.front().first <= taken)
         packetEnds_.pop_front();
-    if (packetEnds_.empty())
-        return std::nullopt;
-    return packetEnds_.front().second;
+    return !packetEnds_.empty() && packetEnds_.front().second < cutoff;
 }
 
 void MmshConnection::Queue(std::string bytes) {
+    if (bytes.size() <= Slice::kOwnCapacity) {
+        if (!bytes.empty())
+            QueueOwn(bytes.data(), bytes.size());
+        return;
+    }
     Queue(std::make_shared<const std::string>(std::move(bytes)));
 }
 
 void MmshConnection::QueueChunk(bool header, const SharedBytes& payload) {
     const auto prefix = MakeChunkPrefix(header ? MmshChunkType::Header : MmshChunkType::Data,
                                         sequence_++, payload->size());
-    Queue(std::string(reinterpret_cast<const char*>(prefix.data()), prefix.size()));
+    static_assert(std::tuple_size_v<MmshChunkPrefix> <= Slice::kOwnCapacity);
+    QueueOwn(reinterpret_cast<const char*>(prefix.data()), prefix.size());
     Queue(payload);
 }
 
@@ -79,8 +97,8 @@ SendResult MmshConnection::SendPending() {
         iovec slices[kMaxSlices];
         std::size_t count = 0;
         for (auto it = out_.begin(); it != out_.end() && count < kMaxSlices; ++it, ++count) {
-            slices[count].iov_base = const_cast<char*>(it->bytes->data() + it->offset);
-            slices[count].iov_len = it->bytes->size() - it->offset;
+            slices[count].iov_base = const_cast<char*>(it->Data() + it->offset);
+            slices[count].iov_len = it->Size() - it->offset;
         }
         msghdr message{};
         message.msg_iov = slices;
@@ -95,7 +113,7 @@ SendResult MmshConnection::SendPending() {
         auto left = static_cast<std::size_t>(sent);
         while (left > 0) {
             auto& front = out_.front();
-            const auto rest = front.bytes->size() - front.offset;
+            const auto rest = front.Size() - front.offset;
             if (left < rest) {
                 front.offset += left;
                 return SendResult::Blocked;

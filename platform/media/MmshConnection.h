@@ -1,16 +1,17 @@
 #pragma once
 // One player's connection to a stream: the request it is sending, and the bytes queued for it.
 // Payloads are shared between all players; only the few bytes in front of each packet (which
-// carry the connection's own sequence number) are made per player.
+// carry the connection's own sequence number) are made per player, and those are held in the
+// queue itself rather than allocated.
 
 #include "MmshRequest.h"
 #include "MmshSocket.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,8 @@ public:
     MmshConnection(files::FileDescriptor socket, std::string address) noexcept;
 
     int Fd() const noexcept { return socket_.get(); }
+    // Lets the socket go now; the object may still be named by events in hand.
+    void CloseSocket() noexcept { socket_.Close(); }
     const std::string& Address() const noexcept { return address_; }
 
     enum class ReceiveResult { Open, PeerClosed, Failed };
@@ -55,9 +58,10 @@ public:
     std::size_t PendingSlices() const noexcept { return out_.size(); }
     // Notes that what is queued so far ends with a packet that reached the server at `arrived`.
     void MarkPacketEnd(Clock::time_point arrived);
-    // When the oldest packet the player has not taken yet (queued here, or still unacknowledged
-    // in the socket) reached the server; none when it took every packet.
-    std::optional<Clock::time_point> OldestUntaken();
+    // Whether a packet that reached the server before `cutoff` is still not taken by the
+    // player (queued here, or unacknowledged in the socket). Asks the socket only when such a
+    // packet may be left: a player that keeps up costs no system call.
+    bool LeftUntakenBefore(Clock::time_point cutoff);
 
     // Writes as much of the queue as the socket takes.
     SendResult SendPending();
@@ -70,12 +74,25 @@ public:
     bool waitForKey = false;       // skip packets until one where decoding can start
     std::uint64_t nextPacket = 0;  // the next packet of the stream's log to queue
     Clock::time_point lagCheckedAt{};
+    // Kept by the server's loop: what the loop watches the socket for, and whether the
+    // connection is closed (it is let go once the loop is done with the events in hand).
+    std::uint32_t watched = 0;
+    bool closed = false;
 
 private:
+    // Shared bytes, or a few bytes of this connection's own (a chunk prefix, a control chunk).
     struct Slice {
-        SharedBytes bytes;
+        static constexpr std::size_t kOwnCapacity = 16;
+        SharedBytes shared;
+        std::array<char, kOwnCapacity> own{};
+        std::size_t ownSize = 0;
         std::size_t offset = 0;
+
+        const char* Data() const noexcept { return shared ? shared->data() : own.data(); }
+        std::size_t Size() const noexcept { return shared ? shared->size() : ownSize; }
     };
+
+    void QueueOwn(const char* bytes, std::size_t size);
 
     files::FileDescriptor socket_;
     std::string address_;

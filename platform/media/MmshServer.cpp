@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace platform::media {
@@ -26,8 +25,13 @@ constexpr auto kServerLine = "Server: Halvik\r\n";
 // otherwise hold.
 constexpr int kSendBufferBytes = 128 * 1024;
 
-// How often a player's lag is measured (one ioctl each time).
+// How often a player's lag is measured (one ioctl each time, when a packet it may not have
+// taken is old enough to matter).
 constexpr auto kLagCheckInterval = 250ms;
+
+// How often every connection is checked for time-outs and lag without an event of its own,
+// while no connection awaits an answer (then it is kTrimInterval).
+constexpr auto kSweepInterval = 1000ms;
 
 // How long accepting waits when the process is out of file descriptors and no connection can
 // be taken from the kernel's queue.
@@ -87,6 +91,10 @@ MmshServer::MmshServer(MmshServerOptions options, AccessCheck access, ClientObse
         options_.maxUnanswered = std::max<std::size_t>(kLeastUnanswered, openFiles / 4);
     listener_ = ListenTcp(options_.bindAddress, options_.port);
     wake_ = MakeWakeEvent();
+    poller_.emplace();
+    if (!poller_->Add(wake_.get(), &wake_, EPOLLIN) || !poller_->Add(listener_.get(), &listener_, EPOLLIN))
+        throw std::runtime_error("cannot watch the stream's port " + std::to_string(options_.port));
+    listenerWatched_ = true;
     reserve_ = OpenReserveDescriptor();
     listening_ = true;
     loop_ = std::thread([this] { Loop(); });
@@ -104,8 +112,9 @@ MmshServer::~MmshServer() {
     for (auto& connection : connections_)
         if (connection->Phase() != MmshPhase::ReadingRequest)
             Flush(*connection);
-    while (!connections_.empty())
-        Close(connections_.size() - 1);
+    for (auto& connection : connections_)
+        Close(*connection);
+    ForgetClosed();
 }
 
 void MmshServer::SetHeader(std::string header) {
@@ -129,54 +138,85 @@ void MmshServer::Post(Event event) {
 }
 
 void MmshServer::Loop() {
-    std::vector<pollfd> watched;
     while (!stop_) {
-        const auto now = Clock::now();
-        const bool accepting = now >= acceptPausedUntil_;
-        watched.clear();
-        watched.push_back({wake_.get(), POLLIN, 0});
-        watched.push_back({accepting ? listener_.get() : -1, POLLIN, 0});
-        bool anyAwaiting = false;
-        for (const auto& connection : connections_) {
-            anyAwaiting = anyAwaiting || AwaitsAnswer(*connection);
-            short wanted = 0;
-            if (!connection->peerDone)
-                wanted |= connection->Phase() == MmshPhase::ReadingRequest ? POLLIN : POLLRDHUP;
-            if (connection->HasPendingOutput())
-                wanted |= POLLOUT;
-            watched.push_back({connection->Fd(), wanted, 0});
-        }
-        int timeoutMs = connections_.empty() ? -1 : anyAwaiting ? static_cast<int>(kTrimInterval.count()) : 1000;
-        if (!accepting) {
-            const auto pause = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
-            timeoutMs = timeoutMs < 0 ? static_cast<int>(pause) : std::min(timeoutMs, static_cast<int>(pause));
-        }
-        if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR)
+        const auto ready = poller_->Wait(WaitTimeoutMs(Clock::now()));
+        if (!ready)
             break;
-        if (watched[0].revents != 0) {
-            DrainWakeEvent(wake_.get());
-            TakeEvents();
-        }
-        // Visited from the back so that closing one leaves the others' places in `watched`;
-        // connections accepted below are not in `watched` yet.
-        for (std::size_t i = watched.size() - 2; i-- > 0;) {
-            if (!Service(*connections_[i], watched[i + 2].revents))
-                Close(i);
-        }
-        if (watched[1].revents & POLLIN)
-            Accept();
-        // Connections that have waited past the grace are held to their address's cap.
-        if (Clock::now() - lastTrim_ >= kTrimInterval)
-            TrimUnanswered();
+        Handle(*ready);
+        const auto now = Clock::now();
+        if (now - lastSweep_ >= (anyAwaiting_ ? kTrimInterval : kSweepInterval))
+            Sweep();
+        UpdateWatches(Clock::now());
+        ForgetClosed();
     }
 }
 
-bool MmshServer::Service(MmshConnection& connection, short revents) {
-    if (revents & (POLLERR | POLLNVAL))
-        return false;
+void MmshServer::Handle(std::span<const epoll_event> ready) {
+    bool woken = false;
+    bool acceptable = false;
+    for (const auto& event : ready) {
+        woken = woken || event.data.ptr == &wake_;
+        acceptable = acceptable || event.data.ptr == &listener_;
+    }
+    // What the writer handed in goes out first, to every player alike.
+    if (woken) {
+        DrainWakeEvent(wake_.get());
+        TakeEvents();
+        AdvanceAll();
+    }
+    for (const auto& event : ready) {
+        if (event.data.ptr == &wake_ || event.data.ptr == &listener_)
+            continue;
+        auto& connection = *static_cast<MmshConnection*>(event.data.ptr);
+        if (!connection.closed && !Service(connection, event.events))
+            Close(connection);
+    }
+    if (acceptable)
+        Accept();
+}
+
+int MmshServer::WaitTimeoutMs(Clock::time_point now) const noexcept {
+    int timeoutMs = -1;
+    if (!connections_.empty()) {
+        const auto interval = anyAwaiting_ ? kTrimInterval : kSweepInterval;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastSweep_ + interval - now).count();
+        timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, interval.count()));
+    }
+    if (now < acceptPausedUntil_) {
+        const auto pause = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
+        timeoutMs = timeoutMs < 0 ? static_cast<int>(pause) : std::min(timeoutMs, static_cast<int>(pause));
+    }
+    return timeoutMs;
+}
+
+void MmshServer::AdvanceAll() {
     const auto now = Clock::now();
+    for (auto& connection : connections_) {
+        if (connection->closed || connection->Phase() == MmshPhase::ReadingRequest)
+            continue;
+        if (!Advance(*connection, now))
+            Close(*connection);
+    }
+}
+
+void MmshServer::Sweep() {
+    const auto now = Clock::now();
+    lastSweep_ = now;
+    for (auto& connection : connections_) {
+        if (connection->closed)
+            continue;
+        if ((connection->Phase() == MmshPhase::Streaming && TooFarBehind(*connection, now)) ||
+            TimedOut(*connection, now))
+            Close(*connection);
+    }
+    TrimUnanswered();
+}
+
+bool MmshServer::Service(MmshConnection& connection, std::uint32_t events) {
+    if (events & EPOLLERR)
+        return false;
     if (connection.Phase() == MmshPhase::ReadingRequest) {
-        if (revents & (POLLIN | POLLHUP)) {
+        if (events & (EPOLLIN | EPOLLHUP)) {
             const auto received = connection.ReceiveAvailable();
             if (received == MmshConnection::ReceiveResult::Failed)
                 return false;
@@ -185,12 +225,16 @@ bool MmshServer::Service(MmshConnection& connection, short revents) {
         ServeRequest(connection);
         if (connection.Phase() == MmshPhase::ReadingRequest && connection.peerDone)
             return false;
-    } else if (revents & (POLLHUP | POLLRDHUP)) {
+    } else if (events & (EPOLLHUP | EPOLLRDHUP)) {
         // A player does not stop sending while it plays: it has left.
-        if (connection.Phase() == MmshPhase::Streaming || (revents & POLLHUP))
+        if (connection.Phase() == MmshPhase::Streaming || (events & EPOLLHUP))
             return false;
         connection.peerDone = true;
     }
+    return Advance(connection, Clock::now());
+}
+
+bool MmshServer::Advance(MmshConnection& connection, Clock::time_point now) {
     if (connection.Phase() == MmshPhase::Streaming && TooFarBehind(connection, now))
         return false;
     Flush(connection);
@@ -205,6 +249,32 @@ bool MmshServer::Service(MmshConnection& connection, short revents) {
         ServeRequest(connection);
     }
     return !TimedOut(connection, now);
+}
+
+void MmshServer::UpdateWatches(Clock::time_point now) {
+    const bool accepting = now >= acceptPausedUntil_;
+    if (accepting != listenerWatched_ && poller_->Change(listener_.get(), &listener_, accepting ? std::uint32_t{EPOLLIN} : 0u))
+        listenerWatched_ = accepting;
+    anyAwaiting_ = false;
+    for (auto& connection : connections_) {
+        if (connection->closed)
+            continue;
+        anyAwaiting_ = anyAwaiting_ || AwaitsAnswer(*connection);
+        if (!Watch(*connection))
+            Close(*connection);
+    }
+}
+
+bool MmshServer::Watch(MmshConnection& connection) {
+    std::uint32_t wanted = 0;
+    if (!connection.peerDone)
+        wanted |= connection.Phase() == MmshPhase::ReadingRequest ? EPOLLIN : EPOLLRDHUP;
+    if (connection.HasPendingOutput())
+        wanted |= EPOLLOUT;
+    if (wanted == connection.watched)
+        return true;
+    connection.watched = wanted;
+    return poller_->Change(connection.Fd(), &connection, wanted);
 }
 
 bool MmshServer::TimedOut(const MmshConnection& connection, Clock::time_point now) const noexcept {
@@ -230,8 +300,7 @@ bool MmshServer::TooFarBehind(MmshConnection& connection, Clock::time_point now)
     if (now - connection.lagCheckedAt < kLagCheckInterval)
         return false;
     connection.lagCheckedAt = now;
-    const auto oldest = connection.OldestUntaken();
-    return oldest && now - *oldest > options_.maxLag;
+    return connection.LeftUntakenBefore(now - options_.maxLag);
 }
 
 void MmshServer::TakeEvents() {
@@ -367,38 +436,37 @@ bool MmshServer::AcceptOne() {
     const int on = 1;
     ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
-    connections_.push_back(std::make_unique<MmshConnection>(std::move(socket), std::move(address)));
+    auto& connection = *connections_.emplace_back(std::make_unique<MmshConnection>(std::move(socket), std::move(address)));
+    if (!poller_->Add(connection.Fd(), &connection, 0)) {
+        Close(connection);
+        return true;
+    }
     // A player sends its request as soon as it is connected: reading it now takes it out of
     // the unanswered connections before a burst of idle ones can push it out.
-    if (!Service(*connections_.back(), POLLIN))
-        Close(connections_.size() - 1);
+    if (!Service(connection, EPOLLIN) || !Watch(connection))
+        Close(connection);
     TrimUnanswered();
     return true;
 }
 
 void MmshServer::TrimUnanswered() {
     const auto now = Clock::now();
-    lastTrim_ = now;
-    std::vector<std::size_t> positions;
+    std::vector<MmshConnection*> positions;
     std::vector<UnansweredConnection> waiting;
-    for (std::size_t i = 0; i < connections_.size(); ++i) {
-        if (!AwaitsAnswer(*connections_[i]))
+    for (auto& connection : connections_) {
+        if (connection->closed || !AwaitsAnswer(*connection))
             continue;
-        positions.push_back(i);
-        waiting.push_back({connections_[i]->Address(), connections_[i]->PhaseSince()});
+        positions.push_back(connection.get());
+        waiting.push_back({connection->Address(), connection->PhaseSince()});
     }
     const UnansweredLimits limits{options_.maxUnansweredPerAddress, options_.maxUnanswered,
                                   options_.requestGrace};
-    std::vector<std::size_t> closing;
     for (const auto victim : ConnectionsOverCaps(waiting, limits, now)) {
         // Its request may be waiting in the socket by now: then it is a player, not idle.
-        auto& connection = *connections_[positions[victim]];
-        if (!Service(connection, POLLIN) || AwaitsAnswer(connection))
-            closing.push_back(positions[victim]);
+        auto& connection = *positions[victim];
+        if (!Service(connection, EPOLLIN) || AwaitsAnswer(connection))
+            Close(connection);
     }
-    std::sort(closing.begin(), closing.end());
-    for (auto i = closing.size(); i-- > 0;)
-        Close(closing[i]);
 }
 
 void MmshServer::ServeRequest(MmshConnection& connection) {
@@ -527,14 +595,22 @@ void MmshServer::Flush(MmshConnection& connection) {
     }
 }
 
-void MmshServer::Close(std::size_t index) {
-    auto connection = std::move(connections_[index]);
-    connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (connection->counted) {
+void MmshServer::Close(MmshConnection& connection) {
+    if (connection.closed)
+        return;
+    connection.closed = true;
+    // Closed at once: a burst of connections shed in one go must not hold the descriptors
+    // the ones after it need.
+    connection.CloseSocket();
+    if (connection.counted) {
         clientCount_ = --counted_;
         if (observer_)
-            observer_(MmshClientEvent::Disconnected, connection->Address());
+            observer_(MmshClientEvent::Disconnected, connection.Address());
     }
+}
+
+void MmshServer::ForgetClosed() {
+    std::erase_if(connections_, [](const auto& connection) { return connection->closed; });
 }
 
 } // namespace platform::media

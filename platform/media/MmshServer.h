@@ -1,11 +1,13 @@
 #pragma once
 // The network sink of a stream: serves the writer's ASF stream to players over the Windows
-// Media HTTP streaming protocol on one port. One thread runs a poll loop over the listening
+// Media HTTP streaming protocol on one port. One thread runs an epoll loop over the listening
 // socket and every player; the writer hands in the header and packets from its own thread.
-// Each packet is kept once and shared by every player; a player that falls too far behind live
-// is dropped so that it never holds up the others, and connections that have not asked for
-// anything yet are capped so that idle sockets cannot take the places of players.
+// Each packet is kept once and shared by every player, and goes out to each with one write as
+// it comes; a player that falls too far behind live is dropped so that it never holds up the
+// others, and connections that have not asked for anything yet are capped so that idle sockets
+// cannot take the places of players.
 
+#include "EventPoller.h"
 #include "MmshConnection.h"
 #include "StreamTimeline.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +91,11 @@ private:
 
     void Post(Event event);
     void Loop();
+    void Handle(std::span<const epoll_event> ready);
+    int WaitTimeoutMs(MmshConnection::Clock::time_point now) const noexcept;
     void TakeEvents();
+    // Sends what the events just taken gave every connection that has been answered.
+    void AdvanceAll();
     void ApplyHeader(SharedBytes header);
     void ApplyPacket(LoggedPacket packet);
     void ApplyEnd();
@@ -102,8 +109,19 @@ private:
     void JoinStream(MmshConnection& connection);
     void FillFromLog(MmshConnection& connection);
     void Flush(MmshConnection& connection);
-    void Close(std::size_t index);
-    bool Service(MmshConnection& connection, short revents);
+    // Closes the socket and gives the connection's client place up at once; the connection
+    // itself goes once the loop is done with the events in hand, which may still name it.
+    void Close(MmshConnection& connection);
+    void ForgetClosed();
+    // Reads and answers what `events` say the connection has for us, then advances it.
+    bool Service(MmshConnection& connection, std::uint32_t events);
+    // Sends what the connection can take and moves it on; false when it is to be closed.
+    bool Advance(MmshConnection& connection, MmshConnection::Clock::time_point now);
+    // The checks that need no event: time-outs, players too far behind, the caps.
+    void Sweep();
+    // Brings what the poller watches in line with what each connection waits for.
+    void UpdateWatches(MmshConnection::Clock::time_point now);
+    bool Watch(MmshConnection& connection);
     bool TimedOut(const MmshConnection& connection, MmshConnection::Clock::time_point now) const noexcept;
     bool TooFarBehind(MmshConnection& connection, MmshConnection::Clock::time_point now);
 
@@ -116,6 +134,7 @@ private:
     // Held so that a connection can still be accepted (and closed) when the process is out of
     // file descriptors; otherwise it would wait in the kernel's queue and wake the loop forever.
     files::FileDescriptor reserve_;
+    std::optional<EventPoller> poller_;
     std::atomic<bool> stop_{false};
     std::atomic<int> clientCount_{0};
 
@@ -133,7 +152,9 @@ private:
     std::uint64_t logStart_ = 0;  // stream index of log_.front()
     bool ended_ = false;
     MmshConnection::Clock::time_point acceptPausedUntil_{};
-    MmshConnection::Clock::time_point lastTrim_{};
+    bool listenerWatched_ = false;
+    bool anyAwaiting_ = false; // a connection awaits an answer: the caps are checked often
+    MmshConnection::Clock::time_point lastSweep_{};
 
     std::thread loop_;
 };

@@ -58,6 +58,15 @@ protected:
                                               [this](MmshClientEvent e, const std::string& a) { recorder(e, a); });
     }
 
+    // Asks for the stream and reads the answer up to the header; the server then counts
+    // `clients` players.
+    void Join(MmshTestClient& client, int clients = 1) {
+        client.Send(PlayRequest());
+        ASSERT_NE(client.ReadHead().find("200 OK"), std::string::npos);
+        ASSERT_TRUE(client.ReadChunk());
+        ASSERT_TRUE(Eventually([&] { return server->ClientCount() == clients; }));
+    }
+
     // Waits until the loop has seen what was handed in (the loop is asynchronous).
     template <typename Condition>
     static bool Eventually(Condition condition) {
@@ -245,6 +254,87 @@ TEST_F(MmshServerTest, StalledPlayerIsDroppedWhileOthersKeepUp) {
     EXPECT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
 }
 
+// Every packet goes out once per player: each gets the same payloads, framed with its own
+// sequence numbers, and the end of the stream.
+TEST_F(MmshServerTest, ManyPlayersGetTheSamePacketsEachWithItsOwnSequence) {
+    constexpr int kPlayers = 50;
+    constexpr int kPackets = 20;
+    Start(kPlayers);
+    server->SetHeader(kHeader);
+    std::vector<std::unique_ptr<MmshTestClient>> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back(std::make_unique<MmshTestClient>(port, "127.0.0." + std::to_string(1 + i % 5)));
+        players.back()->Send(PlayRequest());
+    }
+    for (auto& player : players) {
+        ASSERT_NE(player->ReadHead().find("200 OK"), std::string::npos);
+        const auto header = player->ReadChunk();
+        ASSERT_TRUE(header);
+        ASSERT_EQ(header->payload, kHeader);
+    }
+    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == kPlayers; }));
+    // Sizes around the few bytes a connection keeps of its own.
+    std::vector<std::string> sent;
+    for (int i = 0; i < kPackets; ++i) {
+        sent.push_back(std::string(static_cast<std::size_t>(1 + i * 7), static_cast<char>('a' + i)));
+        server->PushPacket(sent.back(), true);
+    }
+    server->EndStream();
+    for (auto& player : players) {
+        for (int i = 0; i < kPackets; ++i) {
+            const auto chunk = player->ReadChunk();
+            ASSERT_TRUE(chunk);
+            EXPECT_EQ(chunk->type, 0x4424);
+            EXPECT_EQ(chunk->sequence, static_cast<std::uint32_t>(i + 1));
+            EXPECT_EQ(chunk->length, sent[static_cast<std::size_t>(i)].size() + 8);
+            EXPECT_EQ(chunk->payload, sent[static_cast<std::size_t>(i)]);
+        }
+        const auto end = player->ReadChunk();
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->type, 0x4524);
+        EXPECT_TRUE(player->WaitForClose());
+    }
+}
+
+// A player whose socket is full waits for room and then gets everything it was owed, in order.
+TEST_F(MmshServerTest, PlayerThatStopsReadingForAWhileGetsEveryPacketAfterwards) {
+    Start();
+    server->SetHeader(kHeader);
+    MmshTestClient client(port);
+    client.SetReceiveBuffer(64 * 1024); // a window that fills, yet moves the packets quickly once read
+    ASSERT_NO_FATAL_FAILURE(Join(client));
+    // Far more than the socket buffers hold, while the player reads nothing.
+    const auto packet = [](int i) { return std::string(30000, static_cast<char>('A' + i % 26)); };
+    constexpr int kPackets = 60;
+    for (int i = 0; i < kPackets; ++i)
+        server->PushPacket(packet(i), true);
+    for (int i = 0; i < kPackets; ++i) {
+        const auto chunk = client.ReadChunk();
+        ASSERT_TRUE(chunk) << "packet " << i;
+        ASSERT_EQ(chunk->sequence, static_cast<std::uint32_t>(i + 1));
+        ASSERT_EQ(chunk->payload, packet(i));
+    }
+    EXPECT_EQ(server->ClientCount(), 1);
+}
+
+// Packets a player has long taken are not held against it: it plays on well past the lag limit.
+TEST_F(MmshServerTest, PlayerThatKeepsUpIsKeptLongPastTheLagLimit) {
+    Start(5, 300ms);
+    server->SetHeader(kHeader);
+    MmshTestClient client(port);
+    ASSERT_NO_FATAL_FAILURE(Join(client));
+    const auto started = std::chrono::steady_clock::now();
+    std::uint32_t sequence = 0;
+    while (std::chrono::steady_clock::now() - started < 1500ms) {
+        server->PushPacket(Packet(static_cast<int>(sequence)), true);
+        const auto chunk = client.ReadChunk();
+        ASSERT_TRUE(chunk) << "dropped after " << sequence << " packets";
+        ASSERT_EQ(chunk->sequence, ++sequence);
+        std::this_thread::sleep_for(20ms); // packets come at a player's pace, not in one burst
+    }
+    EXPECT_EQ(server->ClientCount(), 1);
+}
+
 TEST_F(MmshServerTest, RefusedAddressIsClosedAtAccept) {
     std::vector<std::string> asked;
     Start(5, 10s, [&](const std::string& address) {
@@ -281,10 +371,7 @@ TEST_F(MmshServerTest, EndJustBeforeShutdownStillReachesPlayers) {
     Start();
     server->SetHeader(kHeader);
     MmshTestClient client(port);
-    client.Send(PlayRequest());
-    client.ReadHead();
-    ASSERT_TRUE(client.ReadChunk());
-    ASSERT_TRUE(Eventually([&] { return server->ClientCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(Join(client));
     server->EndStream();
     server.reset();
     const auto end = client.ReadChunk();
