@@ -202,8 +202,6 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
 }
 
 WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request) {
-    // Only a post with the page's token is activity: stale or tokenless posts, which anyone
-    // holding the cookie can send, must not keep an idle session alive.
     const EventMeter meter;
     std::optional<std::string> kind;  // of the event the post fires, if any
     std::string alert;
@@ -214,6 +212,8 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
             if (event != request.fields.end() && form->IsActiveEvent(event->second))
                 kind = EventKind(*form, request);
             try {
+                // Only a post with the page's token is activity: stale or tokenless posts,
+                // which anyone holding the cookie can send, must not keep an idle session alive.
                 if (form->ApplyPostback(request.fields) == Form::PostResult::Accepted)
                     sessions_.Touch(*session);
                 else

@@ -450,11 +450,6 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
             workers_->Enqueue([this] { dispatcher_.ClosePending(); });
         return Answer(connection, request, std::move(*quick));
     }
-    if (getenv("HV_INLINE")) {
-        WebResponse response;
-        try { response = dispatcher_.Handle(web); } catch (const std::exception&) { response = MessagePage(500, "Error", "x"); }
-        return Answer(connection, request, std::move(response));
-    }
     // The connection rests until its answer is ready; the worker wakes it.
     MHD_suspend_connection(&connection);
     workers_->Enqueue([this, &connection, &request, web = std::move(web)] {

@@ -102,7 +102,7 @@ std::optional<StaticFile> OpenResolvedName(const std::filesystem::path& folder, 
         return std::nullopt;
     const auto resolved = platform::files::ResolveNoCase(root / relativeName);
     const auto target = std::filesystem::canonical(resolved, ec);
-    if (ec || !IsInside(root, target) || !std::filesystem::is_regular_file(target, ec))
+    if (ec || !IsInside(root, target))
         return std::nullopt;
     StaticFile file;
     // Opened without following a link swapped in since the name was resolved.
@@ -131,6 +131,7 @@ std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, st
         return std::nullopt;
     return file;
 }
+
 std::string ContentTypeFor(const std::filesystem::path& file) {
     static const std::map<std::string, std::string> types = {
         {".htm", "text/html"},                 {".html", "text/html"},
