@@ -139,7 +139,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: page_transcript OUT.txt\n");
         return 2;
     }
-    const auto folder = fs::temp_directory_path() / ("halvik-transcript-" + std::to_string(::getpid()));
+    // A name of one length whatever the process number, so that the answers' lengths are too.
+    char name[40];
+    std::snprintf(name, sizeof name, "halvik-transcript-%010d", static_cast<int>(::getpid()));
+    const auto folder = fs::temp_directory_path() / name;
     fs::create_directories(folder / "Files");
     ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
     InitAppPathsFor(folder);
