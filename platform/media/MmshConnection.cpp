@@ -1,5 +1,6 @@
 #include "MmshConnection.h"
 
+#include "BatchSender.h"
 #include "MmshChunk.h"
 
 #include <algorithm>
@@ -91,38 +92,43 @@ void MmshConnection::QueueChunk(bool header, const SharedBytes& payload) {
     Queue(payload);
 }
 
-SendResult MmshConnection::SendPending() {
-    constexpr std::size_t kMaxSlices = 64;
-    while (!out_.empty()) {
-        iovec slices[kMaxSlices];
-        std::size_t count = 0;
-        for (auto it = out_.begin(); it != out_.end() && count < kMaxSlices; ++it, ++count) {
-            slices[count].iov_base = const_cast<char*>(it->Data() + it->offset);
-            slices[count].iov_len = it->Size() - it->offset;
-        }
-        msghdr message{};
-        message.msg_iov = slices;
-        message.msg_iovlen = count;
-        auto sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK ? SendResult::Blocked : SendResult::Failed;
-        }
-        sentBytes_ += static_cast<std::uint64_t>(sent);
-        auto left = static_cast<std::size_t>(sent);
-        while (left > 0) {
-            auto& front = out_.front();
-            const auto rest = front.Size() - front.offset;
-            if (left < rest) {
-                front.offset += left;
-                return SendResult::Blocked;
-            }
-            left -= rest;
-            out_.pop_front();
-        }
+std::size_t MmshConnection::PendingSlices(std::span<iovec> slices) const noexcept {
+    std::size_t count = 0;
+    for (auto it = out_.begin(); it != out_.end() && count < slices.size(); ++it, ++count) {
+        slices[count].iov_base = const_cast<char*>(it->Data() + it->offset);
+        slices[count].iov_len = it->Size() - it->offset;
     }
-    return SendResult::Done;
+    return count;
+}
+
+SendResult MmshConnection::TakeSendResult(ssize_t result) noexcept {
+    if (result < 0)
+        return result == -EAGAIN || result == -EWOULDBLOCK ? SendResult::Blocked : SendResult::Failed;
+    sentBytes_ += static_cast<std::uint64_t>(result);
+    auto left = static_cast<std::size_t>(result);
+    while (left > 0) {
+        auto& front = out_.front();
+        const auto rest = front.Size() - front.offset;
+        if (left < rest) {
+            front.offset += left;
+            return SendResult::Blocked; // the socket is full
+        }
+        left -= rest;
+        out_.pop_front();
+    }
+    return out_.empty() ? SendResult::Done : SendResult::More;
+}
+
+SendResult MmshConnection::SendPending() {
+    for (;;) {
+        iovec slices[kMaxSendSlices];
+        const auto count = PendingSlices(slices);
+        if (count == 0)
+            return SendResult::Done;
+        const auto result = TakeSendResult(BatchSender::SendNow(socket_.get(), std::span(slices, count)));
+        if (result != SendResult::More)
+            return result;
+    }
 }
 
 } // namespace platform::media

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
+#include <sys/uio.h>
 #include <string>
 #include <utility>
 
@@ -26,7 +28,9 @@ enum class MmshPhase {
     Closing,         // sending what is queued, then closing (or reading the next request)
 };
 
-enum class SendResult { Done, Blocked, Failed };
+// Done: nothing is left queued. More: the socket took all it was offered, and more is queued
+// than one send offers. Blocked: the socket is full. Failed: nothing more can reach the peer.
+enum class SendResult { Done, More, Blocked, Failed };
 
 class MmshConnection {
 public:
@@ -63,8 +67,14 @@ public:
     // packet may be left: a player that keeps up costs no system call.
     bool LeftUntakenBefore(Clock::time_point cutoff);
 
-    // Writes as much of the queue as the socket takes.
+    // Writes as much of the queue as the socket takes (never More).
     SendResult SendPending();
+    // A send of the queue made elsewhere (with others, in one round): fills `slices` with the
+    // front of the queue and returns how many it used; then the send's result (bytes taken or
+    // -errno) is handed back.
+    static constexpr std::size_t kMaxSendSlices = 64;
+    std::size_t PendingSlices(std::span<iovec> slices) const noexcept;
+    SendResult TakeSendResult(ssize_t result) noexcept;
 
     MmshRequestKind kind = MmshRequestKind::Other;
     bool counted = false;          // holds one of the stream's client places

@@ -191,12 +191,41 @@ int MmshServer::WaitTimeoutMs(Clock::time_point now) const noexcept {
 
 void MmshServer::AdvanceAll() {
     const auto now = Clock::now();
+    SendRound(now);
     for (auto& connection : connections_) {
         if (connection->closed || connection->Phase() == MmshPhase::ReadingRequest)
             continue;
         if (!Advance(*connection, now))
             Close(*connection);
     }
+}
+
+void MmshServer::SendRound(Clock::time_point now) {
+    roundPlayers_.clear();
+    for (auto& connection : connections_) {
+        if (connection->closed || connection->Phase() != MmshPhase::Streaming)
+            continue;
+        if (TooFarBehind(*connection, now)) {
+            Close(*connection);
+            continue;
+        }
+        if (!connection->HasPendingOutput())
+            FillFromLog(*connection);
+        if (connection->HasPendingOutput())
+            roundPlayers_.push_back(connection.get());
+    }
+    // Slices first, messages after: the slices' storage must not move once a message names it.
+    roundSlices_.resize(roundPlayers_.size() * MmshConnection::kMaxSendSlices);
+    roundMessages_.resize(roundPlayers_.size());
+    for (std::size_t i = 0; i < roundPlayers_.size(); ++i) {
+        const std::span slices(roundSlices_.data() + i * MmshConnection::kMaxSendSlices, MmshConnection::kMaxSendSlices);
+        roundMessages_[i] = {roundPlayers_[i]->Fd(), slices.first(roundPlayers_[i]->PendingSlices(slices)), 0};
+    }
+    sender_.SendAll(roundMessages_);
+    // What a socket did not take is sent by the connection's own advance, or when it has room.
+    for (std::size_t i = 0; i < roundPlayers_.size(); ++i)
+        if (roundPlayers_[i]->TakeSendResult(roundMessages_[i].result) == SendResult::Failed)
+            roundPlayers_[i]->broken = true;
 }
 
 void MmshServer::Sweep() {

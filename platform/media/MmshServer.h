@@ -7,6 +7,7 @@
 // others, and connections that have not asked for anything yet are capped so that idle sockets
 // cannot take the places of players.
 
+#include "BatchSender.h"
 #include "EventPoller.h"
 #include "MmshConnection.h"
 #include "StreamTimeline.h"
@@ -96,6 +97,8 @@ private:
     void TakeEvents();
     // Sends what the events just taken gave every connection that has been answered.
     void AdvanceAll();
+    // The first send of every streaming player's new packets, all in one round.
+    void SendRound(MmshConnection::Clock::time_point now);
     void ApplyHeader(SharedBytes header);
     void ApplyPacket(LoggedPacket packet);
     void ApplyEnd();
@@ -135,6 +138,7 @@ private:
     // file descriptors; otherwise it would wait in the kernel's queue and wake the loop forever.
     files::FileDescriptor reserve_;
     std::optional<EventPoller> poller_;
+    BatchSender sender_;
     std::atomic<bool> stop_{false};
     std::atomic<int> clientCount_{0};
 
@@ -155,6 +159,10 @@ private:
     bool listenerWatched_ = false;
     bool anyAwaiting_ = false; // a connection awaits an answer: the caps are checked often
     MmshConnection::Clock::time_point lastSweep_{};
+    // Reused from round to round: the players in it, their messages and the slices they send.
+    std::vector<MmshConnection*> roundPlayers_;
+    std::vector<OutgoingMessage> roundMessages_;
+    std::vector<iovec> roundSlices_;
 
     std::thread loop_;
 };
