@@ -109,6 +109,7 @@ MmshServer::~MmshServer() {
     // What was handed in last (the end of the stream, as a rule) still goes out where the
     // sockets take it at once.
     TakeEvents();
+    ReleaseAll();
     for (auto& connection : connections_)
         if (connection->Phase() != MmshPhase::ReadingRequest)
             Flush(*connection);
@@ -144,6 +145,10 @@ void MmshServer::Loop() {
             break;
         Handle(*ready);
         const auto now = Clock::now();
+        if (const auto due = ReleaseDue(); due && now >= *due) {
+            ReleaseAll();
+            AdvanceAll();
+        }
         if (now - lastSweep_ >= (anyAwaiting_ ? kTrimInterval : kSweepInterval))
             Sweep();
         UpdateWatches(Clock::now());
@@ -181,6 +186,10 @@ int MmshServer::WaitTimeoutMs(Clock::time_point now) const noexcept {
         const auto interval = anyAwaiting_ ? kTrimInterval : kSweepInterval;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastSweep_ + interval - now).count();
         timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, interval.count()));
+    }
+    if (const auto due = ReleaseDue()) {
+        const auto left = static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()));
+        timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
     }
     if (now < acceptPausedUntil_) {
         const auto pause = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
@@ -366,6 +375,7 @@ void MmshServer::ApplyHeader(SharedBytes header) {
     preroll_ = FindPreroll(*header_).value_or(kDefaultPreroll);
     videoStream_ = FindVideoStream(*header_);
     ended_ = false;
+    ReleaseAll();
     for (auto& connection : connections_) {
         if (change && connection->Phase() == MmshPhase::Streaming) {
             FillFromLog(*connection); // what the old stream still owes this player
@@ -382,6 +392,7 @@ void MmshServer::ApplyHeader(SharedBytes header) {
     // The new stream starts with the next packet; the old packets are no use to anyone.
     logStart_ += log_.size();
     log_.clear();
+    released_ = logStart_;
     for (auto& connection : connections_) {
         if (connection->Phase() == MmshPhase::Streaming) {
             connection->nextPacket = logStart_;
@@ -396,17 +407,31 @@ void MmshServer::ApplyPacket(LoggedPacket packet) {
     if (!header_ || ended_)
         return;
     const auto now = packet.arrived;
+    const bool steady =
+        options_.sendHold.count() > 0 && !log_.empty() && now - log_.back().arrived <= options_.sendHold;
     packet.bytes = timeline_.Continue(std::move(packet.bytes), now);
     log_.push_back(std::move(packet));
+    if (!steady || LogEnd() - released_ >= options_.packetsPerSend)
+        ReleaseAll();
     // Kept as long as a player may lag; a player whose next packet goes is dropped.
     while (!log_.empty() && now - log_.front().arrived > options_.maxLag) {
         log_.pop_front();
         ++logStart_;
     }
+    released_ = std::max(released_, logStart_);
+}
+
+void MmshServer::ReleaseAll() noexcept { released_ = LogEnd(); }
+
+std::optional<Clock::time_point> MmshServer::ReleaseDue() const noexcept {
+    if (released_ >= LogEnd() || released_ < logStart_)
+        return std::nullopt;
+    return log_[released_ - logStart_].arrived + options_.sendHold;
 }
 
 void MmshServer::ApplyEnd() {
     ended_ = true;
+    ReleaseAll();
     for (auto& connection : connections_) {
         if (connection->Phase() == MmshPhase::Streaming) {
             FillFromLog(*connection);
@@ -584,7 +609,7 @@ void MmshServer::JoinStream(MmshConnection& connection) {
 }
 
 void MmshServer::FillFromLog(MmshConnection& connection) {
-    const auto end = logStart_ + log_.size();
+    const auto end = std::min(LogEnd(), released_);
     while (connection.nextPacket < end && connection.nextPacket >= logStart_) {
         const auto& packet = log_[connection.nextPacket - logStart_];
         ++connection.nextPacket;

@@ -2,10 +2,11 @@
 // The network sink of a stream: serves the writer's ASF stream to players over the Windows
 // Media HTTP streaming protocol on one port. One thread runs an epoll loop over the listening
 // socket and every player; the writer hands in the header and packets from its own thread.
-// Each packet is kept once and shared by every player, and goes out to each with one write as
-// it comes; a player that falls too far behind live is dropped so that it never holds up the
-// others, and connections that have not asked for anything yet are capped so that idle sockets
-// cannot take the places of players.
+// Each packet is kept once and shared by every player; the sends of a round go to the kernel
+// together, and while the stream is steady a round carries two packets to each player. A
+// player that falls too far behind live is dropped so that it never holds up the others, and
+// connections that have not asked for anything yet are capped so that idle sockets cannot take
+// the places of players.
 
 #include "BatchSender.h"
 #include "EventPoller.h"
@@ -34,6 +35,13 @@ struct MmshServerOptions {
     // A player whose oldest packet not yet taken came longer ago than this is dropped. Players
     // buffer a few seconds; one this far behind has stopped reading.
     std::chrono::milliseconds maxLag{10000};
+    // While packets come steadily (no more than this apart), a packet waits up to this long for
+    // the next one, so that each player gets `packetsPerSend` of them in one write: a fraction
+    // of the system calls and TCP segments, which are most of what serving many players costs,
+    // for a delay far inside the seconds a player buffers. A slower stream goes out packet by
+    // packet at once. 0: every packet goes out as it comes.
+    std::chrono::milliseconds sendHold{250};
+    std::size_t packetsPerSend = 2;
     // Time to send a whole request, and to take an answer before the connection is closed.
     std::chrono::milliseconds requestTimeout{10000};
     // Connections that have not sent a whole request yet (or a describe that waits for the
@@ -99,6 +107,11 @@ private:
     void AdvanceAll();
     // The first send of every streaming player's new packets, all in one round.
     void SendRound(MmshConnection::Clock::time_point now);
+    // Hands every packet of the log to the players.
+    void ReleaseAll() noexcept;
+    std::uint64_t LogEnd() const noexcept { return logStart_ + log_.size(); }
+    // When the oldest packet held back must go out.
+    std::optional<MmshConnection::Clock::time_point> ReleaseDue() const noexcept;
     void ApplyHeader(SharedBytes header);
     void ApplyPacket(LoggedPacket packet);
     void ApplyEnd();
@@ -154,6 +167,7 @@ private:
     StreamTimeline timeline_;       // send times go on rising across writer rebuilds
     std::deque<LoggedPacket> log_; // packets of the current header only
     std::uint64_t logStart_ = 0;  // stream index of log_.front()
+    std::uint64_t released_ = 0;  // stream index of the first packet held back from players
     bool ended_ = false;
     MmshConnection::Clock::time_point acceptPausedUntil_{};
     bool listenerWatched_ = false;
