@@ -25,6 +25,10 @@ constexpr auto kServerLine = "Server: Halvik\r\n";
 // otherwise hold.
 constexpr int kSendBufferBytes = 128 * 1024;
 
+// Slices of a player's queue one round offers: a few packets with their chunk prefixes. A
+// longer queue (a player catching up) goes on with the player's own sends.
+constexpr std::size_t kRoundSlices = 8;
+
 // How often a player's lag is measured (one ioctl each time, when a packet it may not have
 // taken is old enough to matter).
 constexpr auto kLagCheckInterval = 250ms;
@@ -224,10 +228,10 @@ void MmshServer::SendRound(Clock::time_point now) {
             roundPlayers_.push_back(connection.get());
     }
     // Slices first, messages after: the slices' storage must not move once a message names it.
-    roundSlices_.resize(roundPlayers_.size() * MmshConnection::kMaxSendSlices);
+    roundSlices_.resize(roundPlayers_.size() * kRoundSlices);
     roundMessages_.resize(roundPlayers_.size());
     for (std::size_t i = 0; i < roundPlayers_.size(); ++i) {
-        const std::span slices(roundSlices_.data() + i * MmshConnection::kMaxSendSlices, MmshConnection::kMaxSendSlices);
+        const std::span slices(roundSlices_.data() + i * kRoundSlices, kRoundSlices);
         roundMessages_[i] = {roundPlayers_[i]->Fd(), slices.first(roundPlayers_[i]->PendingSlices(slices)), 0};
     }
     sender_.SendAll(roundMessages_);
