@@ -555,69 +555,63 @@ TEST_F(MmshServerTest, BurstOfPlayersFromOneAddressIsServedWhileIdleOnesStayCapp
 
 // While packets come steadily, a packet waits for the next one so that both go out in one
 // write; the wait is bounded, and the end of the stream never leaves one behind.
-TEST_F(MmshServerTest, APacketHeldForItsPartnerGoesWithIt) {
-    StartWith([](MmshServerOptions& options) { options.sendHold = 1h; }); // only a partner frees it
-    server->SetHeader(kHeader);
-    MmshTestClient client(port);
-    Join(client);
-    server->PushPacket(Packet(0), true); // the first of a stream has no partner to wait for
-    server->PushPacket(Packet(1), true);
-    const auto first = client.ReadChunk();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->payload, Packet(0));
-    EXPECT_FALSE(client.ReadChunk(300ms)) << "the second packet went out without its partner";
+namespace {
+
+class MmshHoldTest : public MmshServerTest {
+protected:
+    // A player of a stream that got two packets at once: the first goes out (nothing came
+    // before it to pair with), the second waits for a partner for up to `hold`.
+    void JoinAndPushTwo(std::chrono::milliseconds hold) {
+        StartWith([hold](MmshServerOptions& options) { options.sendHold = hold; });
+        server->SetHeader(kHeader);
+        client = std::make_unique<MmshTestClient>(port);
+        Join(*client);
+        server->PushPacket(Packet(0), true);
+        server->PushPacket(Packet(1), true);
+    }
+
+    void ExpectPackets(int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const auto data = client->ReadChunk();
+            ASSERT_TRUE(data) << "packet " << i << " never went out";
+            EXPECT_EQ(data->payload, Packet(i));
+        }
+    }
+
+    std::unique_ptr<MmshTestClient> client;
+};
+
+} // namespace
+
+TEST_F(MmshHoldTest, APacketHeldForItsPartnerGoesWithIt) {
+    JoinAndPushTwo(1h); // only a partner frees it
+    ExpectPackets(0, 0);
+    EXPECT_FALSE(client->ReadChunk(300ms)) << "the second packet went out without its partner";
     server->PushPacket(Packet(2), true);
-    for (int i = 1; i <= 2; ++i) {
-        const auto data = client.ReadChunk();
-        ASSERT_TRUE(data);
-        EXPECT_EQ(data->payload, Packet(i));
-    }
+    ExpectPackets(1, 2);
 }
 
-TEST_F(MmshServerTest, AHeldPacketGoesOutAloneWhenNoPartnerComes) {
-    Start(); // the shipped hold
-    server->SetHeader(kHeader);
-    MmshTestClient client(port);
-    Join(client);
-    server->PushPacket(Packet(0), true);
-    server->PushPacket(Packet(1), true);
-    for (int i = 0; i <= 1; ++i) {
-        const auto data = client.ReadChunk();
-        ASSERT_TRUE(data) << "packet " << i << " never went out";
-        EXPECT_EQ(data->payload, Packet(i));
-    }
+TEST_F(MmshHoldTest, AHeldPacketGoesOutAloneWhenNoPartnerComes) {
+    JoinAndPushTwo(MmshServerOptions{}.sendHold); // the shipped hold
+    ExpectPackets(0, 1);
 }
 
-TEST_F(MmshServerTest, TheEndOfTheStreamSendsWhatWasHeld) {
-    StartWith([](MmshServerOptions& options) { options.sendHold = 1h; });
-    server->SetHeader(kHeader);
-    MmshTestClient client(port);
-    Join(client);
-    server->PushPacket(Packet(0), true);
-    server->PushPacket(Packet(1), true);
+TEST_F(MmshHoldTest, TheEndOfTheStreamSendsWhatWasHeld) {
+    JoinAndPushTwo(1h);
     server->EndStream();
-    for (int i = 0; i <= 1; ++i) {
-        const auto data = client.ReadChunk();
-        ASSERT_TRUE(data);
-        EXPECT_EQ(data->payload, Packet(i));
-    }
-    const auto end = client.ReadChunk();
+    ExpectPackets(0, 1);
+    const auto end = client->ReadChunk();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->type, 0x4524);
 }
 
-TEST_F(MmshServerTest, ANewHeaderSendsWhatTheOldStreamHeld) {
-    StartWith([](MmshServerOptions& options) { options.sendHold = 1h; });
-    server->SetHeader(kHeader);
-    MmshTestClient client(port);
-    Join(client);
-    server->PushPacket(Packet(0), true);
-    server->PushPacket(Packet(1), true);
+TEST_F(MmshHoldTest, ANewHeaderSendsWhatTheOldStreamHeld) {
+    JoinAndPushTwo(1h);
     server->SetHeader(kHeader);
     std::vector<std::uint16_t> types;
     std::vector<std::string> data;
     while (types.empty() || types.back() != 0x4824) {
-        const auto chunk = client.ReadChunk();
+        const auto chunk = client->ReadChunk();
         ASSERT_TRUE(chunk);
         types.push_back(chunk->type);
         if (chunk->type == 0x4424)
