@@ -23,12 +23,15 @@ public:
 
     std::string Header();
     std::size_t Packets();
+    // The header and every packet so far, as one ASF stream a player could read.
+    std::string Stream();
     int TrackEnds() const noexcept { return trackEnds_.load(); }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string header_;
+    std::string packetBytes_;
     std::size_t packets_ = 0;
     std::atomic<int> trackEnds_{0};
 };
@@ -36,5 +39,9 @@ private:
 // Makes a media file with ffmpeg's test sources: `seconds` of a tone, with a test picture when
 // `video`. Returns false when ffmpeg fails.
 bool MakeTestMedia(const std::filesystem::path& file, int seconds, bool video);
+
+// Seconds of sound louder than quiet in an ASF stream, as ffmpeg decodes it; -1 when it
+// cannot. `folder` holds the files this takes.
+double SoundSeconds(const std::string& stream, const std::filesystem::path& folder);
 
 } // namespace testsupport
