@@ -109,7 +109,9 @@ TEST_P(WholeFileSound, ReachesTheStream) {
     ASSERT_TRUE(capture.WaitForTrackEnd(20s));
     // The file's last blocks are still in the mixer and the muxer when its end is reported.
     ASSERT_TRUE(capture.WaitFor(capture.Packets() + PacketsFor(1.5, row.audio.bitRate), 20s));
-    EXPECT_NEAR(testsupport::SoundSeconds(capture.Stream(), folder.path()), kSeconds, 0.1);
+    const auto heard = testsupport::HearSound(capture.Stream(), folder.path());
+    EXPECT_NEAR(heard.loud, kSeconds, 0.1);
+    EXPECT_NEAR(heard.span, kSeconds, 0.1) << "the sound came in pieces";
 }
 
 INSTANTIATE_TEST_SUITE_P(

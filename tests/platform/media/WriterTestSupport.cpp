@@ -68,7 +68,7 @@ bool MakeTestMedia(const std::filesystem::path& file, int seconds, bool video) {
     return std::system(command.c_str()) == 0 && std::filesystem::exists(file);
 }
 
-double SoundSeconds(const std::string& stream, const std::filesystem::path& folder) {
+HeardSound HearSound(const std::string& stream, const std::filesystem::path& folder) {
     const auto asf = folder / "captured.asf";
     const auto pcm = folder / "captured.pcm";
     {
@@ -79,13 +79,15 @@ double SoundSeconds(const std::string& stream, const std::filesystem::path& fold
     const std::string command = "ffmpeg -v error -y -i '" + asf.string() + "' -ac 1 -ar " +
                                 std::to_string(kRate) + " -f s16le '" + pcm.string() + "'";
     if (std::system(command.c_str()) != 0)
-        return -1;
+        return {};
     std::ifstream in(pcm, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A sine wave swings well past a tenth of full scale within every millisecond.
     constexpr int kQuiet = 2000;
     constexpr int kWindow = kRate / 1000;
     int loudWindows = 0;
+    int firstLoud = -1;
+    int lastLoud = -1;
     const std::size_t samples = bytes.size() / 2;
     for (std::size_t start = 0; start + kWindow <= samples; start += kWindow) {
         int peak = 0;
@@ -94,9 +96,14 @@ double SoundSeconds(const std::string& stream, const std::filesystem::path& fold
             std::memcpy(&sample, bytes.data() + 2 * i, 2);
             peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
-        loudWindows += peak > kQuiet ? 1 : 0;
+        if (peak <= kQuiet)
+            continue;
+        const int window = static_cast<int>(start / kWindow);
+        firstLoud = firstLoud < 0 ? window : firstLoud;
+        lastLoud = window;
+        ++loudWindows;
     }
-    return loudWindows / 1000.0;
+    return {loudWindows / 1000.0, firstLoud < 0 ? 0.0 : (lastLoud - firstLoud + 1) / 1000.0};
 }
 
 } // namespace testsupport

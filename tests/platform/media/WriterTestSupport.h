@@ -40,8 +40,13 @@ private:
 // `video`. Returns false when ffmpeg fails.
 bool MakeTestMedia(const std::filesystem::path& file, int seconds, bool video);
 
-// Seconds of sound louder than quiet in an ASF stream, as ffmpeg decodes it; -1 when it
-// cannot. `folder` holds the files this takes.
-double SoundSeconds(const std::string& stream, const std::filesystem::path& folder);
+// The sound of an ASF stream as ffmpeg decodes it: the seconds louder than quiet, and the
+// seconds from the first loud moment to the last. Both -1 when ffmpeg cannot decode it.
+struct HeardSound {
+    double loud = -1;
+    double span = -1;
+};
+// `folder` holds the files this takes.
+HeardSound HearSound(const std::string& stream, const std::filesystem::path& folder);
 
 } // namespace testsupport
