@@ -70,7 +70,7 @@ void AsfCdInput::Remove() noexcept {
 
 void AsfCdInput::Link(const FeedTarget& audio) {
     try {
-        branch_.emplace(pipeline_, audio, "queue");
+        branch_.emplace(pipeline_, audio, FeedPace::Stored);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string("cannot convert the CD audio: ") + error.what());
     }

@@ -10,6 +10,7 @@
 
 #include <gst/app/gstappsink.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform::media {
@@ -18,13 +19,32 @@ namespace {
 // A key frame every few seconds bounds how long a new player waits for a picture.
 constexpr int kKeyFrameSeconds = 3;
 
-// How long the mixers wait for a file's data before they fill in silence or black.
+// How long the video mixer waits for a file's data before it fills in black.
 constexpr const char* kMixerLatency = "200000000";
+
+// Every block of audio handed from one thread to another wakes both: short blocks cost far
+// more in hand-overs than in the mixing itself. The mixer makes blocks of about 100 ms; the
+// silence filler and stored files feed it blocks twice as long, so that the mixer wakes once
+// for two of its blocks. The audio is mixed one filler block and one mixer block (about
+// 300 ms) behind the clock, and the mixer waits no longer: a file's first data has about that
+// long to reach the mixer once linked (its start margin makes up for the mixer's block).
+constexpr int kAudioBlocksPerSecond = 10;
+constexpr int kFeedBlocks = 2;
+
+// The encoder works on its frames in place where a frame lies within one block, with vector
+// code that needs each frame aligned: a whole number of 64 samples per block keeps every frame
+// start aligned whatever the frame's length.
+int AudioBlockSamples(const AudioSettings& audio) {
+    constexpr int kAlignment = 64;
+    return std::max(kAlignment, audio.sampleRate / kAudioBlocksPerSecond / kAlignment * kAlignment);
+}
 
 std::string AudioBranch(const AudioSettings& audio) {
     const auto caps = AudioCapsFor(audio);
-    return "audiotestsrc is-live=true wave=silence samplesperbuffer=4096 ! " + caps +
-           " ! audiomixer name=amix latency=" + kMixerLatency + " ! " + caps +
+    const int block = AudioBlockSamples(audio);
+    return "audiotestsrc is-live=true wave=silence samplesperbuffer=" + std::to_string(kFeedBlocks * block) +
+           " ! " + caps + " ! audiomixer name=amix latency=0 output-buffer-duration-fraction=" +
+           std::to_string(block) + "/" + std::to_string(audio.sampleRate) + " ! " + caps +
            " ! avenc_wmav2 name=aenc bitrate=" + std::to_string(audio.bitRate) + " ! mux. ";
 }
 
@@ -154,8 +174,11 @@ void AsfEncoder::Release() noexcept {
 }
 
 FeedTarget AsfEncoder::AudioTarget() const {
-    return {audioMixer_.get(), profile_.audio ? AudioCapsFor(*profile_.audio) : std::string(),
-            StreamKind::Audio};
+    if (!profile_.audio)
+        return {nullptr, {}, StreamKind::Audio};
+    const auto& audio = *profile_.audio;
+    return {audioMixer_.get(), AudioCapsFor(audio), StreamKind::Audio,
+            {kFeedBlocks * AudioBlockSamples(audio), audio.sampleRate}};
 }
 
 FeedTarget AsfEncoder::VideoTarget() const {

@@ -29,7 +29,7 @@ AsfLiveInput::~AsfLiveInput() { RemoveBranches(); }
 
 void AsfLiveInput::AddBranch(const FeedTarget& target, const std::string& source) {
     try {
-        branches_.emplace_back(pipeline_, target, source + kLeakyQueue);
+        branches_.emplace_back(pipeline_, target, FeedPace::Live, source + kLeakyQueue);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string("cannot open the source: ") + error.what());
     }

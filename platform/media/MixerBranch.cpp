@@ -4,15 +4,38 @@
 
 namespace platform::media {
 
-std::string MixerBranchDescription(const FeedTarget& target, const std::string& head) {
-    return head + " ! " +
-           (target.kind == StreamKind::Video ? "videoconvert ! videoscale ! videorate"
-                                             : "audioconvert ! audioresample") +
-           " ! capsfilter caps=\"" + target.caps + "\"";
+namespace {
+
+std::string VideoConversion(const FeedTarget& target, FeedPace pace) {
+    // A picture is its own block: the queue goes first, and the frames are converted on its
+    // thread, apart from the decoder's.
+    return std::string(pace == FeedPace::Stored ? "queue ! " : "") +
+           "videoconvert ! videoscale ! videorate ! capsfilter caps=\"" + target.caps + "\"";
 }
 
-MixerBranch::MixerBranch(GstElement* pipeline, const FeedTarget& target, const std::string& head)
-    : pipeline_(pipeline), description_(MixerBranchDescription(target, head)) {
+std::string AudioConversion(const FeedTarget& target, FeedPace pace) {
+    std::string chain = "audioconvert ! audioresample ! capsfilter caps=\"" + target.caps + "\"";
+    if (pace == FeedPace::Live)
+        return chain;
+    // Decoders hand on a few milliseconds at a time; each piece would wake the queue and the
+    // mixer. Regrouped into the mixer's blocks, the hand-overs are as rare as the mixer's own.
+    if (target.block.num > 0)
+        chain += " ! audiobuffersplit output-buffer-duration=" + std::to_string(target.block.num) + "/" +
+                 std::to_string(target.block.den);
+    return chain + " ! queue";
+}
+
+} // namespace
+
+std::string MixerBranchDescription(const FeedTarget& target, FeedPace pace, const std::string& head) {
+    const std::string conversion =
+        target.kind == StreamKind::Video ? VideoConversion(target, pace) : AudioConversion(target, pace);
+    return head.empty() ? conversion : head + " ! " + conversion;
+}
+
+MixerBranch::MixerBranch(GstElement* pipeline, const FeedTarget& target, FeedPace pace,
+                         const std::string& head)
+    : pipeline_(pipeline), description_(MixerBranchDescription(target, pace, head)) {
     GErrorPtr error;
     bin_ = Sink(gst_parse_bin_from_description(description_.c_str(), TRUE, error.out()));
     if (!bin_ || error)

@@ -14,11 +14,29 @@ namespace platform::media {
 
 enum class StreamKind { Audio, Video };
 
+// A length of time as a fraction of a second, as GStreamer's properties take it.
+struct SecondsFraction {
+    int num = 0;
+    int den = 1;
+};
+
 // One stream of the writer that inputs feed.
 struct FeedTarget {
     GstElement* mixer = nullptr; // audiomixer or compositor of the writer; null: not encoded
     std::string caps;            // what the mixer takes
     StreamKind kind = StreamKind::Audio;
+    // Stored audio is handed to the mixer in blocks of this length, so that each block wakes
+    // the branch and the mixer once. 0: as it comes.
+    SecondsFraction block;
+};
+
+// How a branch's data comes.
+enum class FeedPace {
+    // Read from storage (a file, a disc) as fast as the mixer takes it: read ahead into a queue
+    // at the branch's end, audio in the mixer's blocks.
+    Stored,
+    // At its source's own pace: handed on as it comes, or it would be late for the mixer.
+    Live,
 };
 
 // Owns the bin (and our references to its pads) and the mixer input it feeds. Teardown
@@ -30,9 +48,10 @@ public:
     // Adds `head ! <conversion into target's caps>` to `pipeline` as a bin, its unlinked
     // pads ghosted, and links its output to a new input of the target's mixer (Linked says
     // whether that worked). The bin stays stopped until Start. `head` is an element chain in
-    // launch syntax: a queue, or a source and a queue. Throws std::runtime_error with
-    // GStreamer's text (or the description) when the bin cannot be made.
-    MixerBranch(GstElement* pipeline, const FeedTarget& target, const std::string& head);
+    // launch syntax (a live source and its queue), or empty for a branch fed through its
+    // input. Throws std::runtime_error with GStreamer's text (or the description) when the
+    // bin cannot be made.
+    MixerBranch(GstElement* pipeline, const FeedTarget& target, FeedPace pace, const std::string& head = {});
     ~MixerBranch();
     MixerBranch(MixerBranch&&) noexcept = default;
     MixerBranch& operator=(MixerBranch&&) = delete;
@@ -68,6 +87,6 @@ private:
 void StopForRemoval(GstElement* element) noexcept;
 
 // The launch description of `head` converted into the target's format.
-std::string MixerBranchDescription(const FeedTarget& target, const std::string& head);
+std::string MixerBranchDescription(const FeedTarget& target, FeedPace pace, const std::string& head);
 
 } // namespace platform::media

@@ -145,7 +145,7 @@ void WriterFileFeed::LinkPad(GstPad* pad) {
 void WriterFileFeed::LinkToTarget(GstPad* pad, const FeedTarget& target, bool& taken) {
     std::optional<MixerBranch> branch;
     try {
-        branch.emplace(pipeline_, target, "queue");
+        branch.emplace(pipeline_, target, FeedPace::Stored);
     } catch (const std::runtime_error&) {
         LinkToDiscard(pad);
         return;

@@ -1,6 +1,7 @@
 #include "media/AsfEncoder.h"
 
 #include "WriterTestSupport.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,3 +76,54 @@ TEST(AsfEncoderTest, FileWithoutVideoPlaysIntoVideoProfileOverBlack) {
     // 64 kbit/s of audio alone fills more than two packets a second.
     EXPECT_GE(capture.Packets() - packetsBefore, 2u);
 }
+
+namespace {
+
+struct SoundCase {
+    const char* name;
+    AudioSettings audio;
+    const char* fileKind;
+};
+
+// Packets enough for `seconds` of the stream at `bitRate`, and one more.
+std::size_t PacketsFor(double seconds, int bitRate) {
+    return static_cast<std::size_t>(seconds * bitRate / 8 / AsfEncoder::kPacketSize) + 1;
+}
+
+class WholeFileSound : public ::testing::TestWithParam<SoundCase> {};
+
+} // namespace
+
+// Every rate the encoder may be asked for, and the kinds of files households play: the whole
+// of a file's sound reaches the stream, its start not cut, its end not lost, nothing twice.
+TEST_P(WholeFileSound, ReachesTheStream) {
+    const auto& row = GetParam();
+    testsupport::TempFolder folder;
+    const auto file = folder / (std::string("tone.") + row.fileKind);
+    constexpr int kSeconds = 2;
+    ASSERT_TRUE(testsupport::MakeTestMedia(file, kSeconds, false));
+    testsupport::WriterCapture capture;
+    AsfEncoder writer(WriterProfile{row.name, row.audio, std::nullopt}, capture.Output());
+    ASSERT_TRUE(capture.WaitFor(0, 10s));
+    writer.PlayFile(file);
+    ASSERT_TRUE(capture.WaitForTrackEnd(20s));
+    // The file's last blocks are still in the mixer and the muxer when its end is reported.
+    ASSERT_TRUE(capture.WaitFor(capture.Packets() + PacketsFor(1.5, row.audio.bitRate), 20s));
+    const auto heard = testsupport::HearSound(capture.Stream(), folder.path());
+    EXPECT_NEAR(heard.loud, kSeconds, 0.1);
+    EXPECT_NEAR(heard.span, kSeconds, 0.1) << "the sound came in pieces";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeFileSound,
+    ::testing::Values(SoundCase{"8000 mono wave", {24000, 8000, 1}, "wav"},
+                      SoundCase{"11025 mono wave", {24000, 11025, 1}, "wav"},
+                      SoundCase{"16000 mono wave", {24000, 16000, 1}, "wav"},
+                      SoundCase{"22050 mono wave", {48000, 22050, 1}, "wav"},
+                      SoundCase{"22050 stereo wave", {32000, 22050, 2}, "wav"},
+                      SoundCase{"32000 stereo wave", {32000, 32000, 2}, "wav"},
+                      SoundCase{"44100 stereo wave", {128000, 44100, 2}, "wav"},
+                      SoundCase{"48000 stereo wave", {128000, 48000, 2}, "wav"},
+                      SoundCase{"44100 stereo mp3", {128000, 44100, 2}, "mp3"},
+                      SoundCase{"44100 stereo wma", {128000, 44100, 2}, "wma"}),
+    testsupport::NamedBy<&SoundCase::name>());

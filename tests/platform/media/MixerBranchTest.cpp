@@ -38,7 +38,7 @@ TEST(MixerBranch, FeedsOneMixerInputAndLeavesNothingBehind) {
     bool binFinalized = false;
     bool inputFinalized = false;
     {
-        MixerBranch branch(fixture.pipeline.get(), fixture.target, "queue");
+        MixerBranch branch(fixture.pipeline.get(), fixture.target, FeedPace::Stored);
         EXPECT_TRUE(branch.Linked());
         EXPECT_NE(branch.Input(), nullptr);
         EXPECT_NE(branch.Output(), nullptr);
@@ -59,7 +59,7 @@ TEST(MixerBranch, MovedBranchesAreTornDownOnceEach) {
     {
         std::vector<MixerBranch> branches;
         for (int i = 0; i < 3; ++i)
-            branches.emplace_back(fixture.pipeline.get(), fixture.target,
+            branches.emplace_back(fixture.pipeline.get(), fixture.target, FeedPace::Live,
                                   "audiotestsrc is-live=true wave=silence");
         EXPECT_EQ(fixture.MixerInputs(), 3);
         EXPECT_EQ(branches.front().Input(), nullptr); // a source has no input
@@ -73,7 +73,7 @@ TEST(MixerBranch, MovedBranchesAreTornDownOnceEach) {
 
 TEST(MixerBranch, ADescriptionThatDoesNotParseThrowsAndAddsNothing) {
     MixerPipeline fixture;
-    EXPECT_THROW(MixerBranch(fixture.pipeline.get(), fixture.target, "no-such-element-here"),
+    EXPECT_THROW(MixerBranch(fixture.pipeline.get(), fixture.target, FeedPace::Live, "no-such-element-here"),
                  std::runtime_error);
     EXPECT_EQ(fixture.MixerInputs(), 0);
     EXPECT_EQ(fixture.Children(), 1);
