@@ -59,7 +59,6 @@ public:
     // Queues one $H or $D chunk with the connection's next sequence number.
     void QueueChunk(bool header, const SharedBytes& payload);
     bool HasPendingOutput() const noexcept { return !out_.empty(); }
-    std::size_t PendingSlices() const noexcept { return out_.size(); }
     // Notes that what is queued so far ends with a packet that reached the server at `arrived`.
     void MarkPacketEnd(Clock::time_point arrived);
     // Whether a packet that reached the server before `cutoff` is still not taken by the

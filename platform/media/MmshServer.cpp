@@ -185,21 +185,18 @@ void MmshServer::Handle(std::span<const epoll_event> ready) {
 }
 
 int MmshServer::WaitTimeoutMs(Clock::time_point now) const noexcept {
-    int timeoutMs = -1;
-    if (!connections_.empty()) {
-        const auto interval = anyAwaiting_ ? kTrimInterval : kSweepInterval;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastSweep_ + interval - now).count();
-        timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, interval.count()));
-    }
-    if (const auto due = ReleaseDue()) {
-        const auto left = static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()));
-        timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
-    }
-    if (now < acceptPausedUntil_) {
-        const auto pause = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
-        timeoutMs = timeoutMs < 0 ? static_cast<int>(pause) : std::min(timeoutMs, static_cast<int>(pause));
-    }
-    return timeoutMs;
+    // The soonest of: the next sweep, the held packets' release, the end of an accept pause.
+    std::optional<Clock::time_point> wake;
+    const auto atLatest = [&wake](Clock::time_point at) { wake = wake ? std::min(*wake, at) : at; };
+    if (!connections_.empty())
+        atLatest(lastSweep_ + (anyAwaiting_ ? kTrimInterval : kSweepInterval));
+    if (const auto due = ReleaseDue())
+        atLatest(*due);
+    if (now < acceptPausedUntil_)
+        atLatest(acceptPausedUntil_);
+    if (!wake)
+        return -1;
+    return static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count()));
 }
 
 void MmshServer::AdvanceAll() {

@@ -84,9 +84,12 @@ WebResponse FileResponse(StaticFile& file) {
 }
 
 // The kind of event a post fires: its page and the component that fired it.
-std::string EventKind(const Form& form, const WebRequest& request) {
+std::string EventKind(const Form& form, const std::string& event) { return form.Name() + '\n' + event; }
+
+// The event a post names, if any.
+const std::string* PostedEvent(const WebRequest& request) {
     const auto event = request.fields.find(kEventField);
-    return form.Name() + '\n' + (event == request.fields.end() ? std::string() : event->second);
+    return event == request.fields.end() ? nullptr : &event->second;
 }
 
 } // namespace
@@ -194,8 +197,9 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
     if (!lock.owns_lock())
         return std::nullopt;
     const Form* form = session->ActiveForm();
-    if (form == nullptr || session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
-        !quickEvents_.IsQuick(EventKind(*form, request)))
+    const std::string* event = PostedEvent(request);
+    if (form == nullptr || event == nullptr || session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
+        !quickEvents_.IsQuick(EventKind(*form, *event)))
         return std::nullopt;
     CurrentSessionScope current(session.get());
     return RunPostback(session, request);
@@ -208,9 +212,9 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
     const bool wasSignedIn = session->IsSignedIn();
     if (!session->IsTerminated()) {
         if (Form* form = session->ActiveForm()) {
-            const auto event = request.fields.find(kEventField);
-            if (event != request.fields.end() && form->IsActiveEvent(event->second))
-                kind = EventKind(*form, request);
+            const std::string* event = PostedEvent(request);
+            if (event != nullptr && form->IsActiveEvent(*event))
+                kind = EventKind(*form, *event);
             try {
                 // Only a post with the page's token is activity: stale or tokenless posts,
                 // which anyone holding the cookie can send, must not keep an idle session alive.
