@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using platform::desktop::Button;
@@ -642,6 +644,58 @@ TEST_F(ShelvorMainTest, EditingACellInPlaceSavesItWithoutAWarningAlsoWhenTheRowM
     form->close();
     EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Zappa", "Blur", "Cher"}));
     EXPECT_EQ(program.Column(AudioKind, "Genre"), (std::vector<std::string>{"Pop", "Britpop", "Pop"}));
+}
+
+// Which of a catalogue's columns the grid edits in place, by field.
+struct CatalogueColumns {
+    std::vector<const char*> editable;
+    std::vector<const char*> readOnly;
+};
+
+TEST_F(ShelvorMainTest, EveryEditableColumnOpensItsEditorAfterAnyCatalogueSwitch) {
+    const auto picture = program / "media" / "red.png";
+    std::filesystem::create_directories(picture.parent_path());
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(picture.string()), "PNG"));
+    program.WriteCatalogue(AudioKind, {AudioRows()[0]});
+    program.WriteCatalogue(VideoKind, {{{"Filename", "v.avi"}, {"Fullpath", program.MediaFile("v.avi")}}});
+    program.WriteCatalogue(ImageKind, {{{"Filename", "red.png"}, {"Fullpath", picture.string()}}});
+    const std::map<int, CatalogueColumns> catalogues = {
+        {AudioKind, {{"Artist", "Song", "Album", "Year", "Genre"}, {"Length", "FileName", "FullPath"}}},
+        {VideoKind, {{"Category"}, {"Filename", "Length", "Fullpath"}}},
+        {ImageKind, {{"Category"}, {"Filename", "Filesize", "Fullpath"}}}};
+    Start();
+    // F2 on a cell, as the user opens its editor.
+    auto editorAfterF2 = [&](const char* field) -> QLineEdit* {
+        const QModelIndex cell = form->GridModel().index(0, *form->GridModel().ColumnOf(field));
+        form->dbgLib->setCurrentIndex(cell);
+        QTest::keyClick(form->dbgLib, Qt::Key_F2);
+        return qobject_cast<QLineEdit*>(form->dbgLib->indexWidget(cell));
+    };
+    int edits = 0;
+    for (const int kind : {AudioKind, VideoKind, AudioKind, ImageKind, AudioKind, ImageKind, VideoKind,
+                           ImageKind, AudioKind}) {
+        form->SelectKind(kind);
+        for (const char* field : catalogues.at(kind).readOnly)
+            EXPECT_EQ(editorAfterF2(field), nullptr) << field << " of catalogue " << kind;
+        for (const char* field : catalogues.at(kind).editable) {
+            auto* editor = editorAfterF2(field);
+            ASSERT_NE(editor, nullptr) << field << " of catalogue " << kind;
+            const QString text = QStringLiteral("e%1").arg(++edits);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The grid writes the cell once the editor has handled the key.
+            QTRY_COMPARE_WITH_TIMEOUT(Shown(field), std::vector<std::string>{text.toStdString()}, 20000);
+        }
+    }
+    form->close();
+    // The last round of edits of each catalogue reached its file.
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), std::vector<std::string>{"e21"});
+    EXPECT_EQ(program.Column(AudioKind, "Genre"), std::vector<std::string>{"e25"});
+    EXPECT_EQ(program.Column(VideoKind, "Category"), std::vector<std::string>{"e19"});
+    EXPECT_EQ(program.Column(ImageKind, "Category"), std::vector<std::string>{"e20"});
 }
 
 } // namespace
