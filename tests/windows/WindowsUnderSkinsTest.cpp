@@ -29,6 +29,7 @@
 #include "windows/XWindowProperties.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -155,6 +156,15 @@ void CheckPreviews(QWidget& widget) {
     }
 }
 
+// Leaves the dialog on its page of access check boxes, for the screenshot.
+void ShowTheCheckBoxPage(QWidget& window) {
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>())
+        for (int page = 0; page < stack->count(); ++page)
+            if (stack->widget(page)->findChild<QCheckBox*>() != nullptr)
+                stack->setCurrentIndex(page);
+    QApplication::processEvents();
+}
+
 const WindowCase kWindows[] = {
     {"Server", OpenServerWindow, true, true, 3000, true, nullptr},
     {"SetupWizard", OpenSetupWizard, true, true, 0, false, nullptr},
@@ -175,7 +185,7 @@ const WindowCase kWindows[] = {
      [](const ProgramPaths&) -> std::unique_ptr<QWidget> {
          return std::make_unique<TfrmAddUser>(Prompts(), nullptr);
      },
-     true, false, 0, true, nullptr},
+     true, false, 0, true, ShowTheCheckBoxPage},
     {"RemoteEditor", OpenRemoteEditor, false, true, 0, true, CheckRedButtonAndItsText},
     {"ColorPicker", OpenColorPicker, true, false, 0, true, CheckPreviews},
 };
