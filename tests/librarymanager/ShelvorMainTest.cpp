@@ -72,6 +72,16 @@ protected:
         form->dbgLib->setCurrentIndex(form->GridModel().index(form->cdsLib().RecNo() - 1, 1));
     }
 
+    // A small picture of one colour in the media folder, written as PNG whatever its name says.
+    std::filesystem::path WritePicture(const std::string& name, const QColor& color) {
+        const auto file = program / "media" / name;
+        std::filesystem::create_directories(file.parent_path());
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(color);
+        EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+        return file;
+    }
+
     void Find(const QString& text) {
         form->eFind->setText(text);
         form->bbFind->click();
@@ -426,15 +436,9 @@ TEST_F(ShelvorMainTest, PlayerBarDrivesThePlayerAndTheGrid) {
 }
 
 TEST_F(ShelvorMainTest, ImageCatalogueShowsThePictureOfTheRowAndStopsThePlayer) {
-    const auto red = program / "media" / "red.png";
-    std::filesystem::create_directories(red.parent_path());
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(QString::fromStdString(red.string()), "PNG"));
+    const auto red = WritePicture("red.png", Qt::red);
     // A picture whose extension lies is read by its content.
-    const auto disguised = program / "media" / "blue.jpg";
-    picture.fill(Qt::blue);
-    picture.save(QString::fromStdString(disguised.string()), "PNG");
+    const auto disguised = WritePicture("blue.jpg", Qt::blue);
     program.WriteCatalogue(ImageKind, {{{"Filename", "red.png"}, {"Fullpath", red.string()}},
                                        {{"Filename", "blue.jpg"}, {"Fullpath", disguised.string()}}});
     program.WriteCatalogue(AudioKind, AudioRows());
@@ -653,11 +657,7 @@ struct CatalogueColumns {
 };
 
 TEST_F(ShelvorMainTest, EveryEditableColumnOpensItsEditorAfterAnyCatalogueSwitch) {
-    const auto picture = program / "media" / "red.png";
-    std::filesystem::create_directories(picture.parent_path());
-    QImage red(4, 4, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(QString::fromStdString(picture.string()), "PNG"));
+    const auto picture = WritePicture("red.png", Qt::red);
     program.WriteCatalogue(AudioKind, {AudioRows()[0]});
     program.WriteCatalogue(VideoKind, {{{"Filename", "v.avi"}, {"Fullpath", program.MediaFile("v.avi")}}});
     program.WriteCatalogue(ImageKind, {{{"Filename", "red.png"}, {"Fullpath", picture.string()}}});
