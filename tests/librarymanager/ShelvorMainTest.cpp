@@ -8,6 +8,7 @@
 #include "ShelvorMain.h"
 #include "WaveFile.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
@@ -73,10 +75,10 @@ protected:
     }
 
     // A small picture of one colour in the media folder, written as PNG whatever its name says.
-    std::filesystem::path WritePicture(const std::string& name, const QColor& color) {
+    std::filesystem::path WritePicture(const std::string& name, const QColor& color, QSize size = {20, 10}) {
         const auto file = program / "media" / name;
         std::filesystem::create_directories(file.parent_path());
-        QImage picture(20, 10, QImage::Format_RGB32);
+        QImage picture(size, QImage::Format_RGB32);
         picture.fill(color);
         EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
         return file;
@@ -454,6 +456,21 @@ TEST_F(ShelvorMainTest, ImageCatalogueShowsThePictureOfTheRowAndStopsThePlayer) 
     EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
     Find("red");
     EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ShelvorMainTest, ThePreviewBoxScrollsALargePictureButNeverTheVideoPanel) {
+    const auto big = WritePicture("big.png", Qt::green, {1500, 1500});
+    program.WriteCatalogue(ImageKind, {{{"Filename", "big.png"}, {"Fullpath", big.string()}}});
+    Start();
+    form->SelectKind(ImageKind);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(form->ScrollBox1->horizontalScrollBar()->isVisible());
+    form->SelectKind(VideoKind);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Panel2->isHidden());
+    EXPECT_FALSE(form->ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->ScrollBox1->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(ShelvorMainTest, AnUnreadablePictureShowsAnErrorBoxAndTheWindowGoesOn) {
