@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <stdexcept>
 
 using platform::desktop::RunGuarded;
 
@@ -125,10 +126,13 @@ void TfrmSearchPC::BitBtn1Click() {
             return;
         const auto folder = platform::files::ResolveNoCase(typed);
         std::error_code ec;
-        if (std::filesystem::is_directory(folder, ec) && FSearch)
+        if (!std::filesystem::is_directory(folder, ec))
+            throw std::runtime_error("The folder \"" + typed + "\" does not exist");
+        if (FSearch)
             FSearch(MakeRequest(folder.string()));
     });
-    // A scan that failed leaves the dialog open, as its error interrupted the handler.
+    // A scan that failed, or a folder that is not there, leaves the dialog open (the error
+    // interrupted the handler), so that the user can correct the folder.
     if (searched)
         accept();
 }

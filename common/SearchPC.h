@@ -69,7 +69,8 @@ public:
     QPushButton* CancelButton;
 
     void BitBtn3Click();
-    // Searches when the folder exists, then closes the dialog in any case.
+    // Searches the folder and closes the dialog; a folder that does not exist is reported and
+    // the dialog stays open.
     void BitBtn1Click();
     // Opens the file-type dialog on the dialog's kind.
     void BitBtn4Click();

@@ -154,6 +154,8 @@ public:
     void ShowVideoPanel() override;
     void HideVideoPanel() override;
     void ShowImagePanel();
+    // The preview box's scroll bars: for a picture as needed, never around the video panel.
+    void SetPreviewScrollBars(Qt::ScrollBarPolicy policy);
 
     // What the search dialog's "Search" runs: the folder scanner over the request.
     void RunFolderSearch(const SearchRequest& request);

@@ -2,8 +2,10 @@
 #include "ShelvorMain.h"
 
 #include "MediaProbe.h"
+#include "TextColorIcons.h"
 
 #include "desktop/EventGuard.h"
+#include "desktop/OwnColors.h"
 #include "desktop/WindowFrame.h"
 
 #include <QAction>
@@ -95,9 +97,8 @@ void TfrmShelvorMain::BuildControls() {
 
     Panel2 = new QWidget;
     Panel2->setAutoFillBackground(true);
-    QPalette black = Panel2->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    Panel2->setPalette(black);
+    // Black under every skin, as a video picture's surround is.
+    platform::desktop::SetOwnColors(*Panel2, {QColor(Qt::black), std::nullopt});
     Panel2->setMinimumHeight(120);
     FVideoCursor = new CursorHider(*Panel2, std::chrono::milliseconds(3000));
     Image1 = new QLabel;
@@ -112,6 +113,7 @@ void TfrmShelvorMain::BuildControls() {
     ScrollBox1 = new QScrollArea;
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setWidget(previewContent);
+    SetPreviewScrollBars(Qt::ScrollBarAlwaysOff); // the video panel is shown first
 
     auto* gridPart = new QWidget;
     auto* gridLayout = new QVBoxLayout(gridPart);
@@ -130,11 +132,13 @@ void TfrmShelvorMain::BuildControls() {
     SoundLevel->setToolTip(QStringLiteral("Volume"));
     SoundLevel->setRange(0, platform::media::kFullVolume);
     SoundLevel->setMaximumWidth(120);
-    // The platform's own media symbols, so the buttons look like every other player's.
+    // The platform's own media symbols, so the buttons look like every other player's, in the
+    // buttons' text colour, so that a dark skin does not hide them.
     auto makeButton = [this](QStyle::StandardPixmap icon, const char* hint) {
         auto* button = new QPushButton(style()->standardIcon(icon), QString());
         button->setToolTip(QString::fromLatin1(hint));
         button->setAccessibleName(QString::fromLatin1(hint));
+        ShowIconInTextColor(*button);
         return button;
     };
     bbPrior = makeButton(QStyle::SP_MediaSkipBackward, "Prior file");

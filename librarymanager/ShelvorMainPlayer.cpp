@@ -47,6 +47,7 @@ void TfrmShelvorMain::ShowImagePanel() {
         return;
     FPlayer->Stop();
     Panel2->setVisible(false);
+    SetPreviewScrollBars(Qt::ScrollBarAsNeeded); // a large picture is scrolled
     ScrollBox1->setVisible(true);
     Image1->setVisible(true);
     Image1->raise();
@@ -55,6 +56,8 @@ void TfrmShelvorMain::ShowImagePanel() {
 void TfrmShelvorMain::ShowVideoPanel() {
     if (!Panel2->isHidden() && !ScrollBox1->isHidden())
         return;
+    // The video panel fills the box: there is nothing to scroll to.
+    SetPreviewScrollBars(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setVisible(true);
     Image1->setVisible(false);
     Panel2->setVisible(true);
@@ -63,6 +66,11 @@ void TfrmShelvorMain::ShowVideoPanel() {
         Panel2->setAttribute(Qt::WA_NativeWindow);
         FPlayer->SetVideoWindow(static_cast<std::uintptr_t>(Panel2->winId()));
     }
+}
+
+void TfrmShelvorMain::SetPreviewScrollBars(Qt::ScrollBarPolicy policy) {
+    ScrollBox1->setHorizontalScrollBarPolicy(policy);
+    ScrollBox1->setVerticalScrollBarPolicy(policy);
 }
 
 void TfrmShelvorMain::HideVideoPanel() {

@@ -3,24 +3,13 @@
 #include <QStyle>
 #include <QTabBar>
 
-namespace {
-
-class CompactTabBar final : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override {
-        QSize hint = QTabBar::tabSizeHint(index);
-        hint.rwidth() -= style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this) / 2;
-        return hint;
-    }
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-};
-
-} // namespace
-
 CompactTabWidget::CompactTabWidget(QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new CompactTabBar);
-    tabBar()->setElideMode(Qt::ElideNone);
+    // The padding is the tab bar's own style-sheet rule rather than a narrower tab: the style
+    // then sizes each tab and places its caption inside the same padding, under every skin.
+    // The usual padding is half the style's tab spacing on either side.
+    QTabBar* bar = tabBar();
+    const int sidePadding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar) / 4;
+    const int endPadding = bar->style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, bar) / 2;
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: %1px %2px; }").arg(endPadding).arg(sidePadding));
+    bar->setElideMode(Qt::ElideNone);
 }

@@ -198,6 +198,8 @@ private:
     void PickItemColor(const char* field, QPalette::ColorRole role,
                        void (*apply)(QWidget&, const std::string&));
     QString CurrentItemText() const;
+    // Writes a property box's value into the current item's row, and the grid shows it at once.
+    void StoreItemString(const char* field, const std::string& value);
 
     platform::desktop::Prompts& FPrompts;
     ProgramPaths FPaths;

@@ -381,6 +381,11 @@ void TFormRemoteMain::GenContextPopup(QWidget& control, const QPoint& globalAt) 
 
 QString TFormRemoteMain::CurrentItemText() const { return dbText->text(); }
 
+void TFormRemoteMain::StoreItemString(const char* field, const std::string& value) {
+    FDocument.SetItemString(field, value);
+    FModel->RowChanged(FDocument.cdsCodeData.RecNo() - 1);
+}
+
 void TFormRemoteMain::ApplyItemText() {
     QWidget* control = CurrentItemControl();
     if (auto* button = qobject_cast<QPushButton*>(control))

@@ -2,6 +2,7 @@
 #include "FormRemoteMain.h"
 
 #include "ColorPickerDialog.h"
+#include "TextColorIcons.h"
 
 #include "data/IniFile.h"
 #include "desktop/EventGuard.h"
@@ -122,6 +123,9 @@ void TFormRemoteMain::BuildActions() {
     auto* newButton = new QToolButton;
     newButton->setText(QStringLiteral("New Remote"));
     newButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    // The platform's page and close symbols are single-coloured and fade into one look or
+    // another (a white page on a light tool bar, a black cross on a dark one).
+    ShowIconInTextColor(*newButton);
     newButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     newButton->setMenu(newMenu);
     newButton->setPopupMode(QToolButton::InstantPopup);
@@ -136,6 +140,7 @@ void TFormRemoteMain::BuildActions() {
     toolbar->addAction(actDeleteItem);
     toolbar->addAction(actHelp);
     toolbar->addAction(actExit);
+    ShowIconInTextColor(*actExit, *toolbar);
     statusBar();
 }
 
@@ -324,7 +329,7 @@ void TFormRemoteMain::ConnectHandlers() {
             if (FFilling)
                 return;
             Guarded([=, this] {
-                FDocument.SetItemString(field, text.toStdString());
+                StoreItemString(field, text.toStdString());
                 if (appliesText)
                     dbTextChange();
             });
@@ -338,13 +343,13 @@ void TFormRemoteMain::ConnectHandlers() {
     // boxes are created.
     auto editorChosen = [this](const QString& text) {
         if (!FFilling)
-            Guarded([=, this] { FDocument.SetItemString("Editor", text.toStdString()); });
+            Guarded([=, this] { StoreItemString("Editor", text.toStdString()); });
     };
     connect(dbEditor, &QComboBox::textActivated, this, editorChosen);
     connect(dbEditor->lineEdit(), &QLineEdit::textEdited, this, editorChosen);
     connect(dbCode, &QPlainTextEdit::textChanged, this, [this] {
         if (!FFilling)
-            Guarded([this] { FDocument.SetItemString("Code", dbCode->toPlainText().toStdString()); });
+            Guarded([this] { StoreItemString("Code", dbCode->toPlainText().toStdString()); });
     });
     const std::pair<ArrowSpinBox*, const char*> spins[] = {
         {dbseTop, "Top"}, {dbseLeft, "Left"}, {dbseHeight, "Height"}, {dbseWidth, "Width"}};

@@ -1,5 +1,8 @@
 #include "desktop/DatasetTableModel.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace platform::desktop {
 
 using platform::data::FieldType;
@@ -12,6 +15,12 @@ void DatasetTableModel::Reload() {
     endResetModel();
 }
 
+void DatasetTableModel::RowChanged(int row) {
+    if (row < 0 || row >= rowCount() || columnCount() == 0)
+        return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 std::optional<int> DatasetTableModel::ColumnOf(std::string_view fieldName) const {
     if (!dataset_.Active())
         return std::nullopt;
@@ -20,20 +29,32 @@ std::optional<int> DatasetTableModel::ColumnOf(std::string_view fieldName) const
     return std::nullopt;
 }
 
+namespace {
+
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+} // namespace
+
+std::string DatasetTableModel::FieldKey(int column) const {
+    return LowerCase(dataset_.FieldDefAt(static_cast<std::size_t>(column)).name);
+}
+
 void DatasetTableModel::SetDisplayLabel(std::string_view fieldName, const QString& label) {
-    if (const auto column = ColumnOf(fieldName)) {
-        labels_[*column] = label;
+    labels_[LowerCase(fieldName)] = label;
+    if (const auto column = ColumnOf(fieldName))
         emit headerDataChanged(Qt::Horizontal, *column, *column);
-    }
 }
 
 void DatasetTableModel::SetFieldReadOnly(std::string_view fieldName, bool readOnly) {
-    if (const auto column = ColumnOf(fieldName)) {
-        if (readOnly)
-            readOnly_.insert(*column);
-        else
-            readOnly_.erase(*column);
-    }
+    if (readOnly)
+        readOnly_.insert(LowerCase(fieldName));
+    else
+        readOnly_.erase(LowerCase(fieldName));
 }
 
 int DatasetTableModel::rowCount(const QModelIndex& parent) const {
@@ -64,7 +85,7 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
         return section + 1;
     if (section < 0 || section >= columnCount())
         return {};
-    if (const auto label = labels_.find(section); label != labels_.end())
+    if (const auto label = labels_.find(FieldKey(section)); label != labels_.end())
         return label->second;
     return QString::fromStdString(dataset_.FieldDefAt(static_cast<std::size_t>(section)).name);
 }
@@ -74,7 +95,7 @@ Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const auto& def = dataset_.FieldDefAt(static_cast<std::size_t>(index.column()));
-    if (!def.readOnly && !def.autoIncrement && !readOnly_.contains(index.column()))
+    if (!def.readOnly && !def.autoIncrement && !readOnly_.contains(FieldKey(index.column())))
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -92,7 +113,7 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
             onError_(std::current_exception());
         return false;
     }
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    RowChanged(index.row());
     // Posting can move the row under a sort order or out of a filter. The view is still
     // closing the editor that wrote the cell, and a reset now would take the editor from it,
     // so the rows are shown again once the edit has ended.

@@ -29,6 +29,9 @@ public:
 
     // After the dataset was opened, closed, loaded, filtered, sorted or changed elsewhere.
     void Reload();
+    // After the values of one row (0-based, in view order) were changed elsewhere: the grid
+    // shows them without losing its current cell or an open editor.
+    void RowChanged(int row);
 
     // The column of a field (names without regard to case).
     std::optional<int> ColumnOf(std::string_view fieldName) const;
@@ -36,7 +39,8 @@ public:
     // The caption of a field's column title; the field name until one is set.
     void SetDisplayLabel(std::string_view fieldName, const QString& label);
     // Cells of read-only fields cannot be edited in the grid (read-only columns of the table
-    // never can).
+    // never can). Labels and read-only marks belong to field names, not column numbers, so
+    // that they stay right when the dataset is reopened with other fields.
     void SetFieldReadOnly(std::string_view fieldName, bool readOnly);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -49,10 +53,13 @@ public:
 
 private:
     void WriteCell(int row, int column, const QVariant& value);
+    // The key under which a column's label and read-only mark are kept: its field's name in
+    // lower case, as the dataset finds field names without regard to case.
+    std::string FieldKey(int column) const;
 
     platform::data::Dataset& dataset_;
-    std::map<int, QString> labels_;
-    std::set<int> readOnly_;
+    std::map<std::string, QString> labels_;
+    std::set<std::string> readOnly_;
     ErrorHandler onError_;
 };
 

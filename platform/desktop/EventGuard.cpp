@@ -1,5 +1,7 @@
 #include "desktop/EventGuard.h"
 
+#include "desktop/CheckBoxOutlineStyle.h"
+
 #include <QGuiApplication>
 
 namespace platform::desktop {
@@ -38,7 +40,9 @@ bool RunGuarded(Prompts& prompts, const std::function<void()>& handler) {
 }
 
 GuardedApplication::GuardedApplication(int& argc, char** argv, Prompts& prompts)
-    : QApplication(argc, argv), prompts_(prompts) {}
+    : QApplication(argc, argv), prompts_(prompts) {
+    UseCheckBoxOutlineStyle();
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -111,6 +111,20 @@ std::optional<std::string> QtPrompts::ChooseFolder(const std::string& title,
     return chosen.toStdString();
 }
 
+namespace {
+
+// The old descriptions usually name their masks already ("Playlist Files (*.m3u)"); Qt shows
+// the masks it is given after the description, so those brackets go and the masks show once.
+QString WithoutMaskList(const QString& description) {
+    const QString trimmed = description.trimmed();
+    const qsizetype open = trimmed.lastIndexOf('(');
+    if (open < 0 || !trimmed.endsWith(')') || !trimmed.mid(open).contains('*'))
+        return trimmed;
+    return trimmed.left(open).trimmed();
+}
+
+} // namespace
+
 QString QtNameFilter(const std::string& oldFilter) {
     if (oldFilter.empty())
         return {};
@@ -121,7 +135,7 @@ QString QtNameFilter(const std::string& oldFilter) {
         for (const QString& mask : parts[i + 1].split(';', Qt::SkipEmptyParts))
             masks << mask.trimmed();
         masks.removeAll(QString());
-        entries << parts[i].trimmed() + " (" + masks.join(' ') + ")";
+        entries << WithoutMaskList(parts[i]) + " (" + masks.join(' ') + ")";
     }
     return entries.join(";;");
 }

@@ -29,8 +29,8 @@ private:
 };
 
 // An old "description|masks|description|masks" filter as a Qt name filter
-// ("description (mask mask);;..."). The masks are repeated in brackets at the end of each
-// description because Qt reads them from there.
+// ("description (mask mask);;..."). Qt reads the masks from the brackets at the end of each
+// entry, so a description that lists its masks itself loses that list for Qt's one.
 QString QtNameFilter(const std::string& oldFilter);
 
 } // namespace platform::desktop

@@ -91,12 +91,17 @@ TEST_F(SearchPCTest, ProgressHeadingsByKind) {
     EXPECT_EQ(SearchProgressLabel(2), "Images");
 }
 
-TEST_F(SearchPCTest, AMissingFolderClosesWithoutSearchOrMessage) {
-    form.eDirectory->setText(QString::fromStdString((program.Folder() / "nowhere").string()));
-    form.BitBtn1->click();
-    EXPECT_TRUE(searches.empty());
-    EXPECT_TRUE(prompts.Log().empty());
-    EXPECT_FALSE(form.isVisible());
+TEST_F(SearchPCTest, AFolderThatIsNotThereIsNamedAndNothingIsScanned) {
+    const std::string file = program.Folder().Write("notes.txt", "not a folder").string();
+    for (const std::string& typed : {(program.Folder() / "nowhere").string(), file}) {
+        prompts.ClearLog();
+        form.eDirectory->setText(QString::fromStdString(typed));
+        form.BitBtn1->click();
+        EXPECT_TRUE(searches.empty()) << typed;
+        ASSERT_EQ(prompts.Messages().size(), 1u) << typed;
+        EXPECT_EQ(prompts.Messages()[0].text, "The folder \"" + typed + "\" does not exist.");
+        EXPECT_TRUE(form.isVisible()) << "the user can correct the folder";
+    }
 }
 
 TEST_F(SearchPCTest, BrowseTakesTheConfirmedFolder) {

@@ -8,6 +8,7 @@
 #include "ShelvorMain.h"
 #include "WaveFile.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -15,12 +16,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -68,6 +72,16 @@ protected:
     // After the test moved the catalogue's cursor: the grid follows it, as it does for the window.
     void RefreshCursor() {
         form->dbgLib->setCurrentIndex(form->GridModel().index(form->cdsLib().RecNo() - 1, 1));
+    }
+
+    // A small picture of one colour in the media folder, written as PNG whatever its name says.
+    std::filesystem::path WritePicture(const std::string& name, const QColor& color, QSize size = {20, 10}) {
+        const auto file = program / "media" / name;
+        std::filesystem::create_directories(file.parent_path());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(color);
+        EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+        return file;
     }
 
     void Find(const QString& text) {
@@ -424,15 +438,9 @@ TEST_F(ShelvorMainTest, PlayerBarDrivesThePlayerAndTheGrid) {
 }
 
 TEST_F(ShelvorMainTest, ImageCatalogueShowsThePictureOfTheRowAndStopsThePlayer) {
-    const auto red = program / "media" / "red.png";
-    std::filesystem::create_directories(red.parent_path());
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(QString::fromStdString(red.string()), "PNG"));
+    const auto red = WritePicture("red.png", Qt::red);
     // A picture whose extension lies is read by its content.
-    const auto disguised = program / "media" / "blue.jpg";
-    picture.fill(Qt::blue);
-    picture.save(QString::fromStdString(disguised.string()), "PNG");
+    const auto disguised = WritePicture("blue.jpg", Qt::blue);
     program.WriteCatalogue(ImageKind, {{{"Filename", "red.png"}, {"Fullpath", red.string()}},
                                        {{"Filename", "blue.jpg"}, {"Fullpath", disguised.string()}}});
     program.WriteCatalogue(AudioKind, AudioRows());
@@ -448,6 +456,21 @@ TEST_F(ShelvorMainTest, ImageCatalogueShowsThePictureOfTheRowAndStopsThePlayer) 
     EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
     Find("red");
     EXPECT_EQ(form->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ShelvorMainTest, ThePreviewBoxScrollsALargePictureButNeverTheVideoPanel) {
+    const auto big = WritePicture("big.png", Qt::green, {1500, 1500});
+    program.WriteCatalogue(ImageKind, {{{"Filename", "big.png"}, {"Fullpath", big.string()}}});
+    Start();
+    form->SelectKind(ImageKind);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(form->ScrollBox1->horizontalScrollBar()->isVisible());
+    form->SelectKind(VideoKind);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Panel2->isHidden());
+    EXPECT_FALSE(form->ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->ScrollBox1->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(ShelvorMainTest, AnUnreadablePictureShowsAnErrorBoxAndTheWindowGoesOn) {
@@ -642,6 +665,54 @@ TEST_F(ShelvorMainTest, EditingACellInPlaceSavesItWithoutAWarningAlsoWhenTheRowM
     form->close();
     EXPECT_EQ(program.Column(AudioKind, "Artist"), (std::vector<std::string>{"Zappa", "Blur", "Cher"}));
     EXPECT_EQ(program.Column(AudioKind, "Genre"), (std::vector<std::string>{"Pop", "Britpop", "Pop"}));
+}
+
+// Which of a catalogue's columns the grid edits in place, by field.
+struct CatalogueColumns {
+    std::vector<const char*> editable;
+    std::vector<const char*> readOnly;
+};
+
+TEST_F(ShelvorMainTest, EveryEditableColumnOpensItsEditorAfterAnyCatalogueSwitch) {
+    const auto picture = WritePicture("red.png", Qt::red);
+    program.WriteCatalogue(AudioKind, {AudioRows()[0]});
+    program.WriteCatalogue(VideoKind, {{{"Filename", "v.avi"}, {"Fullpath", program.MediaFile("v.avi")}}});
+    program.WriteCatalogue(ImageKind, {{{"Filename", "red.png"}, {"Fullpath", picture.string()}}});
+    const std::map<int, CatalogueColumns> catalogues = {
+        {AudioKind, {{"Artist", "Song", "Album", "Year", "Genre"}, {"Length", "FileName", "FullPath"}}},
+        {VideoKind, {{"Category"}, {"Filename", "Length", "Fullpath"}}},
+        {ImageKind, {{"Category"}, {"Filename", "Filesize", "Fullpath"}}}};
+    Start();
+    // F2 on a cell, as the user opens its editor.
+    auto editorAfterF2 = [&](const char* field) -> QLineEdit* {
+        const QModelIndex cell = form->GridModel().index(0, *form->GridModel().ColumnOf(field));
+        form->dbgLib->setCurrentIndex(cell);
+        QTest::keyClick(form->dbgLib, Qt::Key_F2);
+        return qobject_cast<QLineEdit*>(form->dbgLib->indexWidget(cell));
+    };
+    int edits = 0;
+    for (const int kind : {AudioKind, VideoKind, AudioKind, ImageKind, AudioKind, ImageKind, VideoKind,
+                           ImageKind, AudioKind}) {
+        form->SelectKind(kind);
+        for (const char* field : catalogues.at(kind).readOnly)
+            EXPECT_EQ(editorAfterF2(field), nullptr) << field << " of catalogue " << kind;
+        for (const char* field : catalogues.at(kind).editable) {
+            auto* editor = editorAfterF2(field);
+            ASSERT_NE(editor, nullptr) << field << " of catalogue " << kind;
+            const QString text = QStringLiteral("e%1").arg(++edits);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The grid writes the cell once the editor has handled the key.
+            QTRY_COMPARE_WITH_TIMEOUT(Shown(field), std::vector<std::string>{text.toStdString()}, 20000);
+        }
+    }
+    form->close();
+    // The last round of edits of each catalogue reached its file.
+    EXPECT_EQ(program.Column(AudioKind, "Artist"), std::vector<std::string>{"e21"});
+    EXPECT_EQ(program.Column(AudioKind, "Genre"), std::vector<std::string>{"e25"});
+    EXPECT_EQ(program.Column(VideoKind, "Category"), std::vector<std::string>{"e19"});
+    EXPECT_EQ(program.Column(ImageKind, "Category"), std::vector<std::string>{"e20"});
 }
 
 } // namespace

@@ -213,6 +213,28 @@ TEST_F(FormRemoteMainTest, SavingWritesTheItemsAndYesSavesOnClose) {
     EXPECT_NE(program.Read("Remotes/s.rml").find("New Label"), std::string::npos);
 }
 
+TEST_F(FormRemoteMainTest, TheItemGridShowsATypedTextAtOnceAndKeepsItsRow) {
+    const std::string remote = program.Write("Remotes/g.rmc", "[MAIN]\r\nTVTunerType=TV Tuner Card\r\n").string();
+    auto window = Open(remote);
+    window->show();
+    window->actAddLabel->trigger();
+    window->actAddButton->trigger();
+    const auto* grid = window->DBGrid1->model();
+    const int textColumn = *window->Document().cdsCodeData.FieldIndex("Text");
+    const int row = window->DBGrid1->currentIndex().row();
+    ASSERT_EQ(grid->index(row, textColumn).data().toString(), QStringLiteral("New Button"));
+
+    window->dbText->selectAll();
+    QTest::keyClicks(window->dbText, QStringLiteral("Lights"));
+    EXPECT_EQ(grid->index(row, textColumn).data().toString(), QStringLiteral("Lights"));
+    EXPECT_EQ(window->DBGrid1->currentIndex().row(), row);
+    window->actSave->trigger();
+    EXPECT_EQ(grid->index(row, textColumn).data().toString(), QStringLiteral("Lights"));
+    EXPECT_NE(program.Read("Remotes/g.rml").find("Lights"), std::string::npos);
+    // The other row is untouched.
+    EXPECT_EQ(grid->index(1 - row, textColumn).data().toString(), QStringLiteral("New Label"));
+}
+
 TEST_F(FormRemoteMainTest, DraggingAnItemStoresItsNewPosition) {
     auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
     QWidget* key = window->FindItemControl(20);

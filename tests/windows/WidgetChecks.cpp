@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -86,6 +87,28 @@ std::optional<std::string> ClippedCheckable(QAbstractButton& button, QStyle::Sub
         return std::nullopt;
     return Describe(button, button.text()) + " needs " + std::to_string(needed.width()) +
            ", has " + std::to_string(room.width());
+}
+
+// Each tab's caption against the room the style leaves for it inside the tab.
+std::vector<std::string> ClippedTabs(QTabBar& bar) {
+    std::vector<std::string> clipped;
+    for (int index = 0; index < bar.count(); ++index) {
+        QStyleOptionTab option;
+        option.initFrom(&bar);
+        option.rect = bar.tabRect(index);
+        option.text = bar.tabText(index);
+        option.shape = bar.shape();
+        option.documentMode = bar.documentMode();
+        if (index == bar.currentIndex())
+            option.state |= QStyle::State_Selected;
+        const QRect room = bar.style()->subElementRect(QStyle::SE_TabBarTabText, &option, &bar);
+        const QSize needed = TextSize(bar, Drawn(bar.tabText(index)));
+        if (!Fits(needed, room))
+            clipped.push_back(Describe(bar, bar.tabText(index)) + " needs " + std::to_string(needed.width()) +
+                              "x" + std::to_string(needed.height()) + ", has " + std::to_string(room.width()) +
+                              "x" + std::to_string(room.height()));
+    }
+    return clipped;
 }
 
 bool IsRichText(const QLabel& label) {
@@ -180,6 +203,53 @@ double ContrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+namespace {
+
+// Where a button draws its icon and no text (inside its frame), or nothing when its text is
+// drawn over the whole button.
+std::optional<QRect> IconArea(const QAbstractButton& button) {
+    const QRect inside = button.rect().adjusted(3, 3, -3, -3);
+    const auto* tool = qobject_cast<const QToolButton*>(&button);
+    if (tool == nullptr)
+        return button.text().isEmpty() ? std::optional(inside) : std::nullopt;
+    switch (tool->toolButtonStyle()) {
+    case Qt::ToolButtonIconOnly: return inside;
+    case Qt::ToolButtonTextUnderIcon: return inside.adjusted(0, 0, 0, -button.fontMetrics().height());
+    case Qt::ToolButtonTextBesideIcon:
+        return QRect(inside.topLeft(), QSize(button.iconSize().width() + 2, inside.height()));
+    default: return std::nullopt;
+    }
+}
+
+std::vector<QPoint> PixelsIn(const QRect& rect) {
+    std::vector<QPoint> pixels;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            pixels.emplace_back(x, y);
+    return pixels;
+}
+
+// The pixels on the edge of `rect` and one inside it, where a box's outline is drawn.
+std::vector<QPoint> Ring(const QRect& rect) {
+    std::vector<QPoint> pixels;
+    for (const QPoint& pixel : PixelsIn(rect))
+        if (!rect.adjusted(2, 2, -2, -2).contains(pixel))
+            pixels.push_back(pixel);
+    return pixels;
+}
+
+// The most a pixel of `pixels` stands out from `background`: a text's, an icon's or an
+// outline's own colour (or a blend towards the background, which only lowers the ratio).
+double MostContrast(const QImage& image, const std::vector<QPoint>& pixels, const QColor& background) {
+    double best = 1.0;
+    for (const QPoint& pixel : pixels)
+        if (image.rect().contains(pixel))
+            best = std::max(best, ContrastRatio(QColor::fromRgb(image.pixel(pixel)), background));
+    return best;
+}
+
+} // namespace
+
 QColor DominantColor(const QImage& image, const QRect& rect) {
     std::map<QRgb, int> counts;
     const QRect inside = rect.intersected(image.rect());
@@ -207,6 +277,9 @@ std::vector<std::string> ClippedCaptions(QWidget& window) {
         note(ClippedCheckable(*button, QStyle::SE_RadioButtonContents));
     for (QLabel* label : Shown<QLabel>(window))
         note(ClippedLabel(*label));
+    for (QTabBar* bar : Shown<QTabBar>(window))
+        for (std::string& tab : ClippedTabs(*bar))
+            clipped.push_back(std::move(tab));
     return clipped;
 }
 
@@ -253,6 +326,34 @@ std::vector<std::string> ButtonsAlikeWhenDisabled(QWidget& window) {
     return alike;
 }
 
+std::vector<std::string> LowContrastControls(QWidget& window, double minimum) {
+    std::vector<std::string> low;
+    const auto note = [&](QWidget& control, const QString& text, const char* part, double contrast) {
+        if (contrast < minimum)
+            low.push_back(Describe(control, text) + " " + part + " contrast " + std::to_string(contrast));
+    };
+    for (QAbstractButton* button : Shown<QAbstractButton>(window)) {
+        const auto icon = IconArea(*button);
+        if (button->icon().isNull() || !button->isEnabled() || !icon)
+            continue;
+        const QImage image = Grab(*button);
+        note(*button, button->text().isEmpty() ? button->toolTip() : button->text(), "icon",
+             MostContrast(image, PixelsIn(*icon), DominantColor(image, image.rect())));
+    }
+    for (QCheckBox* box : Shown<QCheckBox>(window)) {
+        if (!box->isEnabled())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage image = Grab(*box);
+        note(*box, box->text(), "box outline",
+             MostContrast(image, Ring(indicator), DominantColor(image, image.rect())));
+    }
+    return low;
+}
+
 std::vector<std::string> LowContrastLabels(QWidget& window, double minimum) {
     std::vector<std::string> low;
     const QImage shot = Grab(window);
@@ -260,14 +361,7 @@ std::vector<std::string> LowContrastLabels(QWidget& window, double minimum) {
         if (label->text().isEmpty() || !label->isEnabled())
             continue;
         const QRect rect(label->mapTo(&window, QPoint(0, 0)), label->size());
-        const QColor background = DominantColor(shot, rect);
-        // The pixel that stands out most is the text's own colour (or a blend towards the
-        // background, which only lowers the ratio).
-        double best = 1.0;
-        const QRect inside = rect.intersected(shot.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x)
-                best = std::max(best, ContrastRatio(QColor::fromRgb(shot.pixel(x, y)), background));
+        const double best = MostContrast(shot, PixelsIn(rect), DominantColor(shot, rect));
         if (best < minimum)
             low.push_back(Describe(*label, label->text()) + " contrast " + std::to_string(best));
     }

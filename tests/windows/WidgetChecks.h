@@ -12,8 +12,8 @@ class QWidget;
 
 namespace windowchecks {
 
-// Buttons, check boxes, radio buttons and labels whose text is wider or taller than the room
-// their style leaves for it (font metrics against the contents rectangle).
+// Buttons, check boxes, radio buttons, labels and tabs whose text is wider or taller than the
+// room their style leaves for it (font metrics against the contents rectangle).
 std::vector<std::string> ClippedCaptions(QWidget& window);
 
 // Spin boxes whose up or down button shows no arrow: nothing in the button's middle stands out
@@ -26,6 +26,11 @@ std::vector<std::string> ButtonsAlikeWhenDisabled(QWidget& window);
 // Enabled labels whose text has a contrast below `minimum` against the background they are
 // drawn on (taken from a grab of the whole window).
 std::vector<std::string> LowContrastLabels(QWidget& window, double minimum);
+
+// Enabled buttons showing only an icon whose icon has a contrast below `minimum` against the
+// button it sits on, and enabled check boxes whose box outline has a contrast below `minimum`
+// against the check box's background (both taken from grabs of the controls).
+std::vector<std::string> LowContrastControls(QWidget& window, double minimum);
 
 // The WCAG contrast ratio of two colours (1 to 21).
 double ContrastRatio(const QColor& a, const QColor& b);

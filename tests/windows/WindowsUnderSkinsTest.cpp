@@ -1,13 +1,16 @@
 // Every window of the four programs on a real X server (an Xvfb this program starts itself),
-// under each shipped skin and the built-in look: every caption whole, spin-box arrows drawn,
-// disabled buttons told apart from enabled ones, link labels readable, the user's colours
-// drawn; fixed-size windows without a maximise function; titles as the windows set them; main
+// under each shipped skin and the built-in look: every caption and tab caption whole, spin-box
+// arrows drawn, disabled buttons told apart from enabled ones, link labels readable, icons and
+// check-box outlines standing out, the user's colours drawn; fixed-size windows without a maximise function; titles as the windows set them; main
 // windows centred on the screen; and the program's hint pause. Screenshots of the server
-// window and the layout editor under each skin are kept in the test's build folder.
+// window, the library manager on its video catalogue, the user manager and its "Add User"
+// dialog, the layout editor and the colour picker under each skin are kept in the test's build
+// folder.
 #include "AddUserWizard.h"
 #include "AppPaths.h"
 #include "ColorPickerDialog.h"
 #include "ColorPickers.h"
+#include "FileTypes.h"
 #include "FileTypesForm.h"
 #include "FormAutoConfig.h"
 #include "FormCustom.h"
@@ -26,10 +29,14 @@
 #include "windows/XWindowProperties.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolTip>
@@ -94,7 +101,8 @@ std::unique_ptr<QWidget> OpenRemoteEditor(const ProgramPaths& paths) {
     return window;
 }
 
-void CheckRedButton(QWidget& widget) {
+// The new button is drawn red, and a text typed for it shows in the item list at once.
+void CheckRedButtonAndItsText(QWidget& widget) {
     auto& window = dynamic_cast<TFormRemoteMain&>(widget);
     QWidget* button = window.FindItemControl(std::stoi(window.Document().ItemString("ID")));
     ASSERT_NE(button, nullptr);
@@ -102,6 +110,26 @@ void CheckRedButton(QWidget& widget) {
     const QColor drawn = windowchecks::DominantColor(image, image.rect());
     EXPECT_GE(drawn.red(), 230) << drawn.name().toStdString();
     EXPECT_LE(std::max(drawn.green(), drawn.blue()), 40) << drawn.name().toStdString();
+
+    window.dbText->selectAll();
+    QTest::keyClicks(window.dbText, QStringLiteral("Lights"));
+    const int textColumn = static_cast<int>(*window.Document().cdsCodeData.FieldIndex("Text"));
+    const QModelIndex cell = window.DBGrid1->model()->index(window.DBGrid1->currentIndex().row(), textColumn);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("Lights"));
+    EXPECT_FALSE(window.DBGrid1->visualRect(cell).isEmpty()) << "the item's text is shown in the list";
+}
+
+// The library manager on its video catalogue: the video panel is black under every skin and
+// its box shows no scroll bar.
+void CheckVideoPanel(QWidget& widget) {
+    auto& window = dynamic_cast<TfrmShelvorMain&>(widget);
+    window.SelectKind(VideoKind);
+    QApplication::processEvents();
+    ASSERT_TRUE(window.Panel2->isVisible());
+    const QImage image = window.Panel2->grab().toImage();
+    EXPECT_EQ(windowchecks::DominantColor(image, image.rect()), QColor(Qt::black));
+    EXPECT_FALSE(window.ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(window.ScrollBox1->horizontalScrollBar()->isVisible());
 }
 
 std::unique_ptr<QWidget> OpenColorPicker(const ProgramPaths&) {
@@ -128,12 +156,21 @@ void CheckPreviews(QWidget& widget) {
     }
 }
 
+// Leaves the dialog on its page of access check boxes, for the screenshot.
+void ShowTheCheckBoxPage(QWidget& window) {
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>())
+        for (int page = 0; page < stack->count(); ++page)
+            if (stack->widget(page)->findChild<QCheckBox*>() != nullptr)
+                stack->setCurrentIndex(page);
+    QApplication::processEvents();
+}
+
 const WindowCase kWindows[] = {
     {"Server", OpenServerWindow, true, true, 3000, true, nullptr},
     {"SetupWizard", OpenSetupWizard, true, true, 0, false, nullptr},
     {"MediaLibrary",
      [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> { return CreateShelvorWindow(Prompts(), paths); },
-     false, true, 0, false, nullptr},
+     false, true, 0, true, CheckVideoPanel},
     {"FileTypes",
      [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> {
          return std::make_unique<TfrmFileTypes>(Prompts(), paths);
@@ -143,14 +180,14 @@ const WindowCase kWindows[] = {
      [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> {
          return std::make_unique<TfrmOstrelMain>(Prompts(), paths);
      },
-     true, true, 4500, false, nullptr},
+     true, true, 4500, true, nullptr},
     {"AddUser",
      [](const ProgramPaths&) -> std::unique_ptr<QWidget> {
          return std::make_unique<TfrmAddUser>(Prompts(), nullptr);
      },
-     true, false, 0, false, nullptr},
-    {"RemoteEditor", OpenRemoteEditor, false, true, 0, true, CheckRedButton},
-    {"ColorPicker", OpenColorPicker, true, false, 0, false, CheckPreviews},
+     true, false, 0, true, ShowTheCheckBoxPage},
+    {"RemoteEditor", OpenRemoteEditor, false, true, 0, true, CheckRedButtonAndItsText},
+    {"ColorPicker", OpenColorPicker, true, false, 0, true, CheckPreviews},
 };
 
 std::string SkinName(const char* skin) {
@@ -272,6 +309,9 @@ TEST_P(WindowUnderSkin, ShowsEveryControlWhole) {
         EXPECT_TRUE(alike.empty()) << "buttons alike when disabled:" << Lines(alike);
         const auto faint = windowchecks::LowContrastLabels(*window, 4.5);
         EXPECT_TRUE(faint.empty()) << "labels hard to read:" << Lines(faint);
+        // The usual minimum for the parts of controls a user has to make out.
+        const auto hidden = windowchecks::LowContrastControls(*window, 3.0);
+        EXPECT_TRUE(hidden.empty()) << "controls hard to make out:" << Lines(hidden);
     });
     if (param.check)
         param.check(*window);

@@ -141,3 +141,22 @@ TEST(DatasetTableModel, AClosedDatasetHasNoCells) {
     EXPECT_EQ(model.columnCount(), 0);
     EXPECT_EQ(model.ColumnOf("Artist"), std::nullopt);
 }
+
+// A window that shows one dataset after another marks fields, not column numbers.
+TEST_F(DatasetTableModelTest, LabelsAndReadOnlyMarksFollowTheirFieldsIntoTheNextDataset) {
+    model.SetFieldReadOnly("Year", true); // column 2 here
+    model.SetDisplayLabel("Live", "On stage");
+    songs.Close();
+    songs.CreateDataSet({FieldDef::AutoIncrement("Row_ID"), FieldDef::String("Title", 8),
+                         FieldDef::String("Genre", 8), FieldDef::Integer("year"), FieldDef::Boolean("Live")});
+    songs.Append();
+    songs.FieldByName("Title").SetString("Song 2");
+    songs.Post();
+    model.Reload();
+
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 3)) & Qt::ItemIsEditable) << "Year, in any case";
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), "year");
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), "On stage");
+}

@@ -20,10 +20,15 @@ TEST(QtNameFilter, TurnsOldFiltersIntoQtFilters) {
     };
     const Case cases[] = {
         {"", ""},
-        {"MP3 Files (*.MP3)|*.MP3", "MP3 Files (*.MP3) (*.MP3)"},
-        // The old description already lists the masks with ";": Qt reads only the last brackets.
+        // The description's own list of masks goes: each mask shows once, in Qt's form.
+        {"MP3 Files (*.MP3)|*.MP3", "MP3 Files (*.MP3)"},
+        {"Remote Control File (*.RMC)|*.RMC", "Remote Control File (*.RMC)"},
         {"All Audio files (*.MP3;*.WAV;*.MID)| *.MP3;*.WAV;*.MID|MP3 Files (*.MP3)|*.MP3",
-         "All Audio files (*.MP3;*.WAV;*.MID) (*.MP3 *.WAV *.MID);;MP3 Files (*.MP3) (*.MP3)"},
+         "All Audio files (*.MP3 *.WAV *.MID);;MP3 Files (*.MP3)"},
+        {"Playlist Files (*.pls;*.m3u)|*.pls;*.m3u|All Files (*.*)|*.*",
+         "Playlist Files (*.pls *.m3u);;All Files (*.*)"},
+        // Brackets without a mask are part of the description.
+        {"Pictures (scanned)|*.png", "Pictures (scanned) (*.png)"},
         {"Everything|*.*|Lists|*.m3u;;*.pls", "Everything (*.*);;Lists (*.m3u *.pls)"},
         // A description without masks is no entry.
         {"Dangling", ""},
