@@ -3,6 +3,8 @@
 // holds. Each ends at once with status 1 and its own one line, before it takes its single-start
 // lock or writes anything, never with Qt's abort (and its core file) or out of sight; a start
 // on a free VNC port afterwards is reachable there.
+#include "ProgramFile.h"
+
 #include "support/ChildProcess.h"
 #include "support/HeldPort.h"
 #include "support/Loopback.h"
@@ -17,17 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::EnvironmentChanges;
 
-struct Program {
-    std::string name;
-    std::filesystem::path built;
-};
-
-// Test names show the names, not the paths.
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-
-const Program kPrograms[] = {
+const ProgramFile kPrograms[] = {
     {"Halvik", HALVIK_EXECUTABLE},
     {"Shelvor", SHELVOR_EXECUTABLE},
     {"Ostrel", OSTREL_EXECUTABLE},
@@ -41,7 +34,7 @@ std::set<std::string> Entries(const std::filesystem::path& folder) {
     return names;
 }
 
-class ProgramOnUnusablePlatform : public ::testing::TestWithParam<Program> {
+class ProgramOnUnusablePlatform : public ::testing::TestWithParam<ProgramFile> {
 protected:
     void SetUp() override {
         const auto& program = GetParam();
