@@ -28,6 +28,18 @@ CompanionVncPorts::CompanionVncPorts(int serverPort) noexcept
     : serverPort_(serverPort > 0 ? serverPort : platform::desktop::kDefaultVncPort),
       last_(serverPort_) {}
 
+std::optional<CompanionPort> CompanionVncPorts::For(const std::string& program) {
+    const auto port = Next();
+    if (!port)
+        return std::nullopt;
+    const auto earlier = given_.find(program);
+    const bool earlierRuns =
+        earlier != given_.end() && !platform::desktop::TcpPortProblem(earlier->second).empty();
+    const CompanionPort result{*port, earlierRuns ? earlier->second : *port};
+    given_[program] = result.shown;
+    return result;
+}
+
 std::optional<int> CompanionVncPorts::Next() {
     auto port = platform::desktop::FirstFreeTcpPort(last_ + 1);
     // Past the last port, the ones freed since the server's own come round again.

@@ -262,22 +262,24 @@ void TFormCustom::SecureLogin() {
 }
 
 void TFormCustom::StartCompanion(const std::string& fileName) {
-    const auto qtPlatform = CompanionPlatform(fileName);
-    if (!qtPlatform)
+    if (FCompanionPorts) {
+        StartCompanionOnVnc(fileName);
         return;
+    }
     // A companion that is missing or cannot start is not reported.
-    if (FOptions.startProgram(AppPaths().AppPath + fileName, *qtPlatform) && FCompanionPorts)
-        ShowCompanionNotice(fileName + " shows its window on VNC port " +
-                            std::to_string(platform::desktop::VncPort(*qtPlatform)));
+    FOptions.startProgram(AppPaths().AppPath + fileName, {});
 }
 
-std::optional<std::string> TFormCustom::CompanionPlatform(const std::string& fileName) {
-    if (!FCompanionPorts)
-        return std::string();
-    if (const auto port = FCompanionPorts->Next())
-        return platform::desktop::WithVncPort(FOptions.vncPlatform, *port);
-    ShowCompanionNotice(fileName + " cannot start: no VNC port is free for it");
-    return std::nullopt;
+void TFormCustom::StartCompanionOnVnc(const std::string& fileName) {
+    const auto port = FCompanionPorts->For(fileName);
+    if (!port) {
+        ShowCompanionNotice(fileName + " cannot start: no VNC port is free for it");
+        return;
+    }
+    if (FOptions.startProgram(AppPaths().AppPath + fileName,
+                              platform::desktop::WithVncPort(FOptions.vncPlatform, port->start)))
+        ShowCompanionNotice(fileName + " shows its window on VNC port " +
+                            std::to_string(port->shown));
 }
 
 void TFormCustom::ShowCompanionNotice(const std::string& notice) {

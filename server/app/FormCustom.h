@@ -95,9 +95,9 @@ private:
     void ShowAddresses();
     void ShowConnections();
     void OpenUrl(const std::string& url);
-    // The platform a companion starts on: a free VNC port of its own when the window is on
-    // VNC, which the window and the log then name; empty (the server's own) elsewhere.
-    std::optional<std::string> CompanionPlatform(const std::string& fileName);
+    // Starts a companion on a free VNC port of its own and names the port its window is on
+    // (in the status bar and the log).
+    void StartCompanionOnVnc(const std::string& fileName);
     // In the status bar for a minute, and in the log.
     void ShowCompanionNotice(const std::string& notice);
 

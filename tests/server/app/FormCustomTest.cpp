@@ -241,6 +241,31 @@ TEST_F(FormCustomTest, OnVncEachCompanionGetsAFreePortOfItsOwnWhichTheWindowAndT
         << log;
 }
 
+TEST_F(FormCustomTest, OnVncAProgramStartedAgainIsNamedWhereItsRunningCopyShows) {
+    const testsupport::HeldPort server;
+    startsSucceed = true;
+    TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
+    const auto notice = [&form] { return form.statusBar()->currentMessage().toStdString(); };
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 1u);
+    const int first = PortOf(startedPlatforms[0]);
+    // The first copy runs: its VNC server holds its port.
+    auto running = testsupport::HeldPort::Hold(static_cast<unsigned short>(first));
+    ASSERT_TRUE(running);
+
+    // The second copy starts where it can pass its port check, and hands over to the first.
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 2u);
+    EXPECT_NE(PortOf(startedPlatforms[1]), first);
+    EXPECT_EQ(notice(), "Ostrel shows its window on VNC port " + std::to_string(first));
+
+    running.reset(); // the first copy has ended
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 3u);
+    EXPECT_EQ(notice(),
+              "Ostrel shows its window on VNC port " + std::to_string(PortOf(startedPlatforms[2])));
+}
+
 // Sets environment variables for the test's life and puts the old values back.
 class ScopedEnvironment {
 public:
