@@ -113,9 +113,11 @@ DisplayCheck CheckChosenPlatform(const DisplaySources& sources) {
     std::string problems;
     bool onlyUnknownNames = true;
     // Qt passes over a name it has no plug-in for and takes the first platform that loads.
+    // Where no plug-in was found at all, Qt has them where the check does not look: no name is
+    // judged unknown.
     for (const auto entry : PlatformEntries(sources.chosenPlatform)) {
         const auto name = PlatformName(entry);
-        if (sources.installedPlatforms &&
+        if (!installed.empty() &&
             std::find(installed.begin(), installed.end(), name) == installed.end()) {
             AddProblem(problems, "Qt has no platform called \"" + name + "\"");
             continue;

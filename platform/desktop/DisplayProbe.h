@@ -22,7 +22,8 @@ struct DisplaySources {
     std::function<bool(const std::string& display)> reachWayland;
     // Qt can show windows on Wayland only with its Wayland platform plug-in installed.
     bool waylandPlatformInstalled = false;
-    // The platform names Qt has plug-ins for, lower case; null takes every name as installed.
+    // The platform names Qt has plug-ins for, lower case; null or none found takes every name
+    // as installed.
     std::function<std::vector<std::string>()> installedPlatforms;
     // Why a VNC server cannot listen on a port; empty when it can. Null takes every port.
     std::function<std::string(int port)> vncPortProblem;

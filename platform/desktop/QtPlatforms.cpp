@@ -1,6 +1,7 @@
 #include "desktop/QtPlatforms.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -24,6 +25,9 @@ QStringList PlatformPluginFolders() {
         for (const auto& folder : QString::fromLocal8Bit(extra).split(u':', Qt::SkipEmptyParts))
             folders << folder + QStringLiteral("/platforms");
     folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    // Qt also looks beside the program itself.
+    folders << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
+                   QStringLiteral("/platforms");
     return folders;
 }
 

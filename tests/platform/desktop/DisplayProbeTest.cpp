@@ -152,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "the VNC port 5901 cannot be used (Address already in use)", ""}),
     [](const auto& info) { return info.param.name; });
 
+TEST(DisplayProbe, JudgesNoNameUnknownWhenNoPlatformPluginIsFound) {
+    auto sources = PlatformSources("custom");
+    sources.installedPlatforms = [] { return std::vector<std::string>{}; };
+    EXPECT_TRUE(CheckDisplay(sources).usable);
+}
+
 TEST(DisplayRequired, SaysWhichPlatformsThereAreForAnUnknownName) {
     std::ostringstream out;
     EXPECT_FALSE(platform::desktop::PrepareDisplay("Kestrom", PlatformSources("bogus"), out));
