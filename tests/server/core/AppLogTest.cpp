@@ -196,7 +196,8 @@ TEST_F(AppLogTest, SavesThatStartFailingAndWorkAgainAreEachToldOnce) {
     log.Flush();
     EXPECT_TRUE(notices.Lines().empty());
 
-    std::filesystem::remove_all(logs);
+    // Moved, not removed: the writer thread may be saving into it at this moment.
+    std::filesystem::rename(logs, Folder() / "logs.away");
     Write("logs", "not a folder");
     for (const char* message : {"b", "c"}) {
         log.LogMessage(message, "Server");
@@ -207,7 +208,7 @@ TEST_F(AppLogTest, SavesThatStartFailingAndWorkAgainAreEachToldOnce) {
     EXPECT_EQ(notices.Lines()[0].rfind(failing, 0), 0u) << notices.Lines()[0];
 
     std::filesystem::remove(logs);
-    std::filesystem::create_directory(logs);
+    std::filesystem::rename(Folder() / "logs.away", logs);
     log.LogMessage("d", "Server");
     log.Flush();
     ASSERT_EQ(notices.Lines().size(), 2u);
