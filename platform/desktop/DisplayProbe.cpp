@@ -1,11 +1,11 @@
 #include "desktop/DisplayProbe.h"
 
+#include "desktop/QtPlatforms.h"
+#include "desktop/VncPlatform.h"
 #include "files/FileDescriptor.h"
 
-#include <QDir>
-#include <QLibraryInfo>
-#include <QString>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,20 +25,35 @@ bool IsNamed(const std::optional<std::string>& display) {
     return display && !display->empty();
 }
 
-// One entry of a platform list ("vnc:port=5900" is "vnc").
+// One entry of a platform list ("vnc:port=5900" is "vnc"), lower case as Qt matches it.
 std::string PlatformName(std::string_view entry) {
-    return std::string(entry.substr(0, entry.find(':')));
+    std::string name(entry.substr(0, entry.find(':')));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
 }
 
-std::vector<std::string> PlatformNames(std::string_view list) {
-    std::vector<std::string> names;
+// The entries of a platform list that name a platform, in Qt's order of trying them.
+std::vector<std::string_view> PlatformEntries(std::string_view list) {
+    std::vector<std::string_view> entries;
     while (!list.empty()) {
         const auto end = list.find(';');
-        if (auto name = PlatformName(list.substr(0, end)); !name.empty())
-            names.push_back(std::move(name));
+        if (const auto entry = list.substr(0, end); !PlatformName(entry).empty())
+            entries.push_back(entry);
         list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
     }
-    return names;
+    return entries;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
+void AddProblem(std::string& problems, const std::string& problem) {
+    problems += (problems.empty() ? "" : " and ") + problem;
 }
 
 bool X11Works(const DisplaySources& sources) {
@@ -73,21 +88,58 @@ std::string DefaultProblem(const DisplaySources& sources) {
     return X11Problem(sources) + " and " + WaylandProblem(sources);
 }
 
+// Qt takes the VNC platform whether or not its server can listen: the port decides.
+DisplayCheck CheckVncPort(const DisplaySources& sources, std::string_view entry) {
+    DisplayCheck check;
+    check.platformChosen = true;
+    const int port = VncPort(entry);
+    const std::string why = sources.vncPortProblem ? sources.vncPortProblem(port) : std::string();
+    if (why.empty()) {
+        check.platformEntry = std::string(entry);
+        return check;
+    }
+    check.usable = false;
+    check.fault = DisplayFault::VncPortTaken;
+    check.vncPort = port;
+    check.problem = "the VNC port " + std::to_string(port) + " cannot be used (" + why + ")";
+    return check;
+}
+
 DisplayCheck CheckChosenPlatform(const DisplaySources& sources) {
     DisplayCheck check;
     check.platformChosen = true;
+    const auto installed =
+        sources.installedPlatforms ? sources.installedPlatforms() : std::vector<std::string>{};
     std::string problems;
-    for (const auto& name : PlatformNames(sources.chosenPlatform)) {
+    bool onlyUnknownNames = true;
+    // Qt passes over a name it has no plug-in for and takes the first platform that loads.
+    // Where no plug-in was found at all, Qt has them where the check does not look: no name is
+    // judged unknown.
+    for (const auto entry : PlatformEntries(sources.chosenPlatform)) {
+        const auto name = PlatformName(entry);
+        if (!installed.empty() &&
+            std::find(installed.begin(), installed.end(), name) == installed.end()) {
+            AddProblem(problems, "Qt has no platform called \"" + name + "\"");
+            continue;
+        }
+        onlyUnknownNames = false;
+        if (IsVncPlatform(entry))
+            return CheckVncPort(sources, entry);
         const bool x11 = name == "xcb";
         const bool wayland = name.rfind("wayland", 0) == 0;
-        // Every other platform (offscreen, vnc, minimal, linuxfb...) opens no display.
-        if ((!x11 && !wayland) || (x11 && X11Works(sources)) || (wayland && WaylandWorks(sources)))
+        // Every other platform (offscreen, minimal, linuxfb...) opens no display.
+        if ((!x11 && !wayland) || (x11 && X11Works(sources)) ||
+            (wayland && WaylandWorks(sources))) {
+            check.platformEntry = std::string(entry);
             return check;
-        problems += (problems.empty() ? "" : " and ") +
-                    (x11 ? X11Problem(sources) : WaylandProblem(sources));
+        }
+        AddProblem(problems, x11 ? X11Problem(sources) : WaylandProblem(sources));
     }
     check.usable = false;
+    check.fault = onlyUnknownNames ? DisplayFault::UnknownPlatform : DisplayFault::NoDisplay;
     check.problem = problems;
+    if (onlyUnknownNames)
+        check.problem += " (it has " + Joined(installed) + ")";
     return check;
 }
 
@@ -119,21 +171,9 @@ bool OpenX11(const std::string& display) {
     return connection != nullptr;
 }
 
-bool HasWaylandPlugin(const QString& pluginFolder) {
-    const QDir platforms(pluginFolder + QStringLiteral("/platforms"));
-    return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
-}
-
-bool WaylandPlatformInstalled() {
-    if (HasWaylandPlugin(QLibraryInfo::path(QLibraryInfo::PluginsPath)))
-        return true;
-    const char* extra = std::getenv("QT_PLUGIN_PATH");
-    if (extra == nullptr)
-        return false;
-    for (const auto& folder : QString::fromLocal8Bit(extra).split(u':', Qt::SkipEmptyParts))
-        if (HasWaylandPlugin(folder))
-            return true;
-    return false;
+bool WaylandPlatformInstalled(const std::vector<std::string>& installed) {
+    return std::any_of(installed.begin(), installed.end(),
+                       [](const std::string& name) { return name.rfind("wayland", 0) == 0; });
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -152,7 +192,7 @@ std::string ChosenPlatform(int argc, char** argv) {
 } // namespace
 
 DisplayCheck CheckDisplay(const DisplaySources& sources) {
-    if (!PlatformNames(sources.chosenPlatform).empty())
+    if (!PlatformEntries(sources.chosenPlatform).empty())
         return CheckChosenPlatform(sources);
     DisplayCheck check;
     if (X11Works(sources))
@@ -163,6 +203,7 @@ DisplayCheck CheckDisplay(const DisplaySources& sources) {
         return check;
     }
     check.usable = false;
+    check.fault = DisplayFault::NoDisplay;
     check.problem = DefaultProblem(sources);
     return check;
 }
@@ -174,7 +215,10 @@ DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv) {
     sources.wayland = Environment("WAYLAND_DISPLAY");
     sources.openX11 = OpenX11;
     sources.reachWayland = ConnectWayland;
-    sources.waylandPlatformInstalled = IsNamed(sources.wayland) && WaylandPlatformInstalled();
+    sources.waylandPlatformInstalled =
+        IsNamed(sources.wayland) && WaylandPlatformInstalled(InstalledQtPlatforms());
+    sources.installedPlatforms = InstalledQtPlatforms;
+    sources.vncPortProblem = TcpPortProblem;
     return sources;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Whether the display Qt is about to use can be opened, judged before the application object
-// exists: Qt meets a missing display with an abort, which leaves the user only its own text.
+// exists: Qt meets a missing display, or a platform name it has no plug-in for, with an abort,
+// which leaves the user only its own text; and its VNC platform meets a port it cannot take by
+// running out of every viewer's sight.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::desktop {
 
@@ -19,6 +22,18 @@ struct DisplaySources {
     std::function<bool(const std::string& display)> reachWayland;
     // Qt can show windows on Wayland only with its Wayland platform plug-in installed.
     bool waylandPlatformInstalled = false;
+    // The platform names Qt has plug-ins for, lower case; null or none found takes every name
+    // as installed.
+    std::function<std::vector<std::string>()> installedPlatforms;
+    // Why a VNC server cannot listen on a port; empty when it can. Null takes every port.
+    std::function<std::string(int port)> vncPortProblem;
+};
+
+enum class DisplayFault {
+    None,
+    NoDisplay,       // the platform needs a display that cannot be opened
+    UnknownPlatform, // no plug-in has the name the user gave
+    VncPortTaken,    // Qt's VNC server could not listen on its port
 };
 
 struct DisplayCheck {
@@ -27,8 +42,13 @@ struct DisplayCheck {
     // The platform to tell Qt when only the way it would not try first works ("wayland");
     // empty leaves Qt's own choice.
     std::string platformToUse;
+    // The entry of the user's platform list that Qt will start on ("vnc:port=5901"); empty
+    // when the user named none.
+    std::string platformEntry;
     // When not usable: what is missing, for a person ("DISPLAY and WAYLAND_DISPLAY are not set").
     std::string problem;
+    DisplayFault fault = DisplayFault::None;
+    int vncPort = 0; // the port that could not be taken (VncPortTaken)
 };
 
 DisplayCheck CheckDisplay(const DisplaySources& sources);

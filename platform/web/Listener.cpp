@@ -53,8 +53,8 @@ unsigned IoThreads(unsigned configured) {
     return std::clamp(usable, 1u, 8u);
 }
 
-std::runtime_error SocketError(const std::string& what) {
-    return std::runtime_error(what + ": " + std::strerror(errno));
+ListenError SocketError(const std::string& what) {
+    return ListenError(what + ": " + std::strerror(errno));
 }
 
 std::string HeaderValue(MHD_Connection& connection, const char* name) {
@@ -194,6 +194,8 @@ Listener::~Listener() {
 }
 
 int Listener::Start(const std::string& host, int port) {
+    if (port < 0 || port > 65535)
+        throw ListenError("cannot bind " + host + ":" + std::to_string(port) + ": no such port");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));

@@ -12,6 +12,7 @@
 
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 struct MHD_Daemon;
@@ -28,6 +29,13 @@ struct ListenerOptions {
     unsigned ioThreads = 0;
 };
 
+// The listening socket could not be opened, bound or set listening: the port is taken, not
+// permitted, or no port at all. Its text names the address and the system's reason.
+class ListenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Owns the listening socket and the library's daemon; Stop (or destruction) ends them.
 class Listener {
 public:
@@ -40,7 +48,8 @@ public:
     Listener& operator=(const Listener&) = delete;
 
     // Binds `host` (an IPv4 address) and starts serving; port 0 picks a free port. Returns the
-    // port. Throws std::runtime_error when the address cannot be bound.
+    // port. Throws ListenError when the address cannot be bound, std::runtime_error when the
+    // library cannot start on it.
     int Start(const std::string& host, int port);
     void Stop();
     bool IsHttps() const noexcept { return tls_ != nullptr; }

@@ -1,12 +1,14 @@
 #include "FormCustom.h"
 
 #include "AboutBox.h"
+#include "AppLog.h"
 #include "AppPaths.h"
 #include "SkinMenu.h"
 
 #include "desktop/HelpPages.h"
 #include "desktop/HintPause.h"
 #include "desktop/UrlLabel.h"
+#include "desktop/VncPlatform.h"
 #include "desktop/WindowFrame.h"
 
 #include <QAction>
@@ -14,7 +16,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -31,9 +32,12 @@ constexpr int kButtonGap = 4;
 constexpr int kHintHidePause = 3000;
 const char* const kTrayHint = "Halvik Media Server";
 
-bool StartDetached(const std::string& programFile) {
-    return QProcess::startDetached(QString::fromStdString(programFile), {});
+bool StartDetached(const std::string& programFile, const std::string& qtPlatform) {
+    return StartCompanionProgram(programFile, qtPlatform);
 }
+
+// How long the status bar names a companion's VNC port.
+constexpr int kCompanionNoticeMs = 60000;
 
 } // namespace
 
@@ -41,6 +45,8 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
     : QMainWindow(parent), FOptions(std::move(options)), FCore(FOptions.webService) {
     if (!FOptions.startProgram)
         FOptions.startProgram = StartDetached;
+    if (!FOptions.vncPlatform.empty())
+        FCompanionPorts.emplace(platform::desktop::VncPort(FOptions.vncPlatform));
     setObjectName(QStringLiteral("FormCustom"));
     setWindowTitle(QStringLiteral("Halvik"));
     platform::desktop::FixWindowSize(*this, QSize(kClientWidth, kClientHeight));
@@ -256,8 +262,29 @@ void TFormCustom::SecureLogin() {
 }
 
 void TFormCustom::StartCompanion(const std::string& fileName) {
+    if (FCompanionPorts) {
+        StartCompanionOnVnc(fileName);
+        return;
+    }
     // A companion that is missing or cannot start is not reported.
-    FOptions.startProgram(AppPaths().AppPath + fileName);
+    FOptions.startProgram(AppPaths().AppPath + fileName, {});
+}
+
+void TFormCustom::StartCompanionOnVnc(const std::string& fileName) {
+    const auto port = FCompanionPorts->For(fileName);
+    if (!port) {
+        ShowCompanionNotice(fileName + " cannot start: no VNC port is free for it");
+        return;
+    }
+    if (FOptions.startProgram(AppPaths().AppPath + fileName,
+                              platform::desktop::WithVncPort(FOptions.vncPlatform, port->start)))
+        ShowCompanionNotice(fileName + " shows its window on VNC port " +
+                            std::to_string(port->shown));
+}
+
+void TFormCustom::ShowCompanionNotice(const std::string& notice) {
+    statusBar()->showMessage(QString::fromStdString(notice), kCompanionNoticeMs);
+    LogMessage(notice, "Server");
 }
 
 void TFormCustom::ShowServer() {

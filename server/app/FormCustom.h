@@ -4,6 +4,7 @@
 // program. It launches the companion programs, opens the web interface in a browser, shows
 // the open web sessions and lives on behind its notification-area icon when hidden.
 
+#include "CompanionStart.h"
 #include "LocalIP.h"
 #include "MiscUtils.h"
 #include "ServerAddress.h"
@@ -27,8 +28,12 @@ class QWidget;
 struct FormCustomOptions {
     WebServiceFactory webService;
     platform::desktop::UrlOpener openUrl = platform::desktop::OpenWithDesktop;
-    // Starts a program file without parameters; false when it could not be started.
-    std::function<bool(const std::string& programFile)> startProgram;
+    // Starts a program file without parameters, with a QT_QPA_PLATFORM of its own when the
+    // second is not empty; false when it could not be started.
+    std::function<bool(const std::string& programFile, const std::string& qtPlatform)>
+        startProgram;
+    // The Qt VNC platform entry the window is shown on ("vnc:port=5900"); empty elsewhere.
+    std::string vncPlatform;
     InterfaceSource interfaces = platform::net::ListInterfaceAddresses;
     // Called once the window has closed and the server is shut down (the program quits).
     std::function<void()> onClosed;
@@ -90,6 +95,11 @@ private:
     void ShowAddresses();
     void ShowConnections();
     void OpenUrl(const std::string& url);
+    // Starts a companion on a free VNC port of its own and names the port its window is on
+    // (in the status bar and the log).
+    void StartCompanionOnVnc(const std::string& fileName);
+    // In the status bar for a minute, and in the log.
+    void ShowCompanionNotice(const std::string& notice);
 
     FormCustomOptions FOptions;
     ServerCore FCore;
@@ -98,4 +108,5 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QSystemTrayIcon* CoolTrayIcon1 = nullptr;
     bool FClosed = false;
+    std::optional<CompanionVncPorts> FCompanionPorts;
 };

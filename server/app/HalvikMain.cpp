@@ -13,6 +13,7 @@
 #include "desktop/CrashReport.h"
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
+#include "desktop/VncPlatform.h"
 #include "files/FileDescriptor.h"
 
 #include <QSocketNotifier>
@@ -101,11 +102,17 @@ int main(int argc, char** argv) {
 
     FormCustomOptions options;
     options.webService = HalvikWebServiceFactory();
+    if (platform::desktop::IsVncPlatform(display.platformEntry))
+        options.vncPlatform = display.platformEntry;
     options.onClosed = [] { QCoreApplication::quit(); };
     options.onShown = [&prompts](QWidget& window) { CheckFirstRun(prompts, &window); };
     TFormCustom window(std::move(options));
     if (display.window == ServerWindow::Windowless)
         LogMessage(display.message, "Server");
+    // A server that serves nothing ends before its window shows, so that a service manager
+    // sees the failure and the first-run wizard waits for a start that works.
+    if (!window.Core().Serving())
+        return 1;
     prompts.SetParent(&window);
     window.show();
     instance.Attach(window, [&window](int wParam, int lParam) { window.WMUser(wParam, lParam); });

@@ -57,6 +57,13 @@ void ServerCore::StartWebServer(ConnectionCounter& counter) {
         if (factory_ && shared_)
             web_ = factory_(counter, *shared_);
     });
+    if (Serving())
+        return;
+    LogMessage("The server cannot listen on any port and ends", "Server");
+    std::cerr << "Halvik ends: it cannot listen on its web port or its SSL port. Set Port and "
+                 "SSLPort in Server.xml in the program folder to free ports (ports below 1024 "
+                 "need privileges)."
+              << std::endl;
 }
 
 std::size_t ServerCore::StopPersonalStreams() {

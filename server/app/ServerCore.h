@@ -33,8 +33,11 @@ public:
     // Null before CreateSharedObjects and after the shutdown.
     ServerObjects* Shared() const noexcept { return shared_.get(); }
     // Creates and starts the web server over the shared objects; `counter` hears its sessions.
+    // When no listener serves, says so in the log and on the error output.
     void StartWebServer(ConnectionCounter& counter);
     WebService* Web() const noexcept { return web_.get(); }
+    // Whether the web server listens on a port: the program ends (not zero) when it does not.
+    bool Serving() const noexcept { return web_ && web_->Listening(); }
 
     // Stops the web server, then every station and personal stream (each joined with a bounded
     // wait), frees the shared objects and logs the shutdown. Runs once; later calls do nothing.

@@ -1,19 +1,25 @@
 #include "ServerDisplay.h"
 
+#include "desktop/DisplayRequired.h"
+
 #include <cstdlib>
 #include <iostream>
 
 ServerDisplay ChooseServerDisplay(const platform::desktop::DisplayCheck& check) {
     if (check.usable)
-        return {};
+        return {ServerWindow::OnDisplay, {}, check.platformEntry};
+    if (check.fault != platform::desktop::DisplayFault::NoDisplay)
+        return {ServerWindow::Impossible, platform::desktop::CannotStartLine("Halvik", check), {}};
     if (check.platformChosen)
         return {ServerWindow::Impossible,
                 "Halvik cannot start: the Qt platform it was told to use needs a display and " +
-                    check.problem + "."};
+                    check.problem + ".",
+                {}};
     return {ServerWindow::Windowless,
             "Halvik runs without its window: " + check.problem +
                 ". To see the window and its first-run wizard, start the server over `ssh -X` "
-                "or with QT_QPA_PLATFORM=vnc:port=5900 and a VNC viewer."};
+                "or with QT_QPA_PLATFORM=vnc:port=5900 and a VNC viewer.",
+            {}};
 }
 
 ServerDisplay PrepareServerDisplay(int argc, char** argv) {

@@ -17,10 +17,23 @@ std::shared_ptr<AppLog> InstalledLog() {
 constexpr std::size_t kMessageWidth = 1000;
 constexpr std::size_t kTypeWidth = 12;
 
+// The text of the exception being handled.
+std::string CurrentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 } // namespace
 
-AppLog::AppLog(std::filesystem::path file, bool logActive, int maxLogEntries)
-    : file_(std::move(file)), logActive_(logActive), maxLogEntries_(maxLogEntries) {
+AppLog::AppLog(std::filesystem::path file, bool logActive, int maxLogEntries,
+               LogSaveNotice::LineWriter notices)
+    : file_(std::move(file)), logActive_(logActive), maxLogEntries_(maxLogEntries),
+      notice_(file_, std::move(notices)) {
     if (!logActive_)
         return;
     std::lock_guard lock(mutex_);
@@ -118,6 +131,7 @@ void AppLog::Flush() noexcept {
                 // The file is damaged: the events since are lost and the file stays as it is.
                 rows_.clear();
                 dirty_ = false;
+                notice_.Failed("the file there cannot be read as a log, so it is left alone");
                 return;
             }
             if (!dirty_ && std::filesystem::exists(file_))
@@ -125,21 +139,27 @@ void AppLog::Flush() noexcept {
             rows.assign(rows_.begin(), rows_.end());
             dirty_ = false;
         }
-        platform::data::Dataset table;
-        table.CreateDataSet(Columns());
-        for (const auto& row : rows) {
-            table.Append();
-            table.FieldByName("MessageDate").SetDateTime(row.MessageDate);
-            table.FieldByName("Message").SetString(row.Message);
-            table.FieldByName("MType").SetString(row.MType);
-            table.Post();
-        }
-        table.SaveToFile(file_);
+        Save(rows);
+        notice_.Saved();
     } catch (...) {
         // Lost this time; the rows stay in memory for the next write.
+        notice_.Failed(CurrentErrorText());
         std::lock_guard lock(mutex_);
         dirty_ = true;
     }
+}
+
+void AppLog::Save(const std::vector<LogRow>& rows) {
+    platform::data::Dataset table;
+    table.CreateDataSet(Columns());
+    for (const auto& row : rows) {
+        table.Append();
+        table.FieldByName("MessageDate").SetDateTime(row.MessageDate);
+        table.FieldByName("Message").SetString(row.Message);
+        table.FieldByName("MType").SetString(row.MType);
+        table.Post();
+    }
+    table.SaveToFile(file_);
 }
 
 void AppLog::WriterLoop(std::stop_token stop) {

@@ -3,8 +3,11 @@
 // shutdown, connections, refused addresses, sign-ins). The rows live in memory: a call appends
 // its row and drops the oldest beyond the maximum at once, and a writer thread saves the whole
 // table atomically at most every few hundred milliseconds, so a burst of sessions never waits
-// for a file rewrite per line. Flush (and the destructor) write what is pending. A failure
-// loses events and is never reported to the caller.
+// for a file rewrite per line. Flush (and the destructor) write what is pending. A failed save
+// keeps the rows for the next one and is never reported to the caller; a person hears of it
+// through a LogSaveNotice (the error output) when saving starts failing and when it works again.
+
+#include "LogSaveNotice.h"
 
 #include "data/DataValue.h"
 #include "data/Dataset.h"
@@ -40,8 +43,9 @@ public:
     static constexpr std::chrono::milliseconds kWriteInterval{250};
 
     // The switches come from the server settings read at start-up; they do not change later.
-    // The rows already in the file are read here.
-    AppLog(std::filesystem::path file, bool logActive, int maxLogEntries);
+    // The rows already in the file are read here. `notices` hears of failing and mended saves.
+    AppLog(std::filesystem::path file, bool logActive, int maxLogEntries,
+           LogSaveNotice::LineWriter notices = WriteErrorLine);
     // Writes what is pending.
     ~AppLog();
     AppLog(const AppLog&) = delete;
@@ -65,6 +69,8 @@ private:
     void Trim();
     void ReadFile();
     void WriterLoop(std::stop_token stop);
+    // Writes `rows` to the file; throws what the save throws.
+    void Save(const std::vector<LogRow>& rows);
 
     std::filesystem::path file_;
     bool logActive_;
@@ -77,6 +83,7 @@ private:
     bool dirty_ = false;
     LogSink* sink_ = nullptr;
     std::mutex writeMutex_; // one save at a time: the writer thread and Flush
+    LogSaveNotice notice_;  // under writeMutex_
     std::condition_variable_any changed_;
     std::jthread writer_;
 };

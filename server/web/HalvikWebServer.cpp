@@ -1,19 +1,42 @@
 #include "HalvikWebServer.h"
 
+#include "AppLog.h"
 #include "AppPaths.h"
 
 #include <iostream>
 
 namespace {
 
+// A listener as the owner knows it: the port's name and its column in Server.xml.
+struct ListenerRole {
+    const char* listener;
+    const char* port;
+    const char* setting;
+};
+
+constexpr ListenerRole kHttp{"HTTP listener", "web port", "Port"};
+constexpr ListenerRole kHttps{"HTTPS listener", "SSL port", "SSLPort"};
+
+// A port that cannot be used is the owner's to mend, so it goes to the log as well.
+void ReportUnusablePort(const ListenerRole& role, int port, const std::exception& error) {
+    const std::string problem = std::string(role.port) + " " + std::to_string(port) +
+                                " cannot be used (" + error.what() + ")";
+    std::cerr << "Halvik: the " << problem << "; set " << role.setting
+              << " in Server.xml to a free port (ports below 1024 need privileges)."
+              << std::endl;
+    LogMessage("The " + problem, "Server");
+}
+
 template <class Start>
-int StartListener(const char* what, Start&& start) {
+int StartListener(const ListenerRole& role, int port, Start&& start) {
     try {
         return start();
+    } catch (const platform::web::ListenError& error) {
+        ReportUnusablePort(role, port, error);
     } catch (const std::exception& error) {
-        std::cerr << "Halvik: " << what << ": " << error.what() << std::endl;
-        return 0;
+        std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
     }
+    return 0;
 }
 
 } // namespace
@@ -29,13 +52,15 @@ HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& 
     FServer = std::make_unique<platform::web::WebServer>(FController, settings);
 
     const int httpPort = ListenPort(FController.Port(), kDesignedHttpPort);
-    FHttpPort = StartListener("HTTP listener",
-                              [&] { return FServer->StartHttp(httpPort); });
-    const int sslPort = ListenPort(FController.SSLPort(), kDesignedSslPort);
+    FHttpPort = StartListener(kHttp, httpPort, [&] { return FServer->StartHttp(httpPort); });
+    const auto sslPort = SslListenPort(FController.SSLPort());
+    if (!sslPort)
+        return;
     const platform::web::TlsFiles tls{paths.AppPath + "cert.pem", paths.AppPath + "key.pem",
                                       paths.AppPath + "root.pem",
                                       FController.CertificatePassword()};
-    FHttpsPort = StartListener("HTTPS listener", [&] { return FServer->StartHttps(sslPort, tls); });
+    FHttpsPort =
+        StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); });
 }
 
 HalvikWebServer::~HalvikWebServer() {

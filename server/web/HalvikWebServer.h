@@ -1,8 +1,9 @@
 #pragma once
 // The server's web service: the controller and the stand-alone web server, listening on the
-// controller's ports (HTTP, and HTTPS with the program folder's certificate). A port of 0
-// (Server.xml unreadable) listens on the designed port instead. A listener that cannot start
-// is reported on the error output and the other keeps running.
+// controller's ports (HTTP, and HTTPS with the program folder's certificate when the SSL port
+// is above 0). An HTTP port of 0 (Server.xml unreadable) listens on the designed port instead.
+// A listener that cannot start is reported on the error output, and in the application log
+// when its port cannot be used; the other keeps running.
 
 #include "ServerController.h"
 #include "ConnectionCounter.h"
@@ -24,6 +25,7 @@ public:
 
     int HttpPort() const noexcept override { return FHttpPort; }
     int HttpsPort() const noexcept { return FHttpsPort; }
+    bool Listening() const noexcept override { return FHttpPort > 0 || FHttpsPort > 0; }
     void Stop() noexcept override;
 
 private:

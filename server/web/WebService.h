@@ -12,6 +12,8 @@ public:
     virtual ~WebService() = default;
     // The port the HTTP listener serves on (0 when it could not start).
     virtual int HttpPort() const noexcept = 0;
+    // Whether any listener serves: a server without one has nothing to do.
+    virtual bool Listening() const noexcept { return HttpPort() > 0; }
     // Stops the listeners and closes every session; their close handlers have run on return.
     virtual void Stop() noexcept = 0;
 };

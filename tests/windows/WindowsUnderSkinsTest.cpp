@@ -74,7 +74,7 @@ std::unique_ptr<QWidget> OpenServerWindow(const ProgramPaths&) {
         return nullptr;
     };
     options.openUrl = [](const QUrl&) { return true; };
-    options.startProgram = [](const std::string&) { return false; };
+    options.startProgram = [](const std::string&, const std::string&) { return false; };
     options.interfaces = [] {
         return std::vector<platform::net::InterfaceAddress>{{"eth0", true, false, "10.1.2.3"}};
     };

@@ -89,6 +89,90 @@ TEST(DisplayRequired, ExplainsInOneLineWhatIsMissingAndHowToGetIt) {
                   "QT_QPA_PLATFORM=vnc:port=5900 and a VNC viewer.\n");
 }
 
+// Platforms whose plug-ins are "installed" here, and VNC ports of which only 5901 is taken.
+DisplaySources PlatformSources(const std::string& chosen) {
+    DisplaySources sources;
+    sources.chosenPlatform = chosen;
+    sources.x11 = ":99";
+    sources.openX11 = [](const std::string&) { return false; };
+    sources.installedPlatforms = [] { return std::vector<std::string>{"offscreen", "vnc", "xcb"}; };
+    sources.vncPortProblem = [](int port) {
+        return port == 5901 ? std::string("Address already in use") : std::string();
+    };
+    return sources;
+}
+
+struct PlatformCase {
+    std::string name;
+    std::string chosenPlatform;
+    // expected
+    platform::desktop::DisplayFault fault;
+    std::string problem;
+    std::string platformEntry;
+};
+
+void PrintTo(const PlatformCase& c, std::ostream* out) { *out << c.name; }
+
+class ChosenPlatform : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(ChosenPlatform, IsJudgedAsQtWouldStartOnIt) {
+    const auto& c = GetParam();
+    const auto check = CheckDisplay(PlatformSources(c.chosenPlatform));
+    EXPECT_EQ(check.usable, c.fault == platform::desktop::DisplayFault::None);
+    EXPECT_EQ(check.fault, c.fault);
+    EXPECT_EQ(check.problem, c.problem);
+    EXPECT_EQ(check.platformEntry, c.platformEntry);
+}
+
+using platform::desktop::DisplayFault;
+const std::string kInstalled = " (it has offscreen, vnc, xcb)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, ChosenPlatform,
+    ::testing::Values(
+        PlatformCase{"UnknownName", "bogus", DisplayFault::UnknownPlatform,
+                     "Qt has no platform called \"bogus\"" + kInstalled, ""},
+        PlatformCase{"NamesMatchWithoutRegardToCase", "OffScreen", DisplayFault::None, "",
+                     "OffScreen"},
+        PlatformCase{"UnknownNamePassedOverInAList", "bogus;offscreen", DisplayFault::None, "",
+                     "offscreen"},
+        PlatformCase{"OnlyUnknownNamesInAList", "bogus;other", DisplayFault::UnknownPlatform,
+                     "Qt has no platform called \"bogus\" and Qt has no platform called "
+                     "\"other\"" + kInstalled, ""},
+        PlatformCase{"UnknownNameAndNoDisplay", "bogus;xcb", DisplayFault::NoDisplay,
+                     "Qt has no platform called \"bogus\" and the X display \":99\" cannot "
+                     "be opened", ""},
+        PlatformCase{"FreeVncPort", "vnc:size=800x600:port=5902", DisplayFault::None, "",
+                     "vnc:size=800x600:port=5902"},
+        PlatformCase{"TakenVncPort", "vnc:port=5901", DisplayFault::VncPortTaken,
+                     "the VNC port 5901 cannot be used (Address already in use)", ""},
+        // Qt loads the VNC platform whatever its port: a later entry never gets its turn.
+        PlatformCase{"TakenVncPortBeforeAnotherPlatform", "vnc:port=5901;offscreen",
+                     DisplayFault::VncPortTaken,
+                     "the VNC port 5901 cannot be used (Address already in use)", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DisplayProbe, JudgesNoNameUnknownWhenNoPlatformPluginIsFound) {
+    auto sources = PlatformSources("custom");
+    sources.installedPlatforms = [] { return std::vector<std::string>{}; };
+    EXPECT_TRUE(CheckDisplay(sources).usable);
+}
+
+TEST(DisplayRequired, SaysWhichPlatformsThereAreForAnUnknownName) {
+    std::ostringstream out;
+    EXPECT_FALSE(platform::desktop::PrepareDisplay("Kestrom", PlatformSources("bogus"), out));
+    EXPECT_EQ(out.str(), "Kestrom cannot start: Qt has no platform called \"bogus\"" + kInstalled +
+                             ". Name one of those in QT_QPA_PLATFORM, or leave it unset.\n");
+}
+
+TEST(DisplayRequired, OffersAnotherPortForATakenVncPort) {
+    std::ostringstream out;
+    EXPECT_FALSE(platform::desktop::PrepareDisplay("Ostrel", PlatformSources("vnc:port=5901"), out));
+    EXPECT_EQ(out.str(), "Ostrel cannot start: the VNC port 5901 cannot be used (Address already "
+                         "in use). Give it a free port: QT_QPA_PLATFORM=vnc:port=5902, or "
+                         "another.\n");
+}
+
 TEST(DisplayRequired, SaysNothingWhenThePlatformNeedsNoDisplay) {
     DisplaySources sources;
     sources.chosenPlatform = "offscreen";

@@ -1,5 +1,7 @@
 // Shelvor, Ostrel and Kestrom, each copied into a temporary program folder and started where no
 // display can be opened: each ends at once with its own one line, never with Qt's abort.
+#include "ProgramFile.h"
+
 #include "support/ChildProcess.h"
 #include "support/NoDisplay.h"
 #include "support/TempFolder.h"
@@ -13,21 +15,15 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::EnvironmentChanges;
 
-struct Program {
-    std::string name;
-    std::filesystem::path built;
-};
-
 struct MissingDisplay {
     std::string name;
     std::function<EnvironmentChanges()> environment;
 };
 
 // Test names show the names, not the bytes.
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 void PrintTo(const MissingDisplay& display, std::ostream* out) { *out << display.name; }
 
-const Program kPrograms[] = {
+const ProgramFile kPrograms[] = {
     {"Shelvor", SHELVOR_EXECUTABLE},
     {"Ostrel", OSTREL_EXECUTABLE},
     {"Kestrom", KESTROM_EXECUTABLE},
@@ -46,7 +42,7 @@ const MissingDisplay kMissingDisplays[] = {
 };
 
 class ProgramWithoutDisplay
-    : public ::testing::TestWithParam<std::tuple<Program, MissingDisplay>> {};
+    : public ::testing::TestWithParam<std::tuple<ProgramFile, MissingDisplay>> {};
 
 TEST_P(ProgramWithoutDisplay, EndsWithinFiveSecondsWithItsOwnLine) {
     const auto& [program, display] = GetParam();

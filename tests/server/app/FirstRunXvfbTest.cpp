@@ -73,7 +73,7 @@ protected:
         options.webService = [](ConnectionCounter&, ServerObjects&) -> std::unique_ptr<WebService> {
             return std::make_unique<NoWebService>();
         };
-        options.startProgram = [](const std::string&) { return false; };
+        options.startProgram = [](const std::string&, const std::string&) { return false; };
         options.onShown = [this](QWidget& window) {
             ++shown;
             CheckFirstRun(prompts, &window);

@@ -6,17 +6,22 @@
 #include "FormCustom.h"
 #include "StationThreadList.h"
 
+#include "support/HeldPort.h"
+#include "support/VncGreeting.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -64,8 +69,10 @@ protected:
         ClearAppPaths();
     }
 
-    TFormCustom& Open() {
+    // `vncPlatform`: the VNC platform entry the window is shown on, if any.
+    TFormCustom& Open(const std::string& vncPlatform = {}) {
         FormCustomOptions options;
+        options.vncPlatform = vncPlatform;
         options.webService = [this](ConnectionCounter&,
                                     ServerObjects& shared) -> std::unique_ptr<WebService> {
             // The web server starts last: the settings are read and the lists exist.
@@ -78,9 +85,10 @@ protected:
             opened.push_back(url.toString().toStdString());
             return true;
         };
-        options.startProgram = [this](const std::string& file) {
+        options.startProgram = [this](const std::string& file, const std::string& qtPlatform) {
             started.push_back(file);
-            return false;
+            startedPlatforms.push_back(qtPlatform);
+            return starter ? starter(file, qtPlatform) : startsSucceed;
         };
         options.interfaces = [] {
             return std::vector<platform::net::InterfaceAddress>{
@@ -95,6 +103,10 @@ protected:
     std::vector<std::string> journal;
     std::vector<std::string> opened;
     std::vector<std::string> started;
+    std::vector<std::string> startedPlatforms;
+    bool startsSucceed = false;
+    // Starts the program for real when set.
+    std::function<bool(const std::string&, const std::string&)> starter;
     std::unique_ptr<TFormCustom> window;
 };
 
@@ -192,6 +204,128 @@ TEST_F(FormCustomTest, CommandsOpenTheWebInterfaceAndStartTheCompanions) {
     const std::string app = AppPaths().AppPath;
     EXPECT_EQ(started, (std::vector<std::string>{app + "Tarvane", app + "Shelvor", app + "Ostrel",
                                                  app + "Kestrom"}));
+    // Off VNC they start on the server's own platform.
+    EXPECT_EQ(startedPlatforms, std::vector<std::string>(4, ""));
+}
+
+// The digits after "port=" at the end of a VNC platform entry.
+int PortOf(const std::string& entry) {
+    return std::stoi(entry.substr(entry.rfind("port=") + 5));
+}
+
+TEST_F(FormCustomTest, OnVncEachCompanionGetsAFreePortOfItsOwnWhichTheWindowAndTheLogName) {
+    // The server's own VNC port, and the next one taken by some other program.
+    std::unique_ptr<testsupport::HeldPort> server, next;
+    while (!next) {
+        server = std::make_unique<testsupport::HeldPort>();
+        next = testsupport::HeldPort::Hold(server->Port() + 1);
+    }
+    startsSucceed = true;
+    TFormCustom& form = Open("vnc:size=800x600:port=" + std::to_string(server->Port()));
+    // Two at once: the first has not taken its port when the second starts.
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+
+    ASSERT_EQ(startedPlatforms.size(), 2u);
+    const int ostrel = PortOf(startedPlatforms[0]);
+    const int shelvor = PortOf(startedPlatforms[1]);
+    EXPECT_EQ(startedPlatforms[0], "vnc:size=800x600:port=" + std::to_string(ostrel));
+    EXPECT_GT(ostrel, server->Port() + 1);
+    EXPECT_GT(shelvor, ostrel);
+    EXPECT_EQ(form.statusBar()->currentMessage().toStdString(),
+              "Shelvor shows its window on VNC port " + std::to_string(shelvor));
+    FlushAppLog();
+    const std::string log = testsupport::ReadAll(folder / "Applog.xml");
+    EXPECT_NE(log.find("Ostrel shows its window on VNC port " + std::to_string(ostrel)),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(FormCustomTest, OnVncAProgramStartedAgainIsNamedWhereItsRunningCopyShows) {
+    const testsupport::HeldPort server;
+    startsSucceed = true;
+    TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
+    const auto notice = [&form] { return form.statusBar()->currentMessage().toStdString(); };
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 1u);
+    const int first = PortOf(startedPlatforms[0]);
+    // The first copy runs: its VNC server holds its port.
+    auto running = testsupport::HeldPort::Hold(static_cast<unsigned short>(first));
+    ASSERT_TRUE(running);
+
+    // The second copy starts where it can pass its port check, and hands over to the first.
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 2u);
+    EXPECT_NE(PortOf(startedPlatforms[1]), first);
+    EXPECT_EQ(notice(), "Ostrel shows its window on VNC port " + std::to_string(first));
+
+    running.reset(); // the first copy has ended
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 3u);
+    EXPECT_EQ(notice(),
+              "Ostrel shows its window on VNC port " + std::to_string(PortOf(startedPlatforms[2])));
+}
+
+// Sets environment variables for the test's life and puts the old values back.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+        for (auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Ostrel itself, started by the window's own starter while the window is on VNC; the port it
+// is reachable on is the one the window names.
+TEST_F(FormCustomTest, OnVncOstrelIsReachableOnThePortTheWindowNames) {
+    std::filesystem::copy_file(OSTREL_EXECUTABLE, folder / "Ostrel");
+    std::filesystem::create_directory(folder / ".runtime");
+    std::filesystem::permissions(folder / ".runtime", std::filesystem::perms::owner_all);
+    // What Ostrel inherits: its own single-start lock and settings.
+    const ScopedEnvironment environment({{"XDG_RUNTIME_DIR", (folder / ".runtime").string()},
+                                         {"XDG_CONFIG_HOME", (folder / ".config").string()}});
+    const testsupport::HeldPort server;
+    long long pid = 0;
+    // Ended by its id however the test ends.
+    const std::unique_ptr<long long, void (*)(long long*)> ending(&pid, [](long long* started) {
+        if (*started > 0)
+            ::kill(static_cast<pid_t>(*started), SIGKILL);
+    });
+    starter = [&pid](const std::string& file, const std::string& qtPlatform) {
+        return StartCompanionProgram(file, qtPlatform, &pid);
+    };
+    TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_GT(pid, 0);
+    const std::string notice = form.statusBar()->currentMessage().toStdString();
+    const std::string named = "Ostrel shows its window on VNC port ";
+    ASSERT_EQ(notice.rfind(named, 0), 0u) << notice;
+    const int port = std::stoi(notice.substr(named.size()));
+    EXPECT_EQ(testsupport::VncGreeting(port, std::chrono::seconds(30)).rfind("RFB ", 0), 0u);
+}
+
+TEST_F(FormCustomTest, OnVncACompanionThatCannotStartIsNotAnnounced) {
+    const testsupport::HeldPort server;
+    TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(startedPlatforms.size(), 1u);
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(FormCustomTest, SecureLoginLeavesOutTheStandardPort) {

@@ -75,4 +75,28 @@ TEST(HalvikDamagedSettings, ListensOnTheDesignedPortWithoutLogging) {
     EXPECT_EQ(process.WaitExit(20s), 0);
 }
 
+// With a certificate that would load, an SSL port of 0 or below still starts no SSL listener:
+// nothing comes to listen on the designed 443.
+class HalvikSslOff : public ::testing::TestWithParam<int> {};
+
+TEST_P(HalvikSslOff, OpensNothingOn443) {
+    if (WaitForListening(443, 0ms))
+        GTEST_SKIP() << "something else listens on 443";
+    ProgramFolder folder;
+    ASSERT_TRUE(WriteCertificate(folder));
+    const int port = FreePort();
+    folder.Write("Server.xml", ServerXml(port, GetParam(), "denied"));
+    HalvikProcess process(folder);
+    ASSERT_TRUE(WaitForListening(port, 20s)) << process.Output();
+    // The listeners start one after the other before the first page is served.
+    EXPECT_EQ(BrowserGet(port, "/").status, 200);
+    EXPECT_FALSE(WaitForListening(443, 300ms));
+    EXPECT_EQ(process.Output().find("HTTPS"), std::string::npos) << process.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, HalvikSslOff, ::testing::Values(0, -1),
+                         [](const auto& info) {
+                             return info.param == 0 ? std::string("Zero") : std::string("Negative");
+                         });
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "support/ServerXml.h"
 
+#include <cstdlib>
+
 #include "support/Loopback.h"
 
 #include <httplib.h>
@@ -34,6 +36,17 @@ std::string AccessListXml(const std::vector<std::pair<std::string, std::string>>
     for (const auto& [ip, access] : rows)
         xml += "<ROW IP=\"" + ip + "\" Access=\"" + access + "\"/>";
     return xml + "</ROWDATA></DATAPACKET>";
+}
+
+bool WriteCertificate(const ProgramFolder& folder) {
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=localhost "
+                                "-passout pass:test-secret -keyout '" +
+                                (folder / "key.pem").string() + "' -out '" +
+                                (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    folder.Write("main.ini", "[SSL]\r\nCertificatePassword=test-secret\r\n");
+    return true;
 }
 
 int FreePort() { return testsupport::FreeLoopbackPort(); }

@@ -54,6 +54,10 @@ private:
     testsupport::TempFolder folder_;
 };
 
+// A self-signed certificate and its key, encrypted with the password main.ini then names, so
+// that the HTTPS listener starts when its port can be used. False when openssl failed.
+bool WriteCertificate(const ProgramFolder& folder);
+
 // A running copy; killed when the test ends while it still runs. Without a display unless
 // `environment` gives one.
 class HalvikProcess {

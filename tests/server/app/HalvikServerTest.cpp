@@ -2,11 +2,14 @@
 // refuses, one running copy, and an orderly end on SIGTERM.
 #include "HalvikProcess.h"
 
+#include "support/HeldPort.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 using namespace halviktest;
@@ -139,14 +142,7 @@ TEST_F(HalvikServer, TerminationSignalsShutDownLikeClosingTheWindow) {
 }
 
 TEST_F(HalvikServer, ServesHttpsWithTheProgramFoldersCertificate) {
-    // A certificate whose key is encrypted with the password main.ini names.
-    const std::string certificate = (folder / "cert.pem").string();
-    const std::string key = (folder / "key.pem").string();
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=localhost "
-                                "-passout pass:test-secret -keyout '" + key + "' -out '" +
-                                certificate + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    folder.Write("main.ini", "[SSL]\r\nCertificatePassword=test-secret\r\n");
+    ASSERT_TRUE(WriteCertificate(folder));
     Start();
     ASSERT_TRUE(WaitForListening(sslPort, 10s)) << process->Output();
     httplib::SSLClient client("127.0.0.1", sslPort);
@@ -156,6 +152,72 @@ TEST_F(HalvikServer, ServesHttpsWithTheProgramFoldersCertificate) {
     ASSERT_TRUE(result);
     EXPECT_NE(result->body.find("value=\"Sign In\""), std::string::npos);
 }
+
+bool AnyStartsWith(const std::vector<std::string>& rows, const std::string& start) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+}
+
+struct TakenPortsCase {
+    const char* name;
+    bool webTaken;
+    bool sslTaken;
+    bool sslOff; // SSLPort 0
+    bool serves; // otherwise it ends with status 1
+};
+
+void PrintTo(const TakenPortsCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class HalvikTakenPorts : public ::testing::TestWithParam<TakenPortsCase> {};
+
+TEST_P(HalvikTakenPorts, LogsEachPortItCannotUseAndEndsNonZeroWhenItCanUseNone) {
+    const auto& c = GetParam();
+    ProgramFolder folder;
+    ASSERT_TRUE(WriteCertificate(folder));
+    std::optional<testsupport::HeldPort> web, ssl;
+    if (c.webTaken)
+        web.emplace();
+    if (c.sslTaken)
+        ssl.emplace();
+    const int port = web ? web->Port() : FreePort();
+    const int sslPort = c.sslOff ? 0 : ssl ? ssl->Port() : FreePort();
+    folder.Write("Server.xml", ServerXml(port, sslPort, kDenied));
+    HalvikProcess process(folder);
+
+    const std::string webRow = "The web port " + std::to_string(port) + " cannot be used (";
+    const std::string sslRow = "The SSL port " + std::to_string(sslPort) + " cannot be used (";
+    if (c.serves) {
+        ASSERT_TRUE(WaitForListening(c.webTaken ? sslPort : port, 20s)) << process.Output();
+        EXPECT_TRUE(Eventually([&] {
+            return AnyStartsWith(LogMessages(folder), c.webTaken ? webRow : sslRow);
+        })) << folder.Read("Applog.xml");
+        EXPECT_TRUE(process.Running());
+    } else {
+        const auto status = process.WaitExit(30s);
+        ASSERT_TRUE(status.has_value()) << process.Output();
+        EXPECT_EQ(*status, 1);
+        const auto messages = LogMessages(folder);
+        EXPECT_TRUE(AnyStartsWith(messages, webRow)) << folder.Read("Applog.xml");
+        EXPECT_EQ(AnyStartsWith(messages, sslRow), c.sslTaken) << folder.Read("Applog.xml");
+        EXPECT_TRUE(Contains(messages, "The server cannot listen on any port and ends"));
+        EXPECT_NE(process.Output().find("Halvik ends: it cannot listen"), std::string::npos)
+            << process.Output();
+    }
+    const auto output = process.Output();
+    for (const auto& [taken, setting] : {std::pair{c.webTaken, "set Port in Server.xml"},
+                                         std::pair{c.sslTaken, "set SSLPort in Server.xml"}})
+        EXPECT_EQ(output.find(setting) != std::string::npos, taken) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, HalvikTakenPorts,
+    ::testing::Values(TakenPortsCase{"WebPortTaken", true, false, false, true},
+                      TakenPortsCase{"SslPortTaken", false, true, false, true},
+                      TakenPortsCase{"BothTaken", true, true, false, false},
+                      TakenPortsCase{"WebPortTakenAndSslOff", true, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HalvikServer, WrongCertificatePasswordLeavesHttpServing) {
     const std::string command = "openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=localhost "

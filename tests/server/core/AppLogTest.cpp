@@ -3,6 +3,7 @@
 
 #include "CoreTestSupport.h"
 
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -162,6 +163,80 @@ TEST_F(AppLogTest, SinkSeesEveryStoredRowAndTheInstalledLogIsUsed) {
     // Local wall-clock time, as the administration page shows it.
     for (const auto date : sink.dates)
         EXPECT_LT(std::chrono::abs(LocalNow() - date), std::chrono::minutes(1));
+}
+
+// The lines a log writes about its saving, collected from whichever thread saves.
+class Notices {
+public:
+    LogSaveNotice::LineWriter Writer() {
+        return [this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        };
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A log folder replaced by a file is what a vanished or unwritable folder looks like to every
+// save, root's included.
+TEST_F(AppLogTest, SavesThatStartFailingAndWorkAgainAreEachToldOnce) {
+    const auto logs = Folder() / "logs";
+    const auto file = logs / "Applog.xml";
+    std::filesystem::create_directory(logs);
+    Notices notices;
+    AppLog log(file, true, 1000, notices.Writer());
+    log.LogMessage("a", "Server");
+    log.Flush();
+    EXPECT_TRUE(notices.Lines().empty());
+
+    // Moved, not removed: the writer thread may be saving into it at this moment.
+    std::filesystem::rename(logs, Folder() / "logs.away");
+    Write("logs", "not a folder");
+    for (const char* message : {"b", "c"}) {
+        log.LogMessage(message, "Server");
+        log.Flush();
+    }
+    const std::string failing = "Halvik: application log rows cannot be saved to " + file.string() + ": ";
+    ASSERT_EQ(notices.Lines().size(), 1u);
+    EXPECT_EQ(notices.Lines()[0].rfind(failing, 0), 0u) << notices.Lines()[0];
+
+    std::filesystem::remove(logs);
+    std::filesystem::rename(Folder() / "logs.away", logs);
+    log.LogMessage("d", "Server");
+    log.Flush();
+    ASSERT_EQ(notices.Lines().size(), 2u);
+    EXPECT_EQ(notices.Lines()[1], "Halvik: application log rows are saved to " + file.string() + " again");
+    // The rows of the outage were kept for the save that worked.
+    platform::data::Dataset saved;
+    saved.LoadFromFile(file);
+    EXPECT_EQ(saved.RecordCount(), 4);
+}
+
+TEST_F(AppLogTest, RowsLostToADamagedFileAreToldOnceAndItsRepairToo) {
+    Write("Applog.xml", "<not a datapacket");
+    Notices notices;
+    AppLog log(LogFile(), true, 1000, notices.Writer());
+    for (const char* message : {"a", "b"}) {
+        log.LogMessage(message, "Server");
+        log.Flush();
+    }
+    ASSERT_EQ(notices.Lines().size(), 1u);
+    EXPECT_NE(notices.Lines()[0].find("cannot be read as a log"), std::string::npos);
+    EXPECT_EQ(Read("Applog.xml"), "<not a datapacket");
+
+    std::filesystem::remove(LogFile());
+    log.LogMessage("c", "Server");
+    log.Flush();
+    ASSERT_EQ(notices.Lines().size(), 2u);
+    EXPECT_EQ(notices.Lines()[1].find("again"), notices.Lines()[1].size() - 5);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"c"});
 }
 
 } // namespace
