@@ -73,6 +73,8 @@ void SetSessionCookie(WebResponse& response, const std::string& id, bool https) 
 WebResponse NoIcon() {
     WebResponse response;
     response.status = 204;
+    // Asked for on every page otherwise.
+    response.headers.emplace_back("Cache-Control", kSharedFileCaching);
     return response;
 }
 

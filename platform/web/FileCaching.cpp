@@ -8,10 +8,6 @@ namespace platform::web {
 
 namespace {
 
-// How long a browser keeps a file anyone may have before asking again: long enough that
-// pictures and stylesheets stay between clicks, short enough that a file changed in the folder
-// reaches browsers soon after.
-constexpr const char* kSharedFileCaching = "max-age=600";
 // Kept, but checked against the server on every use, and never by a shared cache.
 constexpr const char* kSessionFileCaching = "private, no-cache";
 

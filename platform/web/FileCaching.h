@@ -16,6 +16,11 @@ namespace platform::web {
 
 enum class FileAudience { Anyone, SessionOnly };
 
+// How long a browser keeps what anyone may have before asking again: long enough that pictures
+// and stylesheets stay between clicks, short enough that a file changed in the folder reaches
+// browsers soon after.
+inline constexpr const char* kSharedFileCaching = "max-age=600";
+
 struct FileValidators {
     std::string entityTag;  // quoted, as sent
     // A whole second: sent only once that second has passed, since a date cannot tell apart

@@ -139,6 +139,14 @@ TEST(StaticFilesServer, FilesCarryValidatorsAndConditionalRequestsGet304) {
     EXPECT_NE(browser.LastHeader("ETag"), tag);
 }
 
+// The pages have no icon; browsers need not ask on every page to learn that again.
+TEST(StaticFilesServer, TheMissingIconIsKeptByBrowsersToo) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.GetFile("/favicon.ico"), 204);
+    EXPECT_EQ(browser.LastHeader("Cache-Control"), "max-age=600");
+}
+
 // Generated files are rewritten under the same name while a session lasts: a browser asks
 // each time, and a rewrite is never answered 304, even one that keeps size and date.
 TEST(StaticFilesServer, GeneratedFilesAreCheckedOnEveryUseAndNeverStale) {
