@@ -5,8 +5,8 @@
 // Run through page_click beside this file.
 'use strict';
 
-const { freePort, makeProgramFolder, signIn, runTest, withServerAndBrowser } = require('../../tests/browser/halvik-server');
-const { writeAudioCatalogue, networkLog, pageDown, median } = require('../../tests/browser/audio-paging');
+const { runTest } = require('../../tests/browser/halvik-server');
+const { onAudioPage, pageDown, median } = require('../../tests/browser/audio-paging');
 
 const ROUNDS = Number(process.env.ROUNDS || 30);
 
@@ -21,13 +21,7 @@ function report(label, clicks) {
 
 async function main() {
     const [built] = process.argv.slice(2);
-    const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort(),
-                                     [{ name: 'alice', password: 's3cret', access: ['AudioAccess'] }]);
-    writeAudioCatalogue(folder);
-    await withServerAndBrowser(folder, port, async (page, base, context) => {
-        const cdp = await networkLog(context, page);
-        await signIn(page, base, 'alice', 's3cret');
+    await onAudioPage(built, async (page, cdp) => {
         await pageDown(page, cdp);
         const cached = [];
         const uncached = [];
@@ -43,7 +37,7 @@ async function main() {
         const limit = 2 * withCache.answer + 50;
         console.log(`goal: load event within 2 x answer + 50 ms = ${limit.toFixed(1)} ms; ` +
                     `measured ${withCache.load.toFixed(1)} ms: ${withCache.load <= limit ? 'met' : 'NOT met'}`);
-    }, { httpCache: true });
+    });
 }
 
 runTest(main);

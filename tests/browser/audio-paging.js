@@ -5,7 +5,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { datapacket, post } = require('./halvik-server');
+const { datapacket, freePort, makeProgramFolder, post, signIn, withServerAndBrowser } = require('./halvik-server');
 
 const PAGE_DOWN = '[id="RegionMain.frameNaviGrid.IWFrameRegion.imgfPageDown"]';
 
@@ -79,6 +79,21 @@ async function networkLog(context, page) {
     return cdp;
 }
 
+// Runs `steps(page, cdp)` on the audio page of a user signed in to a server of its own (the
+// program folder `built` copied), in a Chromium that keeps its HTTP cache, with the network
+// log on.
+async function onAudioPage(built, steps) {
+    const port = await freePort();
+    const folder = makeProgramFolder(built, port, await freePort(),
+                                     [{ name: 'alice', password: 's3cret', access: ['AudioAccess'] }]);
+    writeAudioCatalogue(folder);
+    await withServerAndBrowser(folder, port, async (page, base, context) => {
+        const cdp = await networkLog(context, page);
+        await signIn(page, base, 'alice', 's3cret');
+        await steps(page, cdp);
+    }, { httpCache: true });
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-module.exports = { PAGE_DOWN, writeAudioCatalogue, fromBrowserCache, networkLog, pageDown, median };
+module.exports = { PAGE_DOWN, onAudioPage, fromBrowserCache, pageDown, median };

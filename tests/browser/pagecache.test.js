@@ -5,20 +5,14 @@
 'use strict';
 
 const assert = require('assert');
-const { freePort, makeProgramFolder, signIn, runTest, withServerAndBrowser } = require('./halvik-server');
-const { PAGE_DOWN, writeAudioCatalogue, fromBrowserCache, networkLog, pageDown, median } = require('./audio-paging');
+const { runTest } = require('./halvik-server');
+const { PAGE_DOWN, onAudioPage, fromBrowserCache, pageDown, median } = require('./audio-paging');
 
 const MEASURED_CLICKS = 5;
 
 async function main() {
     const [built] = process.argv.slice(2);
-    const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort(),
-                                     [{ name: 'alice', password: 's3cret', access: ['AudioAccess'] }]);
-    writeAudioCatalogue(folder);
-    await withServerAndBrowser(folder, port, async (page, base, context) => {
-        const cdp = await networkLog(context, page);
-        await signIn(page, base, 'alice', 's3cret');
+    await onAudioPage(built, async (page, cdp) => {
         assert.strictEqual(await page.locator(PAGE_DOWN).count(), 1, 'the audio page shows Page Down');
 
         const first = await pageDown(page, cdp);
@@ -41,7 +35,7 @@ async function main() {
         console.log(`median: answer ${median(clicks.map((c) => c.answer)).toFixed(1)} ms, ` +
                     `load event ${median(clicks.map((c) => c.load)).toFixed(1)} ms`);
         console.log('page cache: all steps passed');
-    }, { httpCache: true });
+    });
 }
 
 runTest(main);

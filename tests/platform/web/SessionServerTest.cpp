@@ -58,6 +58,12 @@ TEST(SessionServer, OnlyGetRootStartsASession) {
     EXPECT_EQ(server.Server().Sessions().LiveCount(), 0u);
 }
 
+// `second` opens the server's address with the cookie `first` holds, as a second tab does.
+void OpenSecondTab(const DemoBrowser& first, DemoBrowser& second) {
+    second.SetSessionCookie(first.SessionCookie());
+    ASSERT_EQ(second.Start(), 200);
+}
+
 std::size_t NewSessionCount(DemoController& controller) {
     const auto log = controller.Log();
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), "new 127.0.0.1"));
@@ -69,14 +75,12 @@ TEST(SessionServer, GetRootWithTheCookieOfALiveSessionShowsItsCurrentPage) {
     DemoServer server;
     DemoBrowser first(server.Port()), second(server.Port());
     ASSERT_EQ(first.Start(), 200);
-    second.SetSessionCookie(first.SessionCookie());
-    ASSERT_EQ(second.Start(), 200);
+    OpenSecondTab(first, second);
     EXPECT_NE(second.Page().find("name=\"RegionLogin.eUsername\""), std::string::npos);
     EXPECT_EQ(second.LastHeader("Set-Cookie"), "");
 
     SignIn(first);  // from the first tab; the browser holds the renewed cookie for both
-    second.SetSessionCookie(first.SessionCookie());
-    ASSERT_EQ(second.Start(), 200);
+    OpenSecondTab(first, second);
     EXPECT_NE(second.Page().find("Welcome, bob"), std::string::npos);
     EXPECT_EQ(second.LastHeader("Set-Cookie"), "");
     EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
@@ -125,12 +129,19 @@ TEST(SessionServer, ShowingThePageAgainIsNoActivity) {
     EXPECT_NE(browser.Page().find("expired"), std::string::npos);
 }
 
-TEST(SessionServer, TwoTabsOfOneSessionTakeTurnsAndEachTokenServesOnce) {
+// One signed-in session, open in two tabs.
+class TwoTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SignIn(first);
+        OpenSecondTab(first, second);
+    }
+
     DemoServer server;
-    DemoBrowser first(server.Port()), second(server.Port());
-    SignIn(first);
-    second.SetSessionCookie(first.SessionCookie());
-    ASSERT_EQ(second.Start(), 200);
+    DemoBrowser first{server.Port()}, second{server.Port()};
+};
+
+TEST_F(TwoTabs, BothTabsTakeTurnsAndEachTokenServesOnce) {
     std::string usedToken;
     for (int round = 0; round < 5; ++round) {
         for (DemoBrowser* tab : {&first, &second}) {
@@ -145,12 +156,7 @@ TEST(SessionServer, TwoTabsOfOneSessionTakeTurnsAndEachTokenServesOnce) {
 }
 
 // One tab moved on to another page: a click in the other runs on the page that tab shows.
-TEST(SessionServer, APostFromAPageTheOtherTabLeftRunsOnThatPage) {
-    DemoServer server;
-    DemoBrowser first(server.Port()), second(server.Port());
-    SignIn(first);
-    second.SetSessionCookie(first.SessionCookie());
-    ASSERT_EQ(second.Start(), 200);
+TEST_F(TwoTabs, APostFromAPageTheOtherTabLeftRunsOnThatPage) {
     ASSERT_EQ(second.Click("btnSecond"), 200);
     ASSERT_NE(second.Page().find("Second page &lt;ok&gt;"), std::string::npos);
 
@@ -163,12 +169,7 @@ TEST(SessionServer, APostFromAPageTheOtherTabLeftRunsOnThatPage) {
 }
 
 // Signing out in one tab ends the session for the other too.
-TEST(SessionServer, SigningOutEndsTheSessionForEveryTab) {
-    DemoServer server;
-    DemoBrowser first(server.Port()), second(server.Port());
-    SignIn(first);
-    second.SetSessionCookie(first.SessionCookie());
-    ASSERT_EQ(second.Start(), 200);
+TEST_F(TwoTabs, SigningOutEndsTheSessionForEveryTab) {
     ASSERT_EQ(first.Click("btnRedirect"), 303);
     second.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "late"}});
     EXPECT_NE(second.Page().find("expired"), std::string::npos);

@@ -212,12 +212,22 @@ public:
     void RequestClose(const std::string&) override {}
 };
 
-TEST(FormPostback, TokenInputsAndActiveComponents) {
+// A session with its data object, ready before any form of it is made.
+struct SessionWithData {
+    SessionWithData() { session.SetData(std::make_unique<DemoSessionData>()); }
+
     NoCloser closer;
-    Session session("id", {}, {}, closer);
-    session.SetData(std::make_unique<DemoSessionData>());
-    CurrentSessionScope current(&session);
+    Session session{"id", {}, {}, closer};
+};
+
+// A work form of a session of its own, current while the test runs.
+class FormPostback : public ::testing::Test, protected SessionWithData {
+protected:
+    CurrentSessionScope current{&session};
     DemoWorkForm form;
+};
+
+TEST_F(FormPostback, TokenInputsAndActiveComponents) {
     EXPECT_EQ(form.ApplyPostback({{"_token", ""}, {"_event", "RegionInputs.btnApply"}}),
               Form::PostResult::Stale);
     form.RenderPage({}, "");
@@ -238,12 +248,7 @@ TEST(FormPostback, TokenInputsAndActiveComponents) {
 
 // Two tabs hold two renders of one page: each token is good for one post, whichever render is
 // newer, and a token from a render long since followed by many others is not.
-TEST(FormPostback, TokensOfRecentRendersServeOnceEach) {
-    NoCloser closer;
-    Session session("id", {}, {}, closer);
-    session.SetData(std::make_unique<DemoSessionData>());
-    CurrentSessionScope current(&session);
-    DemoWorkForm form;
+TEST_F(FormPostback, TokensOfRecentRendersServeOnceEach) {
     const auto post = [&](const std::string& token, const std::string& text) {
         return form.ApplyPostback({{"_token", token}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", text}});
     };
@@ -269,12 +274,7 @@ TEST(FormPostback, TokensOfRecentRendersServeOnceEach) {
 }
 
 // Each render decides for its own token which components may fire.
-TEST(FormPostback, AnEventCountsOnlyIfTheTokensRenderShowedItsComponent) {
-    NoCloser closer;
-    Session session("id", {}, {}, closer);
-    session.SetData(std::make_unique<DemoSessionData>());
-    CurrentSessionScope current(&session);
-    DemoWorkForm form;
+TEST_F(FormPostback, AnEventCountsOnlyIfTheTokensRenderShowedItsComponent) {
     form.RenderPage({}, "");
     const std::string hiddenThen = form.Token();
     form.FindByPath("RegionInputs.btnHidden")->SetVisible(true);
