@@ -111,9 +111,13 @@ private:
         page_ = result->body;
         token_ = bench::TokenOf(page_);
         out_ << result->status << "\n";
-        for (const auto& [name, value] : result->headers)
-            if (name != "Date" && name != "Keep-Alive")
+        for (const auto& [name, value] : result->headers) {
+            // A file's validators name the version on disk, which differs from run to run.
+            if (name == "ETag" || name == "Last-Modified")
+                out_ << name << ": <version>\n";
+            else if (name != "Date" && name != "Keep-Alive")
                 out_ << name << ": " << Masked(value) << "\n";
+        }
         out_ << "\n" << Masked(page_) << "\n";
     }
 

@@ -1,8 +1,11 @@
 #include "web/Dispatcher.h"
 
 #include "web/CurrentSession.h"
+#include "web/FileCaching.h"
 #include "web/HtmlEscape.h"
 #include "web/StaticFiles.h"
+
+#include <ctime>
 
 namespace platform::web {
 
@@ -59,7 +62,9 @@ WebResponse ExpiredPage() {
 namespace {
 
 void SetSessionCookie(WebResponse& response, const std::string& id, bool https) {
-    std::string cookie = std::string(kSessionCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Strict";
+    // Lax: a link from another site, which a Strict cookie would not follow, still reaches the
+    // session's page, while a post from another site comes without the cookie and does nothing.
+    std::string cookie = std::string(kSessionCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Lax";
     if (https)
         cookie += "; Secure";
     response.headers.emplace_back("Set-Cookie", cookie);
@@ -68,6 +73,8 @@ void SetSessionCookie(WebResponse& response, const std::string& id, bool https) 
 WebResponse NoIcon() {
     WebResponse response;
     response.status = 204;
+    // Asked for on every page otherwise.
+    response.headers.emplace_back("Cache-Control", kSharedFileCaching);
     return response;
 }
 
@@ -75,8 +82,14 @@ WebResponse NoSuchFile() {
     return MessagePage(404, "Not found", "The requested file does not exist.");
 }
 
-WebResponse FileResponse(StaticFile& file) {
+WebResponse FileResponse(StaticFile& file, const WebRequest& request, FileAudience audience) {
     WebResponse response;
+    const FileValidators validators = ValidatorsOf(file, std::time(nullptr));
+    AddCachingHeaders(response, validators, audience);
+    if (IsNotModified(request, validators)) {
+        response.status = 304;
+        return response;
+    }
     response.file = std::move(file.file);
     response.fileSize = file.size;
     response.contentType = ContentTypeFor(file.path);
@@ -92,6 +105,15 @@ const std::string* PostedEvent(const WebRequest& request) {
     return event == request.fields.end() ? nullptr : &event->second;
 }
 
+// The page a post comes from: the form whose recent render handed out the posted token (the
+// session may have moved on in another tab since), else the active page, which a stale post
+// shows again.
+Form* PostedForm(const Session& session, const WebRequest& request) {
+    const auto token = request.fields.find(kTokenField);
+    Form* form = token == request.fields.end() ? nullptr : session.FormHoldingToken(token->second);
+    return form != nullptr ? form : session.ActiveForm();
+}
+
 } // namespace
 
 Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
@@ -100,7 +122,7 @@ Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, Web
 WebResponse Dispatcher::Handle(const WebRequest& request) {
     const bool isRoot = request.path == "/";
     if (isRoot && request.method == "GET")
-        return StartSession(request);
+        return ShowOrStartSession(request);
     if (auto refusal = controller_.RefuseRequest(request.remoteAddress))
         return MessagePage(403, "Access denied", *refusal);
     if (isRoot && request.method == "POST") {
@@ -131,7 +153,36 @@ std::optional<WebResponse> Dispatcher::HandleWithoutSession(const WebRequest& re
     // A file anyone may have is the same for every requester, so no session is looked up.
     if (!controller_.MayServeFile(file->relativeName, nullptr))
         return std::nullopt;
-    return FileResponse(*file);
+    return FileResponse(*file, request, FileAudience::Anyone);
+}
+
+WebResponse Dispatcher::ShowOrStartSession(const WebRequest& request) {
+    if (auto page = ShowCurrentPage(request))
+        return std::move(*page);
+    return StartSession(request);
+}
+
+std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request) {
+    const std::string id = CookieValue(request.cookie, kSessionCookie);
+    // A refused address goes to the new-session handler, which records it and shows the refusal.
+    if (id.empty() || controller_.RefuseRequest(request.remoteAddress))
+        return std::nullopt;
+    const auto session = sessions_.FindLive(id);
+    if (!session)
+        return std::nullopt;
+    WebResponse response;
+    {
+        std::lock_guard lock(session->RequestMutex());
+        CurrentSessionScope current(session.get());
+        // Showing a page is no activity: anyone holding the cookie could keep a session alive.
+        if (sessions_.IsIdleExpired(*session)) {
+            sessions_.Close(session, false);
+            return std::nullopt;
+        }
+        response = Conclude(session, {});
+    }
+    sessions_.ClosePending();
+    return response;
 }
 
 WebResponse Dispatcher::StartSession(const WebRequest& request) {
@@ -198,7 +249,9 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
         return std::nullopt;
     const Form* form = session->ActiveForm();
     const std::string* event = PostedEvent(request);
-    if (form == nullptr || event == nullptr || session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
+    // A post from a page the session has moved on from goes to a worker, which shows it again.
+    if (form == nullptr || event == nullptr || PostedForm(*session, request) != form ||
+        session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
         !quickEvents_.IsQuick(EventKind(*form, *event)))
         return std::nullopt;
     CurrentSessionScope current(session.get());
@@ -211,9 +264,11 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
     std::string alert;
     const bool wasSignedIn = session->IsSignedIn();
     if (!session->IsTerminated()) {
-        if (Form* form = session->ActiveForm()) {
+        if (Form* form = PostedForm(*session, request)) {
+            if (form != session->ActiveForm())
+                session->Show(*form);
             const std::string* event = PostedEvent(request);
-            if (event != nullptr && form->IsActiveEvent(*event))
+            if (event != nullptr && form->PostFiresEvent(request.fields))
                 kind = EventKind(*form, *event);
             try {
                 // Only a post with the page's token is activity: stale or tokenless posts,
@@ -290,7 +345,8 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     }
     if (!allowed)
         return MessagePage(403, "Access denied", "This file is not available.");
-    return FileResponse(*file);
+    const bool forAnyone = controller_.MayServeFile(file->relativeName, nullptr);
+    return FileResponse(*file, request, forAnyone ? FileAudience::Anyone : FileAudience::SessionOnly);
 }
 
 } // namespace platform::web

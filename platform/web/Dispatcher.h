@@ -1,7 +1,8 @@
 #pragma once
-// Routes each request: GET / starts a session (the only way to get one), POST / is a postback
-// of the session named by the cookie, /files/ serves the Files folder. Every request but
-// GET / passes the application's refusal check first.
+// Routes each request: GET / shows the current page of the session its cookie names (a second
+// tab, a bookmark) or else starts a session (the only way to get one), POST / is a postback of
+// the session named by the cookie, /files/ serves the Files folder. Every request but a GET /
+// that starts a session passes the application's refusal check first.
 
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
@@ -42,6 +43,9 @@ public:
     }
 
 private:
+    WebResponse ShowOrStartSession(const WebRequest& request);
+    // The page of the live session the cookie names; nullopt when it names none.
+    std::optional<WebResponse> ShowCurrentPage(const WebRequest& request);
     WebResponse StartSession(const WebRequest& request);
     WebResponse Postback(const WebRequest& request);
     // Under the session's lock, the session live and not idle: the post applied, its event

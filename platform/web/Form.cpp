@@ -21,6 +21,19 @@ std::size_t FindNoCase(const std::string& text, const std::string& needle, std::
     return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
 }
 
+// Renders of one page whose tokens stay good: enough for a second tab left alone while the
+// other clicks on, few enough that a page long gone is stale.
+constexpr std::size_t kRecentRenders = 16;
+
+using PathSet = std::shared_ptr<const std::set<std::string>>;
+
+// `paths`, as the set `previous` holds when they are the same.
+PathSet ShareIfSame(const std::set<std::string>& paths, const PathSet& previous) {
+    if (previous && *previous == paths)
+        return previous;
+    return std::make_shared<const std::set<std::string>>(paths);
+}
+
 std::string AlertScript(const std::string& alert) {
     if (alert.empty())
         return {};
@@ -44,8 +57,33 @@ void Form::BeginRender() {
 }
 
 void Form::FinishRender(const RenderContext& context) {
-    activePaths_ = context.ActivePaths();
-    inputPaths_ = context.InputPaths();
+    const IssuedRender* previous = renders_.empty() ? nullptr : &renders_.back();
+    IssuedRender render{token_,
+                        ShareIfSame(context.ActivePaths(), previous ? previous->activePaths : nullptr),
+                        ShareIfSame(context.InputPaths(), previous ? previous->inputPaths : nullptr)};
+    renders_.push_back(std::move(render));
+    if (renders_.size() > kRecentRenders)
+        renders_.pop_front();
+}
+
+std::deque<Form::IssuedRender>::const_iterator Form::FindRender(const std::string& token) const {
+    if (token.empty())
+        return renders_.end();
+    return std::find_if(renders_.begin(), renders_.end(),
+                        [&](const IssuedRender& render) { return TokensEqual(token, render.token); });
+}
+
+bool Form::HoldsToken(const std::string& token) const {
+    return FindRender(token) != renders_.end();
+}
+
+bool Form::PostFiresEvent(const PostedFields& fields) const {
+    const std::string* token = Field(fields, kTokenField);
+    const std::string* event = Field(fields, kEventField);
+    if (token == nullptr || event == nullptr)
+        return false;
+    const auto render = FindRender(*token);
+    return render != renders_.end() && render->activePaths->count(*event) != 0;
 }
 
 std::string Form::HeadExtras() const {
@@ -173,16 +211,18 @@ RenderedPage Form::RenderPage(const std::filesystem::path& templatesFolder,
 
 Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
     const std::string* token = Field(fields, kTokenField);
-    if (token == nullptr || token_.empty() || !TokensEqual(*token, token_))
+    const auto found = token == nullptr ? renders_.end() : FindRender(*token);
+    if (found == renders_.end())
         return PostResult::Stale;
-    // A token answers one render only: a replay of the same post is stale.
-    token_.clear();
-    for (const auto& path : inputPaths_) {
+    // A token answers one post only: a replay of the same post is stale.
+    const IssuedRender render = *found;
+    renders_.erase(found);
+    for (const auto& path : *render.inputPaths) {
         if (Component* component = FindByPath(path))
             component->ReadPostedValue(Field(fields, path));
     }
     const std::string* event = Field(fields, kEventField);
-    if (event == nullptr || event->empty() || activePaths_.count(*event) == 0)
+    if (event == nullptr || event->empty() || render.activePaths->count(*event) == 0)
         return PostResult::Accepted;
     if (Component* component = FindByPath(*event)) {
         const std::string* argument = Field(fields, kArgumentField);

@@ -1,13 +1,16 @@
 #pragma once
 // A page: a form that owns its components, renders itself to HTML (into a template from the
 // Templates folder when it names one, else with absolutely positioned components) and takes a
-// postback: the token must match the last render, posted values go into the inputs that were
-// rendered, and only a component rendered visible and enabled may fire.
+// postback: the token must be one that a recent render handed out and that no post has used yet
+// (two tabs of one session each hold a render of their own), posted values go into the inputs
+// that render showed, and only a component it rendered visible and enabled may fire.
 
 #include "web/Container.h"
 
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,13 +51,18 @@ public:
                                     const std::string& alert);
 
     enum class PostResult { Accepted, Stale };
-    // Applies a postback. Stale (token missing, forged or from an older render): nothing is
-    // copied and no event runs. Exceptions of the event handler pass to the caller.
+    // Applies a postback. Stale (token missing, forged, used already or from a render too old
+    // to be kept): nothing is copied and no event runs. Exceptions of the event handler pass to
+    // the caller.
     virtual PostResult ApplyPostback(const PostedFields& fields);
 
+    // The token of the newest render.
     const std::string& Token() const noexcept { return token_; }
-    // Was the component at `path` rendered visible and enabled, so that it may fire?
-    bool IsActiveEvent(const std::string& path) const { return activePaths_.count(path) != 0; }
+    // Did one of the recent renders hand out `token`, unused so far?
+    bool HoldsToken(const std::string& token) const;
+    // Would the post fire a component: its token is held, and that render showed the posted
+    // event's component visible and enabled?
+    bool PostFiresEvent(const PostedFields& fields) const;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
@@ -76,9 +84,17 @@ private:
     std::string activeControlPath_;
     std::string linkColor_, visitedLinkColor_, backgroundColor_;
     std::vector<std::string> scriptUrls_;
+    // What one render handed out. Consecutive renders of a page mostly show the same
+    // components, so their sets are shared rather than copied.
+    struct IssuedRender {
+        std::string token;
+        std::shared_ptr<const std::set<std::string>> activePaths;
+        std::shared_ptr<const std::set<std::string>> inputPaths;
+    };
+    std::deque<IssuedRender>::const_iterator FindRender(const std::string& token) const;
+
     std::string token_;
-    std::set<std::string> activePaths_;
-    std::set<std::string> inputPaths_;
+    std::deque<IssuedRender> renders_;  // the newest last
     std::size_t lastBodyBytes_ = 16 * 1024;  // what the last render came to
 };
 

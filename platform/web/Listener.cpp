@@ -426,6 +426,8 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
     web.userAgent = HeaderValue(connection, MHD_HTTP_HEADER_USER_AGENT);
     web.accept = HeaderValue(connection, MHD_HTTP_HEADER_ACCEPT);
     web.cookie = HeaderValue(connection, MHD_HTTP_HEADER_COOKIE);
+    web.ifNoneMatch = HeaderValue(connection, MHD_HTTP_HEADER_IF_NONE_MATCH);
+    web.ifModifiedSince = HeaderValue(connection, MHD_HTTP_HEADER_IF_MODIFIED_SINCE);
     if (request.keepBody) {
         web.fields = ParseFormBody(connection, request.contentType, request.body);
         std::string().swap(request.body);

@@ -71,6 +71,14 @@ Form* Session::ActiveForm() const noexcept {
     return pageStack_.empty() ? nullptr : pageStack_.back();
 }
 
+Form* Session::FormHoldingToken(const std::string& token) const {
+    for (const auto& form : forms_) {
+        if (!IsReleased(*form) && form->HoldsToken(token))
+            return form.get();
+    }
+    return nullptr;
+}
+
 std::vector<Form*> Session::Forms() const {
     std::vector<Form*> live;
     for (const auto& form : forms_) {

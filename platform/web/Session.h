@@ -75,6 +75,9 @@ public:
     // The form leaves the page stack at once and is freed when the current request ends.
     void Release(Form& form);
     Form* ActiveForm() const noexcept;
+    // The live form whose recent render handed out `token` (another tab of the session may
+    // show a page it has moved on from); null when none did.
+    Form* FormHoldingToken(const std::string& token) const;
     // The live forms in creation order.
     std::vector<Form*> Forms() const;
     // The first live form of class T, in creation order.

@@ -58,12 +58,14 @@ std::optional<std::string> RelativeName(std::string_view decodedPath) {
     return relativeName;
 }
 
-// Fills in the size; false unless `file` is an open regular file.
+// Fills in the size and version; false unless `file` is an open regular file.
 bool TakeRegularFile(StaticFile& file) {
     struct stat info {};
     if (!file.file.valid() || ::fstat(file.file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     file.size = static_cast<std::uint64_t>(info.st_size);
+    file.inode = static_cast<std::uint64_t>(info.st_ino);
+    file.modified = info.st_mtim;
     return true;
 }
 

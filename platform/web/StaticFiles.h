@@ -5,6 +5,7 @@
 #include "files/FileDescriptor.h"
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct StaticFile {
     std::string relativeName;    // its name below the folder, with "/" separators
     platform::files::FileDescriptor file;  // open for reading
     std::uint64_t size = 0;
+    // What tells one version of the file from the next: a file rewritten whole under the same
+    // name is a new inode, one changed in place has a new modification time.
+    std::uint64_t inode = 0;
+    std::timespec modified{};
 };
 
 // The file a decoded request path names below `folder`, opened; nullopt when it is missing,

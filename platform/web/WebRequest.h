@@ -20,6 +20,8 @@ struct WebRequest {
     std::string userAgent;
     std::string accept;
     std::string cookie;          // the Cookie header as sent
+    std::string ifNoneMatch;     // the conditions of a request for a file the browser holds
+    std::string ifModifiedSince;
     PostedFields fields;         // a form-encoded body
 };
 

@@ -149,15 +149,22 @@ async function stopHalvik(child) {
     await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });
 }
 
-// Headless Chromium with its own profile, reaching nothing but 127.0.0.1.
-async function launchChromium(profile) {
+// Headless Chromium with its own profile, reaching nothing but 127.0.0.1. Playwright's request
+// routing, which keeps it there, turns the HTTP cache off; with `httpCache` the browser keeps
+// its cache and is kept to loopback by a proxy that is not there instead (loopback addresses
+// bypass it).
+async function launchChromium(profile, { httpCache = false } = {}) {
+    const args = ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync'];
+    if (httpCache)
+        args.push('--proxy-server=http://127.0.0.1:9');
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
         headless: true,
-        args: ['--headless', '--no-sandbox', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync'],
+        args,
     });
-    await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
+    if (!httpCache)
+        await context.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (route) => route.abort());
     // Every wait is for a condition; on a machine running the whole suite at once a page can
     // take longer than Playwright's 30 s default to come back.
     context.setDefaultTimeout(90000);
@@ -187,15 +194,16 @@ async function endRun({ contexts = [], child, folders = [] }) {
     for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
 }
 
-// Starts the server of `folder` on `port` and a Chromium of its own, runs
-// `steps(page, base, context)` and ends the run (browser, server and folder) whatever happens.
-async function withServerAndBrowser(folder, port, steps) {
+// Starts the server of `folder` on `port` and a Chromium of its own (launched with
+// `browserOptions`), runs `steps(page, base, context)` and ends the run (browser, server and
+// folder) whatever happens.
+async function withServerAndBrowser(folder, port, steps, browserOptions = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'halvik-chromium-'));
     let child;
     let context;
     try {
         child = await startHalvik(folder, port);
-        context = await launchChromium(profile);
+        context = await launchChromium(profile, browserOptions);
         const page = context.pages()[0] || await context.newPage();
         await steps(page, `http://127.0.0.1:${port}`, context);
     } finally {

@@ -110,8 +110,9 @@ int DemoBrowser::Click(const std::string& event, const std::string& argument,
     return PostRaw(all);
 }
 
-int DemoBrowser::GetFile(const std::string& path) {
+int DemoBrowser::GetFile(const std::string& path, const httplib::Headers& extra) {
     httplib::Headers headers{{"User-Agent", userAgent_}};
+    headers.insert(extra.begin(), extra.end());
     if (!cookie_.empty())
         headers.emplace("Cookie", cookie_);
     auto result = client_.Get(path, headers);

@@ -70,7 +70,8 @@ public:
     // Posts exactly `fields` (no token added), url-encoded or as a browser does, multipart.
     int PostRaw(const std::multimap<std::string, std::string>& fields);
     int PostMultipart(const std::multimap<std::string, std::string>& fields);
-    int GetFile(const std::string& path);
+    // A file, with `extra` headers beside the cookie (a browser's conditions, say).
+    int GetFile(const std::string& path, const httplib::Headers& extra = {});
 
     const std::string& Page() const noexcept { return page_; }
     const std::string& Token() const noexcept { return token_; }

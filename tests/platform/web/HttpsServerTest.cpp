@@ -33,7 +33,7 @@ TEST(HttpsServer, ServesPagesWithASecureCookie) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     const std::string cookie = result->get_header_value("Set-Cookie");
-    EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos);
+    EXPECT_NE(cookie.find("; HttpOnly; SameSite=Lax; Secure"), std::string::npos);
     EXPECT_NE(result->body.find("RegionLogin.eUsername"), std::string::npos);
 
     // The id that signing in gives is as well kept.
@@ -45,7 +45,7 @@ TEST(HttpsServer, ServesPagesWithASecureCookie) {
     ASSERT_TRUE(signedIn);
     EXPECT_NE(signedIn->body.find("Welcome, bob"), std::string::npos);
     const std::string renewed = signedIn->get_header_value("Set-Cookie");
-    EXPECT_NE(renewed.find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos) << renewed;
+    EXPECT_NE(renewed.find("; HttpOnly; SameSite=Lax; Secure"), std::string::npos) << renewed;
     EXPECT_NE(renewed.substr(0, renewed.find(';')), cookie.substr(0, cookie.find(';')));
 
     // The plain listener serves on beside it.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <regex>
 
@@ -35,7 +36,7 @@ TEST(SessionServer, GetRootStartsSessionWithCookieFlags) {
     const std::string cookie = browser.LastHeader("Set-Cookie");
     EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/")));
     EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos);
+    EXPECT_NE(cookie.find("; SameSite=Lax"), std::string::npos);
     EXPECT_EQ(cookie.find("Secure"), std::string::npos);
     EXPECT_NE(browser.Page().find("name=\"RegionLogin.eUsername\""), std::string::npos);
     EXPECT_EQ(browser.Token().size(), 32u);
@@ -57,18 +58,137 @@ TEST(SessionServer, OnlyGetRootStartsASession) {
     EXPECT_EQ(server.Server().Sessions().LiveCount(), 0u);
 }
 
-TEST(SessionServer, SecondGetRootStartsAnotherSessionAndKeepsTheFirst) {
+// `second` opens the server's address with the cookie `first` holds, as a second tab does.
+void OpenSecondTab(const DemoBrowser& first, DemoBrowser& second) {
+    second.SetSessionCookie(first.SessionCookie());
+    ASSERT_EQ(second.Start(), 200);
+}
+
+std::size_t NewSessionCount(DemoController& controller) {
+    const auto log = controller.Log();
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), "new 127.0.0.1"));
+}
+
+// A second tab, a bookmark or the address typed again sends the cookie it holds: the session's
+// own page comes back, and nothing new starts.
+TEST(SessionServer, GetRootWithTheCookieOfALiveSessionShowsItsCurrentPage) {
+    DemoServer server;
+    DemoBrowser first(server.Port()), second(server.Port());
+    ASSERT_EQ(first.Start(), 200);
+    OpenSecondTab(first, second);
+    EXPECT_NE(second.Page().find("name=\"RegionLogin.eUsername\""), std::string::npos);
+    EXPECT_EQ(second.LastHeader("Set-Cookie"), "");
+
+    SignIn(first);  // from the first tab; the browser holds the renewed cookie for both
+    OpenSecondTab(first, second);
+    EXPECT_NE(second.Page().find("Welcome, bob"), std::string::npos);
+    EXPECT_EQ(second.LastHeader("Set-Cookie"), "");
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
+    EXPECT_EQ(NewSessionCount(server.Controller()), 1u);
+}
+
+TEST(SessionServer, GetRootStartsASessionWhenTheCookieNamesNoLiveOne) {
+    struct Case {
+        const char* what;
+        std::function<void(DemoServer&, DemoBrowser&)> before;
+        std::size_t live;  // sessions afterwards: the signed-in one lives on unless it ended
+    };
+    const std::vector<Case> cases = {
+        {"no cookie", [](DemoServer&, DemoBrowser& browser) { browser.SetSessionCookie(""); }, 2},
+        {"unknown id", [](DemoServer&, DemoBrowser& browser) {
+             browser.SetSessionCookie("sid=0123456789abcdef0123456789abcdef");
+         }, 2},
+        {"idle", [](DemoServer& server, DemoBrowser&) { server.Clock().Advance(std::chrono::minutes(21)); }, 1},
+        {"ended", [](DemoServer&, DemoBrowser& browser) { browser.Click("btnEnd"); }, 1},
+    };
+    for (const auto& c : cases) {
+        DemoServer server;
+        DemoBrowser browser(server.Port());
+        SignIn(browser);
+        const std::string signedIn = browser.SessionCookie();
+        c.before(server, browser);
+        ASSERT_EQ(browser.Start(), 200) << c.what;
+        EXPECT_NE(browser.Page().find("name=\"RegionLogin.eUsername\""), std::string::npos) << c.what;
+        EXPECT_NE(browser.LastHeader("Set-Cookie"), "") << c.what;
+        EXPECT_NE(browser.SessionCookie(), signedIn) << c.what;
+        EXPECT_EQ(NewSessionCount(server.Controller()), 2u) << c.what;
+        EXPECT_EQ(server.Server().Sessions().LiveCount(), c.live) << c.what;
+    }
+}
+
+// Anyone holding the cookie can ask for the page, so asking does not keep a session alive.
+TEST(SessionServer, ShowingThePageAgainIsNoActivity) {
     DemoServer server;
     DemoBrowser browser(server.Port());
     SignIn(browser);
-    const std::string first = browser.SessionCookie();
+    server.Clock().Advance(std::chrono::minutes(15));
     ASSERT_EQ(browser.Start(), 200);
-    EXPECT_NE(browser.SessionCookie(), first);
-    EXPECT_EQ(server.Server().Sessions().LiveCount(), 2u);
-    browser.SetSessionCookie(first);
-    // The first session is still there (its old token is stale, so it just re-renders).
-    EXPECT_EQ(browser.Click("RegionInputs.btnApply"), 200);
     EXPECT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+    server.Clock().Advance(std::chrono::minutes(6));
+    browser.Click("tmrKeepAlive");
+    EXPECT_NE(browser.Page().find("expired"), std::string::npos);
+}
+
+// One signed-in session, open in two tabs.
+class TwoTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SignIn(first);
+        OpenSecondTab(first, second);
+    }
+
+    DemoServer server;
+    DemoBrowser first{server.Port()}, second{server.Port()};
+};
+
+TEST_F(TwoTabs, BothTabsTakeTurnsAndEachTokenServesOnce) {
+    std::string usedToken;
+    for (int round = 0; round < 5; ++round) {
+        for (DemoBrowser* tab : {&first, &second}) {
+            const std::string text = (tab == &first ? "first" : "second") + std::to_string(round);
+            usedToken = tab->Token();
+            ASSERT_EQ(tab->Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", text}}), 200);
+            EXPECT_EQ(ResultText(tab->Page()).substr(0, 5 + text.size() + 1), "text=" + text + ";");
+        }
+    }
+    second.PostRaw({{"_token", usedToken}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", "replay"}});
+    EXPECT_EQ(ResultText(second.Page()).substr(0, 12), "text=second4");
+}
+
+// One tab moved on to another page: a click in the other runs on the page that tab shows.
+TEST_F(TwoTabs, APostFromAPageTheOtherTabLeftRunsOnThatPage) {
+    ASSERT_EQ(second.Click("btnSecond"), 200);
+    ASSERT_NE(second.Page().find("Second page &lt;ok&gt;"), std::string::npos);
+
+    ASSERT_EQ(first.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "typed"}}), 200);
+    EXPECT_EQ(ResultText(first.Page()).substr(0, 11), "text=typed;");
+    // The second page is no longer the session's active one, yet its Back button works.
+    ASSERT_EQ(second.Click("btnBack"), 200);
+    EXPECT_EQ(second.Page().find("Second page"), std::string::npos);
+    EXPECT_EQ(ResultText(second.Page()).substr(0, 11), "text=typed;");
+}
+
+// Signing out in one tab ends the session for the other too.
+TEST_F(TwoTabs, SigningOutEndsTheSessionForEveryTab) {
+    ASSERT_EQ(first.Click("btnRedirect"), 303);
+    second.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "late"}});
+    EXPECT_NE(second.Page().find("expired"), std::string::npos);
+    ASSERT_EQ(second.Start(), 200);
+    EXPECT_NE(second.Page().find("name=\"RegionLogin.eUsername\""), std::string::npos);
+    EXPECT_EQ(second.Page().find("Welcome"), std::string::npos);
+}
+
+// A session's cookie is no way past the access list: GET / from a refused address still goes
+// to the new-session handler, which refuses it.
+TEST(SessionServer, ARefusedAddressWithALiveSessionsCookieIsRefused) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    server.Controller().Refuse("127.0.0.1");
+    EXPECT_EQ(browser.Start(), 200);
+    EXPECT_NE(browser.Page().find("Access denied for 127.0.0.1"), std::string::npos);
+    EXPECT_EQ(browser.Page().find("Welcome"), std::string::npos);
+    EXPECT_EQ(NewSessionCount(server.Controller()), 2u);
 }
 
 TEST(SessionServer, AFullServerEndsTheOldestSessionNotSignedIn) {
@@ -87,7 +207,7 @@ TEST(SessionServer, AFullServerEndsTheOldestSessionNotSignedIn) {
     EXPECT_EQ(ResultText(member.Page()), "timer 1");
 
     // Once all have signed in, a newcomer is turned away and nobody is ended.
-    SignIn(second, "ann");  // starts another session (making room), then signs it in
+    SignIn(second, "ann");  // its own sign-in page again, then signed in
     SignIn(newcomer, "cy");
     EXPECT_EQ(late.Start(), 503);
     EXPECT_EQ(late.SessionCookie(), "");
@@ -137,7 +257,7 @@ TEST(SessionServer, SignInGivesTheSessionANewIdAndTheOldOneSignsNobodyIn) {
                   {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
     ASSERT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
     const std::string cookie = browser.LastHeader("Set-Cookie");
-    EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Strict$")))
+    EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Lax$")))
         << cookie;
     EXPECT_NE(SessionId(browser), planted);
 

@@ -1,9 +1,14 @@
 // /files/ over HTTP: case-insensitive hits are served with their content types; every way out
-// of the folder is refused; generated files need a live session.
+// of the folder is refused; generated files need a live session; browsers may keep what they
+// fetched and ask again with its validators.
 
 #include "DemoServer.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace demo {
 namespace {
@@ -75,6 +80,100 @@ TEST(StaticFilesServer, GeneratedFilesNeedALiveSession) {
     EXPECT_EQ(browser.Page(), "generated");
     browser.SetSessionCookie("sid=ffffffffffffffffffffffffffffffff");
     EXPECT_EQ(browser.GetFile("/files/$gen1.htm"), 403);
+}
+
+void SetModified(const std::filesystem::path& file, std::time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Rewritten whole under the same name, as the server writes its generated files.
+void ReplaceFile(const testsupport::TempFolder& folder, const std::string& name, const std::string& bytes) {
+    const auto written = folder.Write(name + ".new", bytes);
+    std::filesystem::rename(written, folder / name);
+}
+
+constexpr const char* kArrowDate = "Sun, 06 Nov 1994 08:49:37 GMT";
+constexpr std::time_t kArrowTime = 784111777;
+
+TEST(StaticFilesServer, FilesCarryValidatorsAndConditionalRequestsGet304) {
+    DemoServer server;
+    SetModified(server.Folder() / "Files/Pics/Arrow.GIF", kArrowTime);
+    DemoBrowser browser(server.Port());
+    ASSERT_EQ(browser.GetFile("/files/pics/arrow.gif"), 200);
+    const std::string tag = browser.LastHeader("ETag");
+    ASSERT_GT(tag.size(), 2u);
+    EXPECT_EQ(tag.front(), '"');
+    EXPECT_EQ(tag.back(), '"');
+    EXPECT_EQ(browser.LastHeader("Last-Modified"), kArrowDate);
+    EXPECT_EQ(browser.LastHeader("Cache-Control"), "max-age=600");
+
+    struct Case {
+        const char* what;
+        httplib::Headers conditions;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"same tag", {{"If-None-Match", tag}}, 304},
+        {"weak tag in a list", {{"If-None-Match", "\"other\", W/" + tag}}, 304},
+        {"any tag", {{"If-None-Match", "*"}}, 304},
+        {"other tag", {{"If-None-Match", "\"other\""}}, 200},
+        {"same date", {{"If-Modified-Since", kArrowDate}}, 304},
+        {"later date", {{"If-Modified-Since", "Mon, 07 Nov 1994 08:49:37 GMT"}}, 304},
+        {"earlier date", {{"If-Modified-Since", "Sun, 06 Nov 1994 08:49:36 GMT"}}, 200},
+        {"unreadable date", {{"If-Modified-Since", "yesterday"}}, 200},
+        {"other tag, same date", {{"If-None-Match", "\"other\""}, {"If-Modified-Since", kArrowDate}}, 200},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(browser.GetFile("/files/pics/arrow.gif", c.conditions), c.status) << c.what;
+        EXPECT_EQ(browser.Page(), c.status == 304 ? "" : "GIF89a-arrow") << c.what;
+        EXPECT_EQ(browser.LastHeader("ETag"), tag) << c.what;
+        EXPECT_EQ(browser.LastHeader("Cache-Control"), "max-age=600") << c.what;
+    }
+
+    // Changed in place, to the same size and the same second: the tag still tells.
+    server.Folder().Write("Files/Pics/Arrow.GIF", "GIF89a-ARROW");
+    SetModified(server.Folder() / "Files/Pics/Arrow.GIF", kArrowTime + 1);
+    ASSERT_EQ(browser.GetFile("/files/pics/arrow.gif", {{"If-None-Match", tag}}), 200);
+    EXPECT_EQ(browser.Page(), "GIF89a-ARROW");
+    EXPECT_NE(browser.LastHeader("ETag"), tag);
+}
+
+// The pages have no icon; browsers need not ask on every page to learn that again.
+TEST(StaticFilesServer, TheMissingIconIsKeptByBrowsersToo) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    EXPECT_EQ(browser.GetFile("/favicon.ico"), 204);
+    EXPECT_EQ(browser.LastHeader("Cache-Control"), "max-age=600");
+}
+
+// Generated files are rewritten under the same name while a session lasts: a browser asks
+// each time, and a rewrite is never answered 304, even one that keeps size and date.
+TEST(StaticFilesServer, GeneratedFilesAreCheckedOnEveryUseAndNeverStale) {
+    DemoServer server;
+    DemoBrowser browser(server.Port()), stranger(server.Port());
+    ASSERT_EQ(browser.Start(), 200);
+    SetModified(server.Folder() / "Files/$gen1.htm", kArrowTime);
+    ASSERT_EQ(browser.GetFile("/files/$gen1.htm"), 200);
+    EXPECT_EQ(browser.LastHeader("Cache-Control"), "private, no-cache");
+    const std::string tag = browser.LastHeader("ETag");
+    const httplib::Headers conditions{{"If-None-Match", tag}, {"If-Modified-Since", kArrowDate}};
+    EXPECT_EQ(browser.GetFile("/files/$gen1.htm", conditions), 304);
+    EXPECT_EQ(browser.LastHeader("Cache-Control"), "private, no-cache");
+    // Knowing the tag is no way in without the session.
+    EXPECT_EQ(stranger.GetFile("/files/$gen1.htm", conditions), 403);
+
+    ReplaceFile(server.Folder(), "Files/$gen1.htm", "GENERATED");
+    SetModified(server.Folder() / "Files/$gen1.htm", kArrowTime);
+    ASSERT_EQ(browser.GetFile("/files/$gen1.htm", conditions), 200);
+    EXPECT_EQ(browser.Page(), "GENERATED");
+
+    // A date that has not passed yet cannot tell this version from one written later in the
+    // same second, so none is sent.
+    SetModified(server.Folder() / "Files/$gen1.htm", std::time(nullptr) + 60);
+    ASSERT_EQ(browser.GetFile("/files/$gen1.htm"), 200);
+    EXPECT_EQ(browser.LastHeader("Last-Modified"), "");
+    EXPECT_NE(browser.LastHeader("ETag"), "");
 }
 
 } // namespace

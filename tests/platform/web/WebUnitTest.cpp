@@ -212,12 +212,22 @@ public:
     void RequestClose(const std::string&) override {}
 };
 
-TEST(FormPostback, TokenInputsAndActiveComponents) {
+// A session with its data object, ready before any form of it is made.
+struct SessionWithData {
+    SessionWithData() { session.SetData(std::make_unique<DemoSessionData>()); }
+
     NoCloser closer;
-    Session session("id", {}, {}, closer);
-    session.SetData(std::make_unique<DemoSessionData>());
-    CurrentSessionScope current(&session);
+    Session session{"id", {}, {}, closer};
+};
+
+// A work form of a session of its own, current while the test runs.
+class FormPostback : public ::testing::Test, protected SessionWithData {
+protected:
+    CurrentSessionScope current{&session};
     DemoWorkForm form;
+};
+
+TEST_F(FormPostback, TokenInputsAndActiveComponents) {
     EXPECT_EQ(form.ApplyPostback({{"_token", ""}, {"_event", "RegionInputs.btnApply"}}),
               Form::PostResult::Stale);
     form.RenderPage({}, "");
@@ -234,6 +244,52 @@ TEST(FormPostback, TokenInputsAndActiveComponents) {
     form.RenderPage({}, "");
     form.ApplyPostback({{"_token", form.Token()}, {"_event", "RegionInputs.btnHidden"}});
     EXPECT_EQ(form.lblResult->Caption(), "hidden fired");
+}
+
+// Two tabs hold two renders of one page: each token is good for one post, whichever render is
+// newer, and a token from a render long since followed by many others is not.
+TEST_F(FormPostback, TokensOfRecentRendersServeOnceEach) {
+    const auto post = [&](const std::string& token, const std::string& text) {
+        return form.ApplyPostback({{"_token", token}, {"_event", "RegionInputs.btnApply"}, {"RegionInputs.eText", text}});
+    };
+    form.RenderPage({}, "");
+    const std::string older = form.Token();
+    form.RenderPage({}, "");
+    const std::string newer = form.Token();
+    EXPECT_TRUE(form.HoldsToken(older));
+    EXPECT_EQ(post(older, "older"), Form::PostResult::Accepted);
+    EXPECT_EQ(form.eText->Text(), "older");
+    EXPECT_FALSE(form.HoldsToken(older));
+    EXPECT_EQ(post(older, "again"), Form::PostResult::Stale);
+    EXPECT_EQ(post(newer, "newer"), Form::PostResult::Accepted);
+    EXPECT_EQ(form.eText->Text(), "newer");
+    EXPECT_EQ(post(newer, "again"), Form::PostResult::Stale);
+
+    form.RenderPage({}, "");
+    const std::string forgotten = form.Token();
+    for (int render = 0; render < 100; ++render)
+        form.RenderPage({}, "");
+    EXPECT_EQ(post(forgotten, "late"), Form::PostResult::Stale);
+    EXPECT_EQ(form.eText->Text(), "newer");
+}
+
+// Each render decides for its own token which components may fire.
+TEST_F(FormPostback, AnEventCountsOnlyIfTheTokensRenderShowedItsComponent) {
+    form.RenderPage({}, "");
+    const std::string hiddenThen = form.Token();
+    form.FindByPath("RegionInputs.btnHidden")->SetVisible(true);
+    form.RenderPage({}, "");
+    const std::string shownThen = form.Token();
+    const PostedFields fromHidden{{"_token", hiddenThen}, {"_event", "RegionInputs.btnHidden"}};
+    const PostedFields fromShown{{"_token", shownThen}, {"_event", "RegionInputs.btnHidden"}};
+    EXPECT_FALSE(form.PostFiresEvent(fromHidden));
+    EXPECT_TRUE(form.PostFiresEvent(fromShown));
+    form.lblResult->SetCaption("");
+    form.ApplyPostback(fromHidden);
+    EXPECT_EQ(form.lblResult->Caption(), "");
+    form.ApplyPostback(fromShown);
+    EXPECT_EQ(form.lblResult->Caption(), "hidden fired");
+    EXPECT_FALSE(form.HoldsToken(shownThen));
 }
 
 TEST(DBNavigator, ACheckBeforeTheActionCanRefuseIt) {
