@@ -132,6 +132,20 @@ TEST(QuickEvents, AKindIsTrustedAfterQuickRunsInARowAndLosesItAtOnce) {
     EXPECT_FALSE(events.IsQuick("Page\nbtnGo"));
 }
 
+TEST(QuickEvents, AnExcludedKindIsNeverQuickAgain) {
+    QuickEvents events;
+    for (int run = 0; run < QuickEvents::kRunsToTrust; ++run)
+        events.Record("Page\nbtnSignIn", true);
+    events.Exclude("Page\nbtnSignIn");
+    events.Exclude("Page\nbtnSignOut");  // never run before
+    for (int run = 0; run < 2 * QuickEvents::kRunsToTrust; ++run) {
+        events.Record("Page\nbtnSignIn", true);
+        events.Record("Page\nbtnSignOut", true);
+    }
+    EXPECT_FALSE(events.IsQuick("Page\nbtnSignIn"));
+    EXPECT_FALSE(events.IsQuick("Page\nbtnSignOut"));
+}
+
 TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {
     {
         const EventMeter meter;
