@@ -233,8 +233,23 @@ void BrowseAudioPage(int port, int sessions, std::chrono::seconds duration,
     rate = done / std::chrono::duration<double>(duration).count();
 }
 
-// Clients that guess passwords while they run, each waiting for one answer before the next
-// guess, half of them with names that have no account.
+bool ShowsInvalid(const std::string& page) {
+    return page.find("Invalid Username") != std::string::npos;
+}
+
+bool ShowsBusy(const std::string& page) {
+    return page.find("The server is busy") != std::string::npos;
+}
+
+// The wait a refused attempt is told, in seconds; 0 when it is told none.
+int AskedWait(const std::string& page) {
+    const std::string words = "Try again in ";
+    const auto at = page.find(words);
+    return at == std::string::npos ? 0 : std::atoi(page.c_str() + at + words.size());
+}
+
+// Clients that guess passwords while they run, each waiting for one answer (and for the wait
+// it is told) before the next guess, half of them with names that have no account.
 class Guessers {
 public:
     Guessers(int port, std::atomic<std::uint32_t>& addresses, std::atomic<int>& answered) {
@@ -245,7 +260,12 @@ public:
                     ConnectFrom(guesser.client, GuessingAddress(addresses++));
                     guesser.Attempt(g % 2 == 0 ? kHashedAccount : "nobody" + std::to_string(n),
                                     "guess" + std::to_string(n));
-                    answered += guesser.page.find("Invalid Username") != std::string::npos;
+                    answered += ShowsInvalid(guesser.page);
+                    // Told to wait (the hashed name soon is), it waits: what is measured here is
+                    // the checks' cost, not a flood of refused requests.
+                    const auto until = Clock::now() + std::chrono::seconds(AskedWait(guesser.page));
+                    while (!stop_ && Clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
         }
@@ -313,21 +333,6 @@ constexpr std::uint32_t kOwnerAddress = 0x7F050001u;     // 127.5.0.1
 constexpr int kOwnerSignIns = 10;
 constexpr auto kAttackBeforeOwner = std::chrono::seconds(3);
 constexpr const char* kSignInButton = "RegionLogin.IWRegion1.bbSignIn";
-
-bool ShowsInvalid(const std::string& page) {
-    return page.find("Invalid Username") != std::string::npos;
-}
-
-bool ShowsBusy(const std::string& page) {
-    return page.find("The server is busy") != std::string::npos;
-}
-
-// The wait a refused attempt is told, in seconds; 0 when it is told none.
-int AskedWait(const std::string& page) {
-    const std::string words = "Try again in ";
-    const auto at = page.find(words);
-    return at == std::string::npos ? 0 : std::atoi(page.c_str() + at + words.size());
-}
 
 // A keep-alive client fetching an 8 KB file every 10 ms until `stop`: its latencies, sorted
 // (a failure counts as a minute).
