@@ -7,6 +7,7 @@
 #include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
 #include "web/HtmlEscape.h"
+#include "web/Menu.h"
 #include "web/PageTemplate.h"
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
@@ -144,6 +145,24 @@ TEST(QuickEvents, AnExcludedKindIsNeverQuickAgain) {
     }
     EXPECT_FALSE(events.IsQuick("Page\nbtnSignIn"));
     EXPECT_FALSE(events.IsQuick("Page\nbtnSignOut"));
+}
+
+TEST(QuickEvents, OnlyTheMenuItemsMarkedSoStayOnTheWorkers) {
+    Menu menu("menu");
+    menu.Add("miOpen", "Open");
+    auto& hidden = menu.Add("miHidden", "Hidden");
+    hidden.SetVisible(false);
+    hidden.SetStaysOnWorkers(true);
+    menu.Add("miSignOut", "Sign Out").SetStaysOnWorkers(true);
+    RenderContext context;
+    menu.Render(context, Placement::Absolute);
+    // The posted index counts the rendered items only: the hidden one takes none.
+    EXPECT_FALSE(menu.StaysOnWorkers("0"));
+    EXPECT_TRUE(menu.StaysOnWorkers("1"));
+    for (const char* argument : {"2", "", "x", "-1"})
+        EXPECT_FALSE(menu.StaysOnWorkers(argument)) << argument;
+    menu.SetStaysOnWorkers(true);  // the whole menu
+    EXPECT_TRUE(menu.StaysOnWorkers("0"));
 }
 
 TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {
