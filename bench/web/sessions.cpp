@@ -6,15 +6,24 @@
 // Then password guessing: 10 signed-in sessions page the audio page with and without 30
 // guessing clients beside them, alternately, and sign-ins of unknown names are timed beside
 // wrong passwords of a hashed account, in pairs.
+// Then the back-off itself: 30 sessions of one address guess together whenever a wait ends,
+// for 70 s, while a keep-alive client fetches a small file every 10 ms: password checks, and
+// the small file's latency; and 40 guessers of one name from 190 addresses while its owner
+// signs in 10 times from the address he used before: checks a second, busy answers, and the
+// owner's sign-ins.
 // Goals: under 1 MB per session; sign-in p99 under 100 ms on 2 cores; audio page p99 under
 // 100 ms and at least 0.3 of the static-file rate; with 30 guessers the page p99 within 2x of
-// without; an unknown name answered within 20% of the time of a wrong password.
+// without; an unknown name answered within 20% of the time of a wrong password; at most 16 checks for the
+// 30 sessions, the small file's p99 under 100 ms and worst under 500 ms; the owner in 10 times of
+// 10, each within 3 s.
 //
 // The accounts store old plain passwords so that the figures show the session machinery; the
 // password hash's own cost (a deliberate, slow PBKDF2) is measured once and printed apart. The
 // guessed account is hashed. Each guess comes from an address of its own, as from many
-// machines: the back-off per address never engages, so what is measured is the cost of the
-// checks themselves.
+// machines: the back-off per address never engages. Half the guessers try the hashed account,
+// whose name soon waits as one guessed from many addresses; the other half try names without
+// accounts, a new one each time, so their checks go on and what is measured is the cost of the
+// checks themselves. The timed wrong passwords name two hashed accounts of their own.
 
 #include "HalvikFixture.h"
 #include "Cores.h"
@@ -61,6 +70,11 @@ constexpr int kPagingSessions = 10;
 constexpr auto kPagingTime = std::chrono::seconds(2);
 constexpr int kTimedGuesses = 25;  // of each kind
 constexpr const char* kHashedAccount = "hashed";
+// Hashed accounts that only the timed wrong passwords name, each fewer times than makes a name
+// guessed from many addresses wait.
+std::string TimedAccount(int i) {
+    return "timed" + std::to_string(i);
+}
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
@@ -219,8 +233,23 @@ void BrowseAudioPage(int port, int sessions, std::chrono::seconds duration,
     rate = done / std::chrono::duration<double>(duration).count();
 }
 
-// Clients that guess passwords while they run, each waiting for one answer before the next
-// guess, half of them with names that have no account.
+bool ShowsInvalid(const std::string& page) {
+    return page.find("Invalid Username") != std::string::npos;
+}
+
+bool ShowsBusy(const std::string& page) {
+    return page.find("The server is busy") != std::string::npos;
+}
+
+// The wait a refused attempt is told, in seconds; 0 when it is told none.
+int AskedWait(const std::string& page) {
+    const std::string words = "Try again in ";
+    const auto at = page.find(words);
+    return at == std::string::npos ? 0 : std::atoi(page.c_str() + at + words.size());
+}
+
+// Clients that guess passwords while they run, each waiting for one answer (and for the wait
+// it is told) before the next guess, half of them with names that have no account.
 class Guessers {
 public:
     Guessers(int port, std::atomic<std::uint32_t>& addresses, std::atomic<int>& answered) {
@@ -231,7 +260,12 @@ public:
                     ConnectFrom(guesser.client, GuessingAddress(addresses++));
                     guesser.Attempt(g % 2 == 0 ? kHashedAccount : "nobody" + std::to_string(n),
                                     "guess" + std::to_string(n));
-                    answered += guesser.page.find("Invalid Username") != std::string::npos;
+                    answered += ShowsInvalid(guesser.page);
+                    // Told to wait (the hashed name soon is), it waits: what is measured here is
+                    // the checks' cost, not a flood of refused requests.
+                    const auto until = Clock::now() + std::chrono::seconds(AskedWait(guesser.page));
+                    while (!stop_ && Clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
         }
@@ -273,7 +307,7 @@ void MeasureGuessing(int port, GuessingFigures& figures) {
             ConnectFrom(guesser.client, GuessingAddress(addresses++));
             const bool unknown = (kind + i) % 2 == 0;  // which goes first alternates too
             took[unknown ? 0 : 1] =
-                guesser.Attempt(unknown ? "nobody" + std::to_string(i) : kHashedAccount, "guess");
+                guesser.Attempt(unknown ? "nobody" + std::to_string(i) : TimedAccount(i % 2), "guess");
             if (took[unknown ? 0 : 1] < 0 || guesser.page.find("Invalid Username") == std::string::npos)
                 ++figures.failures;
         }
@@ -287,6 +321,128 @@ void MeasureGuessing(int port, GuessingFigures& figures) {
         std::sort(values->begin(), values->end());
 }
 
+// ---- attacks on the back-off itself
+
+constexpr int kOneAddressSessions = 30;
+constexpr auto kOneAddressTime = std::chrono::seconds(70);
+constexpr std::uint32_t kOneAddress = 0x7F030001u;       // 127.3.0.1
+constexpr std::uint32_t kSmallFileAddress = 0x7F030002u; // 127.3.0.2
+constexpr int kSpreadGuessers = 40;
+constexpr std::uint32_t kSpreadAddresses = 190;
+constexpr std::uint32_t kOwnerAddress = 0x7F050001u;     // 127.5.0.1
+constexpr int kOwnerSignIns = 10;
+constexpr auto kAttackBeforeOwner = std::chrono::seconds(3);
+constexpr const char* kSignInButton = "RegionLogin.IWRegion1.bbSignIn";
+
+// A keep-alive client fetching an 8 KB file every 10 ms until `stop`: its latencies, sorted
+// (a failure counts as a minute).
+std::vector<double> FetchSmallFileUntil(int port, const std::atomic<bool>& stop) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_tcp_nodelay(true);
+    client.set_keep_alive(true);
+    ConnectFrom(client, kSmallFileAddress);
+    std::vector<double> latencies;
+    for (auto next = Clock::now(); !stop; next = std::max(next + std::chrono::milliseconds(10), Clock::now())) {
+        std::this_thread::sleep_until(next);
+        const auto began = Clock::now();
+        auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
+        latencies.push_back(result && result->status == 200
+                                ? std::chrono::duration<double, std::milli>(Clock::now() - began).count()
+                                : 60000.0);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    return latencies;
+}
+
+struct OneAddressFigures {
+    std::atomic<int> checks{0};
+    std::vector<double> smallFile;  // latencies meanwhile
+};
+
+// 30 sessions of one address guess the hashed account's password, all firing again as soon as
+// the wait they were told ends, for 70 s; meanwhile the small file is fetched.
+void OneAddressTogether(int port, OneAddressFigures& figures) {
+    std::atomic<bool> stop{false};
+    std::thread fetcher([&] { figures.smallFile = FetchSmallFileUntil(port, stop); });
+    const auto end = Clock::now() + kOneAddressTime;
+    std::vector<std::thread> sessions;
+    for (int s = 0; s < kOneAddressSessions; ++s) {
+        sessions.emplace_back([&, s] {
+            PageBrowser browser(port);
+            browser.client.set_keep_alive(true);
+            ConnectFrom(browser.client, kOneAddress);
+            browser.Attempt(kHashedAccount, "guess");
+            for (int n = 0; Clock::now() < end; ++n) {
+                figures.checks += ShowsInvalid(browser.page);
+                // Another session's check under way: again in a moment; a wait: again when it ends.
+                const auto pause = std::min<Clock::duration>(
+                    AskedWait(browser.page) > 0 ? Clock::duration(std::chrono::seconds(AskedWait(browser.page)))
+                                                : Clock::duration(std::chrono::milliseconds(20)),
+                    end - Clock::now());
+                if (pause > Clock::duration::zero())
+                    std::this_thread::sleep_for(pause);
+                if (Clock::now() >= end)
+                    break;
+                browser.Post(kSignInButton, "",
+                             {{"RegionLogin.IWRegion1.eUsername", kHashedAccount},
+                              {"RegionLogin.IWRegion1.ePassword", "guess" + std::to_string(s) + "-" + std::to_string(n)}});
+            }
+        });
+    }
+    for (auto& session : sessions)
+        session.join();
+    stop = true;
+    fetcher.join();
+}
+
+struct SpreadFigures {
+    std::atomic<int> checks{0}, busy{0};
+    double seconds = 0;
+    int ownerIn = 0;
+    std::vector<double> ownerTimes;  // sorted
+};
+
+// 40 guessers of the hashed account's name from 190 addresses, each waiting for one answer
+// before its next guess, while its owner signs in 10 times from the address he used before.
+void SpreadGuessing(int port, SpreadFigures& figures) {
+    const auto ownerSignIn = [port] {
+        PageBrowser owner(port);
+        ConnectFrom(owner.client, kOwnerAddress);
+        const double took = owner.Attempt(kHashedAccount, "the right one");
+        const bool in = took >= 0 && !ShowsInvalid(owner.page) && !ShowsBusy(owner.page) && AskedWait(owner.page) == 0;
+        return in ? took : -1.0;
+    };
+    ownerSignIn();  // his address, from before the attack
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> next{0};
+    const auto began = Clock::now();
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < kSpreadGuessers; ++g) {
+        guessers.emplace_back([&] {
+            while (!stop) {
+                const std::uint32_t n = next++;
+                PageBrowser guesser(port);
+                ConnectFrom(guesser.client, 0x7F040000u + (n % kSpreadAddresses) + 1);  // 127.4.0.1 and on
+                guesser.Attempt(kHashedAccount, "guess" + std::to_string(n));
+                figures.checks += ShowsInvalid(guesser.page);
+                figures.busy += ShowsBusy(guesser.page);
+            }
+        });
+    }
+    std::this_thread::sleep_for(kAttackBeforeOwner);
+    for (int i = 0; i < kOwnerSignIns; ++i) {
+        const double took = ownerSignIn();
+        figures.ownerIn += took >= 0;
+        if (took >= 0)
+            figures.ownerTimes.push_back(took);
+    }
+    stop = true;
+    for (auto& guesser : guessers)
+        guesser.join();
+    figures.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    std::sort(figures.ownerTimes.begin(), figures.ownerTimes.end());
+}
+
 } // namespace
 
 int main() {
@@ -295,9 +451,11 @@ int main() {
     ::setenv("HALVIK_IPLOOKUP_DEFAULT", "", 1);
     InitAppPathsFor(folder);
     bench::WriteCatalogues(folder, kRows);
-    bench::WriteAccounts(folder, kSessions, "AudioAccess=\"TRUE\"",
-                         "<ROW UserID=\"999\" Username=\"" + std::string(kHashedAccount) + "\" userpassword=\"" +
-                             HashPassword("the right one") + "\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>");
+    std::string hashedRows;
+    for (const auto& [id, name] : {std::pair{997, TimedAccount(0)}, {998, TimedAccount(1)}, {999, std::string(kHashedAccount)}})
+        hashedRows += "<ROW UserID=\"" + std::to_string(id) + "\" Username=\"" + name + "\" userpassword=\"" +
+                      HashPassword("the right one") + "\" UserActive=\"TRUE\" Port=\"0\" AudioAccess=\"TRUE\"/>";
+    bench::WriteAccounts(folder, kSessions, "AudioAccess=\"TRUE\"", hashedRows);
     std::ofstream(folder / "Files" / "static.htm") << std::string(8000, 'x');
 
     double perSession = 0, first = 0, all = 0;
@@ -359,6 +517,16 @@ int main() {
         Server server;
         MeasureGuessing(server.port, guessing);
     }
+    OneAddressFigures oneAddress;
+    {
+        Server server;
+        OneAddressTogether(server.port, oneAddress);
+    }
+    SpreadFigures spread;
+    {
+        Server server;
+        SpreadGuessing(server.port, spread);
+    }
     std::sort(latencies.begin(), latencies.end());
     std::sort(pageLatencies.begin(), pageLatencies.end());
     const auto at = [&](double q) { return At(latencies, q); };
@@ -391,9 +559,26 @@ int main() {
                 guessing.guessesChecked.load());
     std::printf("failed sign-in, median: unknown name %.1f ms, wrong password %.1f ms, %d failed\n",
                 unknown50, wrong50, guessing.failures);
+    const double small99 = At(oneAddress.smallFile, 0.99);
+    const double smallWorst = oneAddress.smallFile.empty() ? 0.0 : oneAddress.smallFile.back();
+    std::printf("one address, %d sessions firing together for %lld s: %d password checks (goal <= 16); "
+                "small file every 10 ms meanwhile: p50 %.2f ms  p99 %.2f ms  worst %.1f ms over %zu requests "
+                "(goal p99 < 100 ms, worst < 500 ms)\n",
+                kOneAddressSessions, static_cast<long long>(kOneAddressTime.count()), oneAddress.checks.load(),
+                At(oneAddress.smallFile, 0.5), small99, smallWorst, oneAddress.smallFile.size());
+    const double ownerWorst = spread.ownerTimes.empty() ? 0.0 : spread.ownerTimes.back();
+    std::printf("one name from %u addresses, %d guessers for %.1f s: %.1f checks/s, %d busy answers; "
+                "its owner from his address: %d of %d signed in, p50 %.1f ms, slowest %.1f ms (goal 10 of 10 "
+                "within 3000 ms)\n",
+                kSpreadAddresses, kSpreadGuessers, spread.seconds,
+                spread.seconds > 0 ? spread.checks / spread.seconds : 0.0, spread.busy.load(), spread.ownerIn,
+                kOwnerSignIns, At(spread.ownerTimes, 0.5), ownerWorst);
+    const bool backoffHeld = oneAddress.checks <= 16 && !oneAddress.smallFile.empty() && small99 < 100.0 &&
+                             smallWorst < 500.0 && spread.ownerIn == kOwnerSignIns && ownerWorst < 3000.0;
     const bool met = pageRatio > 0 && pageRatio <= 2.0 && nameRatio > 0 && nameRatio < 1.2 &&
-                     guessing.failures == 0;
+                     guessing.failures == 0 && backoffHeld;
     std::printf("guessing: page p99 with/without %.2f (goal <= 2.00), unknown name/wrong password %.2f "
-                "(goal < 1.20): %s\n", pageRatio, nameRatio, met ? "met" : "NOT MET");
+                "(goal < 1.20), back-off under concurrent and spread guessing %s: %s\n", pageRatio, nameRatio,
+                backoffHeld ? "held" : "BEATEN", met ? "met" : "NOT MET");
     return 0;
 }

@@ -81,6 +81,11 @@ public:
     virtual void ReadPostedValue(const std::string* value) {}
     // Runs the component's event; `argument` is what the rendered page posted with it.
     virtual void Fire(const std::string& argument) {}
+    // An event that signs in or ends a session is never run on an I/O thread, however quickly
+    // its earlier runs went: one that checks no password when refused would otherwise earn
+    // the I/O thread for the next that does.
+    virtual bool StaysOnWorkers(const std::string& argument) const { return staysOnWorkers_; }
+    void SetStaysOnWorkers(bool stays) noexcept { staysOnWorkers_ = stays; }
 
 protected:
     // A component this one hosts is being destroyed.
@@ -108,6 +113,7 @@ private:
     bool hostedInCell_ = false;
     Component* host_ = nullptr;
     bool renderedEnabled_ = false;
+    bool staysOnWorkers_ = false;
 };
 
 // The handler type of clicks: the component that fired is passed as the sender.

@@ -114,6 +114,15 @@ Form* PostedForm(const Session& session, const WebRequest& request) {
     return form != nullptr ? form : session.ActiveForm();
 }
 
+// Whether the component that `event` names on `form` says its events never run on an I/O thread.
+bool StaysOnWorkers(const Form& form, const std::string& event, const WebRequest& request) {
+    const Component* component = form.FindByPath(event);
+    if (component == nullptr)
+        return false;
+    const auto argument = request.fields.find(kArgumentField);
+    return component->StaysOnWorkers(argument == request.fields.end() ? std::string() : argument->second);
+}
+
 } // namespace
 
 Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
@@ -252,7 +261,7 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
     // A post from a page the session has moved on from goes to a worker, which shows it again.
     if (form == nullptr || event == nullptr || PostedForm(*session, request) != form ||
         session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
-        !quickEvents_.IsQuick(EventKind(*form, *event)))
+        StaysOnWorkers(*form, *event, request) || !quickEvents_.IsQuick(EventKind(*form, *event)))
         return std::nullopt;
     CurrentSessionScope current(session.get());
     return RunPostback(session, request);
@@ -294,8 +303,10 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
     if (renewed && !ended)
         SetSessionCookie(response, *renewed, request.https);
     // Signing in and ending a session stay with the workers, however quick they were.
-    if (kind)
-        quickEvents_.Record(*kind, !renewed && !ended && meter.Quick(QuickEvents::kCpuLimit));
+    if (kind && (renewed || ended))
+        quickEvents_.Exclude(*kind);
+    else if (kind)
+        quickEvents_.Record(*kind, meter.Quick(QuickEvents::kCpuLimit));
     return response;
 }
 

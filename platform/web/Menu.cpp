@@ -87,6 +87,12 @@ void Menu::RenderElement(RenderContext& context, Placement placement) {
     out += "</div></div>";
 }
 
+bool Menu::StaysOnWorkers(const std::string& argument) const {
+    const auto index = ParseIndex(argument);
+    return Component::StaysOnWorkers(argument) ||
+           (index && *index < rendered_.size() && rendered_[*index]->StaysOnWorkers());
+}
+
 void Menu::Fire(const std::string& argument) {
     const auto index = ParseIndex(argument);
     if (!index || *index >= rendered_.size())

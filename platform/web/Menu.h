@@ -24,6 +24,9 @@ public:
     void SetEnabled(bool enabled) noexcept { enabled_ = enabled; }
     int Tag() const noexcept { return tag_; }
     void SetTag(int tag) noexcept { tag_ = tag; }
+    // The item signs in or ends the session: see Component::StaysOnWorkers.
+    bool StaysOnWorkers() const noexcept { return staysOnWorkers_; }
+    void SetStaysOnWorkers(bool stays) noexcept { staysOnWorkers_ = stays; }
 
     MenuItem& Add(std::string name, std::string caption);
     const std::vector<std::unique_ptr<MenuItem>>& Items() const noexcept { return items_; }
@@ -38,6 +41,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     int tag_ = 0;
+    bool staysOnWorkers_ = false;
     std::vector<std::unique_ptr<MenuItem>> items_;
 };
 
@@ -57,6 +61,7 @@ public:
     void SetSelectedSubItemCssClass(std::string css) { subItemCss_.selected = std::move(css); }
 
     void Fire(const std::string& argument) override;
+    bool StaysOnWorkers(const std::string& argument) const override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

@@ -42,7 +42,17 @@ void QuickEvents::Record(const std::string& kind, bool quick) {
             return;
         found = streaks_.emplace(kind, 0).first;
     }
-    found->second = quick ? std::min(found->second + 1, kRunsToTrust) : 0;
+    if (found->second != kExcluded)
+        found->second = quick ? std::min(found->second + 1, kRunsToTrust) : 0;
+}
+
+void QuickEvents::Exclude(const std::string& kind) {
+    std::lock_guard lock(mutex_);
+    const auto found = streaks_.find(kind);
+    if (found != streaks_.end())
+        found->second = kExcluded;
+    else if (streaks_.size() < kMaxKinds)
+        streaks_.emplace(kind, kExcluded);
 }
 
 } // namespace platform::web

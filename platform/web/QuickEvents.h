@@ -37,10 +37,16 @@ public:
 
     bool IsQuick(const std::string& kind) const;
     void Record(const std::string& kind, bool quick);
+    // The kind signed in or ended a session once: it is never quick again, whatever its later
+    // runs (refused ones among them) cost.
+    void Exclude(const std::string& kind);
 
 private:
+    static constexpr int kExcluded = -1;
+
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, int> streaks_;  // quick runs in a row, up to kRunsToTrust
+    // Quick runs in a row, up to kRunsToTrust; kExcluded for a kind that is never quick.
+    std::unordered_map<std::string, int> streaks_;
 };
 
 } // namespace platform::web

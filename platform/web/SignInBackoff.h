@@ -5,6 +5,13 @@
 // counts. The counts belong to an address, so the right password from another address is
 // never held back by someone else's guesses. An attempt that comes too early is refused at
 // once with the time left, so a wait holds no thread and no connection.
+//
+// An attempt is counted as failed when it is let through, before its password is checked, and
+// only one attempt at a time is checked per address and per (name, address): sessions of one
+// address clicking together get no more checks than one session. A name that many addresses
+// guess is counted on its own as well, for addresses where it has not signed in lately (the
+// caller says which): from its twentieth such failure in a row those addresses wait as above,
+// while an address the account uses keeps its place.
 
 #include "web/Clock.h"
 
@@ -12,12 +19,16 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace platform::web {
 
 // Failures in a row that cost nothing: a user who mistypes a few times is never kept waiting.
 inline constexpr unsigned kSignInFailuresWithoutWait = 4;
+// Failures of one name in a row from addresses where it has not signed in lately before they
+// wait: more than a household's typing slips, far fewer than a guessing network's tries.
+inline constexpr unsigned kNameFailuresWithoutWait = 20;
 inline constexpr std::chrono::seconds kFirstSignInWait{1};
 inline constexpr std::chrono::seconds kLongestSignInWait{30};
 // An address or name whose last failure is this old is forgotten when room is needed.
@@ -26,34 +37,87 @@ inline constexpr std::chrono::minutes kSignInFailureMemory{15};
 // memory; the stalest go first.
 inline constexpr std::size_t kMaxSignInFailureRecords = 100000;
 
+class SignInBackoff;
+
+// One attempt let through to its password check. It was counted as failed when it began; a
+// success or an attempt that was never checked says so, else it stays a failure. While it
+// lives, other attempts from its address are refused.
+class SignInAttempt {
+public:
+    SignInAttempt(SignInAttempt&& other) noexcept;
+    SignInAttempt& operator=(SignInAttempt&&) = delete;
+    ~SignInAttempt();
+
+    // The password matched: the address's and the pair's counts start again.
+    void Succeeded();
+    // The password was never checked (the checking pool turned it away): the counts are as
+    // they were before it.
+    void Unchecked();
+
+private:
+    friend class SignInBackoff;
+    SignInAttempt(SignInBackoff& backoff, std::string address, std::string name, bool countsName);
+
+    SignInBackoff* backoff_;
+    std::string address_, name_;
+    bool countsName_;
+};
+
+// The answer to an attempt: let through, or refused with the time left (zero when another
+// attempt from the address is being checked right now).
+struct SignInTurn {
+    std::optional<SignInAttempt> attempt;
+    std::chrono::milliseconds wait{0};
+};
+
 class SignInBackoff {
 public:
     explicit SignInBackoff(const Clock& clock) : clock_(clock) {}
 
     // How long an attempt for `name` from `address` must still wait before it may be checked;
-    // zero when it may be checked now. `name` is compared as given (fold it first).
-    std::chrono::milliseconds WaitFor(const std::string& address, const std::string& name) const;
-    void RecordFailure(const std::string& address, const std::string& name);
-    void RecordSuccess(const std::string& address, const std::string& name);
+    // zero when it may be checked now (or when another is being checked). `name` is compared
+    // as given (fold it first). `known` says whether the account signed in from the address
+    // lately: if not, guesses of the name from everywhere may make it wait as well.
+    std::chrono::milliseconds WaitFor(const std::string& address, const std::string& name,
+                                      bool known = true) const;
+    // Lets an attempt through, counting it as failed, or refuses it.
+    SignInTurn Begin(const std::string& address, const std::string& name, bool known);
 
-    // The wait after `failures` failures in a row.
-    static std::chrono::seconds WaitAfter(unsigned failures);
+    // The wait after `failures` failures in a row, `free` of which cost nothing.
+    static std::chrono::seconds WaitAfter(unsigned failures, unsigned free = kSignInFailuresWithoutWait);
 
 private:
+    friend class SignInAttempt;
+
     struct Record {
         unsigned failures = 0;
         Clock::TimePoint last;   // of the last failure
         Clock::TimePoint until;  // no attempt is checked before this
+        bool checking = false;   // an attempt of this address or pair is being checked
     };
+    struct Before {
+        std::optional<Record> address, pair;
+    };
+
+    // Ends an attempt begun by Begin; `outcome` as SignInAttempt names them.
+    enum class Outcome { Failed, Succeeded, Unchecked };
+    void End(const std::string& address, const std::string& name, bool countsName, Outcome outcome);
+
     // Under mutex_.
-    void Fail(const std::string& key, Clock::TimePoint now);
     std::chrono::milliseconds Left(const std::string& key, Clock::TimePoint now) const;
+    void Fail(const std::string& key, Clock::TimePoint now, unsigned free);
+    void Restore(const std::string& key, const std::optional<Record>& record);
+    void TakeBackNameFailure(const std::string& name);
     void MakeRoom(Clock::TimePoint now);
 
     const Clock& clock_;
     mutable std::mutex mutex_;
-    // An address alone, or "address name" (an address holds no space).
+    // An address alone, "address name" (an address holds no space), or " name" for a name
+    // guessed from everywhere.
     std::map<std::string, Record> records_;
+    // The counts of an address and its pair before each attempt now being checked, keyed by
+    // the pair: an unchecked attempt puts them back.
+    std::map<std::string, Before> before_;
 };
 
 } // namespace platform::web

@@ -115,7 +115,9 @@ void TframMenu::BuildItems() {
     help.Add("miTrelkHelp1", "Help").OnClick = [this](web::MenuItem& item) { miTrelkHelp1Click(item); };
     help.Add("miAppHomePage1", "Home").OnClick = [this](web::MenuItem& item) { miAppHomePage1Click(item); };
     help.Add("miAbout1", "About").OnClick = [this](web::MenuItem& item) { miAbout1Click(item); };
-    fraMainMenu.Add("SignOut1", "Sign Out").OnClick = [this](web::MenuItem& item) { SignOut1Click(item); };
+    auto& signOut = fraMainMenu.Add("SignOut1", "Sign Out");
+    signOut.SetStaysOnWorkers(true);
+    signOut.OnClick = [this](web::MenuItem& item) { SignOut1Click(item); };
 }
 
 void TframMenu::ApplyAccessRights() {

@@ -31,7 +31,8 @@ void LowerThisThreadsPriority() {
 } // namespace
 
 PasswordCheckPool::PasswordCheckPool(std::size_t threads, std::size_t maxPending)
-    : maxPending_(maxPending), threads_(threads, LowerThisThreadsPriority) {
+    : maxPending_(maxPending), maxPendingUnknown_(maxPending - maxPending / 4),
+      threads_(threads, LowerThisThreadsPriority) {
     // Made ahead, so that the first unknown name costs no more than any later one.
     threads_.Enqueue([this] { DummyHash(); });
 }
@@ -46,31 +47,77 @@ const std::string& PasswordCheckPool::DummyHash() {
     return dummyHash_;
 }
 
+bool PasswordCheckPool::Reserve(const CheckRequester& from) {
+    std::lock_guard lock(mutex_);
+    if (pending_ >= maxPending_ || (!from.known && pendingUnknown_ >= maxPendingUnknown_))
+        return false;
+    if (!from.address.empty() && !addresses_.insert(from.address).second)
+        return false;
+    ++pending_;
+    pendingUnknown_ += from.known ? 0 : 1;
+    return true;
+}
+
+void PasswordCheckPool::Release(const CheckRequester& from) {
+    std::lock_guard lock(mutex_);
+    --pending_;
+    pendingUnknown_ -= from.known ? 0 : 1;
+    if (!from.address.empty())
+        addresses_.erase(from.address);
+}
+
+std::size_t PasswordCheckPool::Pending() {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
+void PasswordCheckPool::RunNext() {
+    std::function<void()> check;
+    {
+        std::lock_guard lock(mutex_);
+        auto& queue = knownQueue_.empty() ? unknownQueue_ : knownQueue_;
+        if (queue.empty())
+            return;
+        check = std::move(queue.front());
+        queue.pop_front();
+    }
+    check();
+}
+
+bool PasswordCheckPool::Hash(const std::string& typed, const std::optional<std::string>& stored) {
+    if (stored)
+        return VerifyPassword(typed, *stored);
+    VerifyPassword(typed, DummyHash());
+    return false;
+}
+
 PasswordCheckPool::Verdict PasswordCheckPool::Check(const std::string& typed,
-                                                    const std::optional<std::string>& stored) {
+                                                    const std::optional<std::string>& stored,
+                                                    const CheckRequester& from) {
     if (stored && !IsPasswordHash(*stored))
         return VerifyPassword(typed, *stored) ? Verdict::Match : Verdict::NoMatch;
-    if (pending_.fetch_add(1) >= maxPending_) {
-        pending_.fetch_sub(1);
+    if (!Reserve(from))
         return Verdict::Busy;
-    }
     auto answer = std::make_shared<std::promise<bool>>();
     auto verdict = answer->get_future();
-    threads_.Enqueue([this, answer, typed, stored] {
-        try {
-            const bool match = stored ? VerifyPassword(typed, *stored)
-                                      : (VerifyPassword(typed, DummyHash()), false);
-            answer->set_value(match);
-        } catch (...) {
-            answer->set_exception(std::current_exception());
-        }
-    });
+    {
+        std::lock_guard lock(mutex_);
+        (from.known ? knownQueue_ : unknownQueue_).push_back([this, answer, typed, stored] {
+            try {
+                answer->set_value(Hash(typed, stored));
+            } catch (...) {
+                answer->set_exception(std::current_exception());
+            }
+        });
+    }
+    // One run per check queued: whichever check is first when a thread comes free runs.
+    threads_.Enqueue([this] { RunNext(); });
     try {
         const bool match = verdict.get();
-        pending_.fetch_sub(1);
+        Release(from);
         return match ? Verdict::Match : Verdict::NoMatch;
     } catch (...) {
-        pending_.fetch_sub(1);
+        Release(from);
         throw;
     }
 }

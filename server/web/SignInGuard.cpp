@@ -12,19 +12,23 @@ constexpr std::chrono::minutes kRefusalRowInterval{1};
 } // namespace
 
 SignInGuard::SignInGuard(const platform::web::Clock& clock)
-    : FBackoff(clock), FRefusalRows(clock, kRefusalRowInterval) {}
+    : FBackoff(clock), FRecent(clock), FRefusalRows(clock, kRefusalRowInterval) {}
 
 // Names match accounts without regard to case, so Bob and bob are one name to count.
-std::chrono::milliseconds SignInGuard::WaitFor(const std::string& address, const std::string& name) const {
-    return FBackoff.WaitFor(address, platform::text::FoldCase(name));
+platform::web::SignInTurn SignInGuard::Begin(const std::string& address, const std::string& name) {
+    const std::string folded = platform::text::FoldCase(name);
+    return FBackoff.Begin(address, folded, FRecent.Knows(address, folded));
 }
 
-void SignInGuard::Failed(const std::string& address, const std::string& name) {
-    FBackoff.RecordFailure(address, platform::text::FoldCase(name));
+PasswordCheckPool::Verdict SignInGuard::Check(const std::string& address, const std::string& name,
+                                              const std::string& typed, const std::optional<std::string>& stored) {
+    return FChecks.Check(typed, stored, {address, FRecent.Knows(address, platform::text::FoldCase(name))});
 }
 
-void SignInGuard::Succeeded(const std::string& address, const std::string& name) {
-    FBackoff.RecordSuccess(address, platform::text::FoldCase(name));
+void SignInGuard::Succeeded(platform::web::SignInAttempt& attempt, const std::string& address,
+                            const std::string& name) {
+    attempt.Succeeded();
+    FRecent.Remember(address, platform::text::FoldCase(name));
 }
 
 void SignInGuard::LogRefusal(const std::string& address, const std::string& why) {

@@ -1,12 +1,14 @@
 #pragma once
 // What stands between a guesser and the user table: the back-off on failed sign-ins, the
-// password checks on their own small pool, and one log row per refused client a minute.
-// One per server, shared by every session's sign-in page.
+// password checks on their own small pool, the addresses each account signed in from lately,
+// and one log row per refused client a minute. One per server, shared by every session's
+// sign-in page.
 
 #include "PasswordCheckPool.h"
 
 #include "web/Clock.h"
 #include "web/NoticeLimiter.h"
+#include "web/RecentSignIns.h"
 #include "web/SignInBackoff.h"
 
 #include <chrono>
@@ -17,14 +19,16 @@ class SignInGuard {
 public:
     explicit SignInGuard(const platform::web::Clock& clock);
 
-    // How long an attempt for `name` (as typed) from `address` must still wait before it is
-    // checked; zero when it may be checked now.
-    std::chrono::milliseconds WaitFor(const std::string& address, const std::string& name) const;
-    PasswordCheckPool::Verdict Check(const std::string& typed, const std::optional<std::string>& stored) {
-        return FChecks.Check(typed, stored);
-    }
-    void Failed(const std::string& address, const std::string& name);
-    void Succeeded(const std::string& address, const std::string& name);
+    // An attempt to sign in as `name` (as typed) from `address`: let through to its check and
+    // counted as failed until it says otherwise, or refused with the time left (zero when
+    // another attempt from the address is being checked).
+    platform::web::SignInTurn Begin(const std::string& address, const std::string& name);
+    // The password check of an attempt Begin let through.
+    PasswordCheckPool::Verdict Check(const std::string& address, const std::string& name, const std::string& typed,
+                                     const std::optional<std::string>& stored);
+    // The attempt's password matched: its counts start again and the address is known to the
+    // account from now on.
+    void Succeeded(platform::web::SignInAttempt& attempt, const std::string& address, const std::string& name);
 
     // Logs that a sign-in from `address` was refused or held back, and `why`: one row per
     // address a minute while it goes on.
@@ -32,6 +36,7 @@ public:
 
 private:
     platform::web::SignInBackoff FBackoff;
+    platform::web::RecentSignIns FRecent;
     platform::web::NoticeLimiter FRefusalRows;
     PasswordCheckPool FChecks;
 };

@@ -80,6 +80,7 @@ void TFormAdmin::FillConnections() {
                 image.SetAltText(actions[i].hint);
                 image.SetHint(actions[i].hint);
                 image.OnClick = AdminOnly(actions[i].handler);
+                image.SetStaysOnWorkers(actions[i].handler == &TFormAdmin::btnDisconnectClick);
                 pictures.push_back(&image);
             }
             auto& image = static_cast<web::Image&>(*pictures[i]);

@@ -63,6 +63,7 @@ TFormMain::TFormMain()
     bbSignIn.SetFont(bold);
     bbSignIn.SetBounds(186, 58, 75, 25);
     bbSignIn.OnClick = [this](web::Component& sender) { bbSignInClick(sender); };
+    bbSignIn.SetStaysOnWorkers(true);
     RegionP.SetBounds(0, 125, 327, 30);
     RegionP.SetBorderWidth(1);
     RegionP.SetBorderColor("maroon");
@@ -85,10 +86,12 @@ void TFormMain::ShowRefusal(const std::string& text) {
     RegionP.SetVisible(true);
 }
 
-PasswordCheckPool::Verdict TFormMain::CheckPassword(SignInGuard& guard, bool known) {
+PasswordCheckPool::Verdict TFormMain::CheckPassword(SignInGuard& guard, const std::string& address,
+                                                    const std::string& name, bool known) {
     if (!known)
-        return guard.Check(ePassword.Text(), std::nullopt);
-    const auto verdict = guard.Check(ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
+        return guard.Check(address, name, ePassword.Text(), std::nullopt);
+    const auto verdict =
+        guard.Check(address, name, ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
     // An account that is not active is refused like a wrong password, and only after the same
     // check, so a disabled account cannot be told from a mistyped one.
     if (verdict == PasswordCheckPool::Verdict::Match && !cdsUsers.FieldByName("UserActive").AsBoolean())
@@ -96,17 +99,18 @@ PasswordCheckPool::Verdict TFormMain::CheckPassword(SignInGuard& guard, bool kno
     return verdict;
 }
 
-bool TFormMain::HeldBack(SignInGuard& guard, const std::string& address, const std::string& name) {
-    const auto wait = guard.WaitFor(address, name);
-    if (wait.count() <= 0)
-        return false;
+void TFormMain::HeldBack(SignInGuard& guard, const std::string& address, std::chrono::milliseconds wait) {
+    if (wait.count() <= 0) {
+        // Another session of this address is having its password checked right now.
+        ShowRefusal(kBusyText);
+        guard.LogRefusal(address, "another sign-in from this address is being checked");
+        return;
+    }
     ShowRefusal(TryAgainText(wait));
     guard.LogRefusal(address, "too many failed attempts");
-    return true;
 }
 
-void TFormMain::Failed(SignInGuard& guard, const std::string& address, const std::string& name, bool known) {
-    guard.Failed(address, name);
+void TFormMain::Failed(const std::string& name, bool known) {
     ShowRefusal(kInvalidText);
     if (known) {
         LogMessage(name + " entered invalid password", "User");
@@ -132,22 +136,27 @@ void TFormMain::bbSignInClick(web::Component&) {
     const std::string name = eUsername.Text();
     SignInGuard& guard = SessionData().Controller().SignIns();
     const std::string address = platform::net::ToDottedIPv4(web::CurrentSession()->RemoteAddress());
-    if (HeldBack(guard, address, name))
+    auto turn = guard.Begin(address, name);
+    if (!turn.attempt) {
+        HeldBack(guard, address, turn.wait);
         return;
+    }
     const bool known = cdsUsers.Locate("username", name, {.caseInsensitive = true});
-    const auto verdict = CheckPassword(guard, known);
+    const auto verdict = CheckPassword(guard, address, name, known);
     if (verdict == PasswordCheckPool::Verdict::Busy) {
+        turn.attempt->Unchecked();
         ShowRefusal(kBusyText);
         guard.LogRefusal(address, "too many sign-ins at once");
         return;
     }
+    // Otherwise the attempt stays counted as failed, as it was while it was checked.
     if (!known || verdict != PasswordCheckPool::Verdict::Match) {
-        Failed(guard, address, name, known);
+        Failed(name, known);
         return;
     }
+    guard.Succeeded(*turn.attempt, address, name);
     if (!Admitted(guard, address))
         return;
-    guard.Succeeded(address, name);
     LogMessage(name + " signed in", "User");
 
     TDataModule1& data = SessionData();

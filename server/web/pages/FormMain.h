@@ -10,6 +10,9 @@
 #include "data/Dataset.h"
 #include "web/Form.h"
 
+#include <chrono>
+#include <string>
+
 class SignInGuard;
 
 namespace platform::web {
@@ -42,14 +45,15 @@ private:
     void IWButton1Click();
     // The check of the typed password against the located account, or against the dummy
     // hash when no account was found (`known` false).
-    PasswordCheckPool::Verdict CheckPassword(SignInGuard& guard, bool known);
+    PasswordCheckPool::Verdict CheckPassword(SignInGuard& guard, const std::string& address,
+                                             const std::string& name, bool known);
     // Shows `text` in the red box under the form.
     void ShowRefusal(const std::string& text);
-    // Refuses the attempt unchecked while failures from `address` or of `name` there make it
-    // wait; true when it did.
-    bool HeldBack(SignInGuard& guard, const std::string& address, const std::string& name);
-    // A wrong password, or a name without an account (`known` false): counted, shown, logged.
-    void Failed(SignInGuard& guard, const std::string& address, const std::string& name, bool known);
+    // Refuses an attempt unchecked: failures from `address` or of the name make it `wait`, or
+    // (no wait) another attempt from the address is being checked.
+    void HeldBack(SignInGuard& guard, const std::string& address, std::chrono::milliseconds wait);
+    // A wrong password, or a name without an account (`known` false): shown and logged.
+    void Failed(const std::string& name, bool known);
     // Signs the session in for the located account unless its address is at its cap.
     bool Admitted(SignInGuard& guard, const std::string& address);
 

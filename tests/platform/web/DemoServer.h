@@ -63,6 +63,8 @@ public:
     // Connects from the loopback address `address` (127.0.0.2, ...) from now on, as a browser
     // of another home would.
     void ConnectFrom(const std::string& address);
+    // Keeps one connection open across requests, as a browser does, instead of one a request.
+    void KeepConnection() { client_.set_keep_alive(true); }
     int Start();
     // Posts `event` (a component path) with `argument`, the given input values and the token.
     int Click(const std::string& event, const std::string& argument = "",

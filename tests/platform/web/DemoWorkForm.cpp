@@ -229,6 +229,10 @@ void DemoWorkForm::BuildEnding() {
     };
     // Say which thread ran them: one that does next to nothing, one that sleeps.
     Add<Button>("btnThread").OnClick = [this](Component&) { Show("ran on " + ThreadName()); };
+    // As quick as btnThread, but marked as an event that must never run on an I/O thread.
+    auto& onWorkers = Add<Button>("btnThreadOnWorkers");
+    onWorkers.SetStaysOnWorkers(true);
+    onWorkers.OnClick = [this](Component&) { Show("ran on " + ThreadName()); };
     Add<Button>("btnSleep").OnClick = [this](Component&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Show("slept on " + ThreadName());

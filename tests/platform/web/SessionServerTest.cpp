@@ -2,6 +2,8 @@
 
 #include "DemoServer.h"
 
+#include "web/QuickEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,6 +326,11 @@ TEST(SessionServer, QuickEventsRunWhereTheirRequestArrivesAndWaitingOnesOnWorker
     for (int click = 0; click < 20; ++click) {
         ASSERT_EQ(browser.Click("btnSleep"), 200);
         EXPECT_EQ(ResultText(browser.Page()), "slept on page-worker");
+    }
+    // An event marked as staying with the workers does, however quick its runs are.
+    for (int click = 0; click < 4 * platform::web::QuickEvents::kRunsToTrust; ++click) {
+        ASSERT_EQ(browser.Click("btnThreadOnWorkers"), 200);
+        EXPECT_EQ(ResultText(browser.Page()), "ran on page-worker");
     }
     // The answers are the page's, whichever thread rendered them.
     ASSERT_EQ(browser.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "typed"}}), 200);

@@ -1,11 +1,12 @@
 // The limits that keep one client from wearing the sign-in down: the session table's caps per
-// account and per address, the back-off after failed sign-ins, the pace a request body must
-// keep, and the once-a-minute notice of a refused client.
+// account and per address, the back-off after failed sign-ins and the addresses it trusts, the
+// pace a request body must keep, and the once-a-minute notice of a refused client.
 
 #include "DemoServer.h"
 
 #include "web/BodyPace.h"
 #include "web/NoticeLimiter.h"
+#include "web/RecentSignIns.h"
 #include "web/SessionRegistry.h"
 #include "web/SignInBackoff.h"
 
@@ -83,33 +84,130 @@ TEST(SessionCaps, AnAddressPastItsCapIsRefusedUnlessItsAccountMakesRoom) {
 
 // ---- back-off
 
+// One attempt that is let through and fails.
+void Fail(SignInBackoff& backoff, const std::string& address, const std::string& name, bool known = true) {
+    auto turn = backoff.Begin(address, name, known);
+    ASSERT_TRUE(turn.attempt) << address << " " << name << " refused for " << turn.wait.count() << " ms";
+}
+
 TEST(SignInBackoff, WaitsFromTheFifthFailureDoublingToThirtySeconds) {
     const std::pair<unsigned, std::chrono::seconds> expected[] = {
         {1, 0s}, {4, 0s}, {5, 1s}, {6, 2s}, {7, 4s}, {8, 8s}, {9, 16s}, {10, 30s}, {11, 30s}, {1000, 30s},
     };
     for (const auto& [failures, wait] : expected)
         EXPECT_EQ(SignInBackoff::WaitAfter(failures), wait) << failures << " failures";
+    // A name guessed from everywhere starts waiting later, then the same way.
+    EXPECT_EQ(SignInBackoff::WaitAfter(20, kNameFailuresWithoutWait), 0s);
+    EXPECT_EQ(SignInBackoff::WaitAfter(21, kNameFailuresWithoutWait), 1s);
+    EXPECT_EQ(SignInBackoff::WaitAfter(26, kNameFailuresWithoutWait), 30s);
 }
 
 TEST(SignInBackoff, CountsPerAddressAndPerNameAndASuccessResets) {
     FakeClock clock;
     SignInBackoff backoff(clock);
     for (int i = 0; i < 4; ++i)
-        backoff.RecordFailure("10.0.0.1", "alice");
+        Fail(backoff, "10.0.0.1", "alice");
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
-    backoff.RecordFailure("10.0.0.1", "bob");  // the address's fifth
+    Fail(backoff, "10.0.0.1", "bob");  // the address's fifth
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "carol"), 1000ms);
     EXPECT_EQ(backoff.WaitFor("10.0.0.2", "alice"), 0ms);  // never another address
+    const auto early = backoff.Begin("10.0.0.1", "carol", true);
+    EXPECT_FALSE(early.attempt);
+    EXPECT_EQ(early.wait, 1000ms);
     clock.Advance(400ms);
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 600ms);
     clock.Advance(600ms);
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
-    backoff.RecordFailure("10.0.0.1", "alice");  // the address's sixth, alice's fifth
+    Fail(backoff, "10.0.0.1", "alice");  // the address's sixth, alice's fifth
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 2000ms);
     clock.Advance(2s);
-    backoff.RecordSuccess("10.0.0.1", "alice");
-    backoff.RecordFailure("10.0.0.1", "alice");
+    backoff.Begin("10.0.0.1", "alice", true).attempt->Succeeded();
+    Fail(backoff, "10.0.0.1", "alice");
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+}
+
+TEST(SignInBackoff, OneAttemptAtATimeIsCheckedPerAddressAndCountsAsFailedWhileItIs) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    for (int i = 0; i < 4; ++i)
+        Fail(backoff, "10.0.0.1", "alice");
+    {
+        auto fifth = backoff.Begin("10.0.0.1", "alice", true);
+        ASSERT_TRUE(fifth.attempt);
+        // Counted before its check: every other session of the address already waits.
+        for (const char* name : {"alice", "bob"}) {
+            const auto other = backoff.Begin("10.0.0.1", name, true);
+            EXPECT_FALSE(other.attempt) << name;
+            EXPECT_EQ(other.wait, 1000ms) << name;
+        }
+        EXPECT_TRUE(backoff.Begin("10.0.0.2", "alice", true).attempt);
+        // The right password takes the count back.
+        fifth.attempt->Succeeded();
+    }
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+    {
+        // Within the free failures a second attempt is refused with no wait to show.
+        auto first = backoff.Begin("10.0.0.1", "alice", true);
+        ASSERT_TRUE(first.attempt);
+        const auto second = backoff.Begin("10.0.0.1", "bob", true);
+        EXPECT_FALSE(second.attempt);
+        EXPECT_EQ(second.wait, 0ms);
+    }
+    EXPECT_TRUE(backoff.Begin("10.0.0.1", "bob", true).attempt);  // the first one has ended
+}
+
+TEST(SignInBackoff, AnAttemptNeverCheckedLeavesTheCountsAsTheyWere) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    for (int i = 0; i < 5; ++i)
+        Fail(backoff, "10.0.0.1", "alice", false);
+    clock.Advance(1s);
+    backoff.Begin("10.0.0.1", "alice", false).attempt->Unchecked();
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+    Fail(backoff, "10.0.0.1", "alice");  // the sixth: 2 s, as if the unchecked one never was
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 2000ms);
+}
+
+TEST(SignInBackoff, ANameGuessedFromManyAddressesWaitsWhereItHasNotSignedInLately) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    for (unsigned i = 0; i < kNameFailuresWithoutWait; ++i)
+        Fail(backoff, "10.1.0." + std::to_string(i), "alice", false);
+    // The owner mistyping at home does not count towards it.
+    Fail(backoff, "10.0.0.1", "alice", true);
+    EXPECT_EQ(backoff.WaitFor("10.2.0.1", "alice", false), 0ms);
+    Fail(backoff, "10.1.1.0", "alice", false);
+    const auto guess = backoff.Begin("10.2.0.1", "alice", false);
+    EXPECT_FALSE(guess.attempt);
+    EXPECT_EQ(guess.wait, 1000ms);
+    EXPECT_EQ(backoff.WaitFor("10.2.0.1", "bob", false), 0ms);  // other names are not affected
+    // The address the account signed in from lately keeps its place.
+    EXPECT_TRUE(backoff.Begin("10.0.0.1", "alice", true).attempt);
+    clock.Advance(1s);
+    Fail(backoff, "10.2.0.1", "alice", false);
+    EXPECT_EQ(backoff.WaitFor("10.3.0.1", "alice", false), 2000ms);
+}
+
+TEST(RecentSignIns, KnowsAnAccountsAddressesForAMonthAndKeepsABoundedNumber) {
+    FakeClock clock;
+    RecentSignIns recent(clock);
+    recent.Remember("10.0.0.1", "alice");
+    EXPECT_TRUE(recent.Knows("10.0.0.1", "alice"));
+    EXPECT_FALSE(recent.Knows("10.0.0.1", "bob"));
+    EXPECT_FALSE(recent.Knows("10.0.0.2", "alice"));
+    clock.Advance(kRecentSignInMemory - 1s);
+    EXPECT_TRUE(recent.Knows("10.0.0.1", "alice"));
+    clock.Advance(1s);
+    EXPECT_FALSE(recent.Knows("10.0.0.1", "alice"));
+    // Past the bound the stalest pair goes, not the newest.
+    recent.Remember("10.0.0.1", "alice");
+    for (std::size_t i = 0; i < kMaxRecentSignIns; ++i) {
+        clock.Advance(1ms);
+        recent.Remember("10.1.0.1", "user" + std::to_string(i));
+    }
+    EXPECT_FALSE(recent.Knows("10.0.0.1", "alice"));
+    EXPECT_TRUE(recent.Knows("10.1.0.1", "user0"));
+    EXPECT_TRUE(recent.Knows("10.1.0.1", "user" + std::to_string(kMaxRecentSignIns - 1)));
 }
 
 // ---- body pace

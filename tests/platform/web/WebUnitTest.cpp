@@ -7,6 +7,7 @@
 #include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
 #include "web/HtmlEscape.h"
+#include "web/Menu.h"
 #include "web/PageTemplate.h"
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
@@ -130,6 +131,38 @@ TEST(QuickEvents, AKindIsTrustedAfterQuickRunsInARowAndLosesItAtOnce) {
     for (int run = 1; run < QuickEvents::kRunsToTrust; ++run)
         events.Record("Page\nbtnGo", true);
     EXPECT_FALSE(events.IsQuick("Page\nbtnGo"));
+}
+
+TEST(QuickEvents, AnExcludedKindIsNeverQuickAgain) {
+    QuickEvents events;
+    for (int run = 0; run < QuickEvents::kRunsToTrust; ++run)
+        events.Record("Page\nbtnSignIn", true);
+    events.Exclude("Page\nbtnSignIn");
+    events.Exclude("Page\nbtnSignOut");  // never run before
+    for (int run = 0; run < 2 * QuickEvents::kRunsToTrust; ++run) {
+        events.Record("Page\nbtnSignIn", true);
+        events.Record("Page\nbtnSignOut", true);
+    }
+    EXPECT_FALSE(events.IsQuick("Page\nbtnSignIn"));
+    EXPECT_FALSE(events.IsQuick("Page\nbtnSignOut"));
+}
+
+TEST(QuickEvents, OnlyTheMenuItemsMarkedSoStayOnTheWorkers) {
+    Menu menu("menu");
+    menu.Add("miOpen", "Open");
+    auto& hidden = menu.Add("miHidden", "Hidden");
+    hidden.SetVisible(false);
+    hidden.SetStaysOnWorkers(true);
+    menu.Add("miSignOut", "Sign Out").SetStaysOnWorkers(true);
+    RenderContext context;
+    menu.Render(context, Placement::Absolute);
+    // The posted index counts the rendered items only: the hidden one takes none.
+    EXPECT_FALSE(menu.StaysOnWorkers("0"));
+    EXPECT_TRUE(menu.StaysOnWorkers("1"));
+    for (const char* argument : {"2", "", "x", "-1"})
+        EXPECT_FALSE(menu.StaysOnWorkers(argument)) << argument;
+    menu.SetStaysOnWorkers(true);  // the whole menu
+    EXPECT_TRUE(menu.StaysOnWorkers("0"));
 }
 
 TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {

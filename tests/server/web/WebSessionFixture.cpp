@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include <pthread.h>
+
 namespace sessiontest {
 
 namespace {
@@ -69,8 +71,21 @@ std::string ServerXml(const std::string& logOutFile) {
 }
 
 void CapturedLog::RowLogged(const LogRow& row) {
+    char thread[32] = {};
+    ::pthread_getname_np(::pthread_self(), thread, sizeof thread);
     std::lock_guard lock(mutex_);
     rows_.push_back(row.Message + "|" + row.MType);
+    threads_.emplace_back(thread);
+}
+
+std::vector<std::string> CapturedLog::ThreadsThatLogged(const std::string& row) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> threads;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i] == row)
+            threads.push_back(threads_[i]);
+    }
+    return threads;
 }
 
 std::vector<std::string> CapturedLog::Rows() const {
@@ -189,6 +204,7 @@ void WebSessionTest::Start(const std::vector<UserRow>& users) {
     platform::web::WebServerSettings settings;
     settings.folders = {AppPaths().FilesPath, AppPaths().TemplatesPath};
     settings.host = "127.0.0.1";
+    settings.listener.ioThreads = ioThreads;
     server = std::make_unique<platform::web::WebServer>(*controller, settings, &clock);
     port = server->StartHttp(0);
 }

@@ -55,10 +55,13 @@ public:
     void RowLogged(const LogRow& row) override;
     std::vector<std::string> Rows() const;
     bool Has(const std::string& row) const;
+    // The names of the threads that logged `row`, once per time it was logged.
+    std::vector<std::string> ThreadsThatLogged(const std::string& row) const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> rows_;
+    std::vector<std::string> threads_;  // the thread that logged each row
 };
 
 // A browser of the Halvik pages.
@@ -133,6 +136,8 @@ protected:
     std::unique_ptr<ServerObjects> objects;  // made once the paths point at the folder
     ConnectionCounter connections;
     demo::FakeClock clock;
+    // The listener's I/O threads, set before Start; 0 is one per core.
+    unsigned ioThreads = 0;
     std::unique_ptr<TIWServerController> controller;
     std::unique_ptr<platform::web::WebServer> server;
     int port = 0;

@@ -1,0 +1,238 @@
+// The sign-in page against guessers acting at once, over HTTP with real password hashes:
+// sessions of one address clicking together, and one name guessed from many addresses, while
+// a keep-alive client fetches a small file and the account's owner signs in.
+#include "WebSessionFixture.h"
+
+#include "web/QuickEvents.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+const std::string kInvalid = "Invalid Username or Password";
+const std::string kCheckedRow = "alice entered invalid password|User";
+
+double Milliseconds(Steady::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// A keep-alive client from 127.0.0.2 fetching a small file every 10 ms while it lives: the
+// latencies of its answers.
+class SmallFileClient {
+public:
+    explicit SmallFileClient(int port) : client_("127.0.0.1", port) {
+        client_.set_keep_alive(true);
+        client_.set_tcp_nodelay(true);
+        client_.set_read_timeout(10, 0);
+        client_.set_socket_options([](int socket) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, "127.0.0.2", &local.sin_addr);
+            ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        });
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SmallFileClient() { Stop(); }
+
+    // Stops, and returns the latencies in ms, sorted; a failed request counts as an hour.
+    std::vector<double> Stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        std::sort(latencies_.begin(), latencies_.end());
+        return latencies_;
+    }
+
+private:
+    void Run() {
+        for (auto next = Steady::now(); !stop_; next += 10ms) {
+            std::this_thread::sleep_until(next);
+            const auto began = Steady::now();
+            const auto answer = client_.Get("/files/small.htm", {{"User-Agent", demo::kChromeAgent}});
+            latencies_.push_back(answer && answer->status == 200 ? Milliseconds(Steady::now() - began) : 3.6e6);
+            next = std::max(next, Steady::now() - 10ms);  // no burst to catch up after a slow answer
+        }
+    }
+
+    httplib::Client client_;
+    std::atomic<bool> stop_{false};
+    std::vector<double> latencies_;
+    std::thread thread_;
+};
+
+double Percentile(const std::vector<double>& sorted, double q) {
+    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))];
+}
+
+long Count(const std::vector<std::string>& rows, const std::string& row) {
+    return std::count(rows.begin(), rows.end(), row);
+}
+
+// The rows logged off the request workers (on an I/O thread) among those logged as `row`.
+std::vector<std::string> LoggedOffTheWorkers(const CapturedLog& log, const std::string& row) {
+    auto threads = log.ThreadsThatLogged(row);
+    std::erase(threads, "page-worker");
+    return threads;
+}
+
+class SignInRaceTest : public WebSessionTest {
+protected:
+    void StartWithAlice() {
+        // One I/O thread: a check run on it would hold up every connection, the small file's too.
+        ioThreads = 1;
+        folder.Write("Files/small.htm", std::string(2000, 'x'));
+        Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    }
+};
+
+TEST_F(SignInRaceTest, ThirtySessionsOfOneAddressClickingTogetherGetNoMoreChecksThanOne) {
+    StartWithAlice();
+    constexpr int kSessions = 30;
+    std::vector<std::unique_ptr<Browser>> sessions;
+    for (int i = 0; i < kSessions; ++i) {
+        sessions.push_back(NewBrowser());
+        // One connection each: the address's 30 sessions stay within its 32 connections.
+        sessions.back()->KeepConnection();
+        ASSERT_EQ(sessions.back()->Start(), 200);
+    }
+    SmallFileClient smallFiles(port);
+    // Each second of the server's clock, every session clicks at once: 70 seconds of it.
+    constexpr int kSeconds = 70;
+    std::atomic<int> unanswered{0};
+    std::barrier together(kSessions, [&]() noexcept { clock.Advance(1s); });
+    std::vector<std::thread> clickers;
+    for (int i = 0; i < kSessions; ++i) {
+        clickers.emplace_back([&, i] {
+            for (int second = 0; second < kSeconds; ++second) {
+                if (sessions[i]->SignIn("alice", "guess" + std::to_string(second)) != 200)
+                    ++unanswered;
+                together.arrive_and_wait();
+            }
+        });
+    }
+    for (auto& clicker : clickers)
+        clicker.join();
+    const auto latencies = smallFiles.Stop();
+
+    EXPECT_EQ(unanswered, 0);
+    // One session would be checked 4 times at once, then after waits of 1, 2, 4, 8, 16 and 30 s.
+    const auto checked = Count(log->Rows(), kCheckedRow);
+    EXPECT_GE(checked, 5);
+    EXPECT_LE(checked, 16);
+    EXPECT_EQ(LoggedOffTheWorkers(*log, kCheckedRow), std::vector<std::string>{});
+    // No check ran on the thread that moves the small file's bytes.
+    ASSERT_FALSE(latencies.empty());
+    EXPECT_LT(Percentile(latencies, 0.99), 100.0) << latencies.size() << " requests";
+    EXPECT_LT(latencies.back(), 500.0) << latencies.size() << " requests";
+    // The owner, from another address, is not held back by any of it.
+    Browser owner(port);
+    owner.ConnectFrom("127.0.0.3");
+    ASSERT_EQ(owner.Start(), 200);
+    ASSERT_EQ(owner.SignIn("alice", "Secret1"), 200);
+    EXPECT_FALSE(owner.MenuCaptions().empty()) << owner.Page();
+}
+
+TEST_F(SignInRaceTest, RefusedSignInsNeverSendTheNextOneToAnIoThread) {
+    StartWithAlice();
+    auto browser = NewBrowser();
+    browser->KeepConnection();
+    ASSERT_EQ(browser->Start(), 200);
+    for (int guess = 0; guess < 5; ++guess)
+        ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
+    // Refused unchecked, each as quick as an event can be.
+    for (int refused = 0; refused < 3 * platform::web::QuickEvents::kRunsToTrust; ++refused) {
+        ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
+        ASSERT_TRUE(browser->Shows("Try again in 1 second.")) << browser->Page();
+    }
+    clock.Advance(1s);
+    ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
+    EXPECT_TRUE(browser->Shows(kInvalid)) << browser->Page();
+    clock.Advance(2s);
+    ASSERT_EQ(browser->SignIn("alice", "Secret1"), 200);
+    EXPECT_FALSE(browser->MenuCaptions().empty()) << browser->Page();
+
+    EXPECT_EQ(Count(log->Rows(), kCheckedRow), 6);
+    EXPECT_EQ(LoggedOffTheWorkers(*log, kCheckedRow), std::vector<std::string>{});
+    EXPECT_EQ(LoggedOffTheWorkers(*log, "alice signed in|User"), std::vector<std::string>{});
+}
+
+// 40 guessers from 190 addresses (127.1.0.1 and on), each waiting for one answer before its
+// next guess, while the owner signs in again and again from the address he used before.
+struct SpreadGuessing {
+    const char* label;
+    // The name guess number `n` tries.
+    std::function<std::string(int n)> name;
+};
+
+class SpreadGuessingTest : public SignInRaceTest, public ::testing::WithParamInterface<SpreadGuessing> {};
+
+TEST_P(SpreadGuessingTest, TheOwnerSignsInFromHisAddressEachTimeWithinThreeSeconds) {
+    StartWithAlice();
+    const std::string home = "127.0.0.5";
+    {
+        Browser first(port);
+        first.ConnectFrom(home);
+        ASSERT_EQ(first.Start(), 200);
+        ASSERT_EQ(first.SignIn("alice", "Secret1"), 200);
+        ASSERT_FALSE(first.MenuCaptions().empty()) << first.Page();
+    }
+    constexpr int kGuessers = 40;
+    constexpr int kAddresses = 190;
+    std::atomic<bool> stop{false};
+    std::atomic<int> guesses{0};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < kGuessers; ++g) {
+        guessers.emplace_back([&, g] {
+            for (int n = g; !stop; n += kGuessers) {
+                Browser guesser(port);
+                guesser.ConnectFrom("127.1." + std::to_string(n % kAddresses / 250) + "." +
+                                    std::to_string(n % kAddresses % 250 + 1));
+                if (guesser.Start() == 200)
+                    guesser.SignIn(GetParam().name(n), "guess" + std::to_string(n));
+                ++guesses;
+            }
+        });
+    }
+    // The attack is under way before the owner comes.
+    ASSERT_TRUE(Eventually([&] { return guesses >= 200; }, 60s));
+    std::vector<double> took;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Browser owner(port);
+        owner.ConnectFrom(home);
+        const auto began = Steady::now();
+        ASSERT_EQ(owner.Start(), 200);
+        ASSERT_EQ(owner.SignIn("alice", "Secret1"), 200);
+        took.push_back(Milliseconds(Steady::now() - began));
+        EXPECT_FALSE(owner.MenuCaptions().empty()) << "attempt " << attempt << ": " << owner.Page();
+    }
+    stop = true;
+    for (auto& guesser : guessers)
+        guesser.join();
+    for (std::size_t attempt = 0; attempt < took.size(); ++attempt)
+        EXPECT_LT(took[attempt], 3000.0) << "attempt " << attempt;
+    EXPECT_GT(guesses, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guessers, SpreadGuessingTest,
+    ::testing::Values(SpreadGuessing{"OneName", [](int) { return std::string("alice"); }},
+                      // Names without accounts, a new one each time: no name is ever slowed, so
+                      // only the checking queue's order keeps the owner's place.
+                      SpreadGuessing{"ANamePerGuess", [](int n) { return "nobody" + std::to_string(n); }}),
+    [](const ::testing::TestParamInfo<SpreadGuessing>& info) { return std::string(info.param.label); });
+
+} // namespace
