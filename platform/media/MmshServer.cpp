@@ -94,13 +94,15 @@ MmshServer::MmshServer(MmshServerOptions options, AccessCheck access, ClientObse
     : options_(std::move(options)), access_(std::move(access)), observer_(std::move(observer)) {
     if (options_.port == 0 || options_.maxUsers == 0)
         return;
-    RaiseOpenFileLimit();
+    const auto openFiles = RaiseOpenFileLimit();
     if (options_.maxUnansweredInGrace == 0)
         options_.maxUnansweredInGrace = options_.maxUsers;
     // Room for every client place's player connecting at once from one address, and as many
-    // again from elsewhere: more gains players nothing and costs descriptors.
+    // again from elsewhere: more gains players nothing and costs descriptors. Where the
+    // descriptors are few, no more than a quarter of them, so that the stream keeps its own.
     if (options_.maxUnanswered == 0)
-        options_.maxUnanswered = std::max<std::size_t>(kLeastUnanswered, 2 * std::size_t{options_.maxUsers});
+        options_.maxUnanswered = std::max<std::size_t>(
+            kLeastUnanswered, std::min<std::size_t>(2 * std::size_t{options_.maxUsers}, openFiles / 4));
     unanswered_ = UnansweredIndex<MmshConnection*>({options_.maxUnansweredPerAddress, options_.maxUnansweredInGrace,
                                                     options_.maxUnanswered, options_.requestGrace});
     listener_ = ListenTcp(options_.bindAddress, options_.port);

@@ -52,7 +52,8 @@ struct MmshServerOptions {
     // `maxUnansweredPerAddress` only after `requestGrace`; before that, one address may hold
     // `maxUnansweredInGrace` of them (0: `maxUsers`), so that a burst of players from one
     // address is read and served up to `maxUsers`. In all, at most `maxUnanswered` wait
-    // (0: twice `maxUsers`, and 64 at least).
+    // (0: twice `maxUsers`, or a quarter of the open-file limit when that is less; 64 at
+    // least).
     std::size_t maxUnansweredPerAddress = 16;
     std::chrono::milliseconds requestGrace{1000};
     std::size_t maxUnansweredInGrace = 0;
