@@ -80,13 +80,7 @@ protected:
         const auto song = folder / "Media" / "song.wav";
         std::filesystem::create_directories(song.parent_path());
         ASSERT_TRUE(testsupport::MakeTestMedia(song, 30, false));
-        folder.Write("Audio.xml",
-                     R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-                     R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Artist" fieldtype="string" WIDTH="100"/>)"
-                     R"(<FIELD attrname="Song" fieldtype="string" WIDTH="100"/><FIELD attrname="FileName" fieldtype="string" WIDTH="300"/>)"
-                     R"(<FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS AUTOINCVALUE="2"/></METADATA>)"
-                     R"(<ROWDATA><ROW Row_ID="1" Artist="Tones" Song="Tone" FileName="song.wav" FullPath=")" +
-                         song.string() + R"("/></ROWDATA></DATAPACKET>)");
+        folder.Write("Audio.xml", AudioLibraryXml({{"Tones", "Tone", song}}));
         users = {{"alice", testsupport::FreeLoopbackPort(), 44100}, {"carol", testsupport::FreeLoopbackPort(), 22050}};
         std::vector<UserRow> rows;
         for (const auto& user : users)
