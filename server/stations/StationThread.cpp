@@ -138,7 +138,8 @@ bool TStationThread::TakeStopRequest() {
 }
 
 bool TStationThread::PlayWithNextStartLocked() {
-    if (StoppingLocked()) {
+    // A stream taken over by a user without a port stays stopped: there is nowhere to serve it.
+    if (StoppingLocked() && FRecord.Port != 0) {
         FRestartRequest = true;
         return true;
     }

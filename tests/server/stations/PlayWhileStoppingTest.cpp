@@ -35,6 +35,7 @@ protected:
         playlist_ = folder_.Write("list.m3u", "a.mp3\r\nb.mp3\r\nc.mp3\r\n").string();
         thread_ = NewStationThread({factory_, nullptr, GetParam().timings});
         thread_->FRecord.ServerType = "Audio";
+        thread_->FRecord.Port = 8555; // the fake graphs listen nowhere
         thread_->FRecord.Playlist = playlist_;
         thread_->FStartIndex = "0";
         thread_->FStartRequest = true;
