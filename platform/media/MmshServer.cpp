@@ -2,7 +2,6 @@
 
 #include "AsfPacket.h"
 #include "MmshChunk.h"
-#include "UnansweredCap.h"
 #include "net/ClientAddress.h"
 
 #include <algorithm>
@@ -48,8 +47,13 @@ constexpr std::size_t kHeaderBlock = 4096;
 // How often connections awaiting an answer are checked against the caps, besides at accept.
 constexpr auto kTrimInterval = 250ms;
 
-// Unanswered connections allowed in all however few descriptors the process may open.
+// Unanswered connections allowed in all however small the client limit.
 constexpr std::size_t kLeastUnanswered = 64;
+
+// Connections taken from the kernel's queue in one turn of the loop. A port flooded with
+// connections must not keep the loop from its players: the queue is emptied over several
+// turns, with the sends due in between.
+constexpr int kAcceptsPerTurn = 32;
 
 // Used when a header gives no preroll: what the writer's muxer asks for by default.
 constexpr std::chrono::milliseconds kDefaultPreroll{5000};
@@ -91,8 +95,16 @@ MmshServer::MmshServer(MmshServerOptions options, AccessCheck access, ClientObse
     if (options_.port == 0 || options_.maxUsers == 0)
         return;
     const auto openFiles = RaiseOpenFileLimit();
+    if (options_.maxUnansweredInGrace == 0)
+        options_.maxUnansweredInGrace = options_.maxUsers;
+    // Room for every client place's player connecting at once from one address, and as many
+    // again from elsewhere: more gains players nothing and costs descriptors. Where the
+    // descriptors are few, no more than a quarter of them, so that the stream keeps its own.
     if (options_.maxUnanswered == 0)
-        options_.maxUnanswered = std::max<std::size_t>(kLeastUnanswered, openFiles / 4);
+        options_.maxUnanswered = std::max<std::size_t>(
+            kLeastUnanswered, std::min<std::size_t>(2 * std::size_t{options_.maxUsers}, openFiles / 4));
+    unanswered_ = UnansweredIndex<MmshConnection*>({options_.maxUnansweredPerAddress, options_.maxUnansweredInGrace,
+                                                    options_.maxUnanswered, options_.requestGrace});
     listener_ = ListenTcp(options_.bindAddress, options_.port);
     wake_ = MakeWakeEvent();
     poller_.emplace();
@@ -153,7 +165,7 @@ void MmshServer::Loop() {
             ReleaseAll();
             AdvanceAll();
         }
-        if (now - lastSweep_ >= (anyAwaiting_ ? kTrimInterval : kSweepInterval))
+        if (now - lastSweep_ >= (unanswered_.Empty() ? kSweepInterval : kTrimInterval))
             Sweep();
         UpdateWatches(Clock::now());
         ForgetClosed();
@@ -189,7 +201,7 @@ int MmshServer::WaitTimeoutMs(Clock::time_point now) const noexcept {
     std::optional<Clock::time_point> wake;
     const auto atLatest = [&wake](Clock::time_point at) { wake = wake ? std::min(*wake, at) : at; };
     if (!connections_.empty())
-        atLatest(lastSweep_ + (anyAwaiting_ ? kTrimInterval : kSweepInterval));
+        atLatest(lastSweep_ + (unanswered_.Empty() ? kSweepInterval : kTrimInterval));
     if (const auto due = ReleaseDue())
         atLatest(*due);
     if (now < acceptPausedUntil_)
@@ -248,7 +260,7 @@ void MmshServer::Sweep() {
             TimedOut(*connection, now))
             Close(*connection);
     }
-    TrimUnanswered();
+    TrimUnanswered(unanswered_.OverCaps(now));
 }
 
 bool MmshServer::Service(MmshConnection& connection, std::uint32_t events) {
@@ -287,18 +299,19 @@ bool MmshServer::Advance(MmshConnection& connection, Clock::time_point now) {
         connection.EnterPhase(MmshPhase::ReadingRequest);
         ServeRequest(connection);
     }
-    return !TimedOut(connection, now);
+    if (TimedOut(connection, now))
+        return false;
+    NoteAwaiting(connection);
+    return true;
 }
 
 void MmshServer::UpdateWatches(Clock::time_point now) {
     const bool accepting = now >= acceptPausedUntil_;
     if (accepting != listenerWatched_ && poller_->Change(listener_.get(), &listener_, accepting ? std::uint32_t{EPOLLIN} : 0u))
         listenerWatched_ = accepting;
-    anyAwaiting_ = false;
     for (auto& connection : connections_) {
         if (connection->closed)
             continue;
-        anyAwaiting_ = anyAwaiting_ || AwaitsAnswer(*connection);
         if (!Watch(*connection))
             Close(*connection);
     }
@@ -400,6 +413,7 @@ void MmshServer::ApplyHeader(SharedBytes header) {
             connection->waitForKey = true;
         } else if (connection->Phase() == MmshPhase::WaitingForHeader) {
             StartStreaming(*connection);
+            NoteAwaiting(*connection); // a describe has its answer now
         }
     }
 }
@@ -442,12 +456,13 @@ void MmshServer::ApplyEnd() {
         if (connection->Phase() != MmshPhase::ReadingRequest) {
             connection->keepAlive = false;
             connection->EnterPhase(MmshPhase::Closing);
+            NoteAwaiting(*connection);
         }
     }
 }
 
 void MmshServer::Accept() {
-    while (AcceptOne()) {
+    for (int taken = 0; taken < kAcceptsPerTurn && AcceptOne(); ++taken) {
     }
 }
 
@@ -500,27 +515,23 @@ bool MmshServer::AcceptOne() {
     // the unanswered connections before a burst of idle ones can push it out.
     if (!Service(connection, EPOLLIN) || !Watch(connection))
         Close(connection);
-    TrimUnanswered();
+    TrimUnanswered(unanswered_.OverCaps(connection.Address(), Clock::now()));
     return true;
 }
 
-void MmshServer::TrimUnanswered() {
-    const auto now = Clock::now();
-    std::vector<MmshConnection*> positions;
-    std::vector<UnansweredConnection> waiting;
-    for (auto& connection : connections_) {
-        if (connection->closed || !AwaitsAnswer(*connection))
-            continue;
-        positions.push_back(connection.get());
-        waiting.push_back({connection->Address(), connection->PhaseSince()});
-    }
-    const UnansweredLimits limits{options_.maxUnansweredPerAddress, options_.maxUnanswered,
-                                  options_.requestGrace};
-    for (const auto victim : ConnectionsOverCaps(waiting, limits, now)) {
+void MmshServer::NoteAwaiting(MmshConnection& connection) {
+    if (!connection.closed && AwaitsAnswer(connection))
+        unanswered_.Note(&connection, connection.Address(), connection.PhaseSince());
+    else
+        unanswered_.Forget(&connection);
+}
+
+void MmshServer::TrimUnanswered(const std::vector<MmshConnection*>& victims) {
+    for (auto* victim : victims) {
+        unanswered_.Forget(victim);
         // Its request may be waiting in the socket by now: then it is a player, not idle.
-        auto& connection = *positions[victim];
-        if (!Service(connection, EPOLLIN) || AwaitsAnswer(connection))
-            Close(connection);
+        if (!Service(*victim, EPOLLIN) || AwaitsAnswer(*victim))
+            Close(*victim);
     }
 }
 
@@ -654,6 +665,7 @@ void MmshServer::Close(MmshConnection& connection) {
     if (connection.closed)
         return;
     connection.closed = true;
+    unanswered_.Forget(&connection);
     // Closed at once: a burst of connections shed in one go must not hold the descriptors
     // the ones after it need.
     connection.CloseSocket();

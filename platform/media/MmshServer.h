@@ -12,6 +12,7 @@
 #include "EventPoller.h"
 #include "MmshConnection.h"
 #include "StreamTimeline.h"
+#include "UnansweredIndex.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,13 +46,17 @@ struct MmshServerOptions {
     // Time to send a whole request, and to take an answer before the connection is closed.
     std::chrono::milliseconds requestTimeout{10000};
     // Connections that have not sent a whole request yet (or a describe that waits for the
-    // first header), from one address and in all (0: a quarter of the open-file limit). Over a
-    // cap the oldest such connection is closed, so that idle sockets can neither lock players
-    // out nor take the descriptors players need. A player sends its request a moment after it
-    // connects: a connection counts against its address's cap only after `requestGrace`, so a
-    // burst of players from one address is read and served up to `maxUsers`.
+    // first header). Over a cap the oldest such connection is closed, so that idle sockets can
+    // neither lock players out nor take the descriptors players need. A player sends its
+    // request a moment after it connects: a connection counts against its address's
+    // `maxUnansweredPerAddress` only after `requestGrace`; before that, one address may hold
+    // `maxUnansweredInGrace` of them (0: `maxUsers`), so that a burst of players from one
+    // address is read and served up to `maxUsers`. In all, at most `maxUnanswered` wait
+    // (0: twice `maxUsers`, or a quarter of the open-file limit when that is less; 64 at
+    // least).
     std::size_t maxUnansweredPerAddress = 16;
     std::chrono::milliseconds requestGrace{1000};
+    std::size_t maxUnansweredInGrace = 0;
     std::size_t maxUnanswered = 0;
 };
 
@@ -115,11 +120,15 @@ private:
     void ApplyHeader(SharedBytes header);
     void ApplyPacket(LoggedPacket packet);
     void ApplyEnd();
+    // Takes a bounded number of connections from the kernel's queue: the rest wait for the
+    // next turn of the loop, after what is due to the players has gone out.
     void Accept();
     bool AcceptOne();
-    // Closes connections awaiting an answer beyond the caps (reading each first: one whose
-    // request has arrived by now is served instead).
-    void TrimUnanswered();
+    // Keeps the index of connections awaiting an answer in step with the connection's phase.
+    void NoteAwaiting(MmshConnection& connection);
+    // Closes the given connections awaiting an answer (reading each first: one whose request
+    // has arrived by now is served instead).
+    void TrimUnanswered(const std::vector<MmshConnection*>& victims);
     void ServeRequest(MmshConnection& connection);
     void StartStreaming(MmshConnection& connection);
     void JoinStream(MmshConnection& connection);
@@ -171,7 +180,7 @@ private:
     bool ended_ = false;
     MmshConnection::Clock::time_point acceptPausedUntil_{};
     bool listenerWatched_ = false;
-    bool anyAwaiting_ = false; // a connection awaits an answer: the caps are checked often
+    UnansweredIndex<MmshConnection*> unanswered_;
     MmshConnection::Clock::time_point lastSweep_{};
     // Reused from round to round: the players in it, their messages and the slices they send.
     std::vector<MmshConnection*> roundPlayers_;

@@ -46,7 +46,7 @@ GstBuffer* VideoRateGovernor::Admit(GstBuffer* frame) {
     // The previous picture again, at this frame's times; its memory is shared, not copied.
     GstBuffer* repeat = gst_buffer_copy(previous_.get());
     gst_buffer_copy_into(repeat, frame, GST_BUFFER_COPY_TIMESTAMPS, 0, static_cast<gsize>(-1));
-    gst_buffer_unref(frame);
+    const auto replaced = Adopt(frame); // the probe's reference, given up for the repeat
     return repeat;
 }
 

@@ -179,7 +179,7 @@ GstPadProbeReturn WriterFileFeed::OnFirstBuffer(GstPad* pad, GstPadProbeInfo* in
     // parser push empty buffers in a tight loop). Passed on, it would make the mixer fail an
     // assertion per buffer; the file is passed over, and the decoder is told to stop.
     static_cast<WriterFileFeed*>(self)->FireEnded();
-    gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
+    const auto dropped = Adopt(GST_PAD_PROBE_INFO_BUFFER(info)); // a handled probe owns it
     GST_PAD_PROBE_INFO_DATA(info) = nullptr;
     GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
     return GST_PAD_PROBE_HANDLED;

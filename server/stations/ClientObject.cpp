@@ -84,7 +84,16 @@ int ClientObject::ChangePersonalStream(const std::string& /*serverType*/, const 
     TStationThread& thread = *FStationThread;
     try {
         {
-            std::lock_guard lock(thread.Mutex());
+            std::unique_lock lock(thread.Mutex());
+            if (thread.PlayWithNextStartLocked()) {
+                thread.FFromLibrary = false;
+                thread.FRecord.Playlist = playlistFile;
+                thread.FStartIndex = startIndex;
+                thread.FStartFile = startFile;
+                lock.unlock();
+                thread.WakeForPlay();
+                return 0;
+            }
             // A stream whose station is stopped has nothing to change.
             if (!thread.FStation)
                 return 0;
@@ -113,17 +122,23 @@ int ClientObject::ChangeLibraryStream(const std::string& serverType, const std::
     TStationThread& thread = *FStationThread;
     try {
         {
-            std::lock_guard lock(thread.Mutex());
-            if (!thread.FStation)
+            std::unique_lock lock(thread.Mutex());
+            const bool withNextStart = thread.PlayWithNextStartLocked();
+            if (!withNextStart && !thread.FStation)
                 return E_FAIL;
             const std::string type = CutToWidth(serverType, kServerTypeWidth);
-            thread.FStation->record.ServerType = type;
             thread.FRecord.ServerType = type;
             thread.FFromLibrary = true;
             thread.FLibraryFilter = filter;
             thread.FLibraryIndexFields = indexFields;
             thread.FStartIndex = startRow;
             thread.FStartFile = startFile;
+            if (withNextStart) {
+                lock.unlock();
+                thread.WakeForPlay();
+                return 0;
+            }
+            thread.FStation->record.ServerType = type;
             thread.FStation->FCurrentFile = startFile;
         }
         // A selection that does not load says so in its result, not by an error: the stream
@@ -142,11 +157,13 @@ void HandOverPersonalStream(ClientObject& entry, const std::string& previousUser
     TStationThread& thread = *entry.FStationThread;
     const bool sameUser = platform::text::EqualsIgnoreCase(previousUser, entry.FUserName);
     bool hasStation = false;
+    bool stopping = false;
     {
         std::lock_guard lock(thread.Mutex());
         thread.FUserName = entry.FUserName;
         thread.FStartFile.clear();
         hasStation = thread.FStation != nullptr;
+        stopping = thread.StoppingLocked();
         if (sameUser && hasStation) {
             thread.FStation->FCurrentFile.clear();
             thread.FStation->FCurrentIndex = 0;
@@ -163,8 +180,11 @@ void HandOverPersonalStream(ClientObject& entry, const std::string& previousUser
         }
     }
     if (sameUser) {
+        // A stream stopping (its last session closed) comes back once the stop is done.
         if (!hasStation)
             thread.FStartRequest = true;
+        else if (stopping)
+            thread.FRestartRequest = true;
         return;
     }
     if (hasStation)

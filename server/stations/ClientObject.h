@@ -45,10 +45,12 @@ public:
                            const std::string& indexFields, const std::string& startRow,
                            const TUserSettings& settings);
     // Switch the running stream to another playlist or selection; it plays the start file
-    // within one poll. A stream whose station is stopped changes nothing. ChangePersonalStream
-    // keeps the stream's kind and always gives 0; ChangeLibraryStream may move the stream to
-    // the other catalogue and gives E_FAIL only when the entry has no running station (a
-    // selection that fails to load still asks the station to play).
+    // within one poll. A stream that is stopping (its last session closed) or waiting to start
+    // starts with the new content as soon as the stop is done, without waiting for the poll.
+    // A stream whose station is stopped for good changes nothing. ChangePersonalStream keeps
+    // the stream's kind and always gives 0; ChangeLibraryStream may move the stream to the
+    // other catalogue and gives E_FAIL only when the entry has no running or starting station
+    // (a selection that fails to load still asks the station to play).
     int ChangePersonalStream(const std::string& serverType, const std::string& startFile,
                              const std::string& playlistFile, const std::string& startIndex);
     int ChangeLibraryStream(const std::string& serverType, const std::string& startFile,
@@ -66,7 +68,7 @@ private:
 // Gives the entry's personal stream (left from an earlier session) to the user who has just
 // taken the entry. The same user (`previousUser` equal ignoring case) gets the stream back:
 // its running station re-reads the user's profile and starts over, a stopped one is started
-// again. Another user gets a stream of their own: the record is rebuilt for the new user's
+// again, and one that is stopping is started again once the stop is done. Another user gets a stream of their own: the record is rebuilt for the new user's
 // name and port, the old content dropped, and the station rebuilt on the new port, or left
 // stopped when the new user has no port.
 void HandOverPersonalStream(ClientObject& entry, const std::string& previousUser);

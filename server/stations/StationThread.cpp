@@ -81,10 +81,16 @@ bool TStationThread::ServeOnePass() {
     if (FStartRequest.exchange(false))
         StartStation();
     SleepOnePoll();
-    if (FStopRequest.exchange(false))
+    if (TakeStopRequest())
         StopStation();
     if (FRestartRequest.exchange(false))
         StartStation();
+    {
+        // Whatever start a waiting play asked for has been served by now (the start at the
+        // top of a pass comes after a sleep that a waiting play cuts short).
+        std::lock_guard lock(FWakeMutex);
+        FPlayWaiting = FPlayWaiting && FStartRequest;
+    }
     if (FPlayFileRequest.exchange(false))
         PlayRequestedFile();
     if (FStopGraphRequest.exchange(false)) {
@@ -115,12 +121,37 @@ void TStationThread::SleepOnePoll() {
         FSleeper();
         return;
     }
-    PauseUnlessTerminated(FRuntime.timings.poll);
+    PauseUnlessWanted(FRuntime.timings.poll);
 }
 
-void TStationThread::PauseUnlessTerminated(std::chrono::milliseconds pause) {
+void TStationThread::PauseUnlessWanted(std::chrono::milliseconds pause) {
     std::unique_lock lock(FWakeMutex);
-    FWake.wait_for(lock, pause, [this] { return FTerminated; });
+    FWake.wait_for(lock, pause, [this] { return FTerminated || FPlayWaiting; });
+}
+
+bool TStationThread::TakeStopRequest() {
+    std::lock_guard lock(FMutex);
+    if (!FStopRequest.exchange(false))
+        return false;
+    FStopping = true;
+    return true;
+}
+
+bool TStationThread::PlayWithNextStartLocked() {
+    // A stream taken over by a user without a port stays stopped: there is nowhere to serve it.
+    if (StoppingLocked() && FRecord.Port != 0) {
+        FRestartRequest = true;
+        return true;
+    }
+    return !FStation && (FStartRequest || FRestartRequest);
+}
+
+void TStationThread::WakeForPlay() {
+    {
+        std::lock_guard lock(FWakeMutex);
+        FPlayWaiting = true;
+    }
+    FWake.notify_all();
 }
 
 void TStationThread::DispatchOneMessage() {
@@ -156,6 +187,7 @@ int TStationThread::StopStation() {
     bool hadStation = false;
     {
         std::lock_guard lock(FMutex);
+        FStopping = true;
         hadStation = FStation != nullptr;
         if (hadStation && FStation->FGraph && FStation->FGraph->IsActive()) {
             try {
@@ -164,10 +196,10 @@ int TStationThread::StopStation() {
             }
         }
     }
-    if (!hadStation)
-        return 0;
-    // The pause lets the players see the stream end before the port closes.
-    PauseUnlessTerminated(FRuntime.timings.stopPause);
+    // The pause lets the players see the stream end before the port closes; a play waiting
+    // for the stream to start again is not kept waiting for it.
+    if (hadStation)
+        PauseUnlessWanted(FRuntime.timings.stopPause);
     FreeStation();
     return 0;
 }
@@ -177,6 +209,8 @@ void TStationThread::FreeStation() noexcept {
     {
         std::lock_guard lock(FMutex);
         station = std::move(FStation);
+        // Only this thread starts a station, and not before the graph below is gone.
+        FStopping = false;
     }
     try {
         if (station)

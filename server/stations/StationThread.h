@@ -108,6 +108,18 @@ public:
     void RequestPower(bool on);
     // Up with a graph (or a start is pending), and no stop pending.
     bool StationIsUp();
+
+    // Under the mutex: a stop is asked for or under way.
+    bool StoppingLocked() const noexcept { return FStopRequest || FStopping; }
+    // Under the mutex: when the station is stopping, or is down with a start asked for, a play
+    // request is served by the start that follows (after the stop, when one is under way):
+    // true, and the caller writes the play's texts into the thread's fields (record, start
+    // file and index, library selection) before it lets the mutex go and calls WakeForPlay.
+    // False: the play is for the running station, or the station is down for good.
+    bool PlayWithNextStartLocked();
+    // Makes the thread serve a play that waits for a start now: it leaves its poll's sleep,
+    // and a stop under way ends without the pause it keeps for the old stream's players.
+    void WakeForPlay();
     // A running card's audio follows `input` ("TV Tuner": the tuner's audio, else the line
     // input); the record keeps `input` for the next build.
     void RouteTVInput(const std::string& input);
@@ -124,9 +136,12 @@ public:
 private:
     void Execute();
     void SleepOnePoll();
+    // Takes a stop request, and marks the station stopping in the same step under the mutex,
+    // so that a play request never finds it neither running nor stopping.
+    bool TakeStopRequest();
     void DispatchOneMessage();
-    // Waits `pause`, or less when the thread is told to terminate.
-    void PauseUnlessTerminated(std::chrono::milliseconds pause);
+    // Waits `pause`, or less when the thread is told to terminate or a play waits for a start.
+    void PauseUnlessWanted(std::chrono::milliseconds pause);
     void FreeStation() noexcept;
     bool BuildCaptureGraph(RunningStation& station, const GraphRequest& request);
     HResult LoadStationContentLocked();
@@ -147,10 +162,12 @@ private:
     std::function<int(int)> FRandom;
     std::function<void()> FSleeper;
     std::mt19937 FRandomEngine{std::random_device{}()};
+    bool FStopping = false;  // under FMutex: a stop is under way
 
-    std::mutex FWakeMutex;  // guards the two fields below
+    std::mutex FWakeMutex;  // guards the fields below
     std::condition_variable FWake;
     bool FTerminated = false;
+    bool FPlayWaiting = false;  // a play waits for the next start
     bool FFinished = false;
     int FTrackEndsPending = 0;  // track-ended messages from the graph, not yet handled
     std::thread FThread;

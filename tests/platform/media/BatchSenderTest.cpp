@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <netinet/in.h>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -82,7 +84,25 @@ std::string ReadExactly(int fd, std::size_t size) {
     return got;
 }
 
-class BatchSenderWays : public testing::TestWithParam<BatchSender::Way> {};
+// Whether this kernel (and whatever sandbox the tests run in) lets a process set up a
+// submission ring, asked directly rather than through the code under test.
+bool KernelAllowsRing() {
+    io_uring_params params{};
+    const Socket ring(static_cast<int>(::syscall(__NR_io_uring_setup, 8, &params)));
+    return ring.get() >= 0;
+}
+
+class BatchSenderWays : public testing::TestWithParam<BatchSender::Way> {
+protected:
+    // After a round: the ring was used wherever the kernel allows it, and kept (a round the
+    // ring could not carry would have dropped it for good).
+    void ExpectTheWayAskedFor(const BatchSender& sender) {
+        if (GetParam() == BatchSender::Way::OneCallEach)
+            EXPECT_FALSE(sender.Batched());
+        else
+            EXPECT_EQ(sender.Batched(), KernelAllowsRing()) << "the ring was not used where the kernel allows it";
+    }
+};
 
 // More sockets than one kernel call takes, each with its own two-slice message.
 TEST_P(BatchSenderWays, EverySocketGetsItsOwnBytesWhole) {
@@ -101,6 +121,7 @@ TEST_P(BatchSenderWays, EverySocketGetsItsOwnBytesWhole) {
 
     BatchSender sender(GetParam());
     sender.SendAll(messages);
+    ExpectTheWayAskedFor(sender);
 
     for (int i = 0; i < kSockets; ++i) {
         const auto whole = heads[i].size() + body.size();
@@ -129,6 +150,7 @@ TEST_P(BatchSenderWays, AFullSocketTakesWhatItCanWithoutWaiting) {
         ASSERT_EQ(ReadExactly(pairs.far[1].get(), small.size()), small);
     }
     EXPECT_EQ(stuck, -EAGAIN);
+    ExpectTheWayAskedFor(sender);
 }
 
 // A player that left: the send fails with the system's error, and no signal ends the process.
@@ -148,6 +170,7 @@ TEST_P(BatchSenderWays, APeerThatLeftFailsItsSendOnly) {
         ASSERT_EQ(ReadExactly(pairs.far[1].get(), bytes.size()), bytes);
     }
     EXPECT_TRUE(failed == -EPIPE || failed == -ECONNRESET) << failed;
+    ExpectTheWayAskedFor(sender);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BatchSenderWays,

@@ -1,10 +1,12 @@
 #include "media/MmshServer.h"
+#include "media/MmshSocket.h"
 
 #include "MmshTestClient.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <sys/resource.h>
 #include <mutex>
 #include <thread>
@@ -505,12 +507,14 @@ void DropClosed(std::vector<std::unique_ptr<MmshTestClient>>& clients) {
 TEST_F(MmshServerTest, BurstOfPlayersFromOneAddressIsServedWhileIdleOnesStayCapped) {
     constexpr int kPlayers = 200;
     constexpr std::size_t kIdle = 2000;
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_max < 2 * (kPlayers + kIdle) + 200)
-        GTEST_SKIP() << "this process may not open the connections";
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    // Both ends of every connection live in this process.
+    const std::size_t needed = 2 * (kPlayers + kIdle) + 200;
+    const auto openFiles = RaiseOpenFileLimit();
+    if (openFiles < needed) {
+        std::cerr << "skipped: the open-file limit of this process is " << openFiles
+                  << " even raised to its hard limit; the burst needs " << needed << "\n";
+        GTEST_SKIP() << "open-file limit " << openFiles << " below the " << needed << " needed";
+    }
     StartWith([](MmshServerOptions& options) {
         options.maxUsers = 300;
         options.requestTimeout = 300s; // only the cap may close the idle ones here
@@ -566,6 +570,7 @@ protected:
         server->SetHeader(kHeader);
         client = std::make_unique<MmshTestClient>(port);
         Join(*client);
+        pushedAt = std::chrono::steady_clock::now();
         server->PushPacket(Packet(0), true);
         server->PushPacket(Packet(1), true);
     }
@@ -579,6 +584,7 @@ protected:
     }
 
     std::unique_ptr<MmshTestClient> client;
+    std::chrono::steady_clock::time_point pushedAt;
 };
 
 } // namespace
@@ -591,9 +597,18 @@ TEST_F(MmshHoldTest, APacketHeldForItsPartnerGoesWithIt) {
     ExpectPackets(1, 2);
 }
 
+// The held packet waits for the whole hold, and not much longer: players buffer seconds, but
+// a hold that never ends would starve a stream whose packets come slowly.
 TEST_F(MmshHoldTest, AHeldPacketGoesOutAloneWhenNoPartnerComes) {
-    JoinAndPushTwo(MmshServerOptions{}.sendHold); // the shipped hold
-    ExpectPackets(0, 1);
+    const auto hold = MmshServerOptions{}.sendHold; // the shipped hold
+    JoinAndPushTwo(hold);
+    ExpectPackets(0, 0);
+    const auto second = client->ReadChunk(hold + 2s);
+    const auto waited = std::chrono::steady_clock::now() - pushedAt;
+    ASSERT_TRUE(second) << "the held packet never went out";
+    EXPECT_EQ(second->payload, Packet(1));
+    EXPECT_GE(waited, hold) << "the packet was not held";
+    EXPECT_LT(waited, hold + 1500ms) << "the packet was held far past its hold";
 }
 
 TEST_F(MmshHoldTest, TheEndOfTheStreamSendsWhatWasHeld) {

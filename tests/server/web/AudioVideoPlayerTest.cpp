@@ -34,13 +34,7 @@ protected:
             ASSERT_TRUE(testsupport::MakeTestMedia(media / name, 20, false));
         ASSERT_TRUE(testsupport::MakeTestMedia(media / "clip.avi", 20, true));
         folder.Write("Audio.xml",
-                     R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-                     R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Artist" fieldtype="string" WIDTH="100"/>)"
-                     R"(<FIELD attrname="Song" fieldtype="string" WIDTH="100"/><FIELD attrname="FileName" fieldtype="string" WIDTH="300"/>)"
-                     R"(<FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS AUTOINCVALUE="3"/></METADATA><ROWDATA>)"
-                     R"(<ROW Row_ID="1" Artist="Tones" Song="First" FileName="first.wav" FullPath=")" + (media / "first.wav").string() +
-                     R"("/><ROW Row_ID="2" Artist="Tones" Song="Second" FileName="second.wav" FullPath=")" + (media / "second.wav").string() +
-                     R"("/></ROWDATA></DATAPACKET>)");
+                     AudioLibraryXml({{"Tones", "First", media / "first.wav"}, {"Tones", "Second", media / "second.wav"}}));
         folder.Write("video.xml",
                      R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
                      R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Filename" fieldtype="string" WIDTH="300"/>)"

@@ -25,13 +25,7 @@ protected:
         tone = folder / "Music" / "tone.wav";
         std::filesystem::create_directories(tone.parent_path());
         ASSERT_TRUE(testsupport::MakeTestMedia(tone, 20, false));
-        folder.Write("Audio.xml",
-                     R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-                     R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Artist" fieldtype="string" WIDTH="100"/>)"
-                     R"(<FIELD attrname="Song" fieldtype="string" WIDTH="100"/><FIELD attrname="FileName" fieldtype="string" WIDTH="300"/>)"
-                     R"(<FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS AUTOINCVALUE="2"/></METADATA>)"
-                     R"(<ROWDATA><ROW Row_ID="1" Artist="Test" Song="Tone" FileName="tone.wav" FullPath=")" +
-                         tone.string() + R"("/></ROWDATA></DATAPACKET>)");
+        folder.Write("Audio.xml", AudioLibraryXml({{"Test", "Tone", tone}}));
         userPort = testsupport::FreeLoopbackPort();
         Start({{.name = "alice", .password = "pw", .port = userPort, .access = {"AudioAccess"}}});
     }

@@ -64,6 +64,21 @@ std::string UsersXml(const std::vector<UserRow>& rows) {
     return xml + "</ROWDATA></DATAPACKET>";
 }
 
+std::string AudioLibraryXml(const std::vector<LibrarySong>& songs) {
+    std::string xml =
+        R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+        R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Artist" fieldtype="string" WIDTH="100"/>)"
+        R"(<FIELD attrname="Song" fieldtype="string" WIDTH="100"/><FIELD attrname="FileName" fieldtype="string" WIDTH="300"/>)"
+        R"(<FIELD attrname="FullPath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS AUTOINCVALUE=")" +
+        std::to_string(songs.size() + 1) + R"("/></METADATA><ROWDATA>)";
+    int id = 1;
+    for (const auto& song : songs)
+        xml += "<ROW Row_ID=\"" + std::to_string(id++) + "\" Artist=\"" + XmlAttribute(song.artist) + "\" Song=\"" +
+               XmlAttribute(song.song) + "\" FileName=\"" + XmlAttribute(song.file.filename().string()) +
+               "\" FullPath=\"" + XmlAttribute(song.file.string()) + "\"/>";
+    return xml + "</ROWDATA></DATAPACKET>";
+}
+
 std::string ServerXml(const std::string& logOutFile) {
     return testsupport::ServerXmlWithRow(R"(<ROW Title="Halvik Test" Port="0" SSLPort="0" LogOutFile=")" +
                                          XmlAttribute(logOutFile) +

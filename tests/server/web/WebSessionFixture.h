@@ -46,6 +46,14 @@ struct UserRow {
 std::string UsersXml(const std::vector<UserRow>& rows);
 // Server.xml with one row.
 std::string ServerXml(const std::string& logOutFile);
+
+struct LibrarySong {
+    std::string artist;
+    std::string song;
+    std::filesystem::path file;
+};
+// Audio.xml holding `songs`, their Row_IDs from 1.
+std::string AudioLibraryXml(const std::vector<LibrarySong>& songs);
 // `text` as an XML attribute value.
 std::string XmlAttribute(const std::string& text);
 
