@@ -46,8 +46,13 @@ std::shared_ptr<const RowList> DatasetStore::Snapshot(std::uint64_t& version) co
 std::shared_ptr<const text::FoldedTexts> DatasetStore::FoldedColumn(std::size_t field, const RowList& snapshot,
                                                                     std::uint64_t version) const {
     return folded_.Get(field, version, [&] {
+        // Room for the whole column at once: growing a copy of tens of megabytes by steps
+        // costs a first search more than counting the bytes (a text folds to at most one more).
+        std::size_t bytes = 0;
+        for (const RowPtr& row : snapshot.rows)
+            bytes += row->Value(field).size() + 1;
         auto texts = std::make_shared<text::FoldedTexts>();
-        texts->Reserve(snapshot.rows.size(), snapshot.rows.size() * 16);
+        texts->Reserve(snapshot.rows.size(), bytes);
         for (const RowPtr& row : snapshot.rows)
             texts->Add(row->Value(field));
         return texts;
