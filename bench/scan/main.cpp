@@ -37,9 +37,10 @@ constexpr double kAudioGoal = 1000;  // files per second
 constexpr double kVideoGoal = 300;   // files per second on two cores
 constexpr int kMakers = 4;           // ffmpeg processes at once while the files are made
 constexpr double kMpegGoalMs = 3;    // the header readers on a program or transport stream
-// A length is exact when it is within a frame of the length made: the MP2 frames of 44.1 kHz
-// sound stop a few milliseconds short of it, and -shortest cuts at a frame of either stream.
-constexpr double kFrameSeconds = 0.04;
+// A length is exact when it is within a tenth of a second of the length made: -shortest cuts
+// at a packet of either stream, the MP2 frames of 44.1 kHz sound stop a few milliseconds short,
+// and pictures of 10 a second made into 25 run a few frames over.
+constexpr double kMadeLengthSeconds = 0.1;
 
 struct Kind {
     const char* extension;
@@ -294,7 +295,7 @@ int main() {
         const std::string_view extension = kVideoKinds[k].extension;
         if (extension == "mpg" || extension == "ts") {
             slowestMpeg = std::max(slowestMpeg, kind.msPerFile);
-            mpegExact = mpegExact && kind.worstError <= kFrameSeconds;
+            mpegExact = mpegExact && kind.worstError < kMadeLengthSeconds;
         }
     }
     const double discoverer = DiscovererSeconds(discovered);
@@ -303,9 +304,9 @@ int main() {
     std::printf("%s; %u probe workers\n", allAdded ? "every file added" : "NOT every file added",
                 ProbeAhead::DefaultWorkers());
     std::printf("audio %.0f files/s, %.0fx bare (goal >= %.0f files/s); video %.0f files/s, %.0fx bare (goal >= %.0f "
-                "files/s); MPEG PS/TS at most %.2f ms a file, lengths %s (goal < %.0f ms, within a frame): %s\n",
+                "files/s); MPEG PS/TS at most %.2f ms a file, lengths %s (goal < %.0f ms, within 0.1 s): %s\n",
                 audio.filesPerSecond, audio.againstBare, kAudioGoal, video.filesPerSecond, video.againstBare,
-                kVideoGoal, slowestMpeg, mpegExact ? "within a frame" : "NOT within a frame", kMpegGoalMs,
+                kVideoGoal, slowestMpeg, mpegExact ? "within 0.1 s of those made" : "NOT within 0.1 s of those made", kMpegGoalMs,
                 bench::Verdict(allAdded && audio.filesPerSecond >= kAudioGoal && video.filesPerSecond >= kVideoGoal &&
                                slowestMpeg < kMpegGoalMs && mpegExact));
     return allAdded ? 0 : 1;
