@@ -1,9 +1,10 @@
 #pragma once
 // Byte ranges of a media file for the readers that take common formats from their headers.
 
+#include "files/FileDescriptor.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 class MediaProbeHeaderFile {
@@ -18,7 +19,7 @@ public:
     std::string Read(std::uint64_t offset, std::size_t count);
 
 private:
-    std::ifstream file_;
+    platform::files::FileDescriptor file_;
     std::uint64_t size_ = 0;
     bool open_ = false;
 };

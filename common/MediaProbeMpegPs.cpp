@@ -14,7 +14,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::size_t kWindowBytes = 128 * 1024;
+// How much of each end is read: a first look that holds the stamps of most files, and a wider
+// one for files whose packets lie further apart (high rates, sparse sound).
+constexpr std::size_t kFirstWindowBytes = 32 * 1024;
+constexpr std::size_t kWidestWindowBytes = 128 * 1024;
 constexpr auto kPackStart = "\x00\x00\x01\xBA"sv;
 constexpr auto kStartCode = "\x00\x00\x01"sv;
 constexpr std::uint8_t kPictureStart = 0x00;
@@ -181,22 +184,33 @@ void ScanPackets(std::string_view bytes, Scan& scan) {
     }
 }
 
+// The outline from the first and last `window` bytes; nothing when they hold no stamps at
+// either end, or, for a `firstLook`, when they do not show video and sound with the same
+// streams at both ends, each with its frame length at the end.
+std::optional<MediaOutline> OutlineWithin(MediaProbeHeaderFile& file, std::size_t window, bool firstLook) {
+    Scan scan;
+    ScanPackets(file.Read(0, window), scan);
+    const StampWindow start = scan.stamps;
+    if (file.Size() > window) {
+        scan.stamps = StampWindow();
+        scan.pictures.clear();
+        ScanPackets(file.Read(file.Size() - window, window), scan);
+    }
+    const auto seconds = PlayLengthSeconds(start, scan.stamps);
+    if (!seconds || (firstLook && !(scan.video && scan.audio && scan.stamps.StepsEveryStreamOf(start))))
+        return std::nullopt;
+    return MediaOutline{scan.video, scan.audio, *seconds};
+}
+
 } // namespace
 
 std::optional<MediaOutline> ReadMpegPsOutline(MediaProbeHeaderFile& file) {
     if (file.Read(0, kPackStart.size()) != kPackStart)
         return std::nullopt;
-    const std::string head = file.Read(0, kWindowBytes);
-    Scan scan;
-    ScanPackets(head, scan);
-    const StampWindow start = scan.stamps;
-    if (file.Size() > kWindowBytes) {
-        scan.stamps = StampWindow();
-        scan.pictures.clear();
-        ScanPackets(file.Read(file.Size() - kWindowBytes, kWindowBytes), scan);
-    }
-    const auto seconds = PlayLengthSeconds(start, scan.stamps);
-    if (!seconds)
-        return std::nullopt;
-    return MediaOutline{scan.video, scan.audio, *seconds};
+    // Only what the length needs is read: the fresh memory of the widest window alone costs
+    // more than the rest of a probe. A file whose first look misses something (sound packets
+    // far apart, or none; pictures larger than the look) gets the widest.
+    if (auto outline = OutlineWithin(file, kFirstWindowBytes, true))
+        return outline;
+    return OutlineWithin(file, kWidestWindowBytes, false);
 }

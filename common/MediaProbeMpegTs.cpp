@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr std::size_t kWindowBytes = 128 * 1024;
+// How much of each end is read: a first look that holds the tables and stamps of most files,
+// and a wider one for files whose packets of a stream lie further apart.
+constexpr std::size_t kFirstWindowBytes = 32 * 1024;
+constexpr std::size_t kWidestWindowBytes = 128 * 1024;
 constexpr std::size_t kPacketBytes = 188;
 constexpr char kSync = 0x47;
 constexpr int kSyncChecks = 4;
@@ -213,14 +216,11 @@ std::optional<double> ClockSpan(std::string_view head, std::string_view tail, co
     return static_cast<double>(*last - *first) / kTicksPerSecond;
 }
 
-} // namespace
-
-std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
-    // The sync byte opens the first packet, or follows the time code of a 192-byte one.
-    const std::string start = file.Read(0, 5);
-    if (start.size() < 5 || (start[0] != kSync && start[4] != kSync))
-        return std::nullopt;
-    const std::string head = file.Read(0, kWindowBytes);
+// The outline from the first and last `window` bytes; nothing when they hold no program map
+// or no length, or, for a `firstLook`, when a stream of the program has no stamp at either end
+// or no frame length at the end.
+std::optional<MediaOutline> OutlineWithin(MediaProbeHeaderFile& file, std::size_t window, bool firstLook) {
+    const std::string head = file.Read(0, window);
     const auto layout = FindLayout(head, 0, 5); // a 192-byte packet starts with its time code
     if (!layout)
         return std::nullopt;
@@ -229,17 +229,36 @@ std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
         return std::nullopt;
     std::string tail;
     std::optional<Layout> tailLayout = layout;
-    if (file.Size() > kWindowBytes) {
-        tail = file.Read(file.Size() - kWindowBytes, kWindowBytes);
+    if (file.Size() > window) {
+        tail = file.Read(file.Size() - window, window);
         tailLayout = FindLayout(tail, 0, layout->stride);
     }
-    const std::string_view end = file.Size() > kWindowBytes ? std::string_view(tail) : std::string_view(head);
+    const std::string_view end = file.Size() > window ? std::string_view(tail) : std::string_view(head);
     if (!tailLayout)
         return std::nullopt;
-    auto seconds = PlayLengthSeconds(StampsOf(head, *layout, *program), StampsOf(end, *tailLayout, *program));
+    const StampWindow first = StampsOf(head, *layout, *program);
+    const StampWindow last = StampsOf(end, *tailLayout, *program);
+    auto seconds = PlayLengthSeconds(first, last);
+    if (firstLook && (!seconds || last.StreamCount() != program->streamPids.size() || !last.StepsEveryStreamOf(first)))
+        return std::nullopt;
     if (!seconds)
         seconds = ClockSpan(head, end, *layout, *tailLayout, program->pcrPid);
     if (!seconds)
         return std::nullopt;
     return MediaOutline{program->video, program->audio, *seconds};
+}
+
+} // namespace
+
+std::optional<MediaOutline> ReadMpegTsOutline(MediaProbeHeaderFile& file) {
+    // The sync byte opens the first packet, or follows the time code of a 192-byte one.
+    const std::string start = file.Read(0, 5);
+    if (start.size() < 5 || (start[0] != kSync && start[4] != kSync))
+        return std::nullopt;
+    // Only what the length needs is read: the fresh memory of the widest window alone costs
+    // more than the rest of a probe. A file whose first look misses a stream's stamps or frame
+    // length gets the widest.
+    if (auto outline = OutlineWithin(file, kFirstWindowBytes, true))
+        return outline;
+    return OutlineWithin(file, kWidestWindowBytes, false);
 }

@@ -37,6 +37,13 @@ void StampWindow::NoteFramesAfter(int stream, std::uint64_t stamp, int frames) {
     streams_[stream].framesAfter = std::make_pair(stamp, frames);
 }
 
+bool StampWindow::StepsEveryStreamOf(const StampWindow& other) const {
+    return streams_.size() == other.streams_.size() &&
+           std::all_of(streams_.begin(), streams_.end(), [&](const auto& stream) {
+               return stream.second.shortestStep > 0 && other.streams_.count(stream.first) == 1;
+           });
+}
+
 std::optional<std::uint64_t> StampWindow::End() const noexcept {
     if (!latest_)
         return std::nullopt;

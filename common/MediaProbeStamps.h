@@ -19,6 +19,10 @@ public:
     // follow the last stamped one carry no stamp of their own.
     void NoteFramesAfter(int stream, std::uint64_t stamp, int frames);
     bool Empty() const noexcept { return !earliest_; }
+    // Whether this window shows the same streams as `other`, each with a step of its own here
+    // (two stamps a frame apart): then its end does not hang on stamps outside it.
+    bool StepsEveryStreamOf(const StampWindow& other) const;
+    std::size_t StreamCount() const noexcept { return streams_.size(); }
 
     // The earliest stamp, and the latest with its frame's length added.
     std::optional<std::uint64_t> Earliest() const noexcept { return earliest_; }

@@ -1,14 +1,17 @@
 // How long a catalogue of 100,000 rows takes to load and save through Dataset, as the programs
-// run it (their own memory settings), against a bare pugixml parse and a bare write + fsync +
-// rename + folder fsync of the same bytes, in alternated runs of the same process, and what a
-// clone costs.
+// run it (their own memory settings), against a bare read + pugixml parse and a bare write +
+// fsync + rename + folder fsync of the same bytes, in alternated runs of the same process, and
+// what a clone costs. Two catalogues: the generated one of short plain values, and one shaped
+// like a user's (mixed scripts, escapes), also laid out one row per line.
 #include "Alternated.h"
+#include "RealCatalogue.h"
 #include "data/Dataset.h"
 #include "files/AtomicFile.h"
 #include "files/ReadFile.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -24,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100000;
 constexpr int kRuns = 11;
-constexpr double kLoadGoal = 2.0;
+constexpr double kLoadGoal = 1.5;          // on the catalogues shaped like a user's
+constexpr double kGeneratedLoadGoal = 2.0; // the generated one's values are short and plain
 constexpr double kSaveGoal = 1.5;
 
 // Names as tags bring them: accents, ampersands and quotes among plain ones.
@@ -88,31 +92,76 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// `bytes` with a line break after each row, as other tools lay a table out.
+std::string OneRowPerLine(const std::string& bytes) {
+    std::string lines;
+    lines.reserve(bytes.size() + bytes.size() / 64);
+    std::size_t from = 0;
+    for (std::size_t at; (at = bytes.find("/><ROW ", from)) != std::string::npos; from = at + 2) {
+        lines.append(bytes, from, at + 2 - from);
+        lines += '\n';
+    }
+    lines.append(bytes, from);
+    return lines;
+}
+
+// Load through Dataset against a bare read + pugixml parse of the same file; prints a line.
+bench::PairTimes MeasureLoad(const char* what, const fs::path& file, platform::data::Dataset& dataset) {
+    const bench::PairTimes load = bench::Alternate(
+        kRuns, nullptr, [&] { dataset.LoadFromFile(file); },
+        [&] {
+            std::string read = platform::files::ReadFileBytes(file);
+            pugi::xml_document document;
+            if (!document.load_buffer(read.data(), read.size())) std::exit(1);
+        });
+    std::printf("%-28s %6.1f MB  Dataset load %8.2f ms   read + pugixml %8.2f ms   %.2fx\n", what,
+                fs::file_size(file) / 1e6, load.measured, load.baseline, load.Ratio());
+    return load;
+}
+
+struct SaveFigures {
+    bench::PairTimes times;
+    bool same; // the saved bytes equal the loaded file's
+};
+
+// An atomic save through Dataset against a bare durable write of the same bytes; prints a line.
+SaveFigures MeasureSave(const char* what, const fs::path& folder, platform::data::Dataset& dataset,
+                        const std::string& bytes) {
+    const bench::PairTimes save = bench::Alternate(kRuns, nullptr, [&] { dataset.SaveToFile(folder / "Saved.xml"); },
+                                                   [&] { BareWrite(folder / "Bare.xml", bytes); });
+    const bool same = platform::files::ReadFileBytes(folder / "Saved.xml") == bytes;
+    std::printf("%-28s Dataset save %8.2f ms   write+fsyncs+rename %8.2f ms   %.2fx; saved bytes equal the "
+                "file: %s\n", what, save.measured, save.baseline, save.Ratio(), same ? "yes" : "NO");
+    return {save, same};
+}
+
 } // namespace
 
 int main() {
     char pattern[] = "/tmp/bench_dataset.XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     fs::path folder = pattern;
-    fs::path source = folder / "Audio.xml";
-    std::string bytes = GenerateAudioCatalogue();
-    platform::files::WriteFileAtomic(source, bytes);
-    std::printf("Audio.xml: %d rows, %.1f MB; medians of %d alternated runs\n", kRows, bytes.size() / 1e6, kRuns);
+    const fs::path generated = folder / "Audio.xml";
+    const fs::path real = folder / "RealAudio.xml";
+    const fs::path lines = folder / "RealAudioLines.xml";
+    const std::string generatedBytes = GenerateAudioCatalogue();
+    const std::string realBytes = bench::RealShapedAudioCatalogue(kRows);
+    platform::files::WriteFileAtomic(generated, generatedBytes);
+    platform::files::WriteFileAtomic(real, realBytes);
+    platform::files::WriteFileAtomic(lines, OneRowPerLine(realBytes));
+    std::printf("%d rows each: the generated catalogue, one shaped like a user's (mixed scripts, as Shelvor\n"
+                "saves it) and the same rows one per line; medians of %d alternated runs\n", kRows, kRuns);
 
     platform::data::Dataset dataset;
-    const bench::PairTimes load = bench::Alternate(
-        kRuns, nullptr, [&] { dataset.LoadFromFile(source); },
-        [&] {
-            std::string read = platform::files::ReadFileBytes(source);
-            pugi::xml_document document;
-            if (!document.load_buffer(read.data(), read.size())) std::exit(1);
-        });
-    const bench::PairTimes save = bench::Alternate(kRuns, nullptr, [&] { dataset.SaveToFile(folder / "Saved.xml"); },
-                                                   [&] { BareWrite(folder / "Bare.xml", bytes); });
+    const bench::PairTimes loadLines = MeasureLoad("real-shaped, row per line", lines, dataset);
+    const bench::PairTimes loadReal = MeasureLoad("real-shaped", real, dataset);
+    const SaveFigures saveReal = MeasureSave("real-shaped", folder, dataset, realBytes);
+    const bench::PairTimes loadGenerated = MeasureLoad("generated", generated, dataset);
+    const SaveFigures saveGenerated = MeasureSave("generated", folder, dataset, generatedBytes);
+
     std::vector<double> building;
     for (int run = 0; run < kRuns; ++run)
         building.push_back(bench::Milliseconds([&] { (void)dataset.SaveToBytes(); }));
-
     long before = ResidentKilobytes();
     std::vector<platform::data::Dataset> clones;
     auto start = Clock::now();
@@ -122,19 +171,20 @@ int main() {
     }
     double cloning = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     long grown = ResidentKilobytes() - before;
-
-    bool same = platform::files::ReadFileBytes(folder / "Saved.xml") == bytes;
-    std::printf("Dataset load (file)       %8.2f ms\n", load.measured);
-    std::printf("bare read + pugixml       %8.2f ms   load/parse %.2fx (goal <= %.1fx: %s)\n", load.baseline,
-                load.Ratio(), kLoadGoal, bench::Verdict(load.Ratio() <= kLoadGoal));
-    std::printf("SaveToBytes (in memory)   %8.2f ms\n", bench::Median(building));
+    std::printf("SaveToBytes (in memory, generated) %8.2f ms\n", bench::Median(building));
     std::printf("100 clones, each counted %8.3f ms, resident memory grown %ld kB (rows: %d)\n", cloning, grown,
                 clones.front().RecordCount());
-    std::printf("saved bytes equal the loaded file: %s\n", same ? "yes" : "NO");
-    std::printf("Dataset save (atomic)     %8.2f ms\n", save.measured);
-    std::printf("bare write+fsyncs+rename  %8.2f ms\n", save.baseline);
-    std::printf("save/write %.2fx (goal <= %.1fx): %s\n", save.Ratio(), kSaveGoal,
-                bench::Verdict(same && save.Ratio() <= kSaveGoal));
+
+    const double worstRealLoad = std::max(loadReal.Ratio(), loadLines.Ratio());
+    const bool same = saveGenerated.same && saveReal.same;
+    std::printf("save/write real-shaped %.2fx (its values are escaped and checked character by character; no goal)\n",
+                saveReal.times.Ratio());
+    std::printf("load/parse real-shaped %.2fx, per line %.2fx (goal <= %.1fx), generated %.2fx (goal <= %.1fx); "
+                "save/write generated %.2fx (goal <= %.1fx): %s\n",
+                loadReal.Ratio(), loadLines.Ratio(), kLoadGoal, loadGenerated.Ratio(), kGeneratedLoadGoal,
+                saveGenerated.times.Ratio(), kSaveGoal,
+                bench::Verdict(same && worstRealLoad <= kLoadGoal && loadGenerated.Ratio() <= kGeneratedLoadGoal &&
+                               saveGenerated.times.Ratio() <= kSaveGoal));
     fs::remove_all(folder);
     return same ? 0 : 1;
 }

@@ -1,20 +1,27 @@
 // How fast the folder scanner fills the catalogues from distinct files of every kind it reads
 // (MP3 with tags, WAV, WMA; AVI, MP4, Matroska, WMV, MPEG program and transport streams), each
 // made by ffmpeg at its own length of 1 to 75 seconds, against a bare loop that only stats
-// each file and reads its first 4 KB, in alternated runs on the same (warm) files. The files
-// are made once and kept under the build folder, so that later runs start at once.
+// each file and reads its first 4 KB, in alternated runs on the same (warm) files, and what
+// the header readers take a file of each video kind, with their lengths checked against the
+// lengths the files were made at. The files are made once and kept under the build folder, so that later
+// runs start at once.
 // Run it as "taskset -c 2,3 bench/bench_scan" for the figures of a two-core machine.
 #include "Alternated.h"
 #include "FindFile.h"
 #include "MediaProbe.h"
+#include "MediaProbeHeaderFile.h"
+#include "MediaProbeOutline.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +36,11 @@ constexpr int kDiscovererFiles = 24; // the discoverer alone, on the first files
 constexpr double kAudioGoal = 1000;  // files per second
 constexpr double kVideoGoal = 300;   // files per second on two cores
 constexpr int kMakers = 4;           // ffmpeg processes at once while the files are made
+constexpr double kMpegGoalMs = 3;    // the header readers on a program or transport stream
+// A length is exact when it is within a tenth of a second of the length made: -shortest cuts
+// at a packet of either stream, the MP2 frames of 44.1 kHz sound stop a few milliseconds short,
+// and pictures of 10 a second made into 25 run a few frames over.
+constexpr double kMadeLengthSeconds = 0.1;
 
 struct Kind {
     const char* extension;
@@ -123,6 +135,7 @@ bool MakeAll(const std::vector<Job>& jobs, const fs::path& making) {
 
 struct Corpus {
     std::vector<fs::path> audio, video;
+    std::vector<int> videoSeconds; // the length each video was made at
 };
 
 // Every file distinct: its own length, its own test pattern and tone, its own tag.
@@ -150,6 +163,7 @@ Corpus MakeCorpus(const fs::path& root) {
                                        ":duration=" + seconds + " ";
             jobs.push_back({path, source + kind.codecs + " -shortest", false, n});
             corpus.video.push_back(path);
+            corpus.videoSeconds.push_back(Seconds(n));
         }
     if (!fs::exists(root / kCorpusStamp)) {
         std::printf("making %zu distinct files of 1-75 s in %s (once; later runs reuse them) ...\n", jobs.size(),
@@ -225,6 +239,32 @@ Rate Measure(const char* what, const fs::path& folder, const std::vector<fs::pat
     return {rate, times.Ratio()};
 }
 
+struct KindTimes {
+    double msPerFile;   // the header readers, median of alternated runs
+    double bareMsPerFile;
+    double worstError;  // the farthest a length read is from the length made, in seconds
+};
+
+// The outline from the header readers for each file of `files` against the bare loop on the
+// same files, and how far the lengths they read are from the lengths the files were made at.
+KindTimes MeasureHeaders(const std::vector<fs::path>& files, const std::vector<int>& seconds) {
+    const bench::PairTimes times = bench::Alternate(
+        kRuns, nullptr,
+        [&] {
+            for (const auto& file : files)
+                (void)OutlineFromHeaders(file);
+        },
+        [&] { BareLoop(files); });
+    double worst = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        MediaProbeHeaderFile header(files[i]);
+        const auto outline = ReadContainerOutline(header);
+        worst = std::max(worst, outline ? std::abs(outline->lengthSeconds - seconds[i]) : 1e9);
+    }
+    const double count = static_cast<double>(files.size());
+    return {times.measured / count, times.baseline / count, worst};
+}
+
 } // namespace
 
 int main() {
@@ -241,15 +281,33 @@ int main() {
     for (std::size_t i = 0; discovered.size() < kDiscovererFiles && i < perKind; ++i)
         for (std::size_t k = 0; k < std::size(kVideoKinds); ++k)
             discovered.push_back(corpus.video[k * perKind + i]);
+    double slowestMpeg = 0;
+    bool mpegExact = true;
+    for (std::size_t k = 0; k < std::size(kVideoKinds); ++k) {
+        const auto first = static_cast<std::ptrdiff_t>(k * perKind);
+        const auto last = static_cast<std::ptrdiff_t>((k + 1) * perKind);
+        const KindTimes kind =
+            MeasureHeaders({corpus.video.begin() + first, corpus.video.begin() + last},
+                           {corpus.videoSeconds.begin() + first, corpus.videoSeconds.begin() + last});
+        std::printf("header readers, .%-4s %6zu files  %6.3f ms a file  bare loop %6.3f ms a file  lengths within "
+                    "%.3f s of those made\n", kVideoKinds[k].extension, perKind, kind.msPerFile, kind.bareMsPerFile,
+                    kind.worstError);
+        const std::string_view extension = kVideoKinds[k].extension;
+        if (extension == "mpg" || extension == "ts") {
+            slowestMpeg = std::max(slowestMpeg, kind.msPerFile);
+            mpegExact = mpegExact && kind.worstError < kMadeLengthSeconds;
+        }
+    }
     const double discoverer = DiscovererSeconds(discovered);
     std::printf("discoverer alone     %6zu files  %8.0f files/s\n", discovered.size(),
                 discoverer > 0 ? discovered.size() / discoverer : 0.0);
     std::printf("%s; %u probe workers\n", allAdded ? "every file added" : "NOT every file added",
                 ProbeAhead::DefaultWorkers());
     std::printf("audio %.0f files/s, %.0fx bare (goal >= %.0f files/s); video %.0f files/s, %.0fx bare (goal >= %.0f "
-                "files/s): %s\n",
+                "files/s); MPEG PS/TS at most %.2f ms a file, lengths %s (goal < %.0f ms, within 0.1 s): %s\n",
                 audio.filesPerSecond, audio.againstBare, kAudioGoal, video.filesPerSecond, video.againstBare,
-                kVideoGoal,
-                bench::Verdict(allAdded && audio.filesPerSecond >= kAudioGoal && video.filesPerSecond >= kVideoGoal));
+                kVideoGoal, slowestMpeg, mpegExact ? "within 0.1 s of those made" : "NOT within 0.1 s of those made", kMpegGoalMs,
+                bench::Verdict(allAdded && audio.filesPerSecond >= kAudioGoal && video.filesPerSecond >= kVideoGoal &&
+                               slowestMpeg < kMpegGoalMs && mpegExact));
     return allAdded ? 0 : 1;
 }

@@ -4,11 +4,28 @@
 #include "data/DatasetSortOrder.h"
 
 #include <algorithm>
+#include <future>
 #include <stdexcept>
+#include <system_error>
 
 namespace platform::data {
 namespace {
 constexpr std::string_view kAutoIncrementParam = "AUTOINCVALUE";
+constexpr std::size_t kRowsFoldedInHalves = 20000;
+
+// The texts of `field` in rows [from, to), folded.
+text::FoldedTexts FoldRows(const std::vector<RowPtr>& rows, std::size_t field, std::size_t from, std::size_t to) {
+    // Room for them all at once: growing a copy of megabytes by steps costs a first search more
+    // than counting the bytes (a text folds to at most one byte more).
+    std::size_t bytes = 0;
+    for (std::size_t i = from; i < to; ++i)
+        bytes += rows[i]->Value(field).size() + 1;
+    text::FoldedTexts texts;
+    texts.Reserve(to - from, bytes);
+    for (std::size_t i = from; i < to; ++i)
+        texts.Add(rows[i]->Value(field));
+    return texts;
+}
 
 // Each store counts its versions from a range of its own, so that a version names one state
 // of one table (a cache made from one table is never taken for current on another).
@@ -46,10 +63,19 @@ std::shared_ptr<const RowList> DatasetStore::Snapshot(std::uint64_t& version) co
 std::shared_ptr<const text::FoldedTexts> DatasetStore::FoldedColumn(std::size_t field, const RowList& snapshot,
                                                                     std::uint64_t version) const {
     return folded_.Get(field, version, [&] {
-        auto texts = std::make_shared<text::FoldedTexts>();
-        texts->Reserve(snapshot.rows.size(), snapshot.rows.size() * 16);
-        for (const RowPtr& row : snapshot.rows)
-            texts->Add(row->Value(field));
+        const auto& rows = snapshot.rows;
+        // A large column is folded in two halves at once, on two cores: a first search of a
+        // catalogue is mostly this folding.
+        const std::size_t half = rows.size() >= kRowsFoldedInHalves ? rows.size() / 2 : rows.size();
+        const auto foldLater = [&] { return FoldRows(rows, field, half, rows.size()); };
+        std::future<text::FoldedTexts> later;
+        try {
+            later = std::async(half < rows.size() ? std::launch::async : std::launch::deferred, foldLater);
+        } catch (const std::system_error&) {
+            later = std::async(std::launch::deferred, foldLater); // no thread to be had: this one folds all
+        }
+        auto texts = std::make_shared<text::FoldedTexts>(FoldRows(rows, field, 0, half));
+        texts->Append(later.get());
         return texts;
     });
 }

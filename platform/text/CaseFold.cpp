@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::text {
 namespace {
@@ -52,22 +53,107 @@ void AppendLowered(std::string& out, std::string_view s) {
     std::transform(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at), LowerAscii);
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
+
+// Eight ASCII bytes with their capitals lowered: a byte's top bit is set by the first sum when
+// it is 'A' or above and by the second when it is above 'Z'; no sum carries into the next byte.
+constexpr std::uint64_t LowerAsciiWord(std::uint64_t word) noexcept {
+    const std::uint64_t fromA = word + kOnes * (0x80 - 'A');
+    const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+    return word | ((fromA & ~pastZ & kHighBits) >> 2);
+}
+
+// Writes at `o` the fold of the two-byte character at `p` (lead 0xC2-0xDF, a continuation
+// byte after it) and returns 2; 0, with nothing written, for anything else.
+std::size_t FoldTwoByteLetter(const char* p, const char* end, char* o) noexcept {
+    const auto lead = static_cast<std::uint8_t>(p[0]);
+    if (lead < 0xC2 || lead > 0xDF || end - p < 2)
+        return 0;
+    auto trail = static_cast<std::uint8_t>(p[1]);
+    if ((trail & 0xC0) != 0x80)
+        return 0;
+    if (lead == 0xC3 && trail <= 0x9E && trail != 0x97) {
+        trail += 0x20; // U+00C0-U+00DE, but for the multiplication sign
+    } else if (lead == 0xC5) {
+        switch (trail) {
+        case 0x92: case 0xA0: case 0xBD: ++trail; break; // OE, S caron, Z caron
+        case 0xB8: o[0] = '\xC3'; o[1] = '\xBF'; return 2; // Y diaeresis, in the row below
+        default: break;
+        }
+    }
+    o[0] = static_cast<char>(lead);
+    o[1] = static_cast<char>(trail);
+    return 2;
+}
+
+// The length of the three- or four-byte character at `p` when, whatever its later bytes, it
+// reads as a code point above every one that folds (the rest of Unicode: CJK, for one); else 0.
+std::size_t UnfoldableLength(const char* p, const char* end) noexcept {
+    const auto lead = static_cast<std::uint8_t>(p[0]);
+    if (lead >= 0xE1 && lead <= 0xEF && end - p >= 3)
+        return 3;
+    if (lead >= 0xF1 && lead <= 0xF7 && end - p >= 4)
+        return 4;
+    return 0;
+}
+
 } // namespace
 
 void AppendFolded(std::string& out, std::string_view s) {
-    if (IsAscii(s)) {
-        AppendLowered(out, s);
-        return;
-    }
-    for (std::size_t i = 0; i < s.size();) {
+    // One pass over the bytes: catalogues hold titles in every script, and only ASCII letters
+    // and the letters of the two-byte rows U+00C0-U+00FF and U+0152-U+017E ever change, each to
+    // a character of the same length. A byte that does not begin a well-formed character goes
+    // the general way, which may read it with the bytes after it into fewer bytes, or, for a
+    // lone last byte read as a Windows-1252 capital (0xC0-0xDE), write one byte more.
+    const std::size_t at = out.size();
+    out.resize(at + s.size() + 1);
+    char* o = out.data() + at;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & kHighBits) == 0) {
+                word = LowerAsciiWord(word);
+                std::memcpy(o, &word, 8);
+                p += 8;
+                o += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<std::uint8_t>(*p);
+        if (c < 0x80) {
+            *o++ = LowerAscii(*p++);
+            continue;
+        }
+        if (const std::size_t length = FoldTwoByteLetter(p, end, o)) {
+            p += length;
+            o += length;
+            continue;
+        }
+        if (const std::size_t length = UnfoldableLength(p, end)) {
+            for (std::size_t k = 0; k < length; ++k)
+                *o++ = *p++;
+            continue;
+        }
+        std::size_t i = static_cast<std::size_t>(p - s.data());
         const std::size_t start = i;
         const char32_t cp = NextCodePoint(s, i);
         const char32_t folded = FoldCodePoint(cp);
-        if (folded == cp)
-            out.append(s.substr(start, i - start));
-        else
-            AppendUtf8(out, folded);
+        if (folded == cp) {
+            std::memmove(o, p, i - start);
+            o += i - start;
+        } else {
+            std::string encoded;
+            AppendUtf8(encoded, folded);
+            std::memcpy(o, encoded.data(), encoded.size());
+            o += encoded.size();
+        }
+        p = s.data() + i;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 void AppendSortKey(std::string& out, std::string_view s) {

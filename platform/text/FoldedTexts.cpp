@@ -92,6 +92,14 @@ void FoldedTexts::Add(std::string_view text) {
     starts_.push_back(folded_.size());
 }
 
+void FoldedTexts::Append(const FoldedTexts& later) {
+    const std::size_t base = folded_.size();
+    folded_ += later.folded_;
+    starts_.reserve(starts_.size() + later.Count());
+    for (std::size_t i = 1; i < later.starts_.size(); ++i)
+        starts_.push_back(base + later.starts_[i]);
+}
+
 void FoldedTexts::MarkHolding(const FoldedNeedle& needle, std::vector<char>& marks) const {
     const std::string& wanted = needle.Folded();
     if (wanted.empty()) {

@@ -21,6 +21,8 @@ class FoldedTexts {
 public:
     void Reserve(std::size_t texts, std::size_t bytes);
     void Add(std::string_view text);
+    // Adds the texts of `later`, in order, after these.
+    void Append(const FoldedTexts& later);
     std::size_t Count() const noexcept { return starts_.size() - 1; }
 
     // Sets marks[i] to 1 for every text i that holds `needle`; other marks stay as they are.

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 #include <algorithm>
 #include <cstdio>
@@ -180,6 +181,11 @@ TEST_F(MediaProbeOutlineTest, MpegStreamLengthsIncludeTheLastFrame) {
         {"ps-video-only.mpg", 75.0, "-an -c:v mpeg1video", "01:15"},
         {"ps-b-frames.vob", 75.0, "-an -c:v mpeg2video -bf 2 -f vob", "01:15"},
         {"ps-b-frames-short.mpg", 2.96, "-an -c:v mpeg2video -bf 2", "00:02"},
+        // Pictures of noise at a DVD's rate: few packets of each stream near either end.
+        {"ps-high-rate.vob", 3.0, "-vf scale=720:576,noise=alls=60:allf=t+u -b:v 8M -c:v mpeg2video -c:a ac3 -f vob",
+         "00:03"},
+        {"ts-high-rate.ts", 3.0, "-vf scale=720:576,noise=alls=60:allf=t+u -b:v 8M -c:v mpeg2video -c:a mp2 -ar 48000",
+         "00:03"},
     };
     std::vector<VideoJob> jobs;
     for (const auto& c : cases)
@@ -189,6 +195,9 @@ TEST_F(MediaProbeOutlineTest, MpegStreamLengthsIncludeTheLastFrame) {
         const auto outline = OutlineFromHeaders(folder_ / c.name);
         ASSERT_TRUE(outline.has_value()) << c.name;
         EXPECT_EQ(outline->Duration, c.shown) << c.name;
+        EXPECT_EQ(outline->VideoType, "Video") << c.name;
+        EXPECT_EQ(outline->AudioType, std::string_view(c.options).find("-an") == std::string_view::npos ? "Audio" : "")
+            << c.name;
     }
 }
 

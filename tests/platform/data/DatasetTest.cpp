@@ -1,6 +1,7 @@
 #include "DatasetTestSupport.h"
 
 #include "support/TempFolder.h"
+#include "text/CaseFold.h"
 
 #include <gtest/gtest.h>
 
@@ -553,6 +554,29 @@ TEST(DatasetFilters, StructuredPredicates) {
     audio.SetFiltered(false);
     EXPECT_EQ(audio.RecordCount(), 4);
     EXPECT_THROW(audio.SetFilter(Filter::Equals("Nope", "x")), std::runtime_error);
+}
+
+// A large catalogue's columns are folded for a search in parts at once: a row holds the text
+// wherever it falls, at the ends of the parts included, and a match never runs across rows.
+TEST(DatasetFilters, ALargeCatalogueFindsTheSameRowsAsOneByOne) {
+    Strings artists;
+    for (int i = 0; i < 30001; ++i)
+        artists.push_back(i % 7 == 0 ? "\xC3\x89" "cole " + std::to_string(i) : "Band" + std::to_string(i) + "_");
+    artists[14999] = "x \xC3\x89" "COLE";   // the last row of the first half
+    artists[15000] = "\xC3\xA9" "cole";     // the first of the second
+    artists[15001] = "x \xC3\xA9";            // "é" + "cole": a match only across two rows
+    artists[15002] = "cole ab\xC3";          // and a broken character at the end of a text
+    Dataset audio = AudioWith(artists);
+    audio.SetFilter(Filter::Contains("Artist", "\xC3\xA9" "cole", Case::Ignore));
+    audio.SetFiltered(true);
+    Strings expected;
+    for (const std::string& artist : artists)
+        if (platform::text::ContainsIgnoreCase(artist, "\xC3\xA9" "cole"))
+            expected.push_back(artist);
+    ASSERT_GT(expected.size(), 4000u);
+    EXPECT_EQ(Column(audio, "Artist"), expected);
+    audio.SetFilter(Filter::Contains("Artist", "_B", Case::Ignore)); // "…_" + "Band…" across rows
+    EXPECT_EQ(audio.RecordCount(), 0);
 }
 
 TEST(DatasetFilters, AccessListFiltersExactly) {

@@ -124,3 +124,93 @@ TEST(CaseFold, SortKeysOrderAsCompareIgnoreCaseDoes) {
                 ADD_FAILURE() << "keys order \"" << a << "\" and \"" << b << "\" differently";
     EXPECT_EQ(differing, 0);
 }
+
+// Folding reads eight plain bytes at a time and the common characters whole; what it gives
+// must not depend on where a character falls, nor on the script around it.
+TEST(CaseFold, FoldsEveryScriptAndStrayBytesAlike) {
+    struct Case {
+        std::string text;
+        std::string folded;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{", "abcdefghijklmnopqrstuvwxyz@[`{"},
+        {"\xC3\x89" "COLE NORMALE \xC3\x89" "COLE", "\xC3\xA9" "cole normale \xC3\xA9" "cole"}, // ÉCOLE
+        {"\xC3\x80\xC3\x9E\xC3\x97\xC3\x9F\xC3\xBF", "\xC3\xA0\xC3\xBE\xC3\x97\xC3\x9F\xC3\xBF"}, // À Þ × ß ÿ
+        {"\xC5\x92\xC5\xA0\xC5\xBD\xC5\xB8\xC5\x81", "\xC5\x93\xC5\xA1\xC5\xBE\xC3\xBF\xC5\x81"}, // Œ Š Ž Ÿ Ł
+        {"\xD0\x9B\xD1\x8E\xD0\xB1\xD0\xBE\xD0\xB2\xD1\x8C LOVE", "\xD0\x9B\xD1\x8E\xD0\xB1\xD0\xBE\xD0\xB2\xD1\x8C love"},
+        {"\xE5\xA4\x9C\xE7\xA9\xBA TOKYO \xE3\x81\x95", "\xE5\xA4\x9C\xE7\xA9\xBA tokyo \xE3\x81\x95"}, // 夜空 … さ
+        {"\xF0\x9F\x8E\xB5 TUNE", "\xF0\x9F\x8E\xB5 tune"},
+        {"\xC3" "Abc", "\xC3\xA1" "bc"},          // a broken character takes the letter after it
+        {"\xE0\x83\x80", "\xC3\xA0"},             // an overlong À folds as À
+        {"ABC\xE3\x81", "abc\xE3\x81"},           // cut short at the end: kept
+        {"\x80\xFF" "A", "\x80\xFF" "a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FoldCase(c.text), c.folded) << c.text;
+        // The same text at every distance from an eight-byte boundary, after folded text.
+        for (std::size_t lead = 1; lead < 9; ++lead) {
+            std::string out(lead, 'x');
+            AppendFolded(out, std::string(lead, 'Q') + c.text);
+            EXPECT_EQ(out, std::string(lead, 'x') + std::string(lead, 'q') + c.folded) << c.text;
+        }
+    }
+}
+
+namespace {
+
+// Folding one character at a time, as plainly as it can be written: each character read as
+// CompareIgnoreCase reads it (a stray byte as itself, a lead byte with the bytes it announces
+// whatever they are), and written again only when it folds.
+std::string FoldOneByOne(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t cp = c;
+        std::size_t length = 1;
+        if (extra != 0 && i + extra < text.size()) {
+            cp = c & (0x3F >> extra);
+            for (std::size_t k = 1; k <= extra; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            length = extra + 1;
+        }
+        char32_t folded = cp;
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
+            folded = cp + 32;
+        else if (cp == 0x160 || cp == 0x152 || cp == 0x17D)
+            folded = cp + 1;
+        else if (cp == 0x178)
+            folded = 0xFF;
+        if (folded == cp)
+            out.append(text, i, length);
+        else if (folded < 0x80)
+            out += static_cast<char>(folded);
+        else
+            out += {static_cast<char>(0xC0 | (folded >> 6)), static_cast<char>(0x80 | (folded & 0x3F))};
+        i += length;
+    }
+    return out;
+}
+
+} // namespace
+
+// Whatever the bytes, damaged tags included, folding gives what folding one character at a
+// time gives.
+TEST(CaseFold, FoldingAgreesWithFoldingOneCharacterAtATime) {
+    unsigned seed = 11;
+    const char alphabet[] = {'a', 'B', 'z', 'Q', ' ', '\xC3', '\x84', '\x89', '\xA4', '\xC5', '\xB8', '\x92',
+                             '\xD0', '\xE2', '\xE5', '\x82', '\xF0', '\x9F', '\x80', '\xFF', '\xE0', '\x83', '\xC1'};
+    int differing = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text;
+        for (int length = int(seed % 24); length > 0; --length) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        seed = seed * 1103515245u + 12345u;
+        if (FoldCase(text) != FoldOneByOne(text) && ++differing <= 5)
+            ADD_FAILURE() << "\"" << text << "\" folds to \"" << FoldCase(text) << "\", not \"" << FoldOneByOne(text)
+                          << "\"";
+    }
+    EXPECT_EQ(differing, 0);
+}

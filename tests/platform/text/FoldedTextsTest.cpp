@@ -77,3 +77,21 @@ TEST(FoldedTexts, LeavesMarksItDoesNotSet) {
     folded.MarkHolding(FoldedNeedle("rock"), marks);
     EXPECT_EQ(marks, (std::vector<char>{1, 1}));
 }
+
+// Texts folded in parts and joined mark what the same texts folded in one piece mark.
+TEST(FoldedTexts, JoinedPartsMarkAsOnePiece) {
+    const std::vector<std::string> texts = {"Song 1", "2", "", "\xC3\x89" "cole", "SONG 12", "song", " 12"};
+    for (std::size_t cut = 0; cut <= texts.size(); ++cut) {
+        FoldedTexts first;
+        FoldedTexts second;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            (i < cut ? first : second).Add(texts[i]);
+        first.Append(second);
+        ASSERT_EQ(first.Count(), texts.size());
+        for (const char* needle : {"song 12", "12", "\xC3\xA9" "col", "1", "2s"}) {
+            std::vector<char> marks(first.Count(), 0);
+            first.MarkHolding(FoldedNeedle(needle), marks);
+            EXPECT_EQ(marks, Expected(texts, needle)) << "cut at " << cut << ", looking for " << needle;
+        }
+    }
+}
