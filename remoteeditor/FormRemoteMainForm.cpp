@@ -62,7 +62,11 @@ TFormRemoteMain::TFormRemoteMain(platform::desktop::Prompts& prompts, const Prog
     Guarded([this] { FormCreate(); });
 }
 
-TFormRemoteMain::~TFormRemoteMain() = default;
+TFormRemoteMain::~TFormRemoteMain() {
+    // The grid's model reads FDocument, which is gone before the base class closes the window and
+    // the header asks the model for its captions once more: the model goes first.
+    delete FModel;
+}
 
 void TFormRemoteMain::BuildActions() {
     auto action = [this](const char* caption, QStyle::StandardPixmap icon) {
