@@ -64,7 +64,11 @@ TfrmOstrelMain::TfrmOstrelMain(platform::desktop::Prompts& prompts, const Progra
     Guarded([this] { FormCreate(); });
 }
 
-TfrmOstrelMain::~TfrmOstrelMain() = default;
+TfrmOstrelMain::~TfrmOstrelMain() {
+    // The grid's model reads FUsers, which is gone before the base class closes the window and
+    // the header asks the model for its captions once more: the model goes first.
+    delete FModel;
+}
 
 void TfrmOstrelMain::BuildControls() {
     auto* central = new QWidget(this);
