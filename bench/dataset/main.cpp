@@ -1,9 +1,10 @@
 // How long a catalogue of 100,000 rows takes to load and save through Dataset, as the programs
 // run it (their own memory settings), against a bare read + pugixml parse and a bare write +
-// fsync + rename + folder fsync of the same bytes, in alternated runs of the same process, and
-// what a clone costs. Two catalogues: the generated one of short plain values, and one shaped
+// fsync + rename + folder fsync of the same bytes, in alternated runs (each load in a new process,
+// as a program starting up meets it), and what a clone costs. Two catalogues: the generated one of short plain values, and one shaped
 // like a user's (mixed scripts, escapes), also laid out one row per line.
 #include "Alternated.h"
+#include "ColdRun.h"
 #include "RealCatalogue.h"
 #include "data/Dataset.h"
 #include "files/AtomicFile.h"
@@ -106,16 +107,18 @@ std::string OneRowPerLine(const std::string& bytes) {
 }
 
 // Load through Dataset against a bare read + pugixml parse of the same file; prints a line.
-bench::PairTimes MeasureLoad(const char* what, const fs::path& file, platform::data::Dataset& dataset) {
-    const bench::PairTimes load = bench::Alternate(
-        kRuns, nullptr, [&] { dataset.LoadFromFile(file); },
+// Each load runs in a fresh child process, as when a program opens its catalogue: a Dataset
+// kept between runs would reuse memory the baseline's fresh document has to fault in.
+bench::PairTimes MeasureLoad(const char* what, const fs::path& file) {
+    const bench::PairTimes load = bench::AlternateCold(
+        kRuns, [&] { platform::data::Dataset().LoadFromFile(file); },
         [&] {
             std::string read = platform::files::ReadFileBytes(file);
             pugi::xml_document document;
             if (!document.load_buffer(read.data(), read.size())) std::exit(1);
         });
-    std::printf("%-28s %6.1f MB  Dataset load %8.2f ms   read + pugixml %8.2f ms   %.2fx\n", what,
-                fs::file_size(file) / 1e6, load.measured, load.baseline, load.Ratio());
+    std::printf("%-28s %6.1f MB  Dataset load %8.2f ms   read + pugixml %8.2f ms   %.2fx (cold, each in a new "
+                "process)\n", what, fs::file_size(file) / 1e6, load.measured, load.baseline, load.Ratio());
     return load;
 }
 
@@ -152,11 +155,13 @@ int main() {
     std::printf("%d rows each: the generated catalogue, one shaped like a user's (mixed scripts, as Shelvor\n"
                 "saves it) and the same rows one per line; medians of %d alternated runs\n", kRows, kRuns);
 
+    const bench::PairTimes loadLines = MeasureLoad("real-shaped, row per line", lines);
+    const bench::PairTimes loadReal = MeasureLoad("real-shaped", real);
+    const bench::PairTimes loadGenerated = MeasureLoad("generated", generated);
     platform::data::Dataset dataset;
-    const bench::PairTimes loadLines = MeasureLoad("real-shaped, row per line", lines, dataset);
-    const bench::PairTimes loadReal = MeasureLoad("real-shaped", real, dataset);
+    dataset.LoadFromFile(real);
     const SaveFigures saveReal = MeasureSave("real-shaped", folder, dataset, realBytes);
-    const bench::PairTimes loadGenerated = MeasureLoad("generated", generated, dataset);
+    dataset.LoadFromFile(generated);
     const SaveFigures saveGenerated = MeasureSave("generated", folder, dataset, generatedBytes);
 
     std::vector<double> building;

@@ -70,6 +70,89 @@ std::size_t ValidUtf8Prefix(std::string_view bytes, std::size_t i = 0) noexcept 
     return n;
 }
 
+// A table-driven automaton for whole-text checks: each byte's row holds, for every state, the
+// next state as a shift into that row, so a byte costs a load and a shift, with no branch on
+// the kind of character (text in other scripts mixes kinds at every character).
+enum Utf8State : int {
+    kAccept,
+    kError,
+    kTail1, // continuation bytes still due
+    kTail2,
+    kTail3,
+    kAfterE0, // second bytes of a narrower range
+    kAfterED,
+    kAfterF0,
+    kAfterF4,
+    kStateCount
+};
+constexpr int kStateBits = 6;
+
+constexpr int NextUtf8State(int state, unsigned byte) noexcept {
+    const bool continuation = (byte & 0xC0) == 0x80;
+    switch (state) {
+    case kAccept:
+        if (byte < 0x80) return kAccept;
+        if (byte >= 0xC2 && byte <= 0xDF) return kTail1;
+        // The second byte's range is what rules out overlong forms, surrogates and values
+        // beyond Unicode.
+        if (byte == 0xE0) return kAfterE0;
+        if (byte == 0xED) return kAfterED;
+        if (byte >= 0xE1 && byte <= 0xEF) return kTail2;
+        if (byte == 0xF0) return kAfterF0;
+        if (byte == 0xF4) return kAfterF4;
+        if (byte >= 0xF1 && byte <= 0xF3) return kTail3;
+        return kError;
+    case kTail1: return continuation ? kAccept : kError;
+    case kTail2: return continuation ? kTail1 : kError;
+    case kTail3: return continuation ? kTail2 : kError;
+    case kAfterE0: return byte >= 0xA0 && byte <= 0xBF ? kTail1 : kError;
+    case kAfterED: return byte >= 0x80 && byte <= 0x9F ? kTail1 : kError;
+    case kAfterF0: return byte >= 0x90 && byte <= 0xBF ? kTail2 : kError;
+    case kAfterF4: return byte >= 0x80 && byte <= 0x8F ? kTail2 : kError;
+    default: return kError;
+    }
+}
+
+struct Utf8Rows {
+    std::uint64_t next[256];
+    constexpr Utf8Rows() : next() {
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (int state = 0; state < kStateCount; ++state)
+                next[byte] |= std::uint64_t(NextUtf8State(state, byte) * kStateBits) << (state * kStateBits);
+    }
+};
+constexpr Utf8Rows kUtf8Rows;
+
+// Whether all of `bytes` is UTF-8: runs of plain ASCII are stepped over a chunk at a time, and
+// a damaged file is given up on at the end of the chunk where it goes wrong.
+bool IsWholeUtf8(std::string_view bytes) noexcept {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* end = p + bytes.size();
+    std::uint64_t state = kAccept;
+    constexpr std::size_t kChunk = 32;
+    while (end - p >= std::ptrdiff_t(kChunk)) {
+        std::uint64_t high = 0;
+        if (state == kAccept) {
+            for (std::size_t k = 0; k < kChunk; k += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p + k, 8);
+                high |= word;
+            }
+            if (!(high & 0x8080808080808080ULL)) {
+                p += kChunk;
+                continue;
+            }
+        }
+        for (std::size_t k = 0; k < kChunk; ++k)
+            state = (kUtf8Rows.next[p[k]] >> state) & 63;
+        p += kChunk;
+        if (state == kError * kStateBits) return false;
+    }
+    for (; p < end; ++p)
+        state = (kUtf8Rows.next[*p] >> state) & 63;
+    return state == kAccept;
+}
+
 void AppendCp1252(std::string& out, char ch) {
     if (static_cast<std::uint8_t>(ch) < 0x80)
         out += ch;
@@ -92,7 +175,7 @@ std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
 }
 
 bool IsValidUtf8(std::string_view bytes) noexcept {
-    return ValidUtf8Prefix(bytes) == bytes.size();
+    return IsWholeUtf8(bytes);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -39,6 +39,27 @@ TEST(Encoding, InvalidUtf8IsRecognised) {
     EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x8E\xB5 music"));
 }
 
+// Long texts are checked a chunk at a time: sequences cut by a chunk's end, faults on either
+// side of it and a sequence left open at the very end.
+TEST(Encoding, LongTextsAreCheckedWhateverWhereTheirSequencesFall) {
+    struct Case {
+        const char* piece;
+        bool valid;
+    };
+    const Case cases[] = {{"\xC3\xA9", true},         {"\xE2\x82\xAC", true},    {"\xF0\x9F\x8E\xB5", true},
+                          {"\xED\x9F\xBF", true},     {"\xED\xA0\x80", false},   {"\xE0\x9F\xBF", false},
+                          {"\xF0\x8F\xBF\xBF", false}, {"\xF4\x90\x80\x80", false}, {"\xC0\xAF", false},
+                          {"\x80", false},             {"\xFF", false},           {"\xE2\x82", false}};
+    for (const Case& c : cases)
+        for (std::size_t before = 0; before < 70; ++before)
+            for (std::size_t after : {0, 1, 40}) {
+                const std::string text = std::string(before, 'a') + "\xD0\x96" + c.piece + std::string(after, 'b');
+                EXPECT_EQ(IsValidUtf8(text), c.valid) << c.piece << " after " << before << ", before " << after;
+            }
+    EXPECT_FALSE(IsValidUtf8(std::string(64, 'a') + "\xE2\x82"));
+    EXPECT_TRUE(IsValidUtf8(std::string(200, 'a') + std::string(100, 'b')));
+}
+
 TEST(Encoding, LengthAndPrefixCountCharacters) {
     const std::string text = "\xC3\xA4" "b\xE2\x82\xAC" "d"; // ä b € d
     EXPECT_EQ(Utf8Length(text), 4u);
