@@ -106,7 +106,8 @@ std::string OneRowPerLine(const std::string& bytes) {
     return lines;
 }
 
-// Load through Dataset against a bare read + pugixml parse of the same file; prints a line.
+// Load through Dataset against a bare read + pugixml parse of the same file, parsed in place (the
+// plain program's quickest way: no second copy of the file); prints a line.
 // Each load runs in a fresh child process, as when a program opens its catalogue: a Dataset
 // kept between runs would reuse memory the baseline's fresh document has to fault in.
 bench::PairTimes MeasureLoad(const char* what, const fs::path& file) {
@@ -115,7 +116,7 @@ bench::PairTimes MeasureLoad(const char* what, const fs::path& file) {
         [&] {
             std::string read = platform::files::ReadFileBytes(file);
             pugi::xml_document document;
-            if (!document.load_buffer(read.data(), read.size())) std::exit(1);
+            if (!document.load_buffer_inplace(read.data(), read.size())) std::exit(1);
         });
     std::printf("%-28s %6.1f MB  Dataset load %8.2f ms   read + pugixml %8.2f ms   %.2fx (cold, each in a new "
                 "process)\n", what, fs::file_size(file) / 1e6, load.measured, load.baseline, load.Ratio());
