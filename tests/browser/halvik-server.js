@@ -124,6 +124,16 @@ function makeProgramFolder(built, port, sslPort, users) {
 // Starts the server of `folder` without a display, with `extraEnv` in its environment, and waits
 // until it listens on `port`. With `keepDisplay` it keeps $DISPLAY (the X screen that desktop
 // snapshots copy) while its own window stays offscreen.
+// A program folder of the built server on free web and SSL ports with one account, alice, who
+// may see pictures and the camera and administer: what the session tests sign in as.
+async function aliceProgramFolder(built) {
+    const port = await freePort();
+    const folder = makeProgramFolder(built, port, await freePort(),
+                                     [{ name: 'alice', password: 's3cret',
+                                        access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
+    return { folder, port };
+}
+
 async function startHalvik(folder, port, extraEnv = {}, { keepDisplay = false } = {}) {
     const env = { ...process.env, XDG_RUNTIME_DIR: path.join(folder, '.runtime'),
                   XDG_CONFIG_HOME: path.join(folder, '.config'), HALVIK_IPLOOKUP_DEFAULT: '', ...extraEnv };
@@ -220,5 +230,5 @@ function runTest(main) {
 }
 
 module.exports = {
-    DEVICE_FIELDS, endRun, runTest, withServerAndBrowser, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
+    DEVICE_FIELDS, aliceProgramFolder, endRun, runTest, withServerAndBrowser, datapacket, freePort, makeProgramFolder, startHalvik, stopHalvik, launchChromium, post, barItem, signIn,
 };

@@ -5,7 +5,7 @@
 'use strict';
 
 const assert = require('assert');
-const { freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } = require('./halvik-server');
+const { aliceProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } = require('./halvik-server');
 
 // Opens a drop-down item: hover its menu, then click it.
 async function menuItem(page, menu, item) {
@@ -15,10 +15,7 @@ async function menuItem(page, menu, item) {
 
 async function main() {
     const [built] = process.argv.slice(2);
-    const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort(),
-                                     [{ name: 'alice', password: 's3cret',
-                                        access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
+    const { folder, port } = await aliceProgramFolder(built);
     await withServerAndBrowser(folder, port, async (page, base) => {
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });

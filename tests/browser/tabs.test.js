@@ -5,7 +5,7 @@
 'use strict';
 
 const assert = require('assert');
-const { freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } = require('./halvik-server');
+const { aliceProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } = require('./halvik-server');
 
 const USERNAME_FIELD = '[name="RegionLogin.IWRegion1.eUsername"]';
 
@@ -41,10 +41,7 @@ function otherSitePage(base, fields) {
 
 async function main() {
     const [built] = process.argv.slice(2);
-    const port = await freePort();
-    const folder = makeProgramFolder(built, port, await freePort(),
-                                     [{ name: 'alice', password: 's3cret',
-                                        access: ['ImageAccess', 'CameraAccess', 'AdminAccess'] }]);
+    const { folder, port } = await aliceProgramFolder(built);
     await withServerAndBrowser(folder, port, async (first, base, context) => {
         const alerts = [];
         context.on('page', (page) => page.on('dialog', async (dialog) => {
