@@ -1,12 +1,14 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
-# halvik_add_test(<name> LABEL <label> SOURCES <files...> LIBS <libraries...>)
+# halvik_add_test(<name> [SERIAL] LABEL <label> SOURCES <files...> LIBS <libraries...>)
 #
 # One GoogleTest executable, its cases registered with CTest under the given label
 # (unit, gui, server, player, browser). Test executables stay out of the program folder.
+# SERIAL cases run with no other test beside them: they load the machine on purpose and
+# measure how the server holds up, which a neighbour of the same kind would decide instead.
 function(halvik_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -16,9 +18,13 @@ function(halvik_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} halvik_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
     # Parameterised rows are named by their tables' name generators; the printed row values
     # (raw bytes for most rows) stay out of the CTest name.
+    set(properties LABELS ${ARG_LABEL})
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
-        PROPERTIES LABELS ${ARG_LABEL}
+        PROPERTIES ${properties}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -14,7 +14,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace sessiontest;
 using namespace std::chrono_literals;
@@ -197,6 +199,9 @@ TEST_P(SpreadGuessingTest, TheOwnerSignsInFromHisAddressEachTimeWithinThreeSecon
     std::vector<std::thread> guessers;
     for (int g = 0; g < kGuessers; ++g) {
         guessers.emplace_back([&, g] {
+            // A real attack's clients run on other machines; here their own work must not take
+            // the CPU from the server under test, which still answers every guess.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
             for (int n = g; !stop; n += kGuessers) {
                 Browser guesser(port);
                 guesser.ConnectFrom("127.1." + std::to_string(n % kAddresses / 250) + "." +
