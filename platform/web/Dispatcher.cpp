@@ -345,18 +345,16 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
         return NoSuchFile();
     const std::string id = CookieValue(request.cookie, kSessionCookie);
     std::shared_ptr<Session> session = id.empty() ? nullptr : sessions_.FindLive(id);
-    bool allowed = false;
+    const bool forAnyone = controller_.MayServeFile(file->relativeName, nullptr);
+    bool allowed = forAnyone;
     if (session) {
         std::lock_guard lock(session->RequestMutex());
         CurrentSessionScope current(session.get());
         allowed = !session->IsTerminated() && !sessions_.IsIdleExpired(*session) &&
                   controller_.MayServeFile(file->relativeName, session.get());
-    } else {
-        allowed = controller_.MayServeFile(file->relativeName, nullptr);
     }
     if (!allowed)
         return MessagePage(403, "Access denied", "This file is not available.");
-    const bool forAnyone = controller_.MayServeFile(file->relativeName, nullptr);
     return FileResponse(*file, request, forAnyone ? FileAudience::Anyone : FileAudience::SessionOnly);
 }
 
