@@ -149,7 +149,7 @@ TEST_F(MediaProbeOutlineTest, MatroskaWithoutDurationGoesToTheDiscoverer) {
 
 TEST_F(MediaProbeOutlineTest, OutlineOfFailuresAndAudioFiles) {
     EXPECT_EQ(ProbeMediaOutline(folder_ / "missing.avi").VideoType, "FILE NOT FOUND");
-    const auto text = folder_.Write("notes.avi", "RIFF\x10\0\0\0AVI LIST\xff\xff\xff\x7fhdrl");
+    const auto text = folder_.Write("notes.avi", std::string("RIFF\x10\0\0\0AVI LIST\xff\xff\xff\x7fhdrl", 24));
     EXPECT_FALSE(OutlineFromHeaders(text).has_value());
     EXPECT_EQ(ProbeMediaOutline(text).VideoType, "ERROR");
     const auto wave = folder_.Write("tone.wav", testsupport::WavBytes(8000, 1, 16, 3.5));
