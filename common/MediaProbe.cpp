@@ -11,8 +11,17 @@
 
 namespace {
 
+EnumVid Failed(const char* status) {
+    EnumVid details;
+    details.VideoType = status;
+    return details;
+}
+
 std::optional<EnumVid> AudioFromHeaders(MediaProbeHeaderFile& header) {
-    auto stream = ReadWavStream(header);
+    const WavReading wave = ReadWavFile(header);
+    if (wave.unreadable)
+        return Failed(kProbeError);
+    auto stream = wave.stream;
     if (!stream)
         stream = ReadMp3Stream(header);
     if (!stream)
@@ -24,12 +33,6 @@ std::optional<EnumVid> AudioFromHeaders(MediaProbeHeaderFile& header) {
 std::filesystem::file_status StatusOf(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::status(file, error);
-}
-
-EnumVid Failed(const char* status) {
-    EnumVid details;
-    details.VideoType = status;
-    return details;
 }
 
 // The answer of `headers` when it gives one, else the discoverer's as `cut` takes it.

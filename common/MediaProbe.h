@@ -8,8 +8,9 @@
 #include <optional>
 
 // The details of `file`: "FILE NOT FOUND" in VideoType when it does not exist, "ERROR" when
-// it cannot be read as media (a FIFO, folder or device is that, and never opened). Plain PCM wave and MP3 files are read from their headers; every
-// other file goes to the media discoverer. Never throws.
+// it cannot be read as media (a FIFO, folder or device is that, and never opened). Plain PCM wave
+// files, also those cut short anywhere, and MP3 files are read from their headers; every other
+// file goes to the media discoverer. Never throws.
 EnumVid ProbeMediaFile(const std::filesystem::path& file);
 
 // The details from the header readers alone; nothing when the file is not one they take.

@@ -7,6 +7,7 @@
 #include "MediaProbeStamps.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -21,7 +22,22 @@ constexpr std::size_t kWidestWindowBytes = 128 * 1024;
 constexpr auto kPackStart = "\x00\x00\x01\xBA"sv;
 constexpr auto kStartCode = "\x00\x00\x01"sv;
 constexpr std::uint8_t kPictureStart = 0x00;
+constexpr std::uint8_t kSequenceStart = 0xB3;
 constexpr std::uint8_t kGroupStart = 0xB8;
+
+// The length of one picture, in 90 kHz ticks, for the frame rate code of a sequence header
+// (MPEG-1 and MPEG-2 alike); 0 for a code that names no rate.
+std::uint64_t FrameTicks(std::uint8_t rateCode) {
+    struct Rate {
+        std::uint64_t frames, seconds;
+    };
+    static constexpr Rate kRates[] = {{0, 1},  {24000, 1001}, {24, 1}, {25, 1},        {30000, 1001},
+                                      {30, 1}, {50, 1},       {60000, 1001}, {60, 1}};
+    if (rateCode == 0 || rateCode >= std::size(kRates))
+        return 0;
+    const Rate rate = kRates[rateCode];
+    return (90000 * rate.seconds + rate.frames / 2) / rate.frames;
+}
 
 // The pictures of an MPEG-1 or MPEG-2 video stream around its last stamped picture. Only the
 // first picture that starts in a packet carries the packet's stamp; in display order the
@@ -72,6 +88,11 @@ struct PictureRun {
 struct Scan {
     StampWindow stamps;
     std::map<std::uint8_t, PictureRun> pictures;
+    // Each video stream's picture length from its sequence header. A packet of a low-rate
+    // stream holds several pictures, so the steps between stamps are several pictures long:
+    // only the header tells one picture's length. Kept from the start of the file for its end,
+    // which may hold no sequence header.
+    std::map<std::uint8_t, std::uint64_t> frameTicks;
     bool video = false;
     bool audio = false;
 };
@@ -117,7 +138,10 @@ void NotePictures(std::uint8_t id, std::string_view payload, std::optional<std::
     for (auto at = payload.find(kStartCode); at != std::string_view::npos && payload.size() - at >= 6;
          at = payload.find(kStartCode, at + 3)) {
         const auto code = static_cast<std::uint8_t>(payload[at + 3]);
-        if (code == kGroupStart) {
+        if (code == kSequenceStart && payload.size() - at >= 8) {
+            if (const std::uint64_t ticks = FrameTicks(static_cast<std::uint8_t>(payload[at + 7]) & 0x0F))
+                scan.frameTicks[id] = ticks;
+        } else if (code == kGroupStart) {
             run.NewGroup();
         } else if (code == kPictureStart) {
             const int reference = static_cast<std::uint8_t>(payload[at + 4]) << 2 |
@@ -126,8 +150,10 @@ void NotePictures(std::uint8_t id, std::string_view payload, std::optional<std::
             stamp.reset();  // the packet's stamp is the first picture's
         }
     }
-    if (run.stamp)
-        scan.stamps.NoteFramesAfter(id, *run.stamp, run.Frames());
+    if (run.stamp) {
+        const auto ticks = scan.frameTicks.find(id);
+        scan.stamps.NoteFramesAfter(id, *run.stamp, run.Frames(), ticks == scan.frameTicks.end() ? 0 : ticks->second);
+    }
 }
 
 void NotePacket(std::uint8_t id, std::string_view packet, Scan& scan) {

@@ -33,8 +33,8 @@ void StampWindow::Note(int stream, std::uint64_t stamp) {
     seen.previous = stamp;
 }
 
-void StampWindow::NoteFramesAfter(int stream, std::uint64_t stamp, int frames) {
-    streams_[stream].framesAfter = std::make_pair(stamp, frames);
+void StampWindow::NoteFramesAfter(int stream, std::uint64_t stamp, int frames, std::uint64_t frameTicks) {
+    streams_[stream].framesAfter = FramesAfter{stamp, frames, frameTicks};
 }
 
 bool StampWindow::StepsEveryStreamOf(const StampWindow& other) const {
@@ -49,8 +49,12 @@ std::optional<std::uint64_t> StampWindow::End() const noexcept {
         return std::nullopt;
     std::uint64_t end = *latest_ + shortestStep_;
     for (const auto& [id, stream] : streams_) {
-        if (stream.framesAfter && stream.shortestStep > 0)
-            end = std::max(end, stream.framesAfter->first + stream.framesAfter->second * stream.shortestStep);
+        if (!stream.framesAfter)
+            continue;
+        const FramesAfter& after = *stream.framesAfter;
+        const std::uint64_t frame = after.frameTicks > 0 ? after.frameTicks : stream.shortestStep;
+        if (frame > 0)
+            end = std::max(end, after.stamp + static_cast<std::uint64_t>(after.frames) * frame);
     }
     return end;
 }

@@ -16,8 +16,9 @@ public:
     // A stamp of the stream `stream` (a packet id or a stream number), in file order.
     void Note(int stream, std::uint64_t stamp);
     // The stream's pictures run on to `frames` frames after its stamp `stamp`: pictures that
-    // follow the last stamped one carry no stamp of their own.
-    void NoteFramesAfter(int stream, std::uint64_t stamp, int frames);
+    // follow the last stamped one carry no stamp of their own. A frame lasts `frameTicks`, or,
+    // when 0 (not known), the stream's shortest step between two stamps.
+    void NoteFramesAfter(int stream, std::uint64_t stamp, int frames, std::uint64_t frameTicks = 0);
     bool Empty() const noexcept { return !earliest_; }
     // Whether this window shows the same streams as `other`, each with a step of its own here
     // (two stamps a frame apart): then its end does not hang on stamps outside it.
@@ -34,10 +35,15 @@ private:
     // The shortest step from one stamp of a stream to a later one of the same stream: one
     // frame (of the video, or of the audio's packets when there is no video). 0: none seen.
     std::uint64_t shortestStep_ = 0;
+    struct FramesAfter {
+        std::uint64_t stamp = 0;
+        int frames = 0;
+        std::uint64_t frameTicks = 0;  // 0: not known
+    };
     struct Stream {
         std::uint64_t previous = 0;
         std::uint64_t shortestStep = 0;
-        std::optional<std::pair<std::uint64_t, int>> framesAfter;  // a stamp and the frames from it
+        std::optional<FramesAfter> framesAfter;
     };
     std::map<int, Stream> streams_;
 };

@@ -7,6 +7,12 @@
 
 #include <optional>
 
-// The stream of a RIFF WAVE file holding 8, 16, 24 or 32-bit integer PCM; nothing for any
-// other file, which is then left to the discoverer.
-std::optional<platform::media::StreamRecord> ReadWavStream(MediaProbeHeaderFile& file);
+// What the header of a RIFF WAVE file holding 8, 16, 24 or 32-bit integer PCM tells: its
+// stream, or that it is no media file (cut short before its format). Neither for any other
+// file, which is then left to the discoverer.
+struct WavReading {
+    std::optional<platform::media::StreamRecord> stream;
+    bool unreadable = false;
+};
+
+WavReading ReadWavFile(MediaProbeHeaderFile& file);

@@ -16,7 +16,7 @@ constexpr std::size_t kRowsFoldedInHalves = 20000;
 // The texts of `field` in rows [from, to), folded.
 text::FoldedTexts FoldRows(const std::vector<RowPtr>& rows, std::size_t field, std::size_t from, std::size_t to) {
     // Room for them all at once: growing a copy of megabytes by steps costs a first search more
-    // than counting the bytes (a text folds to at most one byte more).
+    // than counting the bytes (a text seldom folds longer).
     std::size_t bytes = 0;
     for (std::size_t i = from; i < to; ++i)
         bytes += rows[i]->Value(field).size() + 1;

@@ -2,6 +2,7 @@
 
 #include "text/Encoding.h"
 #include "text/FoldedNeedle.h"
+#include "text/SimpleCaseFold.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,19 +27,9 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) noexcept {
 }
 
 char32_t FoldCodePoint(char32_t cp) noexcept {
-    if (cp >= 'A' && cp <= 'Z')
-        return cp + 32;
     if (cp < 0x80)
-        return cp;
-    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)
-        return cp + 32;
-    switch (cp) {
-    case 0x0160: return 0x0161; // S caron
-    case 0x0152: return 0x0153; // OE
-    case 0x017D: return 0x017E; // Z caron
-    case 0x0178: return 0x00FF; // Y diaeresis
-    default: return cp;
-    }
+        return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+    return SimpleCaseFold(cp);
 }
 
 bool IsAscii(std::string_view s) noexcept {
@@ -64,34 +55,32 @@ constexpr std::uint64_t LowerAsciiWord(std::uint64_t word) noexcept {
     return word | ((fromA & ~pastZ & kHighBits) >> 2);
 }
 
-// Writes at `o` the fold of the two-byte character at `p` (lead 0xC2-0xDF, a continuation
-// byte after it) and returns 2; 0, with nothing written, for anything else.
+// Writes at `o` the fold of the well-formed two-byte character at `p` (lead 0xC2-0xDF, a
+// continuation byte after it) when it folds to another two-byte character or stays, and
+// returns 2; 0, with nothing written, for anything else. Latin, Greek, Cyrillic, Armenian and
+// Hebrew letters are all of two bytes.
 std::size_t FoldTwoByteLetter(const char* p, const char* end, char* o) noexcept {
     const auto lead = static_cast<std::uint8_t>(p[0]);
     if (lead < 0xC2 || lead > 0xDF || end - p < 2)
         return 0;
-    auto trail = static_cast<std::uint8_t>(p[1]);
+    const auto trail = static_cast<std::uint8_t>(p[1]);
     if ((trail & 0xC0) != 0x80)
         return 0;
-    if (lead == 0xC3 && trail <= 0x9E && trail != 0x97) {
-        trail += 0x20; // U+00C0-U+00DE, but for the multiplication sign
-    } else if (lead == 0xC5) {
-        switch (trail) {
-        case 0x92: case 0xA0: case 0xBD: ++trail; break; // OE, S caron, Z caron
-        case 0xB8: o[0] = '\xC3'; o[1] = '\xBF'; return 2; // Y diaeresis, in the row below
-        default: break;
-        }
-    }
-    o[0] = static_cast<char>(lead);
-    o[1] = static_cast<char>(trail);
+    const char32_t cp = char32_t(lead & 0x1F) << 6 | (trail & 0x3F);
+    const char32_t folded = SimpleCaseFold(cp);
+    if (folded < 0x80 || folded >= 0x800)
+        return 0;
+    o[0] = static_cast<char>(0xC0 | (folded >> 6));
+    o[1] = static_cast<char>(0x80 | (folded & 0x3F));
     return 2;
 }
 
 // The length of the three- or four-byte character at `p` when, whatever its later bytes, it
-// reads as a code point above every one that folds (the rest of Unicode: CJK, for one); else 0.
+// reads as a code point that does not fold: U+3000-U+9FFF (CJK, kana), U+B000-U+EFFF (Hangul,
+// private use) and everything from U+40000; else 0.
 std::size_t UnfoldableLength(const char* p, const char* end) noexcept {
     const auto lead = static_cast<std::uint8_t>(p[0]);
-    if (lead >= 0xE1 && lead <= 0xEF && end - p >= 3)
+    if (((lead >= 0xE3 && lead <= 0xE9) || (lead >= 0xEB && lead <= 0xEE)) && end - p >= 3)
         return 3;
     if (lead >= 0xF1 && lead <= 0xF7 && end - p >= 4)
         return 4;
@@ -101,13 +90,14 @@ std::size_t UnfoldableLength(const char* p, const char* end) noexcept {
 } // namespace
 
 void AppendFolded(std::string& out, std::string_view s) {
-    // One pass over the bytes: catalogues hold titles in every script, and only ASCII letters
-    // and the letters of the two-byte rows U+00C0-U+00FF and U+0152-U+017E ever change, each to
-    // a character of the same length. A byte that does not begin a well-formed character goes
-    // the general way, which may read it with the bytes after it into fewer bytes, or, for a
-    // lone last byte read as a Windows-1252 capital (0xC0-0xDE), write one byte more.
+    // One pass over the bytes: catalogues hold titles in every script. Plain text is read eight
+    // bytes at a time, and the letters of two bytes (most scripts with case) through a fast
+    // path; the rest, and any byte that does not begin a well-formed character, go the general
+    // way, which may read a stray byte with the bytes after it. Most characters fold to one of
+    // the same length; the few that fold longer (U+023A to U+2C65, a stray 0xB5 read as MICRO
+    // SIGN to U+03BC) make room as they come.
     const std::size_t at = out.size();
-    out.resize(at + s.size() + 1);
+    out.resize(at + s.size());
     char* o = out.data() + at;
     const char* p = s.data();
     const char* const end = p + s.size();
@@ -139,19 +129,25 @@ void AppendFolded(std::string& out, std::string_view s) {
             continue;
         }
         std::size_t i = static_cast<std::size_t>(p - s.data());
-        const std::size_t start = i;
         const char32_t cp = NextCodePoint(s, i);
+        const char* const next = s.data() + i;
         const char32_t folded = FoldCodePoint(cp);
         if (folded == cp) {
-            std::memmove(o, p, i - start);
-            o += i - start;
+            std::memmove(o, p, static_cast<std::size_t>(next - p));
+            o += next - p;
         } else {
-            std::string encoded;
+            std::string encoded; // four bytes at most: no allocation
             AppendUtf8(encoded, folded);
+            const std::size_t written = static_cast<std::size_t>(o - out.data());
+            const std::size_t needed = written + encoded.size() + static_cast<std::size_t>(end - next);
+            if (needed > out.size()) {
+                out.resize(needed);
+                o = out.data() + written;
+            }
             std::memcpy(o, encoded.data(), encoded.size());
             o += encoded.size();
         }
-        p = s.data() + i;
+        p = next;
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
 }

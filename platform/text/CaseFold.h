@@ -1,14 +1,15 @@
 #pragma once
-// Comparison of UTF-8 text without regard to case. The data files were single-byte
-// Windows-1252 text, so folding covers ASCII and the letters of that code page; other
-// characters compare as they are.
+// Comparison of UTF-8 text without regard to case, in every script: each character is folded
+// by Unicode's simple case folding (SimpleCaseFold.h), one character to one, so "ДОРОГА"
+// equals "дорога" and "ŻÓŁW" "żółw", while "STRASSE" does not equal "straße". Bytes that are
+// not well-formed UTF-8 are read as CompareIgnoreCase reads them.
 
 #include <string>
 #include <string_view>
 
 namespace platform::text {
 
-// `s` with every letter that has a lower-case partner in Windows-1252 lowered.
+// `s` with every character folded; a folded text may be longer or shorter than `s`.
 std::string FoldCase(std::string_view s);
 // Appends FoldCase(s) to `out`.
 void AppendFolded(std::string& out, std::string_view s);

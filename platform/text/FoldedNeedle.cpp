@@ -42,7 +42,8 @@ bool FoldedNeedle::FoundIn(std::string_view haystack) const {
     if (ascii_) {
         // Catalogue tags are mostly plain ASCII: those are compared in place instead of
         // folding a copy. Only ASCII letters fold within ASCII, so a match in the leading
-        // ASCII run is a match of the folded texts too; past it, the text is folded whole.
+        // ASCII run is a match of the folded texts too; past it, where a character may fold
+        // to an ASCII letter (KELVIN SIGN to k), the text is folded whole.
         const auto* h = reinterpret_cast<const unsigned char*>(haystack.data());
         const auto* n = reinterpret_cast<const unsigned char*>(folded_.data());
         const auto* mask = reinterpret_cast<const unsigned char*>(letterMask_.data());

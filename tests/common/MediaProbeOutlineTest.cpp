@@ -149,7 +149,7 @@ TEST_F(MediaProbeOutlineTest, MatroskaWithoutDurationGoesToTheDiscoverer) {
 
 TEST_F(MediaProbeOutlineTest, OutlineOfFailuresAndAudioFiles) {
     EXPECT_EQ(ProbeMediaOutline(folder_ / "missing.avi").VideoType, "FILE NOT FOUND");
-    const auto text = folder_.Write("notes.avi", "RIFF\x10\0\0\0AVI LIST\xff\xff\xff\x7fhdrl");
+    const auto text = folder_.Write("notes.avi", std::string("RIFF\x10\0\0\0AVI LIST\xff\xff\xff\x7fhdrl", 24));
     EXPECT_FALSE(OutlineFromHeaders(text).has_value());
     EXPECT_EQ(ProbeMediaOutline(text).VideoType, "ERROR");
     const auto wave = folder_.Write("tone.wav", testsupport::WavBytes(8000, 1, 16, 3.5));
@@ -198,6 +198,35 @@ TEST_F(MediaProbeOutlineTest, MpegStreamLengthsIncludeTheLastFrame) {
         EXPECT_EQ(outline->VideoType, "Video") << c.name;
         EXPECT_EQ(outline->AudioType, std::string_view(c.options).find("-an") == std::string_view::npos ? "Audio" : "")
             << c.name;
+    }
+}
+
+// Small pictures at a low rate: one packet of a program stream carries several pictures, and
+// only the first that starts in it is stamped, so the steps between stamps are several
+// pictures long. The pictures after the last stamp last one picture each, as the sequence
+// header's frame rate says, not one of those steps each.
+TEST_F(MediaProbeOutlineTest, ProgramStreamOfSeveralPicturesAPacketEndsOnItsLastPicture) {
+    struct LengthCase {
+        const char* name;
+        double seconds;
+        const char* options;
+    };
+    const LengthCase cases[] = {
+        {"small-mpeg1.mpg", 3.0, "-vf scale=64:48 -c:v mpeg1video -c:a mp2"},
+        {"small-mpeg1-long.mpg", 11.0, "-vf scale=64:48 -c:v mpeg1video -c:a mp2"},
+        {"small-mpeg2-b-frames.mpg", 3.0, "-vf scale=64:48 -c:v mpeg2video -bf 2 -c:a mp2"},
+        {"small-30fps.mpg", 3.0, "-vf scale=64:48 -r 30000/1001 -c:v mpeg1video -an"},
+    };
+    std::vector<VideoJob> jobs;
+    for (const auto& c : cases)
+        jobs.push_back({folder_ / c.name, c.seconds, c.options});
+    ASSERT_TRUE(MakeVideos(jobs)) << "ffmpeg could not make the files";
+    for (const auto& c : cases) {
+        MediaProbeHeaderFile file(folder_ / c.name);
+        const auto outline = ReadContainerOutline(file);
+        ASSERT_TRUE(outline.has_value()) << c.name;
+        // The sound's last MP2 frame may run a few milliseconds past the pictures.
+        EXPECT_NEAR(outline->lengthSeconds, c.seconds, 0.04) << c.name;
     }
 }
 

@@ -83,6 +83,40 @@ TEST_F(MediaProbeTest, WaveFileCutShortCountsTheBytesPresent) {
     EXPECT_EQ(ProbeMediaFile(path).Duration, "00:03");
 }
 
+// A wave file cut short anywhere, in its header too, is answered from its header as the
+// discoverer answers it, without starting one: cut before its format is whole it is no media
+// file; after, a sound of the samples there are, or of none. The header here holds a chunk
+// between the format and the samples, and, in the second file, one before the format.
+TEST_F(MediaProbeTest, WaveFileCutAnywhereIsAnsweredFromItsHeader) {
+    const std::string whole = WavBytes(8000, 1, 16, 2);
+    const std::string riff = whole.substr(0, 12);
+    const std::string format = whole.substr(12, 24);
+    const std::string samples = whole.substr(36);
+    std::string info = "LIST";
+    info += std::string("\x12\0\0\0", 4) + "INFOISFT" + std::string("\x06\0\0\0", 4) + "Tests";
+    info += std::string(1, '\0');
+    const std::string infoAfterFormat = riff + format + info + samples;
+    const std::string infoBeforeFormat = riff + info + format + samples;
+    int n = 0;
+    for (const std::string& bytes : {infoAfterFormat, infoBeforeFormat}) {
+        const std::size_t dataAt = bytes.find("data");
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{11}, std::size_t{12},
+                                      std::size_t{15}, std::size_t{20}, std::size_t{30}, std::size_t{35},
+                                      std::size_t{36}, std::size_t{40}, std::size_t{50}, dataAt - 1, dataAt,
+                                      dataAt + 5, dataAt + 8, dataAt + 9, dataAt + 8 + 4001}) {
+            const auto path = folder_.Write("cut" + std::to_string(n++) + ".wav", bytes.substr(0, cut));
+            const auto fromHeaders = ProbeFromHeaders(path);
+            ASSERT_TRUE(fromHeaders.has_value()) << "cut at " << cut << " of " << bytes.size();
+            EXPECT_EQ(*fromHeaders, ProbeWithDiscoverer(path)) << "cut at " << cut;
+            EXPECT_EQ(fromHeaders->VideoType, cut < dataAt && bytes.find("fmt ") + 24 > cut ? "ERROR" : "")
+                << "cut at " << cut;
+        }
+    }
+    EXPECT_EQ(ProbeMediaFile(folder_.Write("last.wav", infoAfterFormat.substr(0, infoAfterFormat.find("data") + 8 + 8001)))
+                  .Duration,
+              "00:00");
+}
+
 // The header readers and the discoverer must agree to the last field on every file the
 // header readers take; the files straddle the places where rounding could part them.
 TEST_F(MediaProbeTest, HeaderReadersAgreeWithTheDiscoverer) {

@@ -228,6 +228,30 @@ TEST_F(ShelvorMainTest, FindAndClearFilterTheGrid) {
     EXPECT_EQ(Shown("Artist").size(), 3u);
 }
 
+// The search box ignores the case of every script's letters, not only of Latin ones.
+TEST_F(ShelvorMainTest, FindIgnoresTheCaseOfEveryScript) {
+    const std::string road = "\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0";  // Дорога
+    const std::string shadow = "\xCE\xA3\xCE\xBA\xCE\xB9\xCE\xAC";                 // Σκιά
+    const std::string turtle = "\xC5\xBB\xC3\xB3\xC5\x82w";                         // Żółw
+    program.WriteCatalogue(AudioKind,
+                           {{{"Artist", road}, {"Song", "One"}, {"FileName", "1.mp3"}, {"FullPath", program.MediaFile("1.mp3")}},
+                            {{"Artist", "Plain"}, {"Song", shadow}, {"FileName", "2.mp3"}, {"FullPath", program.MediaFile("2.mp3")}},
+                            {{"Artist", "Plain"}, {"Album", turtle}, {"FileName", "3.mp3"}, {"FullPath", program.MediaFile("3.mp3")}}});
+    Start();
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", "1.mp3"}, // дорога
+        {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90", "1.mp3"}, // ДОРОГА
+        {"\xCF\x83\xCE\xBA\xCE\xB9\xCE\xAC", "2.mp3"},                     // σκιά
+        {"\xCE\xA3\xCE\x9A\xCE\x99\xCE\x86", "2.mp3"},                     // ΣΚΙΆ
+        {"\xC5\xBC\xC3\xB3\xC5\x82w", "3.mp3"},                              // żółw
+        {"\xC5\xBB\xC3\x93\xC5\x81W", "3.mp3"},                              // ŻÓŁW
+    };
+    for (const auto& [typed, file] : cases) {
+        Find(QString::fromUtf8(typed));
+        EXPECT_EQ(Shown("FileName"), std::vector<std::string>{file}) << typed;
+    }
+}
+
 TEST_F(ShelvorMainTest, TitleClicksSortAscendingThenDescendingWithTheTitleBold) {
     program.WriteCatalogue(AudioKind, AudioRows());
     Start();

@@ -579,6 +579,52 @@ TEST(DatasetFilters, ALargeCatalogueFindsTheSameRowsAsOneByOne) {
     EXPECT_EQ(audio.RecordCount(), 0);
 }
 
+// Searches fold the case of every script: Cyrillic, Greek and Polish names are found whatever
+// the case typed, also in a catalogue large enough to be folded in parts, among names that
+// fold to more bytes (Ⱥ to ⱥ) or fewer (KELVIN SIGN to k), so that no place in the folded
+// column drifts from its row.
+TEST(DatasetFilters, SearchesFoldTheCaseOfEveryScript) {
+    const std::string road = "\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0";      // Дорога
+    const std::string shadow = "\xCF\x83\xCE\xBA\xCE\xB9\xCE\xAC";                    // σκιά
+    const std::string turtle = "\xC5\xBC\xC3\xB3\xC5\x82w";                            // żółw
+    Strings artists;
+    for (int i = 0; i < 24000; ++i) {
+        if (i % 1000 == 0)
+            artists.push_back(road + " " + std::to_string(i));
+        else if (i % 1000 == 1)
+            artists.push_back("\xCE\xA3\xCE\x9A\xCE\x99\xCE\x86 " + std::to_string(i)); // ΣΚΙΆ
+        else if (i % 1000 == 2)
+            artists.push_back("Stary \xC5\xBB\xC3\x93\xC5\x81W");                          // ŻÓŁW
+        else
+            artists.push_back((i % 2 ? "\xC8\xBA" : "\xE2\x84\xAA") + std::to_string(i)); // Ⱥ, KELVIN SIGN
+    }
+    Dataset audio = AudioWith(artists);
+    audio.SetFiltered(true);
+    const std::pair<std::string, std::string> searches[] = {
+        {"\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", road},                   // дорога
+        {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90", road},                   // ДОРОГА
+        {road, road},
+        {shadow, shadow},
+        {"\xC5\xBB\xC3\xB3\xC5\x81W", turtle},                                           // ŻóŁW
+        {"\xE2\xB1\xA5" "2", "\xC8\xBA"},                                                  // ⱥ2
+        {"k23", "\xE2\x84\xAA"},
+    };
+    for (const auto& [typed, found] : searches) {
+        SCOPED_TRACE(typed);
+        audio.SetFilter(Filter::Contains("Artist", typed, Case::Ignore));
+        Strings expected;
+        for (const std::string& artist : artists)
+            if (platform::text::ContainsIgnoreCase(artist, typed))
+                expected.push_back(artist);
+        ASSERT_GE(expected.size(), 24u);
+        EXPECT_EQ(Column(audio, "Artist"), expected);
+        for (const std::string& artist : expected)
+            ASSERT_TRUE(platform::text::ContainsIgnoreCase(artist, found)) << artist;
+    }
+    audio.SetFilter(Filter::Equals("Artist", "STARY \xC5\xBC\xC3\xB3\xC5\x82w", Case::Ignore));
+    EXPECT_EQ(audio.RecordCount(), 24);
+}
+
 TEST(DatasetFilters, AccessListFiltersExactly) {
     Dataset access;
     access.LoadFromFile(Template("IPMan.xml"));

@@ -1,5 +1,7 @@
 #include "text/CaseFold.h"
+#include "text/Encoding.h"
 #include "text/FoldedNeedle.h"
+#include "text/SimpleCaseFold.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -7,7 +9,7 @@
 
 using namespace platform::text;
 
-TEST(CaseFold, EqualityIgnoresCaseOfAsciiAndWindows1252Letters) {
+TEST(CaseFold, EqualityIgnoresCaseInEveryScript) {
     struct Case {
         const char* a;
         const char* b;
@@ -21,9 +23,24 @@ TEST(CaseFold, EqualityIgnoresCaseOfAsciiAndWindows1252Letters) {
         {"\xC5\x92uvre", "\xC5\x93UVRE", true},        // Œuvre / œUVRE
         {"\xC3\x97", "\xC3\xB7", false},               // × and ÷ are not a letter pair
         {"stra\xC3\x9F" "e", "STRASSE", false},        // no multi-character folding
+        {"\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", "\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", true}, // Дорога / дорога
+        {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90", "\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", true}, // ДОРОГА
+        {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD1\x91\xD0\x9B\xD0\x9A\xD0\x90", true},  // Ёлка / ёЛКА
+        {"\xCE\xA3\xCE\x9A\xCE\x99\xCE\x86", "\xCF\x83\xCE\xBA\xCE\xB9\xCE\xAC", true},  // ΣΚΙΆ / σκιά
+        {"\xCE\xA3", "\xCF\x82", true},                // Σ and final ς
+        {"\xC5\xBB\xC3\x93\xC5\x81W", "\xC5\xBC\xC3\xB3\xC5\x82w", true}, // ŻÓŁW / żółw
+        {"\xD4\xB1\xD5\xA2", "\xD5\xA1\xD4\xB2", true},  // Armenian Աբ / աԲ
+        {"\xE1\x82\xA0", "\xE2\xB4\x80", true},          // Georgian Ⴀ / ⴀ
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},  // Deseret 𐐀 / 𐐨
+        {"\xE2\x84\xAA", "k", true},                    // KELVIN SIGN folds to a plain k
+        {"\xE1\xBA\x9E", "\xC3\x9F", true},             // capital ẞ and ß
+        {"\xC4\xB0", "i", false},                        // İ folds to two characters only
+        {"\xD0\x94", "\xD0\x94\xD0\xB0", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.equal) << c.a << " vs " << c.b;
+    }
 }
 
 TEST(CaseFold, OrderingIsCaseBlindAndPutsEmptyFirst) {
@@ -72,6 +89,11 @@ TEST(CaseFold, FoldedNeedleFindsWhatContainsIgnoreCaseFinds) {
         {"\xC5\x92uvre", "\xC5\x93UV", true},
         {"\xC3" "Abc", "abc", false},                        // a broken character takes the letter after it
         {"a long tag with many words before the TITLE", "title", true},
+        {"\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0 \xD0\xB4\xD0\xBE\xD0\xBC\xD0\xBE\xD0\xB9", "\xD0\x94\xD0\x9E\xD0\x9C", true}, // Дорога домой / ДОМ
+        {"\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", "\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", true},      // Дорога / дорога
+        {"\xE2\x84\xAAing", "KING", true},                  // KELVIN SIGN before plain letters
+        {"Kelvin", "\xE2\x84\xAA" "elvin", true},           // and in the needle
+        {"\xC8\xBA" "bc", "\xE2\xB1\xA5" "B", true},        // a letter that folds longer
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ContainsIgnoreCase(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
@@ -136,8 +158,13 @@ TEST(CaseFold, FoldsEveryScriptAndStrayBytesAlike) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{", "abcdefghijklmnopqrstuvwxyz@[`{"},
         {"\xC3\x89" "COLE NORMALE \xC3\x89" "COLE", "\xC3\xA9" "cole normale \xC3\xA9" "cole"}, // ÉCOLE
         {"\xC3\x80\xC3\x9E\xC3\x97\xC3\x9F\xC3\xBF", "\xC3\xA0\xC3\xBE\xC3\x97\xC3\x9F\xC3\xBF"}, // À Þ × ß ÿ
-        {"\xC5\x92\xC5\xA0\xC5\xBD\xC5\xB8\xC5\x81", "\xC5\x93\xC5\xA1\xC5\xBE\xC3\xBF\xC5\x81"}, // Œ Š Ž Ÿ Ł
-        {"\xD0\x9B\xD1\x8E\xD0\xB1\xD0\xBE\xD0\xB2\xD1\x8C LOVE", "\xD0\x9B\xD1\x8E\xD0\xB1\xD0\xBE\xD0\xB2\xD1\x8C love"},
+        {"\xC5\x92\xC5\xA0\xC5\xBD\xC5\xB8\xC5\x81", "\xC5\x93\xC5\xA1\xC5\xBE\xC3\xBF\xC5\x82"}, // Œ Š Ž Ÿ Ł
+        {"\xD0\x9B\xD1\x8E\xD0\xB1\xD0\xBE\xD0\xB2\xD1\x8C LOVE", "\xD0\xBB\xD1\x8E\xD0\xB1\xD0\xBE\xD0\xB2\xD1\x8C love"},
+        {"\xCE\x9F\xCE\xB4\xCF\x8C\xCF\x82 \xCE\xA3\xCE\x9A\xCE\x99\xCE\x86", "\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x83 \xCF\x83\xCE\xBA\xCE\xB9\xCE\xAC"}, // Οδός ΣΚΙΆ
+        {"\xE2\x84\xAA\xE2\x84\xAB", "k\xC3\xA5"},     // KELVIN SIGN, ANGSTROM SIGN: shorter
+        {"\xC8\xBA\xC8\xBE!", "\xE2\xB1\xA5\xE2\xB1\xA6!"}, // Ⱥ Ⱦ fold to three bytes: longer
+        {"\xF0\x90\x90\x80\xF0\x9E\xA4\x80", "\xF0\x90\x90\xA8\xF0\x9E\xA4\xA2"}, // Deseret, Adlam
+        {"\xEA\xAD\xB0\xE1\x8F\xB8", "\xE1\x8E\xA0\xE1\x8F\xB0"}, // Cherokee folds to its capitals
         {"\xE5\xA4\x9C\xE7\xA9\xBA TOKYO \xE3\x81\x95", "\xE5\xA4\x9C\xE7\xA9\xBA tokyo \xE3\x81\x95"}, // 夜空 … さ
         {"\xF0\x9F\x8E\xB5 TUNE", "\xF0\x9F\x8E\xB5 tune"},
         {"\xC3" "Abc", "\xC3\xA1" "bc"},          // a broken character takes the letter after it
@@ -174,19 +201,11 @@ std::string FoldOneByOne(const std::string& text) {
                 cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
             length = extra + 1;
         }
-        char32_t folded = cp;
-        if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
-            folded = cp + 32;
-        else if (cp == 0x160 || cp == 0x152 || cp == 0x17D)
-            folded = cp + 1;
-        else if (cp == 0x178)
-            folded = 0xFF;
+        const char32_t folded = SimpleCaseFold(cp);
         if (folded == cp)
             out.append(text, i, length);
-        else if (folded < 0x80)
-            out += static_cast<char>(folded);
         else
-            out += {static_cast<char>(0xC0 | (folded >> 6)), static_cast<char>(0x80 | (folded & 0x3F))};
+            AppendUtf8(out, folded);
         i += length;
     }
     return out;
@@ -199,7 +218,8 @@ std::string FoldOneByOne(const std::string& text) {
 TEST(CaseFold, FoldingAgreesWithFoldingOneCharacterAtATime) {
     unsigned seed = 11;
     const char alphabet[] = {'a', 'B', 'z', 'Q', ' ', '\xC3', '\x84', '\x89', '\xA4', '\xC5', '\xB8', '\x92',
-                             '\xD0', '\xE2', '\xE5', '\x82', '\xF0', '\x9F', '\x80', '\xFF', '\xE0', '\x83', '\xC1'};
+                             '\xD0', '\xE2', '\xE5', '\x82', '\xF0', '\x9F', '\x80', '\xFF', '\xE0', '\x83', '\xC1',
+                             '\xC8', '\xBA', '\xB5', '\x84', '\xAA', '\x94', '\xCE', '\xA3', '\xE1', '\x90', '\xEA'};
     int differing = 0;
     for (int i = 0; i < 5000; ++i) {
         std::string text;
@@ -213,4 +233,33 @@ TEST(CaseFold, FoldingAgreesWithFoldingOneCharacterAtATime) {
                           << "\"";
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Every pair of simple case folding in one text and its folded twin, at every offset from an
+// eight-byte boundary, against the table itself; and the lead bytes folding copies without
+// reading the table lead only to characters that do not fold, however their later bytes read.
+TEST(CaseFold, TableFoldsEveryCharacterAsFoldingATextDoes) {
+    std::string text;
+    std::string folded;
+    int folding = 0;
+    for (char32_t cp = 0x80; cp < 0x20000; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000)
+            continue;
+        const char32_t to = SimpleCaseFold(cp);
+        if (to == cp)
+            continue;
+        ++folding;
+        AppendUtf8(text, cp);
+        AppendUtf8(folded, to);
+        EXPECT_EQ(SimpleCaseFold(to), to) << "U+" << std::hex << unsigned(cp) << " folds to a character that folds";
+    }
+    EXPECT_GT(folding, 1400); // 1,428 beyond ASCII in Unicode 15
+    for (std::size_t lead = 0; lead < 8; ++lead)
+        EXPECT_EQ(FoldCase(std::string(lead, 'A') + text), std::string(lead, 'a') + folded) << lead;
+    EXPECT_EQ(FoldCase(text), FoldOneByOne(text));
+
+    const std::pair<char32_t, char32_t> copied[] = {{0x3000, 0xA000}, {0xB000, 0xF000}, {0x40000, 0x200000}};
+    for (const auto& [from, to] : copied)
+        for (char32_t cp = from; cp < to; ++cp)
+            ASSERT_EQ(SimpleCaseFold(cp), cp) << "U+" << std::hex << unsigned(cp);
 }

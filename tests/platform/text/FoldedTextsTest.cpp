@@ -55,17 +55,20 @@ TEST(FoldedTexts, MarksWhatTheNeedleFindsInEachText) {
 }
 
 TEST(FoldedTexts, AgreesWithTheNeedleOnAGeneratedColumn) {
-    // Short texts of few letters, so that matches fall at every offset of the wide compares,
+    // Short texts of few characters, so that matches fall at every offset of the wide compares,
     // across text boundaries and in the last bytes of the column.
     std::mt19937 random(7);
-    const std::string letters = "aAbB \xC3\x89\xC3\xA9";
+    // Whole characters of every length, some folding to another length, and a stray byte.
+    const std::vector<std::string> letters = {"a", "A", "b", "B", " ", "\xC3\x89", "\xC3\xA9", "\xD0\x94",
+                                              "\xD0\xB4", "\xE2\x84\xAA", "\xC8\xBA", "\xC3"};
     std::vector<std::string> texts(3000);
     for (auto& text : texts) {
         const int length = static_cast<int>(random() % 9);
         for (int i = 0; i < length; ++i)
             text += letters[random() % letters.size()];
     }
-    for (const char* needle : {"ab", "aba", "ab a", "bBbB", "a", " ", "\xC3\xA9" "a", "abababa", "abba bab"})
+    for (const char* needle : {"ab", "aba", "ab a", "bBbB", "a", " ", "\xC3\xA9" "a", "abababa", "abba bab", "k",
+                               "\xD0\xB4" "a", "k\xD0\x94", "\xE2\xB1\xA5" "b", "\xE2\x84\xAA"})
         EXPECT_EQ(Holding(texts, needle), Expected(texts, needle)) << needle;
 }
 

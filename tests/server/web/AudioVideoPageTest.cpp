@@ -92,7 +92,7 @@ protected:
         WebSessionTest::SetUp();
         music = folder / "Music";
         std::filesystem::create_directories(music);
-        folder.Write("Audio.xml", AudioXml(kSongs, music));
+        folder.Write("Audio.xml", AudioXml(Songs(), music));
         folder.Write("video.xml", VideoXml(music));
         WriteCategoryLists(folder.path());
         Start({{.name = "alice", .password = "pw", .port = testsupport::FreeLoopbackPort(),
@@ -118,7 +118,21 @@ protected:
 
     ClientObject& Entry() { return *Entries().at(0); }
 
+    // The songs of the audio catalogue the server starts with.
+    virtual std::vector<Song> Songs() const { return kSongs; }
+
     std::filesystem::path music;
+};
+
+// Artists in scripts with case of their own, as UTF-16 tags bring them into a catalogue.
+class AudioPageInEveryScript : public AudioVideoPages {
+protected:
+    std::vector<Song> Songs() const override {
+        return {{"\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0 \xD0\xB4\xD0\xBE\xD0\xBC\xD0\xBE\xD0\xB9", "Cyrillic"}, // Дорога домой
+                {"\xCE\xA3\xCE\xBA\xCE\xB9\xCE\xAC", "Greek"},                                            // Σκιά
+                {"\xC5\xBB\xC3\xB3\xC5\x82w", "Polish"},                                                  // Żółw
+                {"Plain", "Latin"}};
+    }
 };
 
 TEST_F(AudioVideoPages, CategoryValuesAreShownEscapedCutAfterBackslashOrColonAndFilterAsWholeValues) {
@@ -165,6 +179,26 @@ TEST_F(AudioVideoPages, SearchTakesQuotesPercentAndMarkupAsText) {
     const std::string edit = std::string(kFrame) + "IWESearch";
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"o'hara", {"Quoted"}}, {"100%", {"Percent"}}, {"<SCRIPT>", {"Marked"}}, {"%", {"Percent"}}, {"'", {"Quoted"}},
+    };
+    for (const auto& [text, songs] : cases) {
+        ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfSearch", "", {{edit, text}}), 200);
+        EXPECT_EQ(SongsShown(browser->Page()), songs) << text;
+    }
+}
+
+// Search ignores the case of every script's letters, not only of Latin ones.
+TEST_F(AudioPageInEveryScript, SearchFindsNamesWhateverTheCaseTyped) {
+    auto browser = SignedIn("alice", "pw");
+    const std::string edit = std::string(kFrame) + "IWESearch";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", {"Cyrillic"}}, // Дорога
+        {"\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", {"Cyrillic"}}, // дорога
+        {"\xD0\x94\xD0\x9E\xD0\xA0\xD0\x9E\xD0\x93\xD0\x90", {"Cyrillic"}}, // ДОРОГА
+        {"\xCF\x83\xCE\xBA\xCE\xB9\xCE\xAC", {"Greek"}},                         // σκιά
+        {"\xCE\xA3\xCE\x9A\xCE\x99\xCE\x86", {"Greek"}},                         // ΣΚΙΆ
+        {"\xC5\xBC\xC3\xB3\xC5\x82w", {"Polish"}},                                 // żółw
+        {"\xC5\xBB\xC3\x93\xC5\x81W", {"Polish"}},                                 // ŻÓŁW
+        {"\xD0\xB4\xD0\xBE\xD0\xBC\xD0\x90", {}},                                 // домА: not there
     };
     for (const auto& [text, songs] : cases) {
         ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfSearch", "", {{edit, text}}), 200);
