@@ -505,7 +505,7 @@ void TFormRemoteMain::PickItemColor(const char* field, QPalette::ColorRole role,
     QWidget* control = StyledItemControl();
     if (control == nullptr)
         return;
-    const std::string text = FPickColor(control->palette().color(role));
+    const std::string text = FPickColor(ShownItemColor(*control, role));
     if (text == "x")
         return;
     apply(*control, text);
