@@ -140,6 +140,8 @@ TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
     TFormCustom& form = Open();
     EXPECT_EQ(Text(form.StatusPanels[0]), param.port);
     EXPECT_EQ(Text(form.StatusPanels[1]), param.sslPort);
+    // The hint tells why HTTPS does not listen, in the listener's words.
+    EXPECT_NE(form.StatusPanels[1]->toolTip().toStdString().find(param.https.problem), std::string::npos);
     EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
     EXPECT_EQ(Text(form.lblpLocalUrl), param.local);
     EXPECT_EQ(Text(form.lblpRemoteURL), param.remote);
