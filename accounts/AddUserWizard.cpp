@@ -132,6 +132,9 @@ void TfrmAddUser::ShowPage(int index) {
     btnBack->setEnabled(index > 0);
     btnNext->setEnabled(index < 3);
     btnCreate->setEnabled(index > 2);
+    // Return takes the page's step: "Next >" to the last page, "Save" there.
+    btnNext->setDefault(index < 3);
+    btnCreate->setDefault(index > 2);
 }
 
 void TfrmAddUser::btnBackClick() {

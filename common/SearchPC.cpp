@@ -121,9 +121,8 @@ SearchRequest TfrmSearchPC::MakeRequest(const std::string& folder) const {
 
 void TfrmSearchPC::BitBtn1Click() {
     const bool searched = RunGuarded(FPrompts, [this] {
+        // An empty box names no folder: it gets the message of any folder that is not there.
         const std::string typed = eDirectory->text().toStdString();
-        if (typed.empty())
-            return;
         const auto folder = platform::files::ResolveNoCase(typed);
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec))

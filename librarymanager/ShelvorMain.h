@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,13 @@ private:
     // After the rows changed elsewhere: the grid shows them again, on the cursor's row.
     void RefreshGrid();
     void SyncGridToCursor();
+    // Whether an editor is open on a cell of the grid.
+    bool GridEditorOpen() const;
+    // After an edit was written: the cursor goes back to the row the player moved it to while
+    // the editor was open (writing the cell moved it to the edited row).
+    void ReturnCursorToPlayer();
+    // After an editor closed: the grid shows the row the player moved to while it was open.
+    void GridCatchesUpAfterEdit();
     int FirstShownColumn() const;
     void UpdateSeekBar();
     // While a video plays in the panel the screen saver is held off.
@@ -196,6 +204,8 @@ private:
     std::unique_ptr<ScreenSaverInhibitor> FScreenSaver; // made when a video first plays
     bool FShown = false;
     bool FSyncingGrid = false;
+    // The cursor's row (the player's) while the grid waits for an open editor to close.
+    std::optional<std::uint64_t> FCursorAfterEdit;
     bool FSeeking = false;
     int FOpenKind = -1; // the kind whose catalogue was opened last
 };

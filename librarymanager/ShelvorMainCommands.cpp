@@ -75,6 +75,10 @@ void TfrmShelvorMain::miSearchComputer1Click() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // The scan's progress window closed before the dialog did, and the window manager may hand
+    // the keyboard to neither: it comes back to the grid.
+    activateWindow();
+    dbgLib->setFocus();
     // Whatever the search found before it failed is kept: the catalogue is saved either way.
     // The cursor stays where the search left it; the grid shows it in its first column.
     SetBrowseMode(true);

@@ -84,8 +84,10 @@ void TfrmShelvorMain::BuildControls() {
     dbgLib->setModel(FModel);
     dbgLib->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgLib->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dbgLib->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed);
+    // A double click plays the row; an edit starts with F2, with typing, or with a click on the
+    // current cell, so that starting one never starts the player moving the current row.
+    dbgLib->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                            QAbstractItemView::SelectedClicked);
     dbgLib->setContextMenuPolicy(Qt::CustomContextMenu);
     dbgLib->horizontalHeader()->setSectionsClickable(true);
     dbgLib->horizontalHeader()->setCursor(Qt::PointingHandCursor); // titles sort on a click
@@ -266,6 +268,11 @@ void TfrmShelvorMain::ConnectHandlers() {
         if (!FSyncingGrid)
             SyncGridToCursor();
     });
+    // An editor writes the row it was opened on; the player may have moved the cursor on since.
+    connect(dbgLib->itemDelegate(), &QAbstractItemDelegate::commitData, this,
+            [this] { Guarded([this] { ReturnCursorToPlayer(); }); });
+    connect(dbgLib->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { Guarded([this] { GridCatchesUpAfterEdit(); }); }, Qt::QueuedConnection);
     connect(SoundLevel, &QSlider::valueChanged, this,
             [this](int value) { Guarded([=, this] { SoundLevelChange(value); }); });
     connect(DSTrackBar1, &QSlider::sliderPressed, this, [this] { FSeeking = true; });

@@ -102,6 +102,7 @@ void TfrmShelvorMain::LoadSelectedLibrary() {
         }
         miEditCategory1->setEnabled(kind != AudioKind);
         FModel->BeginReset();
+        FCursorAfterEdit.reset();
         FLibrary.Close();
         FOpenKind = kind;
         FSort.ForgetIndexes();
@@ -244,6 +245,15 @@ void TfrmShelvorMain::RefreshGrid() {
 }
 
 void TfrmShelvorMain::SyncGridToCursor() {
+    if (FLibrary.Active() && GridEditorOpen()) {
+        // Moving the grid's current cell would write the open editor into its row and take it
+        // away from the user; the editor keeps its row and the grid follows once it closes.
+        if (cdsLib().RecNo() > 0)
+            FCursorAfterEdit = cdsLib().BookmarkAt(static_cast<std::size_t>(cdsLib().RecNo() - 1));
+        cdsLibAfterScroll();
+        return;
+    }
+    FCursorAfterEdit.reset();
     FSyncingGrid = true;
     if (FLibrary.Active() && cdsLib().RecNo() > 0) {
         const QModelIndex index = FModel->index(cdsLib().RecNo() - 1, FirstShownColumn());
@@ -253,6 +263,25 @@ void TfrmShelvorMain::SyncGridToCursor() {
     }
     FSyncingGrid = false;
     cdsLibAfterScroll();
+}
+
+bool TfrmShelvorMain::GridEditorOpen() const {
+    // Editors open only on the current cell.
+    const QModelIndex current = dbgLib->currentIndex();
+    return current.isValid() && dbgLib->indexWidget(current) != nullptr;
+}
+
+void TfrmShelvorMain::ReturnCursorToPlayer() {
+    if (FCursorAfterEdit && FLibrary.Active())
+        cdsLib().GotoBookmark(*FCursorAfterEdit);
+    cdsLibAfterScroll();
+}
+
+void TfrmShelvorMain::GridCatchesUpAfterEdit() {
+    if (!FCursorAfterEdit || GridEditorOpen())
+        return;
+    ReturnCursorToPlayer();
+    SyncGridToCursor();
 }
 
 std::string TfrmShelvorMain::BuildOpenFilter() const {

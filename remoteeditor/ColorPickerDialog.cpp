@@ -56,7 +56,8 @@ TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
     };
     for (const auto& [caption, picker] : pages) {
         PageControl1->addTab(picker, QString::fromLatin1(caption));
-        picker->OnChange = [this](const QColor& color) { ShowSelected(color); };
+        FPickers.push_back(picker);
+        picker->OnChange = [this, picker](const QColor& color) { PickerChanged(*picker, color); };
         picker->OnMouseColor = [this](const QColor& color) { ShowUnderMouse(color); };
     }
 
@@ -76,6 +77,7 @@ TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
     connect(eSelected, &QLineEdit::textChanged, this, [this](const QString& text) {
         Buttons->button(QDialogButtonBox::Ok)->setEnabled(text.isEmpty() || text.size() == 6);
     });
+    connect(eSelected, &QLineEdit::textEdited, this, [this](const QString& text) { SelectedTextEdited(text); });
 
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("Selected Color")));
@@ -89,6 +91,31 @@ TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(side);
+}
+
+void TfrmColorPickerV2::SetCurrentColor(const QColor& color) {
+    for (ColorPickerWidget* picker : FPickers)
+        picker->ShowColor(color);
+    ShowSelected(color);
+}
+
+void TfrmColorPickerV2::PickerChanged(const ColorPickerWidget& source, const QColor& color) {
+    for (ColorPickerWidget* picker : FPickers)
+        if (picker != &source)
+            picker->ShowColor(color);
+    ShowSelected(color);
+}
+
+void TfrmColorPickerV2::SelectedTextEdited(const QString& text) {
+    // The text stays as typed; only a whole colour moves the pickers and the preview.
+    if (text.size() != 6)
+        return;
+    const QColor color(QLatin1Char('#') + text);
+    if (!color.isValid())
+        return;
+    for (ColorPickerWidget* picker : FPickers)
+        picker->ShowColor(color);
+    Fill(*sc, color);
 }
 
 void TfrmColorPickerV2::ShowSelected(const QColor& color) {
@@ -107,6 +134,6 @@ std::string TfrmColorPickerV2::ResultText(int result) const {
 
 std::string PickColor(const QColor& color, QWidget* parent) {
     TfrmColorPickerV2 dialog(parent);
-    dialog.HSLColorPicker1->SetSelectedColor(color);
+    dialog.SetCurrentColor(color);
     return dialog.ResultText(dialog.exec());
 }

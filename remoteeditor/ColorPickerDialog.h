@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class ColorPickerWidget;
 class QDialogButtonBox;
@@ -30,12 +31,23 @@ public:
     QLineEdit* eMouseOver;
     QDialogButtonBox* Buttons;
 
+    // Every picker and the selected-colour preview and text show `color`.
+    void SetCurrentColor(const QColor& color);
+    // The pickers, in page order.
+    const std::vector<ColorPickerWidget*>& Pickers() const noexcept { return FPickers; }
+
     // What PickColor returns for a dialog that ended with `result`.
     std::string ResultText(int result) const;
 
 private:
+    // A picker chose `color`: the others follow it, and the previews show it.
+    void PickerChanged(const ColorPickerWidget& source, const QColor& color);
+    // Pickers and the preview follow a colour typed into the selected-colour box.
+    void SelectedTextEdited(const QString& text);
     void ShowSelected(const QColor& color);
     void ShowUnderMouse(const QColor& color);
+
+    std::vector<ColorPickerWidget*> FPickers;
 };
 
 // The RRGGBB text of a colour, red first, upper case.

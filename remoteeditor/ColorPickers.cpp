@@ -31,8 +31,15 @@ double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 } // namespace
 
 void ColorPickerWidget::SetSelectedColor(const QColor& color) {
+    ShowColor(color);
+    if (OnChange)
+        OnChange(color);
+}
+
+void ColorPickerWidget::ShowColor(const QColor& color) {
     Follow(color);
-    Select(color);
+    FSelected = color;
+    update();
 }
 
 void ColorPickerWidget::Select(const QColor& color) {
@@ -64,8 +71,8 @@ FieldColorPicker::FieldColorPicker(Kind kind, std::string fieldHint, std::string
                                    bool hexForH, QWidget* parent)
     : ColorPickerWidget(parent), FKind(kind), FFieldHint(std::move(fieldHint)),
       FBarHint(std::move(barHint)), FHexForH(hexForH) {
-    if (kind == Kind::Hexagon || kind == Kind::HsvDisc)
-        FAt.z = 1.0;
+    // Until a colour is shown, the marker stands on red, inside every shape.
+    FAt = Decompose(QColor(Qt::red));
     setMinimumSize(200, 200);
 }
 
@@ -111,10 +118,25 @@ QColor FieldColorPicker::Compose(const Coordinates& c) const {
     case Kind::HslField: return QColor::fromHslF(float(Clamp01(c.x) * 0.9999), float(1 - Clamp01(c.y)), float(c.z));
     case Kind::SlField: return QColor::fromHslF(float(c.z * 0.9999), float(Clamp01(c.x)), float(1 - Clamp01(c.y)));
     case Kind::Hexagon:
+        return QColor::fromHsvF(float(hue), float(Clamp01(radius / HexagonRadius(hue * 2 * std::numbers::pi))),
+                                float(c.z));
     case Kind::HsvDisc: return QColor::fromHsvF(float(hue), float(radius), float(c.z));
     case Kind::HueRing: return QColor::fromHsvF(float(hue), 1.0f, 1.0f);
     }
     return {};
+}
+
+double FieldColorPicker::HexagonRadius(double angle) {
+    // Corners at every 60 degrees from 0, edges at the apothem sqrt(3)/2 between them.
+    constexpr double sixth = std::numbers::pi / 3;
+    const double fromEdgeNormal = std::fmod(std::fmod(angle, sixth) + sixth, sixth) - sixth / 2;
+    return std::sqrt(3.0) / 2 / std::cos(fromEdgeNormal);
+}
+
+QColor FieldColorPicker::BarColor(double z) const {
+    if (FKind == Kind::SlField)
+        return QColor::fromHslF(float(Clamp01(z) * 0.9999), 1.0f, 0.5f);
+    return Compose({FAt.x, FAt.y, z});
 }
 
 FieldColorPicker::Coordinates FieldColorPicker::Decompose(const QColor& color) const {
@@ -128,8 +150,10 @@ FieldColorPicker::Coordinates FieldColorPicker::Decompose(const QColor& color) c
     case Kind::Hexagon:
     case Kind::HsvDisc:
     case Kind::HueRing: {
-        const double radius = FKind == Kind::HueRing ? 0.85 : color.hsvSaturationF();
         const double angle = hue * 2 * std::numbers::pi;
+        double radius = FKind == Kind::HueRing ? 0.85 : color.hsvSaturationF();
+        if (FKind == Kind::Hexagon)
+            radius *= HexagonRadius(angle);
         c.x = (1 + radius * std::cos(angle)) / 2;
         c.y = (1 - radius * std::sin(angle)) / 2;
         c.z = FKind == Kind::HueRing ? 1.0 : color.valueF();
@@ -161,7 +185,7 @@ std::optional<QColor> FieldColorPicker::ColorAt(const QPoint& at) const {
     if (const auto c = FieldCoordinates(at))
         return Compose(*c);
     if (const auto z = BarCoordinate(at))
-        return Compose({FAt.x, FAt.y, *z});
+        return BarColor(*z);
     return std::nullopt;
 }
 
@@ -179,8 +203,31 @@ std::optional<QColor> FieldColorPicker::Pick(const QPoint& at) {
 }
 
 void FieldColorPicker::Follow(const QColor& color) {
-    FAt = Decompose(color);
+    Coordinates next = Decompose(color);
+    if (color.hslHueF() < 0) {
+        // A grey has no hue: the picker keeps the hue it shows.
+        switch (FKind) {
+        case Kind::HslField: next.x = FAt.x; break;
+        case Kind::SlField: next.z = FAt.z; break;
+        case Kind::HueRing: next = FAt; break;
+        case Kind::Hexagon:
+        case Kind::HsvDisc: break;
+        }
+    }
+    FAt = next;
     RenderField();
+}
+
+QPoint FieldColorPicker::MarkerPosition() const {
+    const QRect field = FieldRect();
+    QPoint marker(field.left() + qRound(FAt.x * (field.width() - 1)), field.top() + qRound(FAt.y * (field.height() - 1)));
+    // A colour on the shape's edge can round to a pixel just outside it: the marker stands on
+    // the nearest pixel inwards, which the field draws.
+    const QPoint centre = field.center();
+    for (int step = 0; step < 3 && !InShape(marker); ++step)
+        marker += QPoint((centre.x() > marker.x()) - (centre.x() < marker.x()),
+                         (centre.y() > marker.y()) - (centre.y() < marker.y()));
+    return marker;
 }
 
 std::string FieldColorPicker::HintAt(const QPoint& at, const QColor& color) const {
@@ -215,8 +262,7 @@ void FieldColorPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect field = FieldRect();
     painter.drawImage(field.topLeft(), FField);
-    const QPoint marker(field.left() + qRound(FAt.x * (field.width() - 1)),
-                        field.top() + qRound(FAt.y * (field.height() - 1)));
+    const QPoint marker = MarkerPosition();
     painter.setPen(QPen(Qt::black, 1));
     painter.drawEllipse(marker, 4, 4);
     painter.setPen(QPen(Qt::white, 1));
@@ -226,7 +272,7 @@ void FieldColorPicker::paintEvent(QPaintEvent*) {
     const QRect bar = BarRect();
     for (int y = 0; y < bar.height(); ++y) {
         const double z = 1 - double(y) / std::max(1, bar.height() - 1);
-        painter.setPen(Compose({FAt.x, FAt.y, z}));
+        painter.setPen(BarColor(z));
         painter.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
     }
     const int markY = bar.top() + qRound((1 - FAt.z) * (bar.height() - 1));

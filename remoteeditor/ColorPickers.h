@@ -17,7 +17,11 @@ public:
     std::function<void(const QColor&)> OnMouseColor; // the colour under the mouse
 
     QColor SelectedColor() const { return FSelected; }
+    // Selects the colour and reports the change.
     void SetSelectedColor(const QColor& color);
+    // Shows the colour as this picker's selection without reporting it: how a picker follows
+    // a colour chosen elsewhere.
+    void ShowColor(const QColor& color);
 
 protected:
     explicit ColorPickerWidget(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
@@ -54,6 +58,12 @@ public:
     FieldColorPicker(Kind kind, std::string fieldHint, std::string barHint, bool hexForH,
                      QWidget* parent = nullptr);
 
+    // Where the marker of the selection stands, and whether a point lies in the field's shape.
+    QPoint MarkerPosition() const;
+    bool InShape(const QPoint& at) const { return FieldCoordinates(at).has_value(); }
+    // The bar beside the field; empty for the ring, which has none.
+    QRect BarArea() const { return HasBar() ? BarRect() : QRect(); }
+
 protected:
     std::optional<QColor> ColorAt(const QPoint& at) const override;
     std::optional<QColor> Pick(const QPoint& at) override;
@@ -73,7 +83,13 @@ private:
     std::optional<double> BarCoordinate(const QPoint& at) const;
     QColor Compose(const Coordinates& c) const;
     Coordinates Decompose(const QColor& color) const;
+    // The colour the bar shows at `z`: the hue bar shows the hues themselves, the other bars
+    // the selection at each luminance or brightness.
+    QColor BarColor(double z) const;
     bool InShape(double x, double y) const;
+    // The hexagon's saturation grows to its edge in every direction: the distance from the
+    // centre to the edge at `angle` (radians), 1 at a corner.
+    static double HexagonRadius(double angle);
     void RenderField();
 
     Kind FKind;

@@ -208,8 +208,14 @@ void TFormRemoteMain::RefreshGrid() {
     if (typeColumn && textColumn && header->visualIndex(*typeColumn) > header->visualIndex(*textColumn))
         header->moveSection(header->visualIndex(*typeColumn), header->visualIndex(*textColumn));
     const int recNo = FDocument.cdsCodeData.RecNo();
-    if (recNo > 0 && textColumn)
-        DBGrid1->setCurrentIndex(FModel->index(recNo - 1, *textColumn));
+    if (recNo > 0 && textColumn) {
+        const QModelIndex current = FModel->index(recNo - 1, *textColumn);
+        DBGrid1->setCurrentIndex(current);
+        // The rows were just shown again, and the list scrolls by their old layout until it is
+        // redone: it is redone first, so that the current row comes into view whole.
+        DBGrid1->doItemsLayout();
+        DBGrid1->scrollTo(current);
+    }
     FFilling = false;
 }
 
@@ -505,7 +511,7 @@ void TFormRemoteMain::PickItemColor(const char* field, QPalette::ColorRole role,
     QWidget* control = StyledItemControl();
     if (control == nullptr)
         return;
-    const std::string text = FPickColor(control->palette().color(role));
+    const std::string text = FPickColor(ShownItemColor(*control, role));
     if (text == "x")
         return;
     apply(*control, text);

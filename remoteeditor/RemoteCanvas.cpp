@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -68,6 +69,39 @@ void ApplyItemColor(QWidget& control, const std::string& text) {
     // After the style sheet, whose polish resets it.
     if (qobject_cast<QLabel*>(&control) != nullptr)
         control.setAutoFillBackground(color.has_value());
+}
+
+namespace {
+
+// A gradient's colour half way along it.
+QColor MiddleOf(const QGradient& gradient) {
+    const QGradientStops stops = gradient.stops();
+    if (stops.isEmpty())
+        return {};
+    const auto after = std::find_if(stops.begin(), stops.end(), [](const QGradientStop& stop) { return stop.first >= 0.5; });
+    if (after == stops.begin())
+        return after->second;
+    if (after == stops.end())
+        return stops.back().second;
+    const QGradientStop& before = *(after - 1);
+    const double share = (0.5 - before.first) / std::max(1e-9, after->first - before.first);
+    const auto mix = [share](float a, float b) { return a + (b - a) * float(share); };
+    return QColor::fromRgbF(mix(before.second.redF(), after->second.redF()),
+                            mix(before.second.greenF(), after->second.greenF()),
+                            mix(before.second.blueF(), after->second.blueF()));
+}
+
+} // namespace
+
+QColor ShownItemColor(const QWidget& control, QPalette::ColorRole role) {
+    const auto own = platform::desktop::OwnColorsOf(control);
+    if (const auto& color = role == QPalette::WindowText ? own.text : own.background)
+        return *color;
+    // A skin's shaded fill has no colour of its own (its brush's colour is black).
+    const QBrush& brush = control.palette().brush(role);
+    if (const QGradient* gradient = brush.gradient())
+        return MiddleOf(*gradient);
+    return brush.color();
 }
 
 void ApplyItemFontColor(QWidget& control, const std::string& text) {

@@ -59,6 +59,10 @@ RemoteItemType ItemKind(const QWidget& control);
 // takes the window colour and a button the button colour.
 void ApplyItemColor(QWidget& control, const std::string& color);
 void ApplyItemFontColor(QWidget& control, const std::string& color);
+// The colour a control shows in `role` (Window, Base or Button for its background, WindowText
+// for its text): the item's own colour, else the skin's, whose shaded fills count by their
+// middle.
+QColor ShownItemColor(const QWidget& control, QPalette::ColorRole role);
 // A font from the table's font fields, starting from `base`.
 QFont ItemFont(const QFont& base, const std::string& name, int size, int style);
 // The style bits of a font: 1 bold, 2 italic, 4 underline, 8 strike-out.

@@ -1,6 +1,6 @@
 #include "desktop/EventGuard.h"
 
-#include "desktop/CheckBoxOutlineStyle.h"
+#include "desktop/ControlOutlineStyle.h"
 
 #include <QGuiApplication>
 
@@ -41,7 +41,7 @@ bool RunGuarded(Prompts& prompts, const std::function<void()>& handler) {
 
 GuardedApplication::GuardedApplication(int& argc, char** argv, Prompts& prompts)
     : QApplication(argc, argv), prompts_(prompts) {
-    UseCheckBoxOutlineStyle();
+    UseControlOutlineStyle();
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -26,8 +26,8 @@ void ShowDefaultError(Prompts& prompts, std::exception_ptr error);
 bool RunGuarded(Prompts& prompts, const std::function<void()>& handler);
 
 // The application object of every desktop program: events whose handlers throw end in the
-// error box instead of ending the program, and check boxes show their outlines under every
-// skin (CheckBoxOutlineStyle).
+// error box instead of ending the program, and check boxes, radio buttons and sliders show
+// their outlines under every skin (ControlOutlineStyle).
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv, Prompts& prompts);

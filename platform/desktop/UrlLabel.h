@@ -14,14 +14,20 @@ class UrlLabel : public QLabel {
 public:
     UrlLabel(QWidget* parent, UrlOpener open);
 
-    // Shows `caption` (the address itself when empty) and opens `url` when clicked.
+    // Shows `caption` (the address itself when empty) and opens `url` when clicked; without an
+    // address the caption shows as plain text.
     void SetUrl(const QString& url, const QString& caption = {});
     const QString& Url() const noexcept { return url_; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void ShowAsLink(bool link);
+    void ApplyUnderline();
+
+    bool link_ = true;
     UrlOpener open_;
     QString url_;
 };

@@ -10,6 +10,7 @@
 #include "desktop/UrlLabel.h"
 #include "desktop/VncPlatform.h"
 #include "desktop/WindowFrame.h"
+#include "desktop/WrappingStatusBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace {
 
 constexpr int kClientWidth = 334;
@@ -30,6 +33,8 @@ constexpr int kButtonWidth = 142;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 4;
 constexpr int kHintHidePause = 3000;
+// Between the address panel and the status bar.
+constexpr int kAddressesBottomGap = 3;
 const char* const kTrayHint = "Halvik Media Server";
 
 bool StartDetached(const std::string& programFile, const std::string& qtPlatform) {
@@ -38,6 +43,35 @@ bool StartDetached(const std::string& programFile, const std::string& qtPlatform
 
 // How long the status bar names a companion's VNC port.
 constexpr int kCompanionNoticeMs = 60000;
+
+// The SSL panel: the port only while HTTPS listens on it, else that it is off and, in short,
+// why; the hint tells the whole of it.
+struct SslPanel {
+    QString text;
+    QString hint;
+};
+
+SslPanel DescribeHttps(const ListenerStatus& https, const std::string& appPath) {
+    using State = ListenerStatus::State;
+    const QString port = QString::number(https.port);
+    const QString problem = QString::fromStdString(https.problem);
+    switch (https.state) {
+    case State::Listening:
+        return {QStringLiteral("SSL Port: ") + port, QStringLiteral("HTTPS listens on port ") + port};
+    case State::PortUnusable:
+        return {QStringLiteral("SSL: ") + port + QStringLiteral(" unusable"),
+                QStringLiteral("HTTPS is off: the SSL port ") + port + QStringLiteral(" cannot be used (") + problem +
+                    QStringLiteral("). Set SSLPort in Server.xml to a free port.")};
+    case State::CertificateFails: {
+        const bool missing = !std::filesystem::exists(appPath + "cert.pem");
+        return {missing ? QStringLiteral("SSL: no certificate") : QStringLiteral("SSL: bad certificate"),
+                QStringLiteral("HTTPS is off: the certificate cert.pem and key key.pem in the program folder "
+                               "cannot be used (") + problem + QStringLiteral(").")};
+    }
+    case State::Off: break;
+    }
+    return {QStringLiteral("SSL: off"), QStringLiteral("HTTPS is off (SSLPort is 0 in Server.xml)")};
+}
 
 } // namespace
 
@@ -53,6 +87,8 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
     platform::desktop::CentreOnScreen(*this);
     new platform::desktop::HintHidePause(kHintHidePause, this);
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    // A notice wider than the window wraps, and the bar grows for it.
+    setStatusBar(new platform::desktop::WrappingStatusBar);
     CreateControls();
     CreatePopupMenu();
     CreateTrayIcon();
@@ -101,19 +137,21 @@ void TFormCustom::CreateControls() {
     BitBtn7 = AddButton("Shutdown Server", [this] { close(); });
     pButtons->setGeometry(0, 100, kButtonWidth, 7 * kButtonHeight + 6 * kButtonGap);
 
-    auto* panel1 = new QWidget(pClient);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setGeometry(0, 340, kClientWidth, 44);
+    Panel1 = new QWidget(pClient);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 340, kClientWidth, 44);
+    // The addresses keep to the bottom, above a status bar that grows for a long notice.
+    pClient->installEventFilter(this);
     const auto opener = [this](const QUrl& url) {
         return FOptions.openUrl ? FOptions.openUrl(url) : false;
     };
-    lblLocalUrl = new QLabel(QStringLiteral("Local URL:"), panel1);
+    lblLocalUrl = new QLabel(QStringLiteral("Local URL:"), Panel1);
     lblLocalUrl->setGeometry(8, 2, 80, 18);
-    lblRemoteUrl = new QLabel(QStringLiteral("Remote URL:"), panel1);
+    lblRemoteUrl = new QLabel(QStringLiteral("Remote URL:"), Panel1);
     lblRemoteUrl->setGeometry(8, 22, 80, 18);
-    lblpLocalUrl = new platform::desktop::UrlLabel(panel1, opener);
+    lblpLocalUrl = new platform::desktop::UrlLabel(Panel1, opener);
     lblpLocalUrl->setGeometry(90, 2, kClientWidth - 96, 18);
-    lblpRemoteURL = new platform::desktop::UrlLabel(panel1, opener);
+    lblpRemoteURL = new platform::desktop::UrlLabel(Panel1, opener);
     lblpRemoteURL->setGeometry(90, 22, kClientWidth - 96, 18);
     for (QLabel* link : {static_cast<QLabel*>(lblpLocalUrl), static_cast<QLabel*>(lblpRemoteURL)}) {
         QFont tahoma = link->font();
@@ -138,6 +176,12 @@ void TFormCustom::CreateControls() {
         statusBar()->addWidget(StatusPanels[panel]);
     }
     statusBar()->setSizeGripEnabled(false);
+}
+
+bool TFormCustom::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pClient && event->type() == QEvent::Resize)
+        Panel1->move(0, pClient->height() - Panel1->height() - kAddressesBottomGap);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormCustom::CreatePopupMenu() {
@@ -198,6 +242,7 @@ void TFormCustom::Startup() {
         QMetaObject::invokeMethod(this, [this] { ShowConnections(); }, Qt::QueuedConnection);
     });
     FCore.StartWebServer(FConnectionCount);
+    ShowHttps();
 }
 
 void TFormCustom::BuildSkinsMenu() {
@@ -222,8 +267,15 @@ void TFormCustom::BuildSkinsMenu() {
 void TFormCustom::ShowStatus() {
     const auto& settings = FCore.Settings();
     StatusPanels[0]->setText(QStringLiteral("Port: ") + QString::number(settings.Port));
-    StatusPanels[1]->setText(QStringLiteral("SSL Port: ") + QString::number(settings.SSLPort));
+    ShowHttps();
     ShowConnections();
+}
+
+void TFormCustom::ShowHttps() {
+    const WebService* web = FCore.Web();
+    const SslPanel panel = DescribeHttps(web != nullptr ? web->Https() : ListenerStatus{}, AppPaths().AppPath);
+    StatusPanels[1]->setText(panel.text);
+    StatusPanels[1]->setToolTip(panel.hint);
 }
 
 void TFormCustom::ShowConnections() {
@@ -235,7 +287,11 @@ void TFormCustom::ShowAddresses() {
     const auto& settings = FCore.Settings();
     lblpLocalUrl->SetUrl(
         QString::fromStdString(ServerAddress(GetLocalIP(FOptions.interfaces), settings.Port)));
-    lblpRemoteURL->SetUrl(QString::fromStdString(ServerAddress(settings.ServerURL, settings.Port)));
+    // Without a public address there is nothing to reach from outside, and no link to offer.
+    if (settings.ServerURL.empty())
+        lblpRemoteURL->SetUrl({}, QStringLiteral("unknown"));
+    else
+        lblpRemoteURL->SetUrl(QString::fromStdString(ServerAddress(settings.ServerURL, settings.Port)));
 }
 
 void TFormCustom::OpenUrl(const std::string& url) {

@@ -64,6 +64,7 @@ public:
     // The controls, under the names the server's other code and help pages use.
     QWidget* pClient = nullptr;
     QWidget* pButtons = nullptr;
+    QWidget* Panel1 = nullptr; // the addresses
     QLabel* Image1 = nullptr;
     QLabel* lblLocalUrl = nullptr;
     QLabel* lblRemoteUrl = nullptr;
@@ -83,6 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -92,6 +94,8 @@ private:
     void Startup();
     void BuildSkinsMenu();
     void ShowStatus();
+    // The SSL panel: the port HTTPS listens on, or that it is off and why.
+    void ShowHttps();
     void ShowAddresses();
     void ShowConnections();
     void OpenUrl(const std::string& url);

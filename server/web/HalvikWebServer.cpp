@@ -27,16 +27,19 @@ void ReportUnusablePort(const ListenerRole& role, int port, const std::exception
     LogMessage("The " + problem, "Server");
 }
 
+// Starts a listener: the port it serves on, or why it does not.
 template <class Start>
-int StartListener(const ListenerRole& role, int port, Start&& start) {
+ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start) {
+    using State = ListenerStatus::State;
     try {
-        return start();
+        return {State::Listening, start(), {}};
     } catch (const platform::web::ListenError& error) {
         ReportUnusablePort(role, port, error);
+        return {State::PortUnusable, port, error.what()};
     } catch (const std::exception& error) {
         std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
+        return {State::CertificateFails, port, error.what()};
     }
-    return 0;
 }
 
 } // namespace
@@ -52,15 +55,15 @@ HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& 
     FServer = std::make_unique<platform::web::WebServer>(FController, settings);
 
     const int httpPort = ListenPort(FController.Port(), kDesignedHttpPort);
-    FHttpPort = StartListener(kHttp, httpPort, [&] { return FServer->StartHttp(httpPort); });
+    const ListenerStatus http = StartListener(kHttp, httpPort, [&] { return FServer->StartHttp(httpPort); });
+    FHttpPort = http.state == ListenerStatus::State::Listening ? http.port : 0;
     const auto sslPort = SslListenPort(FController.SSLPort());
     if (!sslPort)
         return;
     const platform::web::TlsFiles tls{paths.AppPath + "cert.pem", paths.AppPath + "key.pem",
                                       paths.AppPath + "root.pem",
                                       FController.CertificatePassword()};
-    FHttpsPort =
-        StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); });
+    FHttps = StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); });
 }
 
 HalvikWebServer::~HalvikWebServer() {

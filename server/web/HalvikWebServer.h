@@ -24,15 +24,16 @@ public:
     ~HalvikWebServer() override;
 
     int HttpPort() const noexcept override { return FHttpPort; }
-    int HttpsPort() const noexcept { return FHttpsPort; }
-    bool Listening() const noexcept override { return FHttpPort > 0 || FHttpsPort > 0; }
+    int HttpsPort() const noexcept { return FHttps.state == ListenerStatus::State::Listening ? FHttps.port : 0; }
+    ListenerStatus Https() const override { return FHttps; }
+    bool Listening() const noexcept override { return FHttpPort > 0 || HttpsPort() > 0; }
     void Stop() noexcept override;
 
 private:
     TIWServerController FController;
     std::unique_ptr<platform::web::WebServer> FServer;
     int FHttpPort = 0;
-    int FHttpsPort = 0;
+    ListenerStatus FHttps;
 };
 
 // The factory the window starts the web service with.

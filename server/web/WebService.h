@@ -3,15 +3,31 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class ConnectionCounter;
 struct ServerObjects;
+
+// What became of a listener.
+struct ListenerStatus {
+    enum class State {
+        Off,              // not asked for (an SSLPort of 0 turns HTTPS off), or no web server
+        Listening,        // on `port`
+        PortUnusable,     // `port` is taken or needs privileges
+        CertificateFails, // HTTPS: the certificate or its key could not be used
+    };
+    State state = State::Off;
+    int port = 0;
+    std::string problem; // why it does not listen, as the listener said it
+};
 
 class WebService {
 public:
     virtual ~WebService() = default;
     // The port the HTTP listener serves on (0 when it could not start).
     virtual int HttpPort() const noexcept = 0;
+    // What became of the HTTPS listener.
+    virtual ListenerStatus Https() const { return {}; }
     // Whether any listener serves: a server without one has nothing to do.
     virtual bool Listening() const noexcept { return HttpPort() > 0; }
     // Stops the listeners and closes every session; their close handlers have run on return.

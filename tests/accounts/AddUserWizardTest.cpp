@@ -74,6 +74,29 @@ TEST_F(AddUserWizardTest, SaveIsOfferedOnlyOnTheLastPage) {
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
 }
 
+// Return in the control that has the focus takes the page's step: on to the next page, and
+// "Save" on the last one (it once did nothing anywhere).
+TEST_F(AddUserWizardTest, ReturnTakesEachPagesStep) {
+    const std::pair<QWidget*, int> steps[] = {
+        {wizard.eNewUser, 1}, {wizard.sePort, 2}, {wizard.cbAccess[0], 3}};
+    for (const auto& [control, page] : steps) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_EQ(wizard.Notebook1->currentIndex(), page);
+        EXPECT_TRUE(wizard.isVisible());
+    }
+    // Back from the last page: Return goes on again, it does not save.
+    wizard.btnBack->click();
+    QTest::keyClick(wizard.cbAccess[1], Qt::Key_Return);
+    EXPECT_EQ(wizard.Notebook1->currentIndex(), 3);
+    EXPECT_TRUE(wizard.isVisible());
+
+    QTest::keyClick(wizard.dbcbAudio, Qt::Key_Return);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.Values().Username, "NewUser4");
+}
+
 TEST_F(AddUserWizardTest, EscapeCancels) {
     QTest::keyClick(&wizard, Qt::Key_Escape);
     EXPECT_EQ(wizard.result(), QDialog::Rejected);

@@ -93,7 +93,8 @@ TEST_F(SearchPCTest, ProgressHeadingsByKind) {
 
 TEST_F(SearchPCTest, AFolderThatIsNotThereIsNamedAndNothingIsScanned) {
     const std::string file = program.Folder().Write("notes.txt", "not a folder").string();
-    for (const std::string& typed : {(program.Folder() / "nowhere").string(), file}) {
+    // An empty "Look In" names no folder either, and once closed the dialog without a word.
+    for (const std::string& typed : {(program.Folder() / "nowhere").string(), file, std::string(), std::string("  ")}) {
         prompts.ClearLog();
         form.eDirectory->setText(QString::fromStdString(typed));
         form.BitBtn1->click();

@@ -3,7 +3,9 @@
 // and a clean close.
 #include "FileTypes.h"
 #include "LibraryFixture.h"
+#include "SearchPC.h"
 #include "ShelvorProgram.h"
+#include "WaveFile.h"
 
 #include "desktop/ApplicationTitle.h"
 #include "desktop/EventGuard.h"
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -56,6 +60,45 @@ TEST(ShelvorOnX, StartsWithTenThousandRowsFindsAndClosesCleanly) {
     EXPECT_TRUE(std::filesystem::exists(program / "AudioArtist.c1t"));
     const std::string artists = testsupport::ReadAll(program / "AudioArtist.c1t");
     EXPECT_EQ(std::count(artists.begin(), artists.end(), '\n'), 100);
+    EXPECT_TRUE(Prompts().Log().empty());
+}
+
+// After each search the keyboard is back in the grid of the main window (once the closed
+// progress window kept it now and then, and the arrow keys did nothing until a click).
+TEST(ShelvorOnX, SearchComputerGivesTheKeyboardBackToTheGrid) {
+    LibraryProgramFolder program;
+    program.WriteCatalogue(AudioKind, {});
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        program.Folder().Write(std::string("Music/") + name, WaveFileBytes(1));
+    const QString folder = QString::fromStdString((program / "Music").string());
+
+    auto window = CreateShelvorWindow(Prompts(), program.Paths());
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 10000));
+    window->FShowModal = [&](QDialog& dialog) {
+        auto& search = dynamic_cast<TfrmSearchPC&>(dialog);
+        search.eDirectory->setText(folder);
+        search.seMin->setValue(0);
+        QTimer::singleShot(0, &search, [&search] { search.BitBtn1->click(); });
+        search.exec();
+    };
+    for (int scan = 1; scan <= 4; ++scan) {
+        SCOPED_TRACE(scan);
+        window->miSearchComputer1->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::activeWindow() == window.get() && window->dbgLib->hasFocus();
+        }, 5000)) << "the active window is " << (QApplication::activeWindow() != nullptr
+                                                     ? QApplication::activeWindow()->windowTitle().toStdString()
+                                                     : std::string("none"));
+        ASSERT_GE(window->dbgLib->model()->rowCount(), 3) << "the scan found the three files";
+        // The arrow keys move the current row at once.
+        window->dbgLib->setCurrentIndex(window->dbgLib->model()->index(0, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(window->dbgLib->currentIndex().row(), 1);
+    }
+    window->close();
     EXPECT_TRUE(Prompts().Log().empty());
 }
 

@@ -2,6 +2,7 @@
 #include "ColorPalette.h"
 #include "ColorPickerDialog.h"
 #include "ColorPickers.h"
+#include "PickerFollowCheck.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -101,6 +102,69 @@ TEST(ColorPickerTest, EveryPageChoosesAColourWithTheMouse) {
         QTest::mouseClick(picker, Qt::LeftButton, {}, at);
         EXPECT_EQ(dialog.eSelected->text().size(), 6) << page;
     }
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+// Each picker shows the colour the dialog opens at: its marker inside its shape on that colour,
+// its bar drawn for it (once, only the first page did; the others kept their markers in the
+// corner, outside the shape, and their bars green or white).
+TEST(ColorPickerTest, EveryPickerShowsTheColourTheDialogOpensAt) {
+    TfrmColorPickerV2 dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const QColor color : {QColor(0xFF, 0, 0), QColor(0x3A, 0x7F, 0xC4), QColor(0xE7, 0xF0, 0xF8),
+                               QColor(0x20, 0x60, 0x18), QColor(0x80, 0x80, 0x80), QColor(0xFF, 0xFF, 0)}) {
+        dialog.SetCurrentColor(color);
+        EXPECT_EQ(dialog.eSelected->text().toStdString(), ColorToHex(color));
+        for (ColorPickerWidget* picker : dialog.Pickers())
+            EXPECT_EQ(picker->SelectedColor(), color);
+        const auto problems = pickercheck::PickerProblems(dialog, color);
+        EXPECT_TRUE(problems.empty()) << pickercheck::Text(color) << Lines(problems);
+    }
+}
+
+TEST(ColorPickerTest, APickOnOnePageMovesEveryOtherPickerToIt) {
+    TfrmColorPickerV2 dialog;
+    dialog.SetCurrentColor(Qt::red);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* hexagon = dynamic_cast<FieldColorPicker*>(dialog.HexaColorPicker1);
+    dialog.PageControl1->setCurrentWidget(hexagon);
+    QApplication::processEvents();
+    // Half way from the middle of the hexagon towards its lower left.
+    const QPoint middle((hexagon->width() - 32) / 2, hexagon->height() / 2);
+    const QPoint at = middle + QPoint(-30, 30);
+    ASSERT_TRUE(hexagon->InShape(at));
+    QTest::mouseClick(hexagon, Qt::LeftButton, {}, at);
+    const QColor picked = hexagon->SelectedColor();
+    EXPECT_NE(picked, QColor(Qt::red));
+    EXPECT_EQ(dialog.eSelected->text().toStdString(), ColorToHex(picked));
+    for (ColorPickerWidget* picker : dialog.Pickers())
+        EXPECT_EQ(picker->SelectedColor(), picked);
+    const auto problems = pickercheck::PickerProblems(dialog, picked);
+    EXPECT_TRUE(problems.empty()) << Lines(problems);
+
+    // A colour typed whole moves them too, and the text stays as typed.
+    dialog.eSelected->clear();
+    QTest::keyClicks(dialog.eSelected, QStringLiteral("3a7fc4"));
+    EXPECT_EQ(dialog.eSelected->text(), QStringLiteral("3a7fc4"));
+    for (ColorPickerWidget* picker : dialog.Pickers())
+        EXPECT_EQ(picker->SelectedColor(), QColor(0x3A, 0x7F, 0xC4));
+}
+
+TEST(ColorPickerTest, PickColorOpensEveryPageAtTheGivenColour) {
+    const QColor given(0x12, 0x99, 0x56);
+    PickWith(given, [&](TfrmColorPickerV2& dialog) {
+        for (ColorPickerWidget* picker : dialog.Pickers())
+            EXPECT_EQ(picker->SelectedColor(), given);
+        ClickOk(dialog);
+    });
 }
 
 TEST(ColorPickerTest, TheSixPageTabsFitSideBySide) {

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -233,6 +234,28 @@ TEST_F(FormRemoteMainTest, TheItemGridShowsATypedTextAtOnceAndKeepsItsRow) {
     EXPECT_NE(program.Read("Remotes/g.rml").find("Lights"), std::string::npos);
     // The other row is untouched.
     EXPECT_EQ(grid->index(1 - row, textColumn).data().toString(), QStringLiteral("New Label"));
+}
+
+// Each new item's row is the current one and shows whole in the item list, however long the
+// list grows, and so does a row made current from the canvas further up.
+TEST_F(FormRemoteMainTest, TheItemListShowsItsCurrentRowWhole) {
+    const std::string remote = program.Write("Remotes/g.rmc", "[MAIN]\r\nTVTunerType=TV Tuner Card\r\n").string();
+    auto window = Open(remote);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTableView* grid = window->DBGrid1;
+    const auto wholeInView = [grid] {
+        const QRect row = grid->visualRect(grid->currentIndex());
+        return !row.isEmpty() && grid->viewport()->rect().contains(row);
+    };
+    for (int item = 1; item <= 30; ++item) {
+        window->actAddButton->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(wholeInView, 1000)) << "item " << item;
+        ASSERT_EQ(grid->currentIndex().row(), window->Document().cdsCodeData.RecNo() - 1);
+    }
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+    SelectItem(*window, 2);
+    EXPECT_TRUE(QTest::qWaitFor(wholeInView, 1000));
 }
 
 TEST_F(FormRemoteMainTest, DraggingAnItemStoresItsNewPosition) {

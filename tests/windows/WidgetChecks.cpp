@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QStyle>
@@ -340,16 +341,40 @@ std::vector<std::string> LowContrastControls(QWidget& window, double minimum) {
         note(*button, button->text().isEmpty() ? button->toolTip() : button->text(), "icon",
              MostContrast(image, PixelsIn(*icon), DominantColor(image, image.rect())));
     }
-    for (QCheckBox* box : Shown<QCheckBox>(window)) {
-        if (!box->isEnabled())
-            continue;
+    const auto indicatorOutline = [&](QAbstractButton& button, QStyle::SubElement element, const char* part) {
+        if (!button.isEnabled())
+            return;
         QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        const QImage image = Grab(*box);
-        note(*box, box->text(), "box outline",
-             MostContrast(image, Ring(indicator), DominantColor(image, image.rect())));
+        option.initFrom(&button);
+        option.text = button.text();
+        const QRect indicator = button.style()->subElementRect(element, &option, &button);
+        const QImage image = Grab(button);
+        note(button, button.text(), part, MostContrast(image, Ring(indicator), DominantColor(image, image.rect())));
+    };
+    for (QCheckBox* box : Shown<QCheckBox>(window))
+        indicatorOutline(*box, QStyle::SE_CheckBoxIndicator, "box outline");
+    for (QRadioButton* button : Shown<QRadioButton>(window))
+        indicatorOutline(*button, QStyle::SE_RadioButtonIndicator, "circle outline");
+    for (QSlider* slider : Shown<QSlider>(window)) {
+        if (!slider->isEnabled())
+            continue;
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.tickPosition = slider->tickPosition();
+        option.upsideDown = slider->invertedAppearance() != (slider->orientation() == Qt::Vertical);
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        const QImage image = Grab(*slider);
+        const QColor background = DominantColor(image, image.rect());
+        for (const auto& [part, name] : {std::pair{QStyle::SC_SliderGroove, "groove outline"},
+                                         std::pair{QStyle::SC_SliderHandle, "handle outline"}}) {
+            const QRect rect = slider->style()->subControlRect(QStyle::CC_Slider, &option, part, slider);
+            note(*slider, slider->toolTip(), name, MostContrast(image, Ring(rect), background));
+        }
     }
     return low;
 }

@@ -28,8 +28,9 @@ std::vector<std::string> ButtonsAlikeWhenDisabled(QWidget& window);
 std::vector<std::string> LowContrastLabels(QWidget& window, double minimum);
 
 // Enabled buttons showing only an icon whose icon has a contrast below `minimum` against the
-// button it sits on, and enabled check boxes whose box outline has a contrast below `minimum`
-// against the check box's background (both taken from grabs of the controls).
+// button it sits on; enabled check boxes and radio buttons whose indicator's outline, and
+// enabled sliders whose groove or handle outline, has a contrast below `minimum` against the
+// control's background (all taken from grabs of the controls).
 std::vector<std::string> LowContrastControls(QWidget& window, double minimum);
 
 // The WCAG contrast ratio of two colours (1 to 21).

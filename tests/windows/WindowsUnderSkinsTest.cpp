@@ -1,11 +1,14 @@
 // Every window of the four programs on a real X server (an Xvfb this program starts itself),
 // under each shipped skin and the built-in look: every caption and tab caption whole, spin-box
 // arrows drawn, disabled buttons told apart from enabled ones, link labels readable, icons and
-// check-box outlines standing out, the user's colours drawn; fixed-size windows without a maximise function; titles as the windows set them; main
-// windows centred on the screen; and the program's hint pause. Screenshots of the server
-// window, the library manager on its video catalogue, the user manager and its "Add User"
-// dialog, the layout editor and the colour picker under each skin are kept in the test's build
-// folder.
+// the outlines of check boxes, radio buttons and slider grooves and handles standing out, the
+// user's colours drawn; fixed-size windows without a maximise function; titles as the windows
+// set them; main windows centred on the screen; and the program's hint pause. The server's
+// notices show whole; every page of the colour picker shows the current colour, and the layout
+// editor opens the picker at an item's colour. Screenshots of the server window (with its
+// notices), the library manager on its video catalogue, the user manager and its "Add User"
+// dialog, the layout editor, the colour picker and each of its pages, and a set of sample
+// controls under each skin are kept in the test's build folder.
 #include "AddUserWizard.h"
 #include "AppPaths.h"
 #include "ColorPickerDialog.h"
@@ -27,23 +30,30 @@
 #include "support/XvfbServer.h"
 #include "windows/WidgetChecks.h"
 #include "windows/XWindowProperties.h"
+#include "desktop/WrappingStatusBar.h"
+#include "remoteeditor/PickerFollowCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTableView>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -64,14 +74,26 @@ struct WindowCase {
     bool centredOnScreen = false;
     int hintPause = 0; // the program's hint pause in ms; 0: the window sets none
     bool screenshot = false;
-    // Checks of this window's own, after it is shown.
-    std::function<void(QWidget& window)> check;
+    // Checks of this window's own, after it is shown, under the skin named (for screenshots).
+    std::function<void(QWidget& window, const std::string& skin)> check;
 };
 
-std::unique_ptr<QWidget> OpenServerWindow(const ProgramPaths&) {
+// A web service whose HTTPS listener could not use the certificate there is: the longest SSL
+// panel text.
+class WebServiceWithoutHttps final : public WebService {
+public:
+    int HttpPort() const noexcept override { return 8888; }
+    ListenerStatus Https() const override {
+        return {ListenerStatus::State::CertificateFails, 443, "no PEM data"};
+    }
+    void Stop() noexcept override {}
+};
+
+std::unique_ptr<QWidget> OpenServerWindow(const ProgramPaths& paths) {
+    std::ofstream(paths.AppPath + "cert.pem") << "not a certificate\n";
     FormCustomOptions options;
     options.webService = [](ConnectionCounter&, ServerObjects&) -> std::unique_ptr<WebService> {
-        return nullptr;
+        return std::make_unique<WebServiceWithoutHttps>();
     };
     options.openUrl = [](const QUrl&) { return true; };
     options.startProgram = [](const std::string&, const std::string&) { return false; };
@@ -101,8 +123,57 @@ std::unique_ptr<QWidget> OpenRemoteEditor(const ProgramPaths& paths) {
     return window;
 }
 
+// The status bar's notices show whole, wrapped where they need it, and the addresses above the
+// bar stay whole and clear of the buttons while it grows; a screenshot of each notice.
+void CheckServerNotices(QWidget& widget, const std::string& skin);
+
+// Saves a picture of `widget` in the screenshot folder as NAME.png.
+void SaveScreenshot(QWidget& widget, const std::string& name) {
+    std::filesystem::create_directories(SCREENSHOT_FOLDER);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name + ".png";
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file), "PNG")) << file;
+}
+
+// The colour picker opens at the colour an item shows: a button of the skin's colour (a shaded
+// fill under some skins), and the red one.
+void CheckPickerOpensAtTheItemsColour(TFormRemoteMain& window) {
+    std::vector<QColor> asked;
+    window.FPickColor = [&](const QColor& color) {
+        asked.push_back(color);
+        return std::string("x");
+    };
+    window.miColor->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.back(), QColor(0xFF, 0, 0)) << asked.back().name().toStdString();
+
+    window.actAddButton->trigger();
+    QApplication::processEvents();
+    QWidget* plain = window.FindItemControl(std::stoi(window.Document().ItemString("ID")));
+    ASSERT_NE(plain, nullptr);
+    const QImage image = plain->grab().toImage();
+    // The button's face inside its border: each line's commonest colour (the caption's strokes
+    // are fewer), averaged down the button, as a shaded fill shows its middle colour there.
+    int red = 0, green = 0, blue = 0, lines = 0;
+    for (int y = 3; y < image.height() - 3; ++y, ++lines) {
+        const QColor line = windowchecks::DominantColor(image, QRect(3, y, image.width() - 6, 1));
+        red += line.red();
+        green += line.green();
+        blue += line.blue();
+    }
+    ASSERT_GT(lines, 0);
+    const QColor face(red / lines, green / lines, blue / lines);
+    window.miColor->trigger();
+    ASSERT_EQ(asked.size(), 2u);
+    const QColor opened = asked.back();
+    const int distance = std::abs(opened.red() - face.red()) + std::abs(opened.green() - face.green()) +
+                         std::abs(opened.blue() - face.blue());
+    EXPECT_LE(distance, 30) << "the picker opens at " << opened.name().toStdString() << ", the button shows "
+                            << face.name().toStdString();
+    window.FPickColor = [](const QColor&) { return std::string("x"); };
+}
+
 // The new button is drawn red, and a text typed for it shows in the item list at once.
-void CheckRedButtonAndItsText(QWidget& widget) {
+void CheckRedButtonAndItsText(QWidget& widget, const std::string&) {
     auto& window = dynamic_cast<TFormRemoteMain&>(widget);
     QWidget* button = window.FindItemControl(std::stoi(window.Document().ItemString("ID")));
     ASSERT_NE(button, nullptr);
@@ -117,11 +188,12 @@ void CheckRedButtonAndItsText(QWidget& widget) {
     const QModelIndex cell = window.DBGrid1->model()->index(window.DBGrid1->currentIndex().row(), textColumn);
     EXPECT_EQ(cell.data().toString(), QStringLiteral("Lights"));
     EXPECT_FALSE(window.DBGrid1->visualRect(cell).isEmpty()) << "the item's text is shown in the list";
+    CheckPickerOpensAtTheItemsColour(window);
 }
 
 // The library manager on its video catalogue: the video panel is black under every skin and
 // its box shows no scroll bar.
-void CheckVideoPanel(QWidget& widget) {
+void CheckVideoPanel(QWidget& widget, const std::string&) {
     auto& window = dynamic_cast<TfrmShelvorMain&>(widget);
     window.SelectKind(VideoKind);
     QApplication::processEvents();
@@ -134,12 +206,36 @@ void CheckVideoPanel(QWidget& widget) {
 
 std::unique_ptr<QWidget> OpenColorPicker(const ProgramPaths&) {
     auto dialog = std::make_unique<TfrmColorPickerV2>();
-    dialog->HSLColorPicker1->SetSelectedColor(QColor(0xFF, 0, 0));
+    // As PickColor opens it.
+    dialog->SetCurrentColor(QColor(0xFF, 0, 0));
     return dialog;
 }
 
+// Every picker shows a colour chosen elsewhere: its marker inside its shape on that colour, its
+// bar drawn for it; one screenshot per page.
+void CheckEveryPickerFollows(TfrmColorPickerV2& dialog, const std::string& skin) {
+    const QColor colour(0x3A, 0x7F, 0xC4);
+    dialog.SetCurrentColor(colour);
+    const auto problems = pickercheck::PickerProblems(dialog, colour);
+    EXPECT_TRUE(problems.empty()) << "pickers not following " << colour.name().toStdString() << ":" << [&] {
+        std::string text;
+        for (const auto& line : problems)
+            text += "\n  " + line;
+        return text;
+    }();
+    const int opened = dialog.PageControl1->currentIndex();
+    for (int page = 0; page < dialog.PageControl1->count(); ++page) {
+        dialog.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        QString caption = dialog.PageControl1->tabText(page);
+        caption.remove(QLatin1Char(' '));
+        SaveScreenshot(dialog, "ColorPicker_" + caption.toStdString() + "_" + skin);
+    }
+    dialog.PageControl1->setCurrentIndex(opened);
+}
+
 // Both previews show the colour whose text stands under them.
-void CheckPreviews(QWidget& widget) {
+void CheckPreviews(QWidget& widget, const std::string& skin) {
     auto& dialog = dynamic_cast<TfrmColorPickerV2&>(widget);
     QWidget* picker = dialog.HSLColorPicker1;
     const QPoint middle = picker->rect().center();
@@ -154,10 +250,11 @@ void CheckPreviews(QWidget& widget) {
         EXPECT_EQ(shown.name(QColor::HexRgb).toUpper().mid(1), text->text())
             << preview->objectName().toStdString();
     }
+    CheckEveryPickerFollows(dialog, skin);
 }
 
 // Leaves the dialog on its page of access check boxes, for the screenshot.
-void ShowTheCheckBoxPage(QWidget& window) {
+void ShowTheCheckBoxPage(QWidget& window, const std::string&) {
     for (QStackedWidget* stack : window.findChildren<QStackedWidget*>())
         for (int page = 0; page < stack->count(); ++page)
             if (stack->widget(page)->findChild<QCheckBox*>() != nullptr)
@@ -165,8 +262,76 @@ void ShowTheCheckBoxPage(QWidget& window) {
     QApplication::processEvents();
 }
 
+void CheckServerNotices(QWidget& widget, const std::string& skin) {
+    auto& window = dynamic_cast<TFormCustom&>(widget);
+    auto* bar = dynamic_cast<platform::desktop::WrappingStatusBar*>(window.statusBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(window.StatusPanels[1]->text(), "SSL: bad certificate");
+    // No public address: the remote address is plain text, not a link.
+    EXPECT_EQ(window.lblpRemoteURL->text(), "unknown");
+    EXPECT_FALSE(window.lblpRemoteURL->font().underline());
+    const char* const notices[] = {"Ostrel shows its window on VNC port 5986",
+                                   "Kestrom cannot start: no VNC port is free for it"};
+    // The second time in a larger font, as a desktop with larger text shows them, where they
+    // take two lines.
+    QFont larger = bar->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.25);
+    int shot = 0;
+    for (int turn = 0; turn < 2 * int(std::size(notices)); ++turn) {
+        const char* notice = notices[turn % std::size(notices)];
+        SCOPED_TRACE(notice);
+        if (turn == int(std::size(notices))) {
+            // The bar's widgets come back with its new font, as they would have started.
+            bar->clearMessage();
+            QApplication::processEvents();
+            bar->setFont(larger);
+            QApplication::processEvents();
+        }
+        bar->showMessage(QString::fromLatin1(notice), 60000);
+        QApplication::processEvents();
+        const QRect room = bar->MessageRect();
+        const QRect needed = bar->fontMetrics().boundingRect(QRect(room.left(), 0, room.width(), 10000),
+                                                             Qt::TextWordWrap, bar->currentMessage());
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_LE(needed.height(), room.height()) << "the notice is cut";
+        EXPECT_GE(room.top(), 0);
+        const QRect addresses = window.Panel1->geometry();
+        EXPECT_TRUE(window.pClient->rect().contains(addresses)) << "the addresses are cut by the status bar";
+        EXPECT_GE(addresses.top(), window.pButtons->geometry().bottom()) << "the addresses run into the buttons";
+        const auto clipped = windowchecks::ClippedCaptions(window);
+        EXPECT_TRUE(clipped.empty()) << clipped.front();
+        SaveScreenshot(window, "Server_Notice" + std::to_string(++shot) + "_" + skin);
+    }
+    EXPECT_GT(bar->height(), bar->fontMetrics().height() * 3 / 2) << "the larger notice takes two lines";
+    bar->clearMessage();
+    bar->setFont(QFont());
+    QApplication::processEvents();
+}
+
+// Radio buttons, a check box and sliders as the programs' style draws them under each skin (no
+// window of the programs holds a radio button yet; the library manager's seek bar is a slider).
+std::unique_ptr<QWidget> OpenSampleControls(const ProgramPaths&) {
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowTitle(QStringLiteral("Controls"));
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* first = new QRadioButton(QStringLiteral("First choice"));
+    first->setChecked(true);
+    layout->addWidget(first);
+    layout->addWidget(new QRadioButton(QStringLiteral("Second choice")));
+    layout->addWidget(new QCheckBox(QStringLiteral("A check box")));
+    for (const int value : {0, 40}) {
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setRange(0, 100);
+        slider->setValue(value);
+        slider->setToolTip(QStringLiteral("Seek"));
+        layout->addWidget(slider);
+    }
+    dialog->resize(240, 160);
+    return dialog;
+}
+
 const WindowCase kWindows[] = {
-    {"Server", OpenServerWindow, true, true, 3000, true, nullptr},
+    {"Server", OpenServerWindow, true, true, 3000, true, CheckServerNotices},
     {"SetupWizard", OpenSetupWizard, true, true, 0, false, nullptr},
     {"MediaLibrary",
      [](const ProgramPaths& paths) -> std::unique_ptr<QWidget> { return CreateShelvorWindow(Prompts(), paths); },
@@ -188,6 +353,7 @@ const WindowCase kWindows[] = {
      true, false, 0, true, ShowTheCheckBoxPage},
     {"RemoteEditor", OpenRemoteEditor, false, true, 0, true, CheckRedButtonAndItsText},
     {"ColorPicker", OpenColorPicker, true, false, 0, true, CheckPreviews},
+    {"Controls", OpenSampleControls, false, false, 0, true, nullptr},
 };
 
 std::string SkinName(const char* skin) {
@@ -313,15 +479,12 @@ TEST_P(WindowUnderSkin, ShowsEveryControlWhole) {
         const auto hidden = windowchecks::LowContrastControls(*window, 3.0);
         EXPECT_TRUE(hidden.empty()) << "controls hard to make out:" << Lines(hidden);
     });
+    const std::string skin = SkinName(kSkins[std::get<1>(GetParam())]);
     if (param.check)
-        param.check(*window);
+        param.check(*window, skin);
 
-    if (param.screenshot) {
-        std::filesystem::create_directories(SCREENSHOT_FOLDER);
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + param.name + "_" +
-                                 SkinName(kSkins[std::get<1>(GetParam())]) + ".png";
-        EXPECT_TRUE(window->grab().save(QString::fromStdString(file), "PNG")) << file;
-    }
+    if (param.screenshot)
+        SaveScreenshot(*window, std::string(param.name) + "_" + skin);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWindows, WindowUnderSkin,

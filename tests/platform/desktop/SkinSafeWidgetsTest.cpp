@@ -1,9 +1,11 @@
 // The window helpers that keep working under an application style sheet (a skin): colours a
-// program sets on a control, the address label, fixed frames, centring and the hint pause.
+// program sets on a control, the address label, the status bar whose messages wrap, fixed
+// frames, centring and the hint pause.
 #include "desktop/HintPause.h"
 #include "desktop/OwnColors.h"
 #include "desktop/UrlLabel.h"
 #include "desktop/WindowFrame.h"
+#include "desktop/WrappingStatusBar.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -75,6 +77,77 @@ TEST_F(Skinned, AnAddressLabelTakesTheSkinsLinkColourAndOpensItsAddress) {
     QTest::mouseClick(&label, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:someone@example.org")));
+}
+
+// The skin applied again (as a program does at its start) handed the label back the underline
+// it had when the skin came, once it was shown.
+TEST_F(Skinned, ACaptionWithoutAnAddressStaysPlainTextWhenTheSkinIsAppliedAgain) {
+    QWidget window;
+    auto* label = new platform::desktop::UrlLabel(&window, nullptr);
+    qApp->setStyleSheet(kSkin + QLatin1Char(' '));
+    label->SetUrl({}, QStringLiteral("unknown"));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), "unknown");
+    EXPECT_FALSE(label->font().underline());
+    EXPECT_EQ(label->cursor().shape(), Qt::ArrowCursor);
+    qApp->setStyleSheet(kSkin);
+    QApplication::processEvents();
+    EXPECT_FALSE(label->font().underline());
+
+    label->SetUrl(QStringLiteral("http://10.1.2.3:8888"));
+    EXPECT_TRUE(label->font().underline());
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A message wider than the bar wraps, the bar grows to hold its lines while it shows, and goes
+// back to its height when it is gone; the window's other parts make room for it.
+TEST_F(Skinned, AStatusBarMessageWrapsAndTheBarGrowsForIt) {
+    QMainWindow window;
+    auto* bar = new platform::desktop::WrappingStatusBar;
+    window.setStatusBar(bar);
+    window.setCentralWidget(new QWidget);
+    auto* panel = new QLabel(QStringLiteral("Port: 8888"));
+    auto* hiddenPanel = new QLabel(QStringLiteral("hidden by the program"));
+    bar->addWidget(panel);
+    bar->addWidget(hiddenPanel);
+    hiddenPanel->hide();
+    window.resize(200, 300);
+    window.show();
+    QApplication::processEvents();
+    const int usual = bar->height();
+
+    bar->showMessage(QStringLiteral("short"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), usual);
+
+    const QString notice = QStringLiteral("Ostrel shows its window on VNC port 5986, and more besides");
+    ASSERT_GT(bar->fontMetrics().horizontalAdvance(notice), bar->MessageRect().width()) << "the notice needs two lines";
+    bar->showMessage(notice, 60000);
+    QApplication::processEvents();
+    const QRect room = bar->MessageRect();
+    const QRect needed = bar->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, notice);
+    EXPECT_GT(bar->height(), usual);
+    EXPECT_LE(needed.height(), room.height());
+    EXPECT_EQ(window.centralWidget()->geometry().bottom() + 1, bar->geometry().top());
+    // What is drawn: text on the lines below the first one too.
+    const QImage image = bar->grab().toImage();
+    const QColor background = image.pixelColor(bar->width() - 2, bar->height() / 2);
+    int inkBelowTheFirstLine = 0;
+    for (int y = bar->height() / 2 + 1; y < bar->height(); ++y)
+        for (int x = room.left(); x < room.right(); ++x)
+            inkBelowTheFirstLine += image.pixelColor(x, y) != background;
+    EXPECT_GT(inkBelowTheFirstLine, 10);
+    // The bar's widgets stay out of the way while messages of other lengths follow.
+    bar->showMessage(notice + QStringLiteral(" and a third line for the bar to grow once more"), 60000);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->isHidden());
+
+    bar->clearMessage();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), usual);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(hiddenPanel->isHidden());
 }
 
 TEST(UrlLabel, IsLinkBlueInTheBuiltInLookAndDoesNothingWithoutAnAddress) {

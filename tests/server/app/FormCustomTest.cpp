@@ -47,12 +47,14 @@ std::string Text(QLabel* label) {
 // A web service that notes what happens to it in the test's journal.
 class FakeWebService final : public WebService {
 public:
-    explicit FakeWebService(std::vector<std::string>& journal) : journal_(journal) {}
+    FakeWebService(std::vector<std::string>& journal, ListenerStatus https) : journal_(journal), https_(std::move(https)) {}
     int HttpPort() const noexcept override { return 18080; }
+    ListenerStatus Https() const override { return https_; }
     void Stop() noexcept override { journal_.push_back("web stopped"); }
 
 private:
     std::vector<std::string>& journal_;
+    ListenerStatus https_;
 };
 
 class FormCustomTest : public ::testing::Test {
@@ -79,7 +81,7 @@ protected:
             journal.push_back(std::string("web started") +
                               (shared.StationThreads.Count() == 0 ? " after the lists"
                                                                   : " too early"));
-            return std::make_unique<FakeWebService>(journal);
+            return std::make_unique<FakeWebService>(journal, https);
         };
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
@@ -100,6 +102,8 @@ protected:
     }
 
     testsupport::TempFolder folder;
+    // What the web service reports of its HTTPS listener.
+    ListenerStatus https{ListenerStatus::State::Listening, 443, {}};
     std::vector<std::string> journal;
     std::vector<std::string> opened;
     std::vector<std::string> started;
@@ -114,6 +118,7 @@ struct StatusCase {
     const char* name;
     std::optional<std::string> serverXml;  // nothing: no file, the template is exported
     const char* port;
+    ListenerStatus https;
     const char* sslPort;
     const char* local;
     const char* remote;
@@ -125,34 +130,53 @@ void PrintTo(const StatusCase& value, std::ostream* out) {
 
 class FormCustomStatus : public FormCustomTest, public ::testing::WithParamInterface<StatusCase> {};
 
+using State = ListenerStatus::State;
+
 TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
     const auto& param = GetParam();
     if (param.serverXml)
         folder.Write("Server.xml", *param.serverXml);
+    https = param.https;
     TFormCustom& form = Open();
     EXPECT_EQ(Text(form.StatusPanels[0]), param.port);
     EXPECT_EQ(Text(form.StatusPanels[1]), param.sslPort);
+    // The hint tells why HTTPS does not listen, in the listener's words.
+    EXPECT_NE(form.StatusPanels[1]->toolTip().toStdString().find(param.https.problem), std::string::npos);
     EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
     EXPECT_EQ(Text(form.lblpLocalUrl), param.local);
     EXPECT_EQ(Text(form.lblpRemoteURL), param.remote);
     EXPECT_EQ(Text(form.lblLocalUrl), "Local URL:");
     EXPECT_EQ(Text(form.lblRemoteUrl), "Remote URL:");
+    // An address without a host is no address: it shows as plain text, and a click opens nothing.
+    EXPECT_EQ(form.lblpRemoteURL->font().underline(), Text(form.lblpRemoteURL) != "unknown");
+    QTest::mouseClick(form.lblpRemoteURL, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), Text(form.lblpRemoteURL) == "unknown" ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, FormCustomStatus,
     ::testing::Values(
-        StatusCase{"FreshFolder", std::nullopt, "Port: 8888", "SSL Port: 443",
+        StatusCase{"FreshFolder", std::nullopt, "Port: 8888", {State::Listening, 443, {}}, "SSL Port: 443",
                    "http://10.1.2.3:8888", "http://203.0.113.9:8888"},
-        StatusCase{"OwnPorts", ServerXmlRow(Row(9000, 9443)), "Port: 9000", "SSL Port: 9443",
-                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
-        StatusCase{"Port80", ServerXmlRow(Row(80, 443)), "Port: 80", "SSL Port: 443",
+        StatusCase{"OwnPorts", ServerXmlRow(Row(9000, 9443)), "Port: 9000", {State::Listening, 9443, {}},
+                   "SSL Port: 9443", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        StatusCase{"Port80", ServerXmlRow(Row(80, 443)), "Port: 80", {State::Listening, 443, {}}, "SSL Port: 443",
                    "http://10.1.2.3", "http://203.0.113.9"},
-        // Without a row the defaults apply and no public address is looked up.
-        StatusCase{"NoRow", ServerXmlRow(""), "Port: 80", "SSL Port: 443", "http://10.1.2.3",
-                   "http://"},
-        StatusCase{"Damaged", std::string("<damaged"), "Port: 0", "SSL Port: 0",
-                   "http://10.1.2.3:0", "http://:0"}),
+        // The SSL port shows only while HTTPS listens on it; otherwise that it is off, and why.
+        StatusCase{"SslTurnedOff", ServerXmlRow(Row(9000, 0)), "Port: 9000", {State::Off, 0, {}}, "SSL: off",
+                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        StatusCase{"SslPortTaken", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
+                   {State::PortUnusable, 9443, "Address already in use"}, "SSL: 9443 unusable",
+                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        StatusCase{"NoCertificate", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
+                   {State::CertificateFails, 9443, "cert.pem: No such file"}, "SSL: no certificate",
+                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        // Without a row the defaults apply and no public address is looked up: there is no
+        // remote address to show.
+        StatusCase{"NoRow", ServerXmlRow(""), "Port: 80", {State::Listening, 443, {}}, "SSL Port: 443",
+                   "http://10.1.2.3", "unknown"},
+        StatusCase{"Damaged", std::string("<damaged"), "Port: 0", {State::Off, 0, {}}, "SSL: off",
+                   "http://10.1.2.3:0", "unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormCustomTest, LaysOutTheWindowAndItsMenu) {
