@@ -22,7 +22,8 @@ public:
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
 
-    // Exports the data files and deletes what earlier runs left in TEMP/ and Files/.
+    // Exports the data files and deletes what earlier runs left in TEMP/ and Files/. A main.ini
+    // that is no text is kept beside the new one, with a line on the error output.
     void PrepareProgramFolder();
     // Reads the settings with the public-IP lookup, installs the log, logs the start. Each
     // value that cannot be used is told on the error output and in the log, with the value
