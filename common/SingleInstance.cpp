@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <iostream>
 #include <stdexcept>
 
 std::string InstanceMutexName(std::string_view programPath) {
@@ -25,7 +26,15 @@ bool SingleInstance::BecomeRunningInstance() {
 }
 
 bool SingleInstance::HandOver() const {
-    return FChannel.SendToFirst(FMessage.WParam, FMessage.LParam);
+    const bool delivered = FChannel.SendToFirst(FMessage.WParam, FMessage.LParam);
+    // No message box: a person at a terminal still learns why nothing new opened.
+    if (delivered)
+        std::cerr << FName << " already runs: this start handed over to the running copy, "
+                  << "which brings its window forward." << std::endl;
+    else
+        std::cerr << FName << " already runs, but the running copy did not answer (it may be "
+                  << "starting or ending); this start ends." << std::endl;
+    return delivered;
 }
 
 void SingleInstance::Attach(QWidget& mainWindow, std::function<void(int, int)> wmUser) {

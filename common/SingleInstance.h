@@ -40,8 +40,9 @@ public:
     // old mutex could not be created.
     bool BecomeRunningInstance();
 
-    // A second start: passes the message to the running copy. It ends silently whether or not
-    // a copy took it (the first may still be starting).
+    // A second start: passes the message to the running copy and says in one line on the error
+    // output that it did (or that no copy answered: the first may still be starting). True
+    // when the running copy took the message.
     bool HandOver() const;
 
     // The running copy: from now on, later starts reach `mainWindow`. `wmUser` is what the

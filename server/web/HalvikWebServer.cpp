@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -27,14 +28,33 @@ void ReportUnusablePort(const ListenerRole& role, int port, const std::exception
     LogMessage("The " + problem, "Server");
 }
 
+// The certificate files as the owner knows them, which a missing one names rather than
+// OpenSSL's "No such file or directory".
+std::string TlsFilesProblem(const platform::web::TlsFiles& tls, const std::string& why) {
+    std::string missing;
+    for (const auto* file : {&tls.certificate, &tls.privateKey, &tls.root})
+        if (std::error_code error; !std::filesystem::exists(*file, error))
+            missing += (missing.empty() ? "" : ", ") + file->filename().string();
+    const std::string need = "HTTPS needs cert.pem (the certificate), key.pem (its key) and "
+                             "root.pem (the certificate that signed it) in the program folder " +
+                             tls.certificate.parent_path().string();
+    return need + (missing.empty() ? " (" + why + ")" : "; missing: " + missing);
+}
+
 template <class Start>
-int StartListener(const ListenerRole& role, int port, Start&& start) {
+int StartListener(const ListenerRole& role, int port, Start&& start,
+                  const platform::web::TlsFiles* tls = nullptr) {
     try {
         return start();
     } catch (const platform::web::ListenError& error) {
         ReportUnusablePort(role, port, error);
     } catch (const std::exception& error) {
-        std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
+        if (tls == nullptr) {
+            std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
+            return 0;
+        }
+        std::cerr << "Halvik: HTTPS is off: " << TlsFilesProblem(*tls, error.what()) << "."
+                  << std::endl;
     }
     return 0;
 }
@@ -60,7 +80,7 @@ HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& 
                                       paths.AppPath + "root.pem",
                                       FController.CertificatePassword()};
     FHttpsPort =
-        StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); });
+        StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); }, &tls);
 }
 
 HalvikWebServer::~HalvikWebServer() {
