@@ -1,8 +1,12 @@
 #include "SingleInstance.h"
 
+#include "desktop/VncPlatform.h"
+
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -37,7 +41,21 @@ bool SingleInstance::HandOver() const {
     return delivered;
 }
 
+namespace {
+
+// The VNC port this program's window shows on; 0 when it is not on Qt's VNC platform.
+int OwnVncPort() {
+    if (QGuiApplication::platformName() != QStringLiteral("vnc"))
+        return 0;
+    const char* list = std::getenv("QT_QPA_PLATFORM");
+    return platform::desktop::VncPortOfList(list ? list : "").value_or(
+        platform::desktop::kDefaultVncPort);
+}
+
+} // namespace
+
 void SingleInstance::Attach(QWidget& mainWindow, std::function<void(int, int)> wmUser) {
+    FChannel.SetVncPort(OwnVncPort());
     QPointer<QWidget> window = &mainWindow;
     try {
         FChannel.Listen([window, wmUser = std::move(wmUser)](int wParam, int lParam) {

@@ -45,7 +45,8 @@ public:
     // when the running copy took the message.
     bool HandOver() const;
 
-    // The running copy: from now on, later starts reach `mainWindow`. `wmUser` is what the
+    // The running copy: from now on, later starts reach `mainWindow`, and whoever asks learns
+    // the VNC port the window shows on (the server's window names it). `wmUser` is what the
     // program's old message handler did (show or restore the window); it runs only while the
     // window is hidden or minimised, then the window is raised and activated.
     void Attach(QWidget& mainWindow, std::function<void(int wParam, int lParam)> wmUser);

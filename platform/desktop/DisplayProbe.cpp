@@ -315,6 +315,9 @@ DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv) {
 void ApplyDisplayCheck(const DisplayCheck& check) {
     if (!check.platformToUse.empty())
         ::setenv("QT_QPA_PLATFORM", check.platformToUse.c_str(), 1);
+    // Also when it came by `-platform`: the program tells its VNC port from the environment.
+    if (IsVncPlatform(check.platformEntry))
+        ::setenv("QT_QPA_PLATFORM", check.platformEntry.c_str(), 1);
 }
 
 } // namespace platform::desktop

@@ -65,7 +65,8 @@ DisplayCheck CheckDisplay(const DisplaySources& sources);
 // The environment, the command line's `-platform` and the real connections.
 DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv);
 
-// Tells Qt the platform the check settled on, if it settled on one.
+// Tells Qt the platform the check settled on, if it settled on one; a VNC entry goes to
+// QT_QPA_PLATFORM however it was named, where the running program finds its port.
 void ApplyDisplayCheck(const DisplayCheck& check);
 
 } // namespace platform::desktop
