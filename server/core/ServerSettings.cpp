@@ -6,6 +6,7 @@
 #include "data/Datapacket.h"
 #include "files/PathNames.h"
 #include "files/ReadFile.h"
+#include "text/Encoding.h"
 
 #include <limits>
 #include <optional>
@@ -89,8 +90,13 @@ private:
         return row_.values[*index].value_or("");
     }
 
+    // A value is shown up to a line's worth: a file written over may hold anything there.
     void Note(const char* column, const std::string& value, std::string fault, std::string used) {
-        problems_.push_back({column, value, std::move(fault), std::move(used)});
+        constexpr std::size_t kShownValue = 40;
+        std::string shown(platform::text::Utf8Prefix(value, kShownValue));
+        if (shown.size() < value.size())
+            shown += "...";
+        problems_.push_back({column, std::move(shown), std::move(fault), std::move(used)});
     }
 
     const platform::data::FirstRowText& row_;
