@@ -1,6 +1,11 @@
 #include "UnreadableMainIni.h"
 
+#include "AppPaths.h"
+
+#include "files/PathNames.h"
 #include "files/ReadFile.h"
+
+#include <iostream>
 
 #include <system_error>
 
@@ -44,4 +49,14 @@ std::optional<std::string> SetAsideUnreadableMainIni(const std::filesystem::path
     return std::string(program) + ": " + mainIni.string() +
            " held bytes that are no text and could not be read as settings; it is kept as " +
            kept.filename().string() + " beside a new " + mainIni.filename().string() + ".";
+}
+
+void SetAsideUnreadableMainIni(const ProgramPaths& paths, std::string_view program) {
+    try {
+        if (const auto notice = SetAsideUnreadableMainIni(
+                platform::files::ResolveNoCase(paths.MainIniFile), program))
+            std::cerr << *notice << std::endl;
+    } catch (const std::exception&) {
+        // The file stays as it is.
+    }
 }

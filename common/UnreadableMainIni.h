@@ -18,3 +18,9 @@ bool LooksLikeText(std::string_view bytes) noexcept;
 // cannot be read or renamed (it is then left as it is).
 std::optional<std::string> SetAsideUnreadableMainIni(const std::filesystem::path& mainIni,
                                                      std::string_view program);
+
+struct ProgramPaths;
+
+// The same for the program folder's main.ini (found without regard to case), the line on the
+// error output. Every program calls it at its start, before it reads or writes the file.
+void SetAsideUnreadableMainIni(const ProgramPaths& paths, std::string_view program);

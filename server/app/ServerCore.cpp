@@ -8,7 +8,6 @@
 #include "StartupStep.h"
 #include "TempMediaFiles.h"
 #include "UnreadableMainIni.h"
-#include "files/PathNames.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,9 +24,7 @@ ServerCore::~ServerCore() {
 void ServerCore::PrepareProgramFolder() {
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::Server);
     // Set aside before the export writes a new one in its place.
-    if (const auto notice = SetAsideUnreadableMainIni(
-            platform::files::ResolveNoCase(AppPaths().MainIniFile), "Halvik"))
-        std::cerr << *notice << std::endl;
+    SetAsideUnreadableMainIni(AppPaths(), "Halvik");
     ExportDataFiles(AppPaths());
     ClearTempMediaFiles();
 }
