@@ -49,8 +49,9 @@ bool StartCompanionProgram(const std::string& programFile, const std::string& qt
     return true;
 }
 
-std::optional<int> RunningCopyVncPort(const std::string& program) {
-    return platform::desktop::InstanceChannel(InstanceMutexName(program))
+std::optional<int> RunningCopyVncPort(const std::string& program,
+                                      const std::filesystem::path& instanceFolder) {
+    return platform::desktop::InstanceChannel(InstanceMutexName(program), instanceFolder)
         .AskFirstForVncPort(kQuestionWait);
 }
 
@@ -61,6 +62,10 @@ CompanionVncStarts::CompanionVncStarts(std::string vncPlatform, std::string prog
     : vncPlatform_(std::move(vncPlatform)), programFolder_(std::move(programFolder)),
       start_(std::move(start)), context_(context), notice_(std::move(notice)), timing_(timing),
       runningCopy_(std::move(runningCopy)) {
+    // Found once, here: the starts ask again and again while they wait.
+    if (!runningCopy_)
+        runningCopy_ = [folder = platform::desktop::DefaultInstanceFolder()](
+                           const std::string& program) { return RunningCopyVncPort(program, folder); };
     const int port = platform::desktop::VncPort(vncPlatform_);
     serverPort_ = port > 0 ? port : platform::desktop::kDefaultVncPort;
     last_ = serverPort_;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,9 @@ bool StartCompanionProgram(const std::string& programFile, const std::string& qt
 
 // The VNC port the running copy of `program` (a file name: "Ostrel") shows its window on, 0
 // when it is not on VNC; nothing when no copy of it runs (or it has no single-start channel).
-std::optional<int> RunningCopyVncPort(const std::string& program);
+// `instanceFolder` is where the programs keep their single-start locks.
+std::optional<int> RunningCopyVncPort(const std::string& program,
+                                      const std::filesystem::path& instanceFolder);
 
 // How long a companion started on VNC is waited for, and how often it is looked for.
 struct CompanionVncTiming {
@@ -42,7 +45,8 @@ public:
     // Told on `context`'s thread what came of a start, for a person ("Ostrel shows its window
     // on VNC port 5901").
     using Notice = std::function<void(const std::string& notice)>;
-    // Asks for the running copy's port, as RunningCopyVncPort; tests give their own.
+    // Asks for the running copy's port; RunningCopyVncPort in the user's instance folder when
+    // none is given.
     using PortQuestion = std::function<std::optional<int>(const std::string& program)>;
 
     using Timing = CompanionVncTiming;
@@ -54,7 +58,7 @@ public:
     // the same with a port of their own. `programFolder` ends with "/".
     CompanionVncStarts(std::string vncPlatform, std::string programFolder, Starter start,
                        QObject* context, Notice notice, Timing timing = {},
-                       PortQuestion runningCopy = RunningCopyVncPort);
+                       PortQuestion runningCopy = {});
     // Stops the waits and joins the starts' threads.
     ~CompanionVncStarts();
     CompanionVncStarts(const CompanionVncStarts&) = delete;
