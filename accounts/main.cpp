@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "InterruptedSaves.h"
 #include "SingleInstance.h"
+#include "UnreadableMainIni.h"
 
 #include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         instance.HandOver();
         return 0;
     }
+    SetAsideUnreadableMainIni(AppPaths(), "Ostrel");
     TfrmOstrelMain window(prompts, AppPaths());
     prompts.SetParent(&window);
     instance.Attach(window, [&window](int, int) { window.showNormal(); });

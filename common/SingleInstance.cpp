@@ -1,8 +1,13 @@
 #include "SingleInstance.h"
 
+#include "desktop/VncPlatform.h"
+
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 std::string InstanceMutexName(std::string_view programPath) {
@@ -25,10 +30,32 @@ bool SingleInstance::BecomeRunningInstance() {
 }
 
 bool SingleInstance::HandOver() const {
-    return FChannel.SendToFirst(FMessage.WParam, FMessage.LParam);
+    const bool delivered = FChannel.SendToFirst(FMessage.WParam, FMessage.LParam);
+    // No message box: a person at a terminal still learns why nothing new opened.
+    if (delivered)
+        std::cerr << FName << " already runs: this start handed over to the running copy, "
+                  << "which brings its window forward." << std::endl;
+    else
+        std::cerr << FName << " already runs, but the running copy did not answer (it may be "
+                  << "starting or ending); this start ends." << std::endl;
+    return delivered;
 }
 
+namespace {
+
+// The VNC port this program's window shows on; 0 when it is not on Qt's VNC platform.
+int OwnVncPort() {
+    if (QGuiApplication::platformName() != QStringLiteral("vnc"))
+        return 0;
+    const char* list = std::getenv("QT_QPA_PLATFORM");
+    return platform::desktop::VncPortOfList(list ? list : "").value_or(
+        platform::desktop::kDefaultVncPort);
+}
+
+} // namespace
+
 void SingleInstance::Attach(QWidget& mainWindow, std::function<void(int, int)> wmUser) {
+    FChannel.SetVncPort(OwnVncPort());
     QPointer<QWidget> window = &mainWindow;
     try {
         FChannel.Listen([window, wmUser = std::move(wmUser)](int wParam, int lParam) {

@@ -40,11 +40,13 @@ public:
     // old mutex could not be created.
     bool BecomeRunningInstance();
 
-    // A second start: passes the message to the running copy. It ends silently whether or not
-    // a copy took it (the first may still be starting).
+    // A second start: passes the message to the running copy and says in one line on the error
+    // output that it did (or that no copy answered: the first may still be starting). True
+    // when the running copy took the message.
     bool HandOver() const;
 
-    // The running copy: from now on, later starts reach `mainWindow`. `wmUser` is what the
+    // The running copy: from now on, later starts reach `mainWindow`, and whoever asks learns
+    // the VNC port the window shows on (the server's window names it). `wmUser` is what the
     // program's old message handler did (show or restore the window); it runs only while the
     // window is hidden or minimised, then the window is raised and activated.
     void Attach(QWidget& mainWindow, std::function<void(int wParam, int lParam)> wmUser);

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "InterruptedSaves.h"
 #include "SingleInstance.h"
+#include "UnreadableMainIni.h"
 
 #include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         instance.HandOver();
         return 0;
     }
+    SetAsideUnreadableMainIni(AppPaths(), "Shelvor");
     const auto window = CreateShelvorWindow(prompts, AppPaths());
     if (!window)
         return 1;

@@ -1,6 +1,7 @@
 // Kestrom, the remote-control layout editor: one main window over one layout at a time.
 #include "FormRemoteMain.h"
 #include "InterruptedSaves.h"
+#include "UnreadableMainIni.h"
 
 #include "desktop/ApplicationTitle.h"
 #include "desktop/CrashReport.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     platform::desktop::InstallCrashReport(
         platform::desktop::CrashReportPath(AppPaths().AppPath, "Kestrom"), "Kestrom");
 
+    SetAsideUnreadableMainIni(AppPaths(), "Kestrom");
     const auto window = CreateRemoteEditorWindow(prompts, AppPaths());
     if (!window)
         return 1;

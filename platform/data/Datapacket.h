@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -26,6 +27,18 @@ struct Datapacket {
 // Parses the bytes of a file (UTF-8, else read as Windows-1252). Throws std::runtime_error
 // naming what is damaged.
 Datapacket ParseDatapacket(std::string bytes);
+
+// The declared columns of a file and its first row's values as written (references resolved),
+// no value checked against its column's type: for a reader that judges each value by itself,
+// so that one bad number does not cost every other value. A null is an absent value.
+struct FirstRowText {
+    std::shared_ptr<const Schema> schema;
+    bool hasRow = false;
+    std::vector<std::optional<std::string>> values; // by column, when hasRow
+};
+
+// Throws std::runtime_error naming what is damaged when the bytes are no well-formed datapacket.
+FirstRowText ReadFirstRowText(std::string bytes);
 
 // What a file is written from. Rows whose keys are in `inserted` (when given) carry
 // RowState="4"; `declareUtf8` names the encoding in the XML declaration.

@@ -131,4 +131,27 @@ Datapacket ParseDatapacket(std::string bytes) {
     return packet;
 }
 
+FirstRowText ReadFirstRowText(std::string bytes) {
+    if (!text::IsValidUtf8(bytes)) bytes = text::DecodeText(bytes);
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result)
+        Damaged(std::string(result.description()) + " at byte " + std::to_string(result.offset));
+    const pugi::xml_node root = document.child("DATAPACKET");
+    Datapacket header;
+    ReadHeader(root, header);
+    FirstRowText first;
+    first.schema = header.schema;
+    const pugi::xml_node row = root.child("ROWDATA").child("ROW");
+    if (!row)
+        return first;
+    first.hasRow = true;
+    first.values.resize(first.schema->fields.size());
+    for (const pugi::xml_attribute attribute : row.attributes())
+        if (const auto column = first.schema->Find(attribute.name()))
+            first.values[*column] = std::string(attribute.value());
+    return first;
+}
+
 } // namespace platform::data

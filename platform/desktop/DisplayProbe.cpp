@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <sys/socket.h>
@@ -105,6 +108,60 @@ DisplayCheck CheckVncPort(const DisplaySources& sources, std::string_view entry)
     return check;
 }
 
+// Qt's platforms that draw on a device of the machine rather than through a display server.
+struct DevicePlatform {
+    std::string_view name;
+    bool framebuffer; // can draw on the framebuffer device
+    bool drm;         // can draw on a DRM card
+};
+
+constexpr DevicePlatform kDevicePlatforms[] = {
+    {"linuxfb", true, false},
+    {"eglfs", true, true},
+    {"minimalegl", true, true},
+    {"vkkhrdisplay", false, true},
+};
+
+const DevicePlatform* FindDevicePlatform(std::string_view name) {
+    for (const auto& platform : kDevicePlatforms)
+        if (platform.name == name)
+            return &platform;
+    return nullptr;
+}
+
+// The framebuffer an entry names ("linuxfb:fb=/dev/fb1"), else Qt's first one.
+std::string FramebufferOf(std::string_view entry) {
+    constexpr std::string_view kParameter = ":fb=";
+    const auto at = entry.find(kParameter);
+    if (at == std::string_view::npos)
+        return "/dev/fb0";
+    const auto value = entry.substr(at + kParameter.size());
+    return std::string(value.substr(0, value.find(':')));
+}
+
+// Why a device platform cannot draw here; empty when one of its devices opens.
+std::string DeviceProblem(const DisplaySources& sources, const DevicePlatform& platform,
+                          std::string_view entry) {
+    std::vector<std::string> devices;
+    if (platform.drm && sources.drmDevices)
+        devices = sources.drmDevices();
+    if (platform.framebuffer)
+        devices.push_back(FramebufferOf(entry));
+    std::string reasons;
+    for (const auto& device : devices) {
+        const std::string why = sources.deviceProblem ? sources.deviceProblem(device) : "";
+        if (why.empty())
+            return {};
+        reasons += (reasons.empty() ? "" : "; ") + device + ": " + why;
+    }
+    const std::string needs = platform.drm && platform.framebuffer ? "a DRM card or a framebuffer"
+                              : platform.drm                       ? "a DRM card (/dev/dri/card*)"
+                                                                   : "a framebuffer";
+    return "the Qt platform \"" + std::string(platform.name) + "\" draws on " + needs +
+           " of this machine, and none can be opened (" +
+           (reasons.empty() ? "/dev/dri has no card" : reasons) + ")";
+}
+
 DisplayCheck CheckChosenPlatform(const DisplaySources& sources) {
     DisplayCheck check;
     check.platformChosen = true;
@@ -125,7 +182,21 @@ DisplayCheck CheckChosenPlatform(const DisplaySources& sources) {
         onlyUnknownNames = false;
         if (IsVncPlatform(entry))
             return CheckVncPort(sources, entry);
-        const bool x11 = name == "xcb";
+        const bool eglfsOnX11 =
+            name == "eglfs" && sources.eglfsIntegration.find("x11") != std::string::npos;
+        // Qt loads such a platform whatever its device, and then aborts: a later entry never
+        // gets its turn.
+        if (const auto* device = FindDevicePlatform(name); device && !eglfsOnX11) {
+            check.problem = DeviceProblem(sources, *device, entry);
+            if (check.problem.empty()) {
+                check.platformEntry = std::string(entry);
+            } else {
+                check.usable = false;
+                check.fault = DisplayFault::NoDevice;
+            }
+            return check;
+        }
+        const bool x11 = name == "xcb" || eglfsOnX11;
         const bool wayland = name.rfind("wayland", 0) == 0;
         // Every other platform (offscreen, minimal, linuxfb...) opens no display.
         if ((!x11 && !wayland) || (x11 && X11Works(sources)) ||
@@ -169,6 +240,22 @@ bool OpenX11(const std::string& display) {
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> connection(
         XOpenDisplay(display.c_str()), &XCloseDisplay);
     return connection != nullptr;
+}
+
+std::string DeviceOpenProblem(const std::string& device) {
+    const files::FileDescriptor opened(::open(device.c_str(), O_RDWR | O_CLOEXEC));
+    return opened.valid() ? std::string() : std::strerror(errno);
+}
+
+std::vector<std::string> DrmCards() {
+    std::vector<std::string> cards;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().filename().string().rfind("card", 0) == 0)
+            cards.push_back(entry->path().string());
+    std::sort(cards.begin(), cards.end());
+    return cards;
 }
 
 bool WaylandPlatformInstalled(const std::vector<std::string>& installed) {
@@ -219,12 +306,18 @@ DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv) {
         IsNamed(sources.wayland) && WaylandPlatformInstalled(InstalledQtPlatforms());
     sources.installedPlatforms = InstalledQtPlatforms;
     sources.vncPortProblem = TcpPortProblem;
+    sources.deviceProblem = DeviceOpenProblem;
+    sources.drmDevices = DrmCards;
+    sources.eglfsIntegration = Environment("QT_QPA_EGLFS_INTEGRATION").value_or("");
     return sources;
 }
 
 void ApplyDisplayCheck(const DisplayCheck& check) {
     if (!check.platformToUse.empty())
         ::setenv("QT_QPA_PLATFORM", check.platformToUse.c_str(), 1);
+    // Also when it came by `-platform`: the program tells its VNC port from the environment.
+    if (IsVncPlatform(check.platformEntry))
+        ::setenv("QT_QPA_PLATFORM", check.platformEntry.c_str(), 1);
 }
 
 } // namespace platform::desktop

@@ -1,8 +1,9 @@
 #pragma once
 // Whether the display Qt is about to use can be opened, judged before the application object
-// exists: Qt meets a missing display, or a platform name it has no plug-in for, with an abort,
-// which leaves the user only its own text; and its VNC platform meets a port it cannot take by
-// running out of every viewer's sight.
+// exists: Qt meets a missing display, a platform name it has no plug-in for, or a platform whose
+// device (a framebuffer, a DRM card) is missing, with an abort and a core file, which leaves the
+// user only its own text; and its VNC platform meets a port it cannot take by running out of
+// every viewer's sight.
 
 #include <functional>
 #include <optional>
@@ -27,6 +28,13 @@ struct DisplaySources {
     std::function<std::vector<std::string>()> installedPlatforms;
     // Why a VNC server cannot listen on a port; empty when it can. Null takes every port.
     std::function<std::string(int port)> vncPortProblem;
+    // Why a device file cannot be opened to draw on (its error text); empty when it can. Null
+    // takes every device as there.
+    std::function<std::string(const std::string& device)> deviceProblem;
+    // The machine's DRM devices (/dev/dri/card*), which Qt's EGL and Vulkan platforms draw on.
+    std::function<std::vector<std::string>()> drmDevices;
+    // QT_QPA_EGLFS_INTEGRATION: "eglfs_x11" puts eglfs on an X display instead of a device.
+    std::string eglfsIntegration;
 };
 
 enum class DisplayFault {
@@ -34,6 +42,7 @@ enum class DisplayFault {
     NoDisplay,       // the platform needs a display that cannot be opened
     UnknownPlatform, // no plug-in has the name the user gave
     VncPortTaken,    // Qt's VNC server could not listen on its port
+    NoDevice,        // the platform draws on a device (framebuffer, DRM) this machine lacks
 };
 
 struct DisplayCheck {
@@ -56,7 +65,8 @@ DisplayCheck CheckDisplay(const DisplaySources& sources);
 // The environment, the command line's `-platform` and the real connections.
 DisplaySources DisplaySourcesFromEnvironment(int argc, char** argv);
 
-// Tells Qt the platform the check settled on, if it settled on one.
+// Tells Qt the platform the check settled on, if it settled on one; a VNC entry goes to
+// QT_QPA_PLATFORM however it was named, where the running program finds its port.
 void ApplyDisplayCheck(const DisplayCheck& check);
 
 } // namespace platform::desktop

@@ -19,6 +19,9 @@ std::string CannotStartLine(std::string_view program, const DisplayCheck& check)
         return start + ". Give it a free port: QT_QPA_PLATFORM=vnc:port=" +
                std::to_string(check.vncPort == 65535 ? 5901 : check.vncPort + 1) +
                ", or another.";
+    case DisplayFault::NoDevice:
+        return start + ". Start it in a desktop session, over `ssh -X`, or with "
+                       "QT_QPA_PLATFORM=vnc:port=5900 and a VNC viewer.";
     case DisplayFault::NoDisplay:
     case DisplayFault::None:
         break;

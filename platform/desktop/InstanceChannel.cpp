@@ -10,31 +10,81 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace platform::desktop {
 namespace {
 
-// A message is the two numbers as little-endian 32-bit integers; the first copy answers one
-// byte once it has taken them, so the sender knows the hand-over happened.
-constexpr qint64 kMessageSize = 8;
+// A later start sends 'M' and the two numbers as little-endian 32-bit integers; the first copy
+// answers 'A' and the VNC port its window shows on (a little-endian 32-bit integer, 0 when it is
+// not on VNC) once it has taken them, so the sender knows the hand-over happened. A question
+// ('Q', nothing after it) gets the same answer and changes nothing.
+constexpr char kMessage = 'M';
+constexpr char kQuestion = 'Q';
+constexpr qint64 kNumbersSize = 8;
 constexpr char kAcknowledge = 'A';
+constexpr qint64 kAnswerSize = 5;
 
 QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-void ReadMessage(QLocalSocket* socket, const std::function<void(int, int)>& onMessage) {
-    if (socket->property("halvikDone").toBool() || socket->bytesAvailable() < kMessageSize)
-        return;
-    socket->setProperty("halvikDone", true);
-    std::array<char, kMessageSize> bytes{};
-    socket->read(bytes.data(), kMessageSize);
-    const auto first = qFromLittleEndian<qint32>(bytes.data());
-    const auto second = qFromLittleEndian<qint32>(bytes.data() + 4);
-    socket->write(&kAcknowledge, 1);
+void Answer(QLocalSocket* socket, int vncPort) {
+    std::array<char, kAnswerSize> answer{kAcknowledge};
+    qToLittleEndian<qint32>(vncPort, answer.data() + 1);
+    socket->write(answer.data(), kAnswerSize);
     socket->flush();
     socket->disconnectFromServer();
+}
+
+void ReadMessage(QLocalSocket* socket, int vncPort,
+                 const std::function<void(int, int)>& onMessage) {
+    if (socket->property("halvikDone").toBool() || socket->bytesAvailable() < 1)
+        return;
+    char kind = 0;
+    socket->peek(&kind, 1);
+    if (kind == kQuestion) {
+        socket->setProperty("halvikDone", true);
+        socket->read(&kind, 1);
+        Answer(socket, vncPort);
+        return;
+    }
+    if (kind != kMessage) {
+        socket->setProperty("halvikDone", true);
+        socket->disconnectFromServer();
+        return;
+    }
+    if (socket->bytesAvailable() < 1 + kNumbersSize)
+        return;
+    socket->setProperty("halvikDone", true);
+    std::array<char, 1 + kNumbersSize> bytes{};
+    socket->read(bytes.data(), bytes.size());
+    const auto first = qFromLittleEndian<qint32>(bytes.data() + 1);
+    const auto second = qFromLittleEndian<qint32>(bytes.data() + 5);
+    Answer(socket, vncPort);
     if (onMessage)
         onMessage(first, second);
+}
+
+// Sends `request` to the first copy and returns the port of its answer; nothing when no first
+// copy answered within `timeout`.
+std::optional<int> Exchange(const std::filesystem::path& socketPath, const QByteArray& request,
+                            std::chrono::milliseconds timeout) {
+    QLocalSocket socket;
+    socket.connectToServer(Q(socketPath));
+    const int wait = static_cast<int>(timeout.count());
+    if (!socket.waitForConnected(wait))
+        return std::nullopt;
+    socket.write(request);
+    if (!socket.waitForBytesWritten(wait))
+        return std::nullopt;
+    while (socket.bytesAvailable() < kAnswerSize)
+        if (!socket.waitForReadyRead(wait))
+            return std::nullopt;
+    std::array<char, kAnswerSize> answer{};
+    socket.read(answer.data(), kAnswerSize);
+    if (answer[0] != kAcknowledge)
+        return std::nullopt;
+    return qFromLittleEndian<qint32>(answer.data() + 1);
 }
 
 } // namespace
@@ -88,31 +138,23 @@ void InstanceChannel::Listen(std::function<void(int, int)> onMessage) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket,
                              &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                             [this, socket] { ReadMessage(socket, onMessage_); });
-            ReadMessage(socket, onMessage_);
+                             [this, socket] { ReadMessage(socket, vncPort_, onMessage_); });
+            ReadMessage(socket, vncPort_, onMessage_);
         }
     });
 }
 
 bool InstanceChannel::SendToFirst(int first, int second,
                                   std::chrono::milliseconds timeout) const {
-    QLocalSocket socket;
-    socket.connectToServer(Q(SocketPath()));
-    const int wait = static_cast<int>(timeout.count());
-    if (!socket.waitForConnected(wait))
-        return false;
-    std::array<char, kMessageSize> bytes{};
-    qToLittleEndian<qint32>(first, bytes.data());
-    qToLittleEndian<qint32>(second, bytes.data() + 4);
-    socket.write(bytes.data(), kMessageSize);
-    if (!socket.waitForBytesWritten(wait))
-        return false;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(wait))
-            return false;
-    char answer = 0;
-    socket.read(&answer, 1);
-    return answer == kAcknowledge;
+    QByteArray request(1 + kNumbersSize, '\0');
+    request[0] = kMessage;
+    qToLittleEndian<qint32>(first, request.data() + 1);
+    qToLittleEndian<qint32>(second, request.data() + 5);
+    return Exchange(SocketPath(), request, timeout).has_value();
+}
+
+std::optional<int> InstanceChannel::AskFirstForVncPort(std::chrono::milliseconds timeout) const {
+    return Exchange(SocketPath(), QByteArray(1, kQuestion), timeout);
 }
 
 } // namespace platform::desktop

@@ -1,6 +1,7 @@
 #pragma once
 // One running copy per program name and user: a lock file held by the first copy, and a local
-// socket on which the first copy receives two numbers from every later start.
+// socket on which the first copy receives two numbers from every later start, and tells anyone
+// who asks the VNC port its window shows on.
 //
 // Owns a QLockFile and, once listening, a QLocalServer. A copy that is killed leaves its lock
 // file behind; the next start finds that the process written in it is gone and takes the lock
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLockFile;
@@ -43,6 +45,14 @@ public:
     bool SendToFirst(int first, int second,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
 
+    // First copy: the VNC port its window shows on, told to whoever asks (0: not on VNC).
+    void SetVncPort(int port) noexcept { vncPort_ = port; }
+
+    // Anyone: the VNC port the first copy's window shows on (0 when it is not on VNC); nothing
+    // when no first copy answers within `timeout`. The first copy changes nothing for it.
+    std::optional<int> AskFirstForVncPort(
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(1000)) const;
+
     std::filesystem::path LockFilePath() const;
     std::filesystem::path SocketPath() const;
 
@@ -52,6 +62,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
     std::function<void(int, int)> onMessage_;
+    int vncPort_ = 0;
 };
 
 } // namespace platform::desktop

@@ -54,4 +54,8 @@ std::vector<std::string> InstalledQtPlatforms() {
     return names;
 }
 
+bool ShowsNoWindows(std::string_view platformName) {
+    return platformName == "offscreen" || platformName == "minimal";
+}
+
 } // namespace platform::desktop

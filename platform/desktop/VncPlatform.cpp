@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 
 namespace platform::desktop {
@@ -108,10 +109,47 @@ std::string TcpPortProblem(int port) {
 }
 
 std::optional<int> FirstFreeTcpPort(int first) {
-    for (int port = std::max(first, 1); port <= 65535; ++port)
+    return FirstFreeTcpPort(first, 65535);
+}
+
+std::optional<int> FirstFreeTcpPort(int first, int count) {
+    const int start = std::max(first, 1);
+    for (int port = start; port <= 65535 && port - start < count; ++port)
         if (TcpPortProblem(port).empty())
             return port;
     return std::nullopt;
+}
+
+std::optional<int> VncPortOfList(std::string_view platformList) {
+    while (!platformList.empty()) {
+        const auto end = platformList.find(';');
+        if (const auto entry = platformList.substr(0, end); IsVncPlatform(entry))
+            return VncPort(entry);
+        platformList =
+            end == std::string_view::npos ? std::string_view{} : platformList.substr(end + 1);
+    }
+    return std::nullopt;
+}
+
+bool VncServerGreets(int port, std::chrono::milliseconds timeout) {
+    const files::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.valid())
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+    const timeval wait{static_cast<time_t>(micros / 1000000),
+                       static_cast<suseconds_t>(micros % 1000000)};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    char greeting[12];
+    if (::recv(socket.get(), greeting, sizeof greeting, MSG_WAITALL) != sizeof greeting)
+        return false;
+    return std::string_view(greeting, 4) == "RFB ";
 }
 
 } // namespace platform::desktop

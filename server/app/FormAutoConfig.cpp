@@ -9,6 +9,7 @@
 #include "UserNameFilter.h"
 
 #include "desktop/EventGuard.h"
+#include "desktop/QtPlatforms.h"
 #include "desktop/WindowFrame.h"
 #include "text/CaseFold.h"
 
@@ -317,7 +318,7 @@ void TformAutoConfig::BitBtn2Click() {
 }
 
 void CheckFirstRun(platform::desktop::Prompts& prompts, QWidget* parent) {
-    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+    if (!platform::desktop::ShowsNoWindows(QGuiApplication::platformName().toStdString())) {
         bool first = false;
         RunGuarded(prompts, [&] { first = TakeFirstRunFlag(FirstRunFlagFile()); });
         if (first) {

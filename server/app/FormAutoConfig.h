@@ -105,7 +105,7 @@ private:
 };
 
 // Runs the wizard, owned by `parent`, when the first-run flag asks for it, then rebuilds the
-// category lists. Without a display (Qt's offscreen platform) no wizard is shown and the flag is
+// category lists. Without a display (Qt's offscreen or minimal platform) no wizard is shown and the flag is
 // left as it is: a server started as a service must not wait on a window nobody sees, and the
 // wizard then comes at the first start with a display.
 void CheckFirstRun(platform::desktop::Prompts& prompts, QWidget* parent = nullptr);

@@ -8,7 +8,6 @@
 #include "desktop/HelpPages.h"
 #include "desktop/HintPause.h"
 #include "desktop/UrlLabel.h"
-#include "desktop/VncPlatform.h"
 #include "desktop/WindowFrame.h"
 #include "desktop/WrappingStatusBar.h"
 
@@ -80,7 +79,13 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
     if (!FOptions.startProgram)
         FOptions.startProgram = StartDetached;
     if (!FOptions.vncPlatform.empty())
-        FCompanionPorts.emplace(platform::desktop::VncPort(FOptions.vncPlatform));
+        FCompanionPorts.emplace(
+            FOptions.vncPlatform, AppPaths().AppPath,
+            [this](const std::string& file, const std::string& qtPlatform) {
+                return FOptions.startProgram(file, qtPlatform);
+            },
+            this, [this](const std::string& notice) { ShowCompanionNotice(notice); },
+            FOptions.companionTiming);
     setObjectName(QStringLiteral("FormCustom"));
     setWindowTitle(QStringLiteral("Halvik"));
     platform::desktop::FixWindowSize(*this, QSize(kClientWidth, kClientHeight));
@@ -319,24 +324,13 @@ void TFormCustom::SecureLogin() {
 
 void TFormCustom::StartCompanion(const std::string& fileName) {
     if (FCompanionPorts) {
-        StartCompanionOnVnc(fileName);
+        FCompanionPorts->Start(fileName);
         return;
     }
     // A companion that is missing or cannot start is not reported.
     FOptions.startProgram(AppPaths().AppPath + fileName, {});
 }
 
-void TFormCustom::StartCompanionOnVnc(const std::string& fileName) {
-    const auto port = FCompanionPorts->For(fileName);
-    if (!port) {
-        ShowCompanionNotice(fileName + " cannot start: no VNC port is free for it");
-        return;
-    }
-    if (FOptions.startProgram(AppPaths().AppPath + fileName,
-                              platform::desktop::WithVncPort(FOptions.vncPlatform, port->start)))
-        ShowCompanionNotice(fileName + " shows its window on VNC port " +
-                            std::to_string(port->shown));
-}
 
 void TFormCustom::ShowCompanionNotice(const std::string& notice) {
     statusBar()->showMessage(QString::fromStdString(notice), kCompanionNoticeMs);

@@ -29,11 +29,14 @@ struct FormCustomOptions {
     WebServiceFactory webService;
     platform::desktop::UrlOpener openUrl = platform::desktop::OpenWithDesktop;
     // Starts a program file without parameters, with a QT_QPA_PLATFORM of its own when the
-    // second is not empty; false when it could not be started.
+    // second is not empty; false when it could not be started. On VNC it is called on a
+    // thread of the start's own.
     std::function<bool(const std::string& programFile, const std::string& qtPlatform)>
         startProgram;
     // The Qt VNC platform entry the window is shown on ("vnc:port=5900"); empty elsewhere.
     std::string vncPlatform;
+    // How long a companion started on VNC is waited for before the window says it did not show.
+    CompanionVncStarts::Timing companionTiming;
     InterfaceSource interfaces = platform::net::ListInterfaceAddresses;
     // Called once the window has closed and the server is shut down (the program quits).
     std::function<void()> onClosed;
@@ -99,10 +102,7 @@ private:
     void ShowAddresses();
     void ShowConnections();
     void OpenUrl(const std::string& url);
-    // Starts a companion on a free VNC port of its own and names the port its window is on
-    // (in the status bar and the log).
-    void StartCompanionOnVnc(const std::string& fileName);
-    // In the status bar for a minute, and in the log.
+    // What came of a companion's start on VNC: in the status bar for a minute, and in the log.
     void ShowCompanionNotice(const std::string& notice);
 
     FormCustomOptions FOptions;
@@ -112,5 +112,6 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QSystemTrayIcon* CoolTrayIcon1 = nullptr;
     bool FClosed = false;
-    std::optional<CompanionVncPorts> FCompanionPorts;
+    // Last: its starts' threads end before the rest of the window goes.
+    std::optional<CompanionVncStarts> FCompanionPorts;
 };

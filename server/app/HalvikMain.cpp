@@ -19,6 +19,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <iostream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,12 +108,14 @@ int main(int argc, char** argv) {
     options.onClosed = [] { QCoreApplication::quit(); };
     options.onShown = [&prompts](QWidget& window) { CheckFirstRun(prompts, &window); };
     TFormCustom window(std::move(options));
-    if (display.window == ServerWindow::Windowless)
-        LogMessage(display.message, "Server");
     // A server that serves nothing ends before its window shows, so that a service manager
     // sees the failure and the first-run wizard waits for a start that works.
     if (!window.Core().Serving())
         return 1;
+    if (display.window == ServerWindow::Windowless) {
+        std::cout << display.message << std::endl;
+        LogMessage(display.message, "Server");
+    }
     prompts.SetParent(&window);
     window.show();
     instance.Attach(window, [&window](int wParam, int lParam) { window.WMUser(wParam, lParam); });

@@ -7,8 +7,10 @@
 #include "InterruptedSaves.h"
 #include "StartupStep.h"
 #include "TempMediaFiles.h"
+#include "UnreadableMainIni.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
@@ -21,24 +23,50 @@ ServerCore::~ServerCore() {
 
 void ServerCore::PrepareProgramFolder() {
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::Server);
+    // Set aside before the export writes a new one in its place.
+    SetAsideUnreadableMainIni(AppPaths(), "Halvik");
     ExportDataFiles(AppPaths());
     ClearTempMediaFiles();
 }
 
 void ServerCore::LoadSettings() {
-    FSettings.emplace(true);  // never throws: what cannot be read stays empty or zero
+    FSettings.emplace(true);  // never throws: what cannot be read is said in the settings
+    settingsUnreadable_ = !FSettings->LoadError.empty();
+    // An unreadable file gives no switches: the log then keeps the first start's.
+    const bool logActive = settingsUnreadable_ || Settings().LogActive;
+    const int maxLogEntries = settingsUnreadable_ ? 1000 : Settings().MaxLogEntries;
     std::shared_ptr<AppLog> log;
     RunStartupStep("opening the application log", [&] {
-        log = std::make_shared<AppLog>(AppPaths().AppLogFile, Settings().LogActive,
-                                       Settings().MaxLogEntries);
+        log = std::make_shared<AppLog>(AppPaths().AppLogFile, logActive, maxLogEntries);
         InstallAppLog(log);
     });
-    LogMessage("Server started", "Server");
+    ReportSettingProblems();
+    if (!settingsUnreadable_)
+        LogMessage("Server started", "Server");
     // The start is on disk before the first session can be logged.
     if (log)
         log->Flush();
 }
 
+void ServerCore::ReportSettingProblems() const {
+    const auto& settings = Settings();
+    const std::string file = std::filesystem::path(settings.FileName).filename().string();
+    if (settingsUnreadable_) {
+        // Every value would be a guess: the server does not start on one.
+        const std::string why = file + " cannot be read as the server's settings (" +
+                                settings.LoadError + ")";
+        std::cerr << "Halvik cannot start: " << settings.FileName << " cannot be read as the "
+                  << "server's settings (" << settings.LoadError << "). Mend it, or move it away "
+                  << "to have the settings of a first start written in its place." << std::endl;
+        LogMessage("Halvik cannot start: " + why, "Server");
+        return;
+    }
+    for (const auto& problem : settings.Problems) {
+        std::cerr << "Halvik: " << settings.FileName << ": " << problem.Text()
+                  << ". Mend it in the file's ROW element." << std::endl;
+        LogMessage(file + ": " + problem.Text(), "Server");
+    }
+}
 const TServerSettings& ServerCore::Settings() const {
     if (!FSettings)
         throw std::logic_error("the server settings are read by LoadSettings");
@@ -46,6 +74,8 @@ const TServerSettings& ServerCore::Settings() const {
 }
 
 void ServerCore::CreateSharedObjects() {
+    if (settingsUnreadable_)
+        return;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     RunStartupStep("creating the shared lists and catalogues",
                    [&] { shared_ = std::make_unique<ServerObjects>(); });
@@ -53,6 +83,9 @@ void ServerCore::CreateSharedObjects() {
 }
 
 void ServerCore::StartWebServer(ConnectionCounter& counter) {
+    // Unreadable settings were told already: the server ends without listening.
+    if (settingsUnreadable_)
+        return;
     RunStartupStep("starting the web server", [&] {
         if (factory_ && shared_)
             web_ = factory_(counter, *shared_);
@@ -97,7 +130,8 @@ void ServerCore::Shutdown() {
             [[maybe_unused]] auto* abandoned = shared_.release();
         }
     }
-    LogMessage("Server shutdown", "Server");
+    if (!settingsUnreadable_) // a server that never started does not shut down
+        LogMessage("Server shutdown", "Server");
     web_.reset();
     InstallAppLog(nullptr);
 }

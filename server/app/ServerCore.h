@@ -22,9 +22,13 @@ public:
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
 
-    // Exports the data files and deletes what earlier runs left in TEMP/ and Files/.
+    // Exports the data files and deletes what earlier runs left in TEMP/ and Files/. A main.ini
+    // that is no text is kept beside the new one, with a line on the error output.
     void PrepareProgramFolder();
-    // Reads the settings with the public-IP lookup, installs the log, logs the start.
+    // Reads the settings with the public-IP lookup, installs the log, logs the start. Each
+    // value that cannot be used is told on the error output and in the log, with the value
+    // used in its place; a Server.xml that cannot be read at all is told the same way, and
+    // then nothing more starts (no shared objects, no web server): the program ends.
     void LoadSettings();
     const TServerSettings& Settings() const;
     // Seeds the random numbers, creates the station and client lists and the catalogues,
@@ -48,6 +52,7 @@ public:
 
 private:
     std::size_t StopPersonalStreams();
+    void ReportSettingProblems() const;
 
     WebServiceFactory factory_;
     std::optional<TServerSettings> FSettings;
@@ -55,4 +60,5 @@ private:
     std::unique_ptr<WebService> web_;
     std::chrono::milliseconds joinWait_{std::chrono::seconds(10)};
     bool shutDown_ = false;
+    bool settingsUnreadable_ = false;
 };

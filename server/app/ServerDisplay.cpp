@@ -31,8 +31,8 @@ ServerDisplay PrepareServerDisplay(int argc, char** argv) {
         platform::desktop::ApplyDisplayCheck(check);
         break;
     case ServerWindow::Windowless:
+        // The message waits for the single-start check: a second start only hands over.
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::cout << display.message << std::endl;
         break;
     case ServerWindow::Impossible:
         std::cerr << display.message << std::endl;

@@ -24,5 +24,6 @@ struct ServerDisplay {
 ServerDisplay ChooseServerDisplay(const platform::desktop::DisplayCheck& check);
 
 // Checks the environment and command line, tells Qt the platform to use and writes the message
-// (standard output when windowless, standard error when impossible).
+// when impossible (standard error); a windowless start's message is the caller's to write once
+// it runs as the one copy.
 ServerDisplay PrepareServerDisplay(int argc, char** argv);

@@ -118,7 +118,15 @@ void AppLog::LogMessage(std::string_view message, std::string_view type) noexcep
 void AppLog::Flush() noexcept {
     if (!logActive_)
         return;
-    std::lock_guard writing(writeMutex_);
+    std::optional<std::string> notice;
+    {
+        std::lock_guard writing(writeMutex_);
+        notice = WritePending();
+    }
+    notice_.Tell(notice);
+}
+
+std::optional<std::string> AppLog::WritePending() noexcept {
     try {
         // Held from the check to the rename: other programs may read or rewrite the file.
         const platform::files::FileUpdateLock fileLock(file_);
@@ -131,21 +139,25 @@ void AppLog::Flush() noexcept {
                 // The file is damaged: the events since are lost and the file stays as it is.
                 rows_.clear();
                 dirty_ = false;
-                notice_.Failed("the file there cannot be read as a log, so it is left alone");
-                return;
+                return notice_.Failed("the file there cannot be read as a log, so it is left alone");
             }
             if (!dirty_ && std::filesystem::exists(file_))
-                return;
+                return std::nullopt;
             rows.assign(rows_.begin(), rows_.end());
             dirty_ = false;
         }
         Save(rows);
-        notice_.Saved();
+        return notice_.Saved();
     } catch (...) {
         // Lost this time; the rows stay in memory for the next write.
-        notice_.Failed(CurrentErrorText());
-        std::lock_guard lock(mutex_);
-        dirty_ = true;
+        std::optional<std::string> notice;
+        try {
+            notice = notice_.Failed(CurrentErrorText());
+            std::lock_guard lock(mutex_);
+            dirty_ = true;
+        } catch (...) {
+        }
+        return notice;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -69,6 +70,8 @@ private:
     void Trim();
     void ReadFile();
     void WriterLoop(std::stop_token stop);
+    // Writes the rows when they changed; the notice to tell once the save lock is released.
+    std::optional<std::string> WritePending() noexcept;
     // Writes `rows` to the file; throws what the save throws.
     void Save(const std::vector<LogRow>& rows);
 
@@ -83,7 +86,7 @@ private:
     bool dirty_ = false;
     LogSink* sink_ = nullptr;
     std::mutex writeMutex_; // one save at a time: the writer thread and Flush
-    LogSaveNotice notice_;  // under writeMutex_
+    LogSaveNotice notice_;  // decided under writeMutex_, told after it
     std::condition_variable_any changed_;
     std::jthread writer_;
 };

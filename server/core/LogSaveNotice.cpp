@@ -5,19 +5,37 @@
 LogSaveNotice::LogSaveNotice(std::filesystem::path file, LineWriter write)
     : file_(std::move(file)), write_(std::move(write)) {}
 
-void LogSaveNotice::Failed(std::string_view why) {
+std::optional<std::string> LogSaveNotice::Failed(std::string_view why) noexcept {
     if (failing_)
-        return;
+        return std::nullopt;
     failing_ = true;
-    write_("Halvik: application log rows cannot be saved to " + file_.string() + ": " +
-           std::string(why));
+    try {
+        return "Halvik: application log rows cannot be saved to " + file_.string() + ": " +
+               std::string(why);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
-void LogSaveNotice::Saved() {
+std::optional<std::string> LogSaveNotice::Saved() noexcept {
     if (!failing_)
-        return;
+        return std::nullopt;
     failing_ = false;
-    write_("Halvik: application log rows are saved to " + file_.string() + " again");
+    try {
+        return "Halvik: application log rows are saved to " + file_.string() + " again";
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void LogSaveNotice::Tell(const std::optional<std::string>& line) const noexcept {
+    if (!line || !write_)
+        return;
+    try {
+        write_(*line);
+    } catch (...) {
+        // The notice is lost; the log goes on.
+    }
 }
 
 void WriteErrorLine(const std::string& line) {

@@ -4,11 +4,26 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// A value of Server.xml's row that cannot be used, and what is used in its place.
+struct SettingProblem {
+    std::string setting; // the column: "Port"
+    std::string value;   // as written
+    std::string fault;   // "is not a whole number"
+    std::string used;    // "8888"
+
+    // `Port "24O84" is not a whole number; 8888 is used instead`
+    std::string Text() const;
+};
 
 class TServerSettings {
 public:
     // With `AutoIP` the public address comes from the public-IP lookup instead of the column
-    // ServerURL. Never throws: what cannot be read keeps its empty or zero value.
+    // ServerURL. Never throws. A value that cannot be used (a bad number, a port out of range,
+    // a missing column) gives way to the value of the file a first start writes, for that
+    // setting alone, and is noted in Problems; a file that exists but cannot be read as a
+    // datapacket leaves every value empty or zero and says why in LoadError.
     explicit TServerSettings(bool AutoIP);
 
     std::string Title;
@@ -22,6 +37,10 @@ public:
     bool LogActive = false;
     bool FAutoIP = false;
     std::int32_t MaxLogEntries = 0; // 0 or less keeps every log row
+
+    std::vector<SettingProblem> Problems;
+    std::string LoadError; // empty when the file was read or is missing
+    std::string FileName;  // the file read, once it was found
 
 private:
     void Load();

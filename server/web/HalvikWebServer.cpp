@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -27,9 +28,23 @@ void ReportUnusablePort(const ListenerRole& role, int port, const std::exception
     LogMessage("The " + problem, "Server");
 }
 
+// The certificate files as the owner knows them, which a missing one names rather than
+// OpenSSL's "No such file or directory".
+std::string TlsFilesProblem(const platform::web::TlsFiles& tls, const std::string& why) {
+    std::string missing;
+    for (const auto* file : {&tls.certificate, &tls.privateKey, &tls.root})
+        if (std::error_code error; !std::filesystem::exists(*file, error))
+            missing += (missing.empty() ? "" : ", ") + file->filename().string();
+    const std::string need = "HTTPS needs cert.pem (the certificate), key.pem (its key) and "
+                             "root.pem (the certificate that signed it) in the program folder " +
+                             tls.certificate.parent_path().string();
+    return need + (missing.empty() ? " (" + why + ")" : "; missing: " + missing);
+}
+
 // Starts a listener: the port it serves on, or why it does not.
 template <class Start>
-ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start) {
+ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start,
+                             const platform::web::TlsFiles* tls = nullptr) {
     using State = ListenerStatus::State;
     try {
         return {State::Listening, start(), {}};
@@ -37,7 +52,11 @@ ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start) 
         ReportUnusablePort(role, port, error);
         return {State::PortUnusable, port, error.what()};
     } catch (const std::exception& error) {
-        std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
+        if (tls == nullptr)
+            std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
+        else
+            std::cerr << "Halvik: HTTPS is off: " << TlsFilesProblem(*tls, error.what()) << "."
+                      << std::endl;
         return {State::CertificateFails, port, error.what()};
     }
 }
@@ -63,7 +82,8 @@ HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& 
     const platform::web::TlsFiles tls{paths.AppPath + "cert.pem", paths.AppPath + "key.pem",
                                       paths.AppPath + "root.pem",
                                       FController.CertificatePassword()};
-    FHttps = StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); });
+    FHttps = StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); },
+                           &tls);
 }
 
 HalvikWebServer::~HalvikWebServer() {

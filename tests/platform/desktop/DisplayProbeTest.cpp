@@ -152,6 +152,80 @@ INSTANTIATE_TEST_SUITE_P(
                      "the VNC port 5901 cannot be used (Address already in use)", ""}),
     [](const auto& info) { return info.param.name; });
 
+// Qt's platforms that draw on a device of the machine: /dev/fb1 and a DRM card opens when a
+// case offers one; every other device is missing.
+struct DeviceCase {
+    std::string name;
+    std::string chosenPlatform;
+    bool drmCard;
+    std::string eglfsIntegration;
+    // expected
+    DisplayFault fault;
+    std::string problem;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.name; }
+
+class DevicePlatform : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DevicePlatform, IsUsableOnlyWithItsDevice) {
+    const auto& c = GetParam();
+    auto sources = PlatformSources(c.chosenPlatform);
+    sources.installedPlatforms = [] {
+        return std::vector<std::string>{"eglfs", "linuxfb", "minimalegl", "offscreen", "xcb"};
+    };
+    sources.drmDevices = [&c] {
+        return c.drmCard ? std::vector<std::string>{"/dev/dri/card0"} : std::vector<std::string>{};
+    };
+    sources.deviceProblem = [](const std::string& device) {
+        return device == "/dev/fb1" || device == "/dev/dri/card0"
+                   ? std::string()
+                   : std::string("No such file or directory");
+    };
+    sources.eglfsIntegration = c.eglfsIntegration;
+    const auto check = CheckDisplay(sources);
+    EXPECT_EQ(check.usable, c.fault == DisplayFault::None);
+    EXPECT_EQ(check.fault, c.fault);
+    EXPECT_EQ(check.problem, c.problem);
+}
+
+const std::string kNoFramebuffer =
+    "the Qt platform \"linuxfb\" draws on a framebuffer of this machine, and none can be opened "
+    "(/dev/fb0: No such file or directory)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DevicePlatform,
+    ::testing::Values(
+        DeviceCase{"FramebufferMissing", "linuxfb", false, "", DisplayFault::NoDevice,
+                   kNoFramebuffer},
+        DeviceCase{"NamedFramebufferOpens", "linuxfb:fb=/dev/fb1", false, "", DisplayFault::None,
+                   ""},
+        DeviceCase{"EglWithoutCardOrFramebuffer", "eglfs", false, "", DisplayFault::NoDevice,
+                   "the Qt platform \"eglfs\" draws on a DRM card or a framebuffer of this "
+                   "machine, and none can be opened (/dev/fb0: No such file or directory)"},
+        DeviceCase{"EglOnADrmCard", "eglfs", true, "", DisplayFault::None, ""},
+        DeviceCase{"MinimalEglWithoutDevice", "minimalegl", false, "", DisplayFault::NoDevice,
+                   "the Qt platform \"minimalegl\" draws on a DRM card or a framebuffer of this "
+                   "machine, and none can be opened (/dev/fb0: No such file or directory)"},
+        // Qt loads the platform and then aborts: a later entry never gets its turn.
+        DeviceCase{"MissingDeviceBeforeAnotherPlatform", "linuxfb;offscreen", false, "",
+                   DisplayFault::NoDevice, kNoFramebuffer},
+        DeviceCase{"EglOnAnXDisplayNeedsTheDisplay", "eglfs", false, "eglfs_x11",
+                   DisplayFault::NoDisplay, "the X display \":99\" cannot be opened"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DisplayRequired, SaysWhichDeviceAPlatformLacksAndWhatWorksInstead) {
+    auto sources = PlatformSources("linuxfb");
+    sources.installedPlatforms = [] { return std::vector<std::string>{"linuxfb"}; };
+    sources.deviceProblem = [](const std::string&) { return std::string("Permission denied"); };
+    std::ostringstream out;
+    EXPECT_FALSE(platform::desktop::PrepareDisplay("Shelvor", sources, out));
+    EXPECT_EQ(out.str(), "Shelvor cannot start: the Qt platform \"linuxfb\" draws on a framebuffer "
+                         "of this machine, and none can be opened (/dev/fb0: Permission denied). "
+                         "Start it in a desktop session, over `ssh -X`, or with "
+                         "QT_QPA_PLATFORM=vnc:port=5900 and a VNC viewer.\n");
+}
+
 TEST(DisplayProbe, JudgesNoNameUnknownWhenNoPlatformPluginIsFound) {
     auto sources = PlatformSources("custom");
     sources.installedPlatforms = [] { return std::vector<std::string>{}; };

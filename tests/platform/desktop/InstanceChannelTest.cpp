@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -87,6 +88,32 @@ TEST(InstanceChannel, CarriesTheTwoNumbersToTheFirst) {
     }
     QTest::qWait(20);
     EXPECT_EQ(received, (std::vector<std::pair<int, int>>{{3, 3}, {-1, 70000}}));
+}
+
+TEST(InstanceChannel, TellsItsVncPortToWhoeverAsksAndActsOnNothing) {
+    TempFolder folder;
+    InstanceChannel first("Ostrel", folder.path());
+    ASSERT_TRUE(first.TryBecomeFirst());
+    first.SetVncPort(5990);
+    int messages = 0;
+    first.Listen([&](int, int) { ++messages; });
+
+    const InstanceChannel asking("Ostrel", folder.path());
+    std::atomic<bool> done = false;
+    std::optional<int> port;
+    std::thread question([&] {
+        port = asking.AskFirstForVncPort();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(5);
+    question.join();
+    EXPECT_EQ(port, 5990);
+    EXPECT_EQ(messages, 0);
+    // Nobody runs under another name.
+    EXPECT_EQ(InstanceChannel("Shelvor", folder.path())
+                  .AskFirstForVncPort(std::chrono::milliseconds(200)),
+              std::nullopt);
 }
 
 TEST(InstanceChannel, NobodyListeningMeansNotDelivered) {

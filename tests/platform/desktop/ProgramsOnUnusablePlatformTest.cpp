@@ -1,6 +1,6 @@
 // The four programs, each copied into a temporary program folder and started on a Qt platform
-// they cannot use: a name Qt has no plug-in for, or Qt's VNC platform on a port something else
-// holds. Each ends at once with status 1 and its own one line, before it takes its single-start
+// they cannot use: a name Qt has no plug-in for, a platform that draws on a device this machine
+// lacks (framebuffer, DRM card), or Qt's VNC platform on a port something else holds. Each ends at once with status 1 and its own one line, before it takes its single-start
 // lock or writes anything, never with Qt's abort (and its core file) or out of sight; a start
 // on a free VNC port afterwards is reachable there.
 #include "ProgramFile.h"
@@ -88,6 +88,28 @@ TEST_P(ProgramOnUnusablePlatform, ATakenVncPortEndsItBeforeItTakesItsLockAndAFre
     const int port = testsupport::FreeLoopbackPort();
     const auto process = Start("vnc:port=" + std::to_string(port), ".second-output.txt");
     EXPECT_EQ(testsupport::VncGreeting(port, 60s).rfind("RFB ", 0), 0u) << process->Output();
+}
+
+// Whether this machine has a device Qt's framebuffer, EGL or Vulkan platforms could draw on.
+bool HasDrawingDevice() {
+    std::error_code error;
+    if (std::filesystem::exists("/dev/fb0", error))
+        return true;
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end;
+         !error && entry != end; entry.increment(error))
+        if (entry->path().filename().string().rfind("card", 0) == 0)
+            return true;
+    return false;
+}
+
+TEST_P(ProgramOnUnusablePlatform, APlatformWithoutItsDeviceEndsItWithOneLineAndNoCoreFile) {
+    if (HasDrawingDevice())
+        GTEST_SKIP() << "this machine has a framebuffer or a DRM card";
+    for (const std::string platform : {"linuxfb", "eglfs", "minimalegl"}) {
+        SCOPED_TRACE(platform);
+        std::filesystem::remove(folder / ".output.txt");
+        ExpectRefusedWithOneLine(platform, "the Qt platform \"" + platform + "\" draws on ");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramOnUnusablePlatform, ::testing::ValuesIn(kPrograms),

@@ -44,4 +44,22 @@ TEST(VncPlatform, ATakenPortIsReportedAndPassedOver) {
     EXPECT_TRUE(TcpPortProblem(*next).empty());
 }
 
+TEST(VncPlatform, TheFreePortSearchStopsAfterTheTriesItIsGiven) {
+    const testsupport::HeldPort taken;
+    EXPECT_EQ(FirstFreeTcpPort(taken.Port(), 1), std::nullopt);
+    EXPECT_EQ(FirstFreeTcpPort(65535, 10).value_or(65535), 65535); // never past the last port
+}
+
+TEST(VncPlatform, FindsTheVncEntryOfAPlatformList) {
+    EXPECT_EQ(VncPortOfList("xcb;vnc:port=5901"), 5901);
+    EXPECT_EQ(VncPortOfList("vnc"), 5900);
+    EXPECT_EQ(VncPortOfList("offscreen"), std::nullopt);
+    EXPECT_EQ(VncPortOfList(""), std::nullopt);
+}
+
+TEST(VncPlatform, OnlyAVncServerGreets) {
+    const testsupport::HeldPort silent; // listens, says nothing
+    EXPECT_FALSE(VncServerGreets(silent.Port(), std::chrono::milliseconds(100)));
+}
+
 } // namespace

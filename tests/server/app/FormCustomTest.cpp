@@ -6,6 +6,8 @@
 #include "FormCustom.h"
 #include "StationThreadList.h"
 
+#include "desktop/InstanceChannel.h"
+
 #include "support/HeldPort.h"
 #include "support/VncGreeting.h"
 #include "support/TempFolder.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mutex>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -87,11 +90,16 @@ protected:
             opened.push_back(url.toString().toStdString());
             return true;
         };
+        // On VNC the starts come from threads of their own.
         options.startProgram = [this](const std::string& file, const std::string& qtPlatform) {
-            started.push_back(file);
-            startedPlatforms.push_back(qtPlatform);
+            {
+                std::lock_guard lock(startedMutex);
+                started.push_back(file);
+                startedPlatforms.push_back(qtPlatform);
+            }
             return starter ? starter(file, qtPlatform) : startsSucceed;
         };
+        options.companionTiming = companionTiming;
         options.interfaces = [] {
             return std::vector<platform::net::InterfaceAddress>{
                 {"lo", true, true, "127.0.0.1"}, {"eth0", true, false, "10.1.2.3"}};
@@ -106,8 +114,10 @@ protected:
     ListenerStatus https{ListenerStatus::State::Listening, 443, {}};
     std::vector<std::string> journal;
     std::vector<std::string> opened;
+    std::mutex startedMutex;
     std::vector<std::string> started;
     std::vector<std::string> startedPlatforms;
+    CompanionVncTiming companionTiming;
     bool startsSucceed = false;
     // Starts the program for real when set.
     std::function<bool(const std::string&, const std::string&)> starter;
@@ -237,57 +247,46 @@ int PortOf(const std::string& entry) {
     return std::stoi(entry.substr(entry.rfind("port=") + 5));
 }
 
-TEST_F(FormCustomTest, OnVncEachCompanionGetsAFreePortOfItsOwnWhichTheWindowAndTheLogName) {
+// What the status bar names, once it names anything (within `timeout`).
+std::string Notice(TFormCustom& form, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    QTest::qWaitFor([&form] { return !form.statusBar()->currentMessage().isEmpty(); },
+                    static_cast<int>(timeout.count()));
+    return form.statusBar()->currentMessage().toStdString();
+}
+
+TEST_F(FormCustomTest, OnVncEachCompanionGetsAFreePortOfItsOwnAndNoWindowIsNamedWhereNoneShows) {
     // The server's own VNC port, and the next one taken by some other program.
     std::unique_ptr<testsupport::HeldPort> server, next;
     while (!next) {
         server = std::make_unique<testsupport::HeldPort>();
         next = testsupport::HeldPort::Hold(server->Port() + 1);
     }
-    startsSucceed = true;
+    startsSucceed = true; // but nothing shows: no VNC server greets on the ports given
+    companionTiming.showWait = std::chrono::milliseconds(300);
     TFormCustom& form = Open("vnc:size=800x600:port=" + std::to_string(server->Port()));
     // Two at once: the first has not taken its port when the second starts.
     QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
     QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-
-    ASSERT_EQ(startedPlatforms.size(), 2u);
-    const int ostrel = PortOf(startedPlatforms[0]);
-    const int shelvor = PortOf(startedPlatforms[1]);
-    EXPECT_EQ(startedPlatforms[0], "vnc:size=800x600:port=" + std::to_string(ostrel));
-    EXPECT_GT(ostrel, server->Port() + 1);
-    EXPECT_GT(shelvor, ostrel);
-    EXPECT_EQ(form.statusBar()->currentMessage().toStdString(),
-              "Shelvor shows its window on VNC port " + std::to_string(shelvor));
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        std::lock_guard lock(startedMutex);
+        return startedPlatforms.size() == 2;
+    }, 20000));
+    std::vector<int> ports;
+    for (const auto& entry : startedPlatforms) {
+        EXPECT_EQ(entry.rfind("vnc:size=800x600:port=", 0), 0u) << entry;
+        ports.push_back(PortOf(entry));
+        EXPECT_GT(ports.back(), server->Port() + 1);
+    }
+    EXPECT_NE(ports[0], ports[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&form] {
+        return form.statusBar()->currentMessage().contains(QStringLiteral("did not show"));
+    }, 20000));
+    const std::string notice = form.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(notice.find("shows its window"), std::string::npos) << notice;
     FlushAppLog();
     const std::string log = testsupport::ReadAll(folder / "Applog.xml");
-    EXPECT_NE(log.find("Ostrel shows its window on VNC port " + std::to_string(ostrel)),
-              std::string::npos)
-        << log;
-}
-
-TEST_F(FormCustomTest, OnVncAProgramStartedAgainIsNamedWhereItsRunningCopyShows) {
-    const testsupport::HeldPort server;
-    startsSucceed = true;
-    TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
-    const auto notice = [&form] { return form.statusBar()->currentMessage().toStdString(); };
-    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
-    ASSERT_EQ(startedPlatforms.size(), 1u);
-    const int first = PortOf(startedPlatforms[0]);
-    // The first copy runs: its VNC server holds its port.
-    auto running = testsupport::HeldPort::Hold(static_cast<unsigned short>(first));
-    ASSERT_TRUE(running);
-
-    // The second copy starts where it can pass its port check, and hands over to the first.
-    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
-    ASSERT_EQ(startedPlatforms.size(), 2u);
-    EXPECT_NE(PortOf(startedPlatforms[1]), first);
-    EXPECT_EQ(notice(), "Ostrel shows its window on VNC port " + std::to_string(first));
-
-    running.reset(); // the first copy has ended
-    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
-    ASSERT_EQ(startedPlatforms.size(), 3u);
-    EXPECT_EQ(notice(),
-              "Ostrel shows its window on VNC port " + std::to_string(PortOf(startedPlatforms[2])));
+    EXPECT_EQ(log.find("shows its window"), std::string::npos) << log;
+    EXPECT_NE(log.find(" did not show its window on VNC port "), std::string::npos) << log;
 }
 
 // Sets environment variables for the test's life and puts the old values back.
@@ -315,9 +314,31 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// Ostrel itself, started by the window's own starter while the window is on VNC; the port it
-// is reachable on is the one the window names.
-TEST_F(FormCustomTest, OnVncOstrelIsReachableOnThePortTheWindowNames) {
+TEST_F(FormCustomTest, OnVncAProgramThatRunsAlreadyIsNamedWhereItsRunningCopyShows) {
+    const testsupport::HeldPort server;
+    startsSucceed = true;
+    companionTiming.showWait = std::chrono::milliseconds(300);
+    // The copy that runs is on 5990 and says so over its single-start channel.
+    std::filesystem::create_directory(folder / ".runtime");
+    std::filesystem::permissions(folder / ".runtime", std::filesystem::perms::owner_all);
+    const ScopedEnvironment environment({{"XDG_RUNTIME_DIR", (folder / ".runtime").string()}});
+    platform::desktop::InstanceChannel running("Ostrel", folder / ".runtime");
+    ASSERT_TRUE(running.TryBecomeFirst());
+    running.SetVncPort(5990);
+    running.Listen([](int, int) {});
+
+    TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(Notice(form), "Ostrel shows its window on VNC port 5990");
+    std::lock_guard lock(startedMutex);
+    ASSERT_EQ(startedPlatforms.size(), 1u); // started all the same: it hands over
+    EXPECT_NE(PortOf(startedPlatforms[0]), 5990);
+}
+
+// Ostrel itself on VNC: started by the window, it is reachable on the port the window names;
+// started again while it runs, the window names the port of the running copy, which is still
+// reachable there (the new copy hands over to it and ends).
+TEST_F(FormCustomTest, OnVncOstrelIsReachableOnThePortTheWindowNamesAlsoWhenItRunsAlready) {
     std::filesystem::copy_file(OSTREL_EXECUTABLE, folder / "Ostrel");
     std::filesystem::create_directory(folder / ".runtime");
     std::filesystem::permissions(folder / ".runtime", std::filesystem::perms::owner_all);
@@ -325,30 +346,51 @@ TEST_F(FormCustomTest, OnVncOstrelIsReachableOnThePortTheWindowNames) {
     const ScopedEnvironment environment({{"XDG_RUNTIME_DIR", (folder / ".runtime").string()},
                                          {"XDG_CONFIG_HOME", (folder / ".config").string()}});
     const testsupport::HeldPort server;
-    long long pid = 0;
-    // Ended by its id however the test ends.
-    const std::unique_ptr<long long, void (*)(long long*)> ending(&pid, [](long long* started) {
-        if (*started > 0)
-            ::kill(static_cast<pid_t>(*started), SIGKILL);
-    });
-    starter = [&pid](const std::string& file, const std::string& qtPlatform) {
-        return StartCompanionProgram(file, qtPlatform, &pid);
+    std::mutex pidsMutex;
+    std::vector<long long> pids;
+    // Ended by their ids however the test ends.
+    struct Ending {
+        std::vector<long long>& pids;
+        ~Ending() {
+            for (const long long pid : pids)
+                if (pid > 0)
+                    ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    } ending{pids};
+    starter = [&](const std::string& file, const std::string& qtPlatform) {
+        long long pid = 0;
+        const bool started = StartCompanionProgram(file, qtPlatform, &pid);
+        std::lock_guard lock(pidsMutex);
+        pids.push_back(pid);
+        return started;
     };
     TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
-    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
-    ASSERT_GT(pid, 0);
-    const std::string notice = form.statusBar()->currentMessage().toStdString();
     const std::string named = "Ostrel shows its window on VNC port ";
-    ASSERT_EQ(notice.rfind(named, 0), 0u) << notice;
-    const int port = std::stoi(notice.substr(named.size()));
-    EXPECT_EQ(testsupport::VncGreeting(port, std::chrono::seconds(30)).rfind("RFB ", 0), 0u);
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    const std::string first = Notice(form, std::chrono::seconds(60));
+    ASSERT_EQ(first.rfind(named, 0), 0u) << first;
+    const int port = std::stoi(first.substr(named.size()));
+    EXPECT_EQ(testsupport::VncGreeting(port, std::chrono::seconds(5)).rfind("RFB 003.00", 0), 0u);
+
+    form.statusBar()->clearMessage();
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(Notice(form, std::chrono::seconds(60)), named + std::to_string(port));
+    EXPECT_EQ(testsupport::VncGreeting(port, std::chrono::seconds(5)).rfind("RFB 003.00", 0), 0u);
+    std::lock_guard lock(pidsMutex);
+    ASSERT_EQ(startedPlatforms.size(), 2u);
+    EXPECT_NE(PortOf(startedPlatforms[1]), port);
 }
 
 TEST_F(FormCustomTest, OnVncACompanionThatCannotStartIsNotAnnounced) {
     const testsupport::HeldPort server;
     TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    ASSERT_EQ(startedPlatforms.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        std::lock_guard lock(startedMutex);
+        return startedPlatforms.size() == 1;
+    }, 20000));
+    // What the start would have said comes right after its starter answered.
+    QTest::qWait(200);
     EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "support/ServerXml.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "support/Loopback.h"
 
@@ -93,12 +94,23 @@ HalvikProcess::HalvikProcess(const ProgramFolder& folder,
                ServerEnvironment(folder, environment)) {}
 
 namespace {
+// An attribute's text with the references the log's writer makes turned back.
+std::string Unescaped(std::string text) {
+    static const std::pair<const char*, const char*> kReferences[] = {
+        {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& [reference, character] : kReferences)
+        for (auto at = text.find(reference); at != std::string::npos;
+             at = text.find(reference, at + 1))
+            text.replace(at, std::strlen(reference), character);
+    return text;
+}
+
 std::vector<std::string> RowAttributes(const ProgramFolder& folder, bool withType) {
     const std::string log = folder.Read("Applog.xml");
     static const std::regex row(R"re(<ROW [^>]*Message="([^"]*)" MType="([^"]*)")re");
     std::vector<std::string> rows;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), row); it != std::sregex_iterator(); ++it)
-        rows.push_back(withType ? (*it)[1].str() + "|" + (*it)[2].str() : (*it)[1].str());
+        rows.push_back(Unescaped(withType ? (*it)[1].str() + "|" + (*it)[2].str() : (*it)[1].str()));
     return rows;
 }
 } // namespace

@@ -116,10 +116,45 @@ TEST_F(HalvikServer, SecondStartEndsAtOnceAndTheFirstRunsOn) {
     const auto status = second.WaitExit(15s);
     ASSERT_TRUE(status.has_value()) << "the second copy kept running";
     EXPECT_EQ(*status, 0);
+    // One line, and no word of a missing window: the running copy has one. (Both copies write
+    // to the one output file of the folder: the first one's lines come before.)
+    const std::string handedOver = "Halvik already runs: this start handed over to the running "
+                                   "copy, which brings its window forward.\n";
+    const auto output = second.Output();
+    ASSERT_GE(output.size(), handedOver.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - handedOver.size()), handedOver) << output;
+    const std::string windowless = "Halvik runs without its window";
+    EXPECT_EQ(output.find(windowless), output.rfind(windowless)) << output;
     EXPECT_TRUE(process->Running());
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
     const auto rows = LogMessages(folder);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Server started"), 1);
+}
+
+TEST_F(HalvikServer, AMainIniThatIsNoTextIsKeptBesideTheNewOneWithALine) {
+    std::string noise(3000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 256);
+    folder.Write("main.ini", noise);
+    Start();
+    EXPECT_EQ(folder.Read("main.ini.corrupt"), noise);
+    EXPECT_EQ(folder.Read("main.ini").rfind("[AudioFolders]\r\n", 0), 0u);
+    const std::string line = (folder / "main.ini").string() +
+                             " held bytes that are no text and could not be read as settings; it "
+                             "is kept as main.ini.corrupt beside a new main.ini.";
+    EXPECT_NE(process->Output().find("Halvik: " + line), std::string::npos) << process->Output();
+}
+
+TEST_F(HalvikServer, HttpsWithoutCertificateNamesTheThreeFiles) {
+    Start();
+    const std::string problem =
+        "HTTPS is off: HTTPS needs cert.pem (the certificate), key.pem (its key) and root.pem (the "
+        "certificate that signed it) in the program folder " + folder.Path().string() +
+        "; missing: cert.pem, key.pem, root.pem";
+    EXPECT_NE(process->Output().find("Halvik: " + problem + ".\n"), std::string::npos)
+        << process->Output();
+    EXPECT_EQ(process->Output().find("error:"), std::string::npos) << process->Output();
+    EXPECT_EQ(BrowserGet(port, "/").status, 200);
 }
 
 TEST_F(HalvikServer, TerminationSignalsShutDownLikeClosingTheWindow) {

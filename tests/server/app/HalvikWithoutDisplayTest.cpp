@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 using namespace halviktest;
@@ -94,6 +95,20 @@ TEST_F(ServerWithoutDisplay, KeepsTheOffscreenPlatformNamedByTheUserWithoutAWord
     Start({{"QT_QPA_PLATFORM", "offscreen"}});
     ExpectServing();
     EXPECT_EQ(process->Output().find(kWindowless), std::string::npos) << process->Output();
+}
+
+// Qt's minimal platform shows nothing: the first-run wizard waits for a start someone sees.
+TEST_F(ServerWithoutDisplay, KeepsTheFirstRunWizardForAStartOnAPlatformThatShowsNothing) {
+    for (const char* platform : {"minimal", "offscreen"}) {
+        SCOPED_TRACE(platform);
+        Start({{"QT_QPA_PLATFORM", platform}});
+        ExpectServing();
+        EXPECT_TRUE(Eventually([&] { return !LogMessages(folder).empty(); }, 20s));
+        process->Signal(SIGTERM);
+        ASSERT_EQ(process->WaitExit(20s), 0) << process->Output();
+        // The first-run flag is still unset: missing means "first".
+        EXPECT_FALSE(std::filesystem::exists(folder / ".config" / "Halvik" / "registry.ini"));
+    }
 }
 
 TEST_F(ServerWithoutDisplay, ShowsItsWindowOnTheVncPlatformNamedByTheUser) {

@@ -3,7 +3,10 @@
 
 #include "CoreTestSupport.h"
 
+#include <atomic>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <set>
 #include <thread>
 #include <vector>
@@ -237,6 +240,33 @@ TEST_F(AppLogTest, RowsLostToADamagedFileAreToldOnceAndItsRepairToo) {
     ASSERT_EQ(notices.Lines().size(), 2u);
     EXPECT_EQ(notices.Lines()[1].find("again"), notices.Lines()[1].size() - 5);
     EXPECT_EQ(Messages(), std::vector<std::string>{"c"});
+}
+
+// A notice is written once the log's locks are released: events logged while the terminal
+// holds the notice up are taken at once, and a writer that throws ends nothing.
+TEST_F(AppLogTest, ANoticeHeldUpOrThrowingNeitherBlocksLoggingNorEndsTheProcess) {
+    Write("Applog.xml", "<not a datapacket");
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    std::atomic<int> told{0};
+    AppLog log(LogFile(), true, 1000, [&](const std::string&) {
+        ++told;
+        std::lock_guard wait(gate); // a terminal nobody reads
+        throw std::runtime_error("the terminal is gone");
+    });
+    log.LogMessage("a", "Server");
+    std::thread saver([&] { log.Flush(); });
+    // The saver is inside the writer now, its notice in hand.
+    while (told == 0)
+        std::this_thread::yield();
+    auto logging = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 20; ++i)
+            log.LogMessage("b", "Server");
+    });
+    EXPECT_EQ(logging.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    closed.unlock();
+    saver.join();
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

@@ -20,6 +20,9 @@ const std::string kFooter = "</ROWDATA></DATAPACKET>";
 
 std::string ServerXml(const std::string& rows) { return kHeaderOnly + rows + kFooter; }
 
+// A file whose writing stopped inside its row.
+std::string CutShort(const std::string& bytes) { return bytes.substr(0, bytes.find(" SSLPort=")); }
+
 class ServerSettingsTest : public coretest::ProgramFolderTest {};
 
 TEST_F(ServerSettingsTest, MissingFileLeavesEverythingEmpty) {
@@ -106,10 +109,95 @@ TEST_F(ServerSettingsTest, LookupThatCannotWriteMainIniKeepsTheOtherValues) {
     EXPECT_EQ(settings.MaxLogEntries, 1000);
 }
 
-TEST_F(ServerSettingsTest, DamagedFileReadsAsMissing) {
-    Write("Server.xml", "<?xml version=\"1.0\"?><DATAPACKET");
+TEST_F(ServerSettingsTest, AFileThatIsNoDatapacketIsAnErrorWithEveryValueEmpty) {
+    const std::string damaged[] = {
+        "<?xml version=\"1.0\"?><DATAPACKET",
+        // An attribute without its quotes.
+        ServerXml(R"(<ROW Title="Halvik" Port=24084 SSLPort="0" LogActive="TRUE"/>)"),
+        CutShort(ServerXml(R"(<ROW Title="Halvik" Port="24084" SSLPort="0" LogActive="TRUE"/>)")),
+    };
+    for (const auto& bytes : damaged) {
+        Write("Server.xml", bytes);
+        const TServerSettings settings(false);
+        EXPECT_NE(settings.LoadError, "") << bytes;
+        EXPECT_EQ(settings.Port, 0);
+        EXPECT_FALSE(settings.LogActive);
+        EXPECT_TRUE(settings.Problems.empty());
+        EXPECT_EQ(Read("Server.xml"), bytes); // never rewritten
+    }
+}
+
+// Each value that cannot be used gives way to the first start's value for itself alone; the
+// others are read as written.
+struct BadValueCase {
+    const char* name;
+    const char* row;
+    const char* problem; // the one problem noted
+    int port;
+    int sslPort;
+    bool logActive;
+    int maxLogEntries;
+};
+
+class ServerSettingsBadValue : public ServerSettingsTest,
+                               public ::testing::WithParamInterface<BadValueCase> {};
+
+TEST_P(ServerSettingsBadValue, GivesWayForThatSettingOnly) {
+    Write("Server.xml", ServerXml(GetParam().row));
     const TServerSettings settings(false);
-    EXPECT_EQ(settings.Port, 0);
+    EXPECT_EQ(settings.LoadError, "");
+    ASSERT_EQ(settings.Problems.size(), 1u);
+    EXPECT_EQ(settings.Problems[0].Text(), GetParam().problem);
+    EXPECT_EQ(settings.Port, GetParam().port);
+    EXPECT_EQ(settings.SSLPort, GetParam().sslPort);
+    EXPECT_EQ(settings.LogActive, GetParam().logActive);
+    EXPECT_EQ(settings.MaxLogEntries, GetParam().maxLogEntries);
+    EXPECT_EQ(settings.Title, "Home");
+    EXPECT_EQ(settings.LogOutFile, "bye.htm");
+}
+
+const BadValueCase kBadValues[] = {
+    {"LetterInPort",
+     R"(<ROW Title="Home" Port="24O84" SSLPort="8443" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="5"/>)",
+     R"(Port "24O84" is not a whole number; 8888 is used instead)", 8888, 8443, false, 5},
+    {"PortAboveTheLast",
+     R"(<ROW Title="Home" Port="99999" SSLPort="8443" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="5"/>)",
+     R"(Port "99999" is no port (ports are 1 to 65535); 8888 is used instead)", 8888, 8443, false, 5},
+    {"PortZero",
+     R"(<ROW Title="Home" Port="0" SSLPort="8443" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="5"/>)",
+     R"(Port "0" is no port (ports are 1 to 65535); 8888 is used instead)", 8888, 8443, false, 5},
+    {"EmptyPort",
+     R"(<ROW Title="Home" SSLPort="8443" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="5"/>)",
+     "Port is empty; 8888 is used instead", 8888, 8443, false, 5},
+    {"SslPortAboveTheLast",
+     R"(<ROW Title="Home" Port="8080" SSLPort="70000" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="5"/>)",
+     R"(SSLPort "70000" is no port (ports are 1 to 65535); 443 is used instead)", 8080, 443, false, 5},
+    {"HugeMaximum",
+     R"(<ROW Title="Home" Port="8080" SSLPort="0" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="99999999999"/>)",
+     R"(MaxLogEntries "99999999999" is not a whole number; 1000 is used instead)", 8080, 0, false, 1000},
+    {"LongValueShownInPart",
+     R"(<ROW Title="Home" Port="8080" SSLPort="8443" LogOutFile="bye.htm" LogActive="FALSE" MaxLogEntries="12345678901234567890123456789012345678901234567890"/>)",
+     R"(MaxLogEntries "1234567890123456789012345678901234567890..." is not a whole number; 1000 is used instead)",
+     8080, 8443, false, 1000},
+    {"LogSwitchNotABoolean",
+     R"(<ROW Title="Home" Port="8080" SSLPort="-1" LogOutFile="bye.htm" LogActive="yes" MaxLogEntries="5"/>)",
+     R"(LogActive "yes" is neither TRUE nor FALSE; TRUE is used instead)", 8080, -1, true, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerSettingsBadValue, ::testing::ValuesIn(kBadValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerSettingsTest, AMissingColumnGivesWayForThatSettingOnly) {
+    std::string bytes = ServerXml(R"(<ROW Title="Home" Port="8080" SSLPort="0" LogActive="FALSE"/>)");
+    const std::string column = R"(<FIELD attrname="MaxLogEntries" fieldtype="i4"/>)";
+    bytes.erase(bytes.find(column), column.size());
+    Write("Server.xml", bytes);
+    const TServerSettings settings(false);
+    ASSERT_EQ(settings.Problems.size(), 1u);
+    EXPECT_EQ(settings.Problems[0].Text(),
+              "MaxLogEntries is not a column of the file; 1000 is used instead");
+    EXPECT_EQ(settings.MaxLogEntries, 1000);
+    EXPECT_EQ(settings.Port, 8080);
     EXPECT_FALSE(settings.LogActive);
 }
 
