@@ -147,6 +147,19 @@ TEST(QuickEvents, AnExcludedKindIsNeverQuickAgain) {
     EXPECT_FALSE(events.IsQuick("Page\nbtnSignOut"));
 }
 
+TEST(QuickEvents, AnExcludedItemLeavesTheOtherItemsOfItsKindQuick) {
+    QuickEvents events;
+    const std::string menu = "Page\nmenu";
+    for (int run = 0; run < QuickEvents::kRunsToTrust; ++run)
+        events.Record(menu, true);
+    events.Exclude(menu, "3");  // Sign Out ended a session once
+    for (int run = 0; run < 2 * QuickEvents::kRunsToTrust; ++run)
+        events.Record(menu, true);
+    EXPECT_FALSE(events.IsQuick(menu, "3"));
+    EXPECT_TRUE(events.IsQuick(menu, "0"));
+    EXPECT_TRUE(events.IsQuick(menu, "2"));
+}
+
 TEST(QuickEvents, OnlyTheMenuItemsMarkedSoStayOnTheWorkers) {
     Menu menu("menu");
     menu.Add("miOpen", "Open");
