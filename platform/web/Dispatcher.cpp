@@ -273,6 +273,7 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
 
 WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request) {
     const EventMeter meter;
+    session->SetRequestAddress(request.remoteAddress);
     std::optional<std::string> kind;  // of the event the post fires, if any
     std::string alert;
     const bool wasSignedIn = session->IsSignedIn();
