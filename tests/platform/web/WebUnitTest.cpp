@@ -370,8 +370,8 @@ TEST(SessionRegistry, CapTimeoutPendingCloseAndEndings) {
     auto b = registry.Create({});
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->Id(), b->Id());
-    a->MarkSignedIn();
-    b->MarkSignedIn();
+    a->SignIn({});
+    b->SignIn({});
     EXPECT_FALSE(registry.Create({}));  // full of signed-in sessions
 
     // Ended from elsewhere: closed by ClosePending; the ending is shown once.
@@ -404,7 +404,7 @@ TEST(SessionRegistry, OneAddressHoldsAtMostItsShareOfSessionsNotSignedIn) {
     std::vector<std::shared_ptr<Session>> mine;
     for (std::size_t i = 0; i < kMaxUnsignedSessionsPerAddress; ++i)
         mine.push_back(registry.Create({"10.0.0.1"}));
-    mine.front()->MarkSignedIn();  // signed in: no longer counts, never ends for room
+    mine.front()->SignIn({});  // signed in: no longer counts, never ends for room
     auto more = registry.Create({"10.0.0.1"});
     ASSERT_TRUE(more);
     EXPECT_TRUE(closed.empty());
@@ -426,7 +426,7 @@ TEST(SessionRegistry, AtTheLimitTheOldestSessionNeverSignedInMakesRoom) {
     auto signedIn = registry.Create({"10.0.0.1"});
     auto oldest = registry.Create({"10.0.0.2"});
     auto busy = registry.Create({"10.0.0.3"});
-    signedIn->MarkSignedIn();
+    signedIn->SignIn({});
     auto newcomer = registry.Create({"10.0.0.4"});
     ASSERT_TRUE(newcomer);
     EXPECT_EQ(closed, std::vector<std::string>{oldest->Id()});
@@ -441,14 +441,40 @@ TEST(SessionRegistry, AtTheLimitTheOldestSessionNeverSignedInMakesRoom) {
     for (const auto& id : {busy->Id()}) {
         auto found = registry.FindLive(id);
         ASSERT_TRUE(found);
-        found->MarkSignedIn();
+        found->SignIn({});
     }
     auto last = registry.Create({"10.0.0.6"});  // the one from .5 goes
     ASSERT_TRUE(last);
-    last->MarkSignedIn();
+    last->SignIn({});
     EXPECT_FALSE(registry.Create({"10.0.0.7"}));
     EXPECT_EQ(registry.LiveCount(), 3u);
     EXPECT_TRUE(registry.FindLive(signedIn->Id()));
+}
+
+TEST(SessionRegistry, AFullTableMakesRoomFromTheAddressesHoldingTheMost) {
+    FakeClock clock;
+    SessionRegistry registry(clock, 100, [](Session&) {});
+    auto owner = registry.Create({"10.9.0.1"});
+    // Forty addresses open sessions in turn, far more than the table holds.
+    for (int round = 0; round < 50; ++round) {
+        for (int address = 0; address < 40; ++address)
+            ASSERT_TRUE(registry.Create({"10.1.0." + std::to_string(address)}));
+    }
+    EXPECT_EQ(registry.LiveCount(), 100u);
+    // The one sign-in form of another address was never what made room.
+    EXPECT_TRUE(registry.FindLive(owner->Id()));
+    // Once the flood holds as many as any, an address gives up its own oldest.
+    auto mine = registry.Create({"10.1.0.7"});
+    EXPECT_TRUE(registry.FindLive(mine->Id()));
+    EXPECT_TRUE(registry.FindLive(owner->Id()));
+    // Where every address holds one, the oldest one goes.
+    SessionRegistry lone(clock, 3, [](Session&) {});
+    auto first = lone.Create({"10.0.0.1"});
+    auto second = lone.Create({"10.0.0.2"});
+    auto third = lone.Create({"10.0.0.3"});
+    ASSERT_TRUE(lone.Create({"10.0.0.4"}));
+    EXPECT_FALSE(lone.FindLive(first->Id()));
+    EXPECT_TRUE(lone.FindLive(second->Id()));
 }
 
 } // namespace
