@@ -4,6 +4,7 @@
 #include "DemoServer.h"
 
 #include "web/BrowserKind.h"
+#include "web/ConnectionTable.h"
 #include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
 #include "web/HtmlEscape.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <time.h>
 
@@ -475,6 +477,41 @@ TEST(SessionRegistry, AFullTableMakesRoomFromTheAddressesHoldingTheMost) {
     ASSERT_TRUE(lone.Create({"10.0.0.4"}));
     EXPECT_FALSE(lone.FindLive(first->Id()));
     EXPECT_TRUE(lone.FindLive(second->Id()));
+}
+
+// ---- connection table
+
+// A connection of the table without a socket: cutting it shows as no longer waiting.
+struct FakeConnection : HeadDeadline::Watched {
+    FakeConnection() : Watched(-1) { AwaitHead(); }
+    bool WasCut() const { return WaitingSince() == 0; }
+};
+
+TEST(ConnectionTable, AFullTableTakesANewcomerInPlaceOfTheLongestWaitingOfTheAddressHoldingMost) {
+    ConnectionTable table(10);
+    std::deque<FakeConnection> many, some, newcomers;
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(table.Admit(many.emplace_back(), "10.0.0.1"));
+    many[0].HeadArrived();  // its request is being served: never cut, though it is the oldest
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(table.Admit(some.emplace_back(), "10.0.0.2"));
+    ASSERT_EQ(table.Size(), 10u);
+
+    EXPECT_TRUE(table.Admit(newcomers.emplace_back(), "10.0.0.3"));
+    EXPECT_TRUE(many[1].WasCut());
+    for (std::size_t i = 2; i < many.size(); ++i)
+        EXPECT_FALSE(many[i].WasCut()) << i;
+    EXPECT_EQ(table.Size(), 10u);
+    // The cut one's address comes back: it holds 5 and the most holds 5, so it waits its turn.
+    EXPECT_FALSE(table.Admit(newcomers.emplace_back(), "10.0.0.1"));
+    table.Remove(many[1]);  // closing, already out: ignored
+    EXPECT_EQ(table.Size(), 10u);
+    // Another newcomer: the address holding the most still gives one up.
+    EXPECT_TRUE(table.Admit(newcomers.emplace_back(), "10.0.0.4"));
+    EXPECT_TRUE(many[2].WasCut());
+    // A closed connection makes room for anyone.
+    table.Remove(some[0]);
+    EXPECT_TRUE(table.Admit(newcomers.emplace_back(), "10.0.0.1"));
 }
 
 } // namespace
