@@ -1,6 +1,7 @@
 #include "web/Listener.h"
 
 #include "files/FileDescriptor.h"
+#include "files/OpenFileLimit.h"
 #include "web/BodyPace.h"
 #include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
@@ -216,6 +217,9 @@ int Listener::Start(const std::string& host, int port) {
     socklen_t length = sizeof address;
     ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
 
+    // Every connection is a descriptor, and those cut to make room stay open a moment: with the
+    // usual soft limit of 1,024 a full table would leave none to accept a newcomer with.
+    platform::files::RaiseOpenFileLimit();
     // Named so that a profile or a thread list tells page work from the connections' I/O.
     workers_ = std::make_unique<WorkerPool>(options_.workers, [] { ::pthread_setname_np(::pthread_self(), "page-worker"); });
     headDeadline_ = std::make_unique<HeadDeadline>(kHeadTimeout);
