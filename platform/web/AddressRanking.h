@@ -15,6 +15,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -101,8 +102,8 @@ private:
     struct MostFirst {
         bool operator()(const Holder* a, const Holder* b) const noexcept {
             // Ranked holders always hold something.
-            return std::tuple(b->entries.size(), a->entries.front().serial, a) <
-                   std::tuple(a->entries.size(), b->entries.front().serial, b);
+            return std::tuple(b->entries.size(), a->entries.front().serial, std::string_view(a->address)) <
+                   std::tuple(a->entries.size(), b->entries.front().serial, std::string_view(b->address));
         }
     };
     struct Holder {
