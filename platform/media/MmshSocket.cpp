@@ -57,19 +57,6 @@ void DrainWakeEvent(int fd) noexcept {
     [[maybe_unused]] auto read = ::read(fd, &count, sizeof count);
 }
 
-std::size_t RaiseOpenFileLimit() noexcept {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 1024;
-    if (limit.rlim_cur < limit.rlim_max) {
-        const auto before = limit.rlim_cur;
-        limit.rlim_cur = limit.rlim_max;
-        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            limit.rlim_cur = before;
-    }
-    return limit.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : static_cast<std::size_t>(limit.rlim_cur);
-}
-
 files::FileDescriptor OpenReserveDescriptor() noexcept {
     return files::FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }

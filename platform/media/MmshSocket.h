@@ -2,6 +2,7 @@
 // The sockets and the wake-up event of the stream server.
 
 #include "files/FileDescriptor.h"
+#include "files/OpenFileLimit.h"
 
 #include <string>
 
@@ -16,9 +17,8 @@ files::FileDescriptor MakeWakeEvent();
 void SignalWakeEvent(int fd) noexcept;
 void DrainWakeEvent(int fd) noexcept;
 
-// Raises the process's open-file limit to its hard limit: every player holds a socket, and the
-// usual soft limit of 1,024 is far below what the system allows. Returns the limit now in force.
-std::size_t RaiseOpenFileLimit() noexcept;
+// Every player holds a socket: the stream server raises the open-file limit.
+using files::RaiseOpenFileLimit;
 
 // A descriptor held in reserve (on /dev/null), to be given up when the process runs out.
 files::FileDescriptor OpenReserveDescriptor() noexcept;

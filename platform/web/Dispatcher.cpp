@@ -114,13 +114,16 @@ Form* PostedForm(const Session& session, const WebRequest& request) {
     return form != nullptr ? form : session.ActiveForm();
 }
 
+// The argument a post gives its event (a menu's item, a grid's row); empty when none.
+std::string PostedArgument(const WebRequest& request) {
+    const auto argument = request.fields.find(kArgumentField);
+    return argument == request.fields.end() ? std::string() : argument->second;
+}
+
 // Whether the component that `event` names on `form` says its events never run on an I/O thread.
 bool StaysOnWorkers(const Form& form, const std::string& event, const WebRequest& request) {
     const Component* component = form.FindByPath(event);
-    if (component == nullptr)
-        return false;
-    const auto argument = request.fields.find(kArgumentField);
-    return component->StaysOnWorkers(argument == request.fields.end() ? std::string() : argument->second);
+    return component != nullptr && component->StaysOnWorkers(PostedArgument(request));
 }
 
 } // namespace
@@ -261,7 +264,8 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
     // A post from a page the session has moved on from goes to a worker, which shows it again.
     if (form == nullptr || event == nullptr || PostedForm(*session, request) != form ||
         session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
-        StaysOnWorkers(*form, *event, request) || !quickEvents_.IsQuick(EventKind(*form, *event)))
+        StaysOnWorkers(*form, *event, request) ||
+        !quickEvents_.IsQuick(EventKind(*form, *event), PostedArgument(request)))
         return std::nullopt;
     CurrentSessionScope current(session.get());
     return RunPostback(session, request);
@@ -269,6 +273,7 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
 
 WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request) {
     const EventMeter meter;
+    session->SetRequestAddress(request.remoteAddress);
     std::optional<std::string> kind;  // of the event the post fires, if any
     std::string alert;
     const bool wasSignedIn = session->IsSignedIn();
@@ -302,9 +307,10 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
     const bool ended = session->IsTerminated() || session->ActiveForm() == nullptr;
     if (renewed && !ended)
         SetSessionCookie(response, *renewed, request.https);
-    // Signing in and ending a session stay with the workers, however quick they were.
+    // Signing in and ending a session stay with the workers, however quick they were: the item
+    // that did it, not the other items of its menu or grid.
     if (kind && (renewed || ended))
-        quickEvents_.Exclude(*kind);
+        quickEvents_.Exclude(*kind, PostedArgument(request));
     else if (kind)
         quickEvents_.Record(*kind, meter.Quick(QuickEvents::kCpuLimit));
     return response;

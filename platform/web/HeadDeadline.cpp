@@ -21,6 +21,12 @@ void HeadDeadline::Watched::AwaitHead() noexcept {
     waitingSince_ = NowTicks();
 }
 
+void HeadDeadline::Watched::Cut() noexcept {
+    waitingSince_ = 0;
+    // Shutdown leaves the descriptor to the library.
+    ::shutdown(socket_, SHUT_RDWR);
+}
+
 HeadDeadline::HeadDeadline(std::chrono::milliseconds limit) : limit_(limit) {
     thread_ = std::thread([this] { Run(); });
 }
@@ -56,10 +62,7 @@ void HeadDeadline::Run() {
             const std::int64_t since = connection->waitingSince_.load();
             if (since == 0 || now - since < limitTicks)
                 continue;
-            connection->waitingSince_ = 0;
-            // The library notices the closed socket on its next read and closes the
-            // connection itself; shutdown leaves the descriptor to it.
-            ::shutdown(connection->socket_, SHUT_RDWR);
+            connection->Cut();
         }
     }
 }

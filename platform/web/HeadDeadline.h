@@ -23,6 +23,11 @@ public:
         void AwaitHead() noexcept;
         // Its head is complete: the time-out no longer applies until the next AwaitHead.
         void HeadArrived() noexcept { waitingSince_ = 0; }
+        // Since when it has been waiting for a head (steady-clock ticks); 0 when it is not.
+        std::int64_t WaitingSince() const noexcept { return waitingSince_.load(); }
+        // Ends the connection: the library notices the closed socket on its next read and
+        // closes it itself. Only while the socket is known to be open (see Add and Remove).
+        void Cut() noexcept;
 
     private:
         friend class HeadDeadline;

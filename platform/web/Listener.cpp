@@ -1,6 +1,7 @@
 #include "web/Listener.h"
 
 #include "files/FileDescriptor.h"
+#include "files/OpenFileLimit.h"
 #include "web/BodyPace.h"
 #include "web/ClosingAnswer.h"
 #include "web/FormFields.h"
@@ -216,9 +217,13 @@ int Listener::Start(const std::string& host, int port) {
     socklen_t length = sizeof address;
     ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
 
+    // Every connection is a descriptor, and those cut to make room stay open a moment: with the
+    // usual soft limit of 1,024 a full table would leave none to accept a newcomer with.
+    platform::files::RaiseOpenFileLimit();
     // Named so that a profile or a thread list tells page work from the connections' I/O.
     workers_ = std::make_unique<WorkerPool>(options_.workers, [] { ::pthread_setname_np(::pthread_self(), "page-worker"); });
     headDeadline_ = std::make_unique<HeadDeadline>(kHeadTimeout);
+    connections_ = std::make_unique<ConnectionTable>(kMaxConnections);
 
     auto access = [](void* self, MHD_Connection* connection, const char*, const char* method,
                      const char*, const char* uploadData, size_t* uploadSize,
@@ -265,7 +270,7 @@ int Listener::Start(const std::string& host, int port) {
         flags, 0, nullptr, nullptr, static_cast<MHD_AccessHandlerCallback>(access), this,
         MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket.get()),
         MHD_OPTION_THREAD_POOL_SIZE, IoThreads(options_.ioThreads),
-        MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+        MHD_OPTION_CONNECTION_LIMIT, kMaxOpenSockets,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
@@ -278,6 +283,7 @@ int Listener::Start(const std::string& host, int port) {
     if (daemon_ == nullptr) {
         workers_.reset();
         headDeadline_.reset();
+        connections_.reset();
         throw std::runtime_error(std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") +
                                  " listener on " + host + ":" + std::to_string(port));
     }
@@ -297,6 +303,7 @@ void Listener::Stop() {
     daemon_ = nullptr;
     workers_.reset();
     headDeadline_.reset();
+    connections_.reset();
 }
 
 void Listener::ConnectionStarted(MHD_Connection& connection, void** context) {
@@ -319,12 +326,17 @@ void Listener::ConnectionStarted(MHD_Connection& connection, void** context) {
     headDeadline_->Add(*state);
     state->AwaitHead();
     *context = state;
+    // A full listener takes a newcomer only in place of a waiting connection of an address
+    // holding many; otherwise the newcomer ends at once.
+    if (!connections_->Admit(*state, state->address))
+        state->Cut();
 }
 
 void Listener::ConnectionClosed(void* context) {
     auto* state = static_cast<Connection*>(context);
     if (state == nullptr)
         return;
+    connections_->Remove(*state);
     headDeadline_->Remove(*state);
     delete state;
 }

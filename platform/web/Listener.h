@@ -5,6 +5,7 @@
 // page events, so a slow event never stalls the other connections. The limits of
 // ListenerLimits.h are met before anything reaches the dispatcher.
 
+#include "web/ConnectionTable.h"
 #include "web/Dispatcher.h"
 #include "web/HeadDeadline.h"
 #include "web/TlsCredentials.h"
@@ -84,6 +85,7 @@ private:
     MHD_Daemon* daemon_ = nullptr;
     std::unique_ptr<WorkerPool> workers_;
     std::unique_ptr<HeadDeadline> headDeadline_;
+    std::unique_ptr<ConnectionTable> connections_;
 };
 
 } // namespace platform::web

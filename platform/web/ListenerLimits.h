@@ -40,8 +40,14 @@ inline constexpr std::chrono::seconds kHeadTimeout{10};
 // address while no single client can take the listener's connections.
 inline constexpr unsigned kMaxConnectionsPerAddress = 32;
 
-// Open connections per listener, each a file descriptor and a few kilobytes.
+// Open connections per listener, each a file descriptor and a few kilobytes. At the limit a
+// connection from an address holding few takes the place of one still waiting for its head
+// from an address holding the most (ConnectionTable), so 32 addresses cannot hold them all.
 inline constexpr unsigned kMaxConnections = 1000;
+
+// What the HTTP library itself allows: room beyond kMaxConnections for the connections just
+// cut to make room, which stay open until their I/O thread notices, and for those refused.
+inline constexpr unsigned kMaxOpenSockets = 2 * kMaxConnections;
 
 // A connection on which nothing moves in either direction this long is closed: an upload
 // that stalled, or a download whose reader stopped reading.

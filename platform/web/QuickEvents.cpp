@@ -28,8 +28,18 @@ bool EventMeter::Quick(std::chrono::microseconds cpuLimit) const {
     return now.ru_nvcsw == start_.ru_nvcsw && Cpu(now) - Cpu(start_) <= cpuLimit;
 }
 
-bool QuickEvents::IsQuick(const std::string& kind) const {
+namespace {
+
+std::string ItemKey(const std::string& kind, const std::string& item) {
+    return kind + '\n' + item;
+}
+
+} // namespace
+
+bool QuickEvents::IsQuick(const std::string& kind, const std::string& item) const {
     std::lock_guard lock(mutex_);
+    if (excluded_.contains(ItemKey(kind, item)))
+        return false;
     const auto found = streaks_.find(kind);
     return found != streaks_.end() && found->second >= kRunsToTrust;
 }
@@ -42,17 +52,16 @@ void QuickEvents::Record(const std::string& kind, bool quick) {
             return;
         found = streaks_.emplace(kind, 0).first;
     }
-    if (found->second != kExcluded)
-        found->second = quick ? std::min(found->second + 1, kRunsToTrust) : 0;
+    found->second = quick ? std::min(found->second + 1, kRunsToTrust) : 0;
 }
 
-void QuickEvents::Exclude(const std::string& kind) {
+void QuickEvents::Exclude(const std::string& kind, const std::string& item) {
     std::lock_guard lock(mutex_);
-    const auto found = streaks_.find(kind);
-    if (found != streaks_.end())
-        found->second = kExcluded;
-    else if (streaks_.size() < kMaxKinds)
-        streaks_.emplace(kind, kExcluded);
+    // Past the bound the kind as a whole stays with the workers: an item is never let back.
+    if (excluded_.size() < kMaxKinds)
+        excluded_.insert(ItemKey(kind, item));
+    else
+        streaks_.erase(kind);
 }
 
 } // namespace platform::web

@@ -4,12 +4,15 @@
 // kind whose recent runs neither waited on anything (a file, a lock, another thread) nor used
 // more than a sliver of CPU may run where its request arrived. One slow or waiting run sends
 // the kind back to the workers until it has again run quickly there several times in a row.
+// An item of a kind (a menu's entry, a grid's row: the event's argument) that signed in or
+// ended a session stays with the workers for good; the kind's other items do not.
 
 #include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <sys/resource.h>
 
@@ -35,18 +38,19 @@ public:
     // Kinds remembered at most; kinds are component paths of real pages, a few hundred.
     static constexpr std::size_t kMaxKinds = 4096;
 
-    bool IsQuick(const std::string& kind) const;
+    // Whether `item` of `kind` may run where its request arrived.
+    bool IsQuick(const std::string& kind, const std::string& item = {}) const;
     void Record(const std::string& kind, bool quick);
-    // The kind signed in or ended a session once: it is never quick again, whatever its later
-    // runs (refused ones among them) cost.
-    void Exclude(const std::string& kind);
+    // `item` of `kind` signed in or ended a session once: it is never quick again, whatever its
+    // later runs (refused ones among them) cost.
+    void Exclude(const std::string& kind, const std::string& item = {});
 
 private:
-    static constexpr int kExcluded = -1;
-
     mutable std::mutex mutex_;
-    // Quick runs in a row, up to kRunsToTrust; kExcluded for a kind that is never quick.
+    // Quick runs in a row, up to kRunsToTrust.
     std::unordered_map<std::string, int> streaks_;
+    // "kind\nitem" of the items that are never quick.
+    std::unordered_set<std::string> excluded_;
 };
 
 } // namespace platform::web

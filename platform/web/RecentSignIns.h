@@ -4,10 +4,10 @@
 // signed in to it lately is known to be its owner's and keeps its place.
 
 #include "web/Clock.h"
+#include "web/TouchOrderedMap.h"
 
 #include <chrono>
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -29,7 +29,8 @@ public:
 private:
     const Clock& clock_;
     mutable std::mutex mutex_;
-    std::map<std::string, Clock::TimePoint> lastSuccess_;  // by "address name"
+    // By "address name", the stalest first: at the bound it makes room in one step.
+    TouchOrderedMap<Clock::TimePoint> lastSuccess_;
 };
 
 } // namespace platform::web

@@ -56,7 +56,13 @@ public:
 
     // A copy: the id changes when the user signs in, and other sessions' requests read it.
     std::string Id() const;
+    // The address that made the session (its GET /).
     const std::string& RemoteAddress() const noexcept { return origin_.remoteAddress; }
+    // The address the request being served came from, which may differ: a cookie travels.
+    // What a request does in a client's name (a sign-in attempt) is charged to this one.
+    const std::string& RequestAddress() const noexcept { return requestAddress_; }
+    // For the framework, holding RequestMutex().
+    void SetRequestAddress(std::string address) { requestAddress_ = std::move(address); }
     bool IsHttps() const noexcept { return origin_.https; }
     BrowserKind Browser() const noexcept { return origin_.browser; }
 
@@ -138,6 +144,7 @@ private:
     mutable std::mutex idMutex_;
     std::string id_;
     SessionOrigin origin_;
+    std::string requestAddress_ = origin_.remoteAddress;  // under requestMutex_
     SessionCloser& closer_;
     std::mutex requestMutex_;
     std::atomic<Clock::TimePoint::rep> lastActivity_;

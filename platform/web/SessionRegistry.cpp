@@ -17,7 +17,7 @@ SessionRegistry::~SessionRegistry() {
 }
 
 std::shared_ptr<Session> SessionRegistry::Create(SessionOrigin origin) {
-    std::set<std::string> busy;  // sessions serving a request, which cannot be closed now
+    std::set<const Session*> busy;  // sessions serving a request, which cannot be closed now
     for (;;) {
         std::shared_ptr<Session> victim;
         {
@@ -29,7 +29,8 @@ std::shared_ptr<Session> SessionRegistry::Create(SessionOrigin origin) {
             if (!victim) {
                 std::string id = FreshId();
                 auto session = std::make_shared<Session>(id, std::move(origin), clock_.Now(), *this);
-                live_.emplace(id, Live{session, nextSerial_++});
+                live_.emplace(id, Live{session, nextSerial_});
+                unsigned_.Add(*session, session->RemoteAddress(), nextSerial_++);
                 return session;
             }
         }
@@ -37,7 +38,7 @@ std::shared_ptr<Session> SessionRegistry::Create(SessionOrigin origin) {
         if (request.owns_lock())
             Close(victim, false);
         else
-            busy.insert(victim->Id());
+            busy.insert(victim.get());
     }
 }
 
@@ -66,32 +67,33 @@ std::optional<std::string> SessionRegistry::Renew(Session& session) {
 }
 
 std::shared_ptr<Session> SessionRegistry::RoomFor(const std::string& address,
-                                                  const std::set<std::string>& busy,
-                                                  bool& full) const {
-    const Live* oldestHere = nullptr;  // of this address, not signed in
-    const Live* oldest = nullptr;      // of any address, not signed in
-    std::size_t unsignedHere = 0;
-    for (const auto& [id, live] : live_) {
-        if (live.session->IsSignedIn())
-            continue;
-        const bool here = live.session->RemoteAddress() == address;
-        unsignedHere += here ? 1 : 0;
-        if (busy.count(id) != 0)
-            continue;
-        if (here && (oldestHere == nullptr || live.serial < oldestHere->serial))
-            oldestHere = &live;
-        if (oldest == nullptr || live.serial < oldest->serial)
-            oldest = &live;
-    }
-    const Live* victim = nullptr;
-    if (unsignedHere >= kMaxUnsignedSessionsPerAddress)
-        victim = oldestHere;
-    else if (live_.size() >= maxLive_)
-        victim = oldest;
-    else
+                                                  const std::set<const Session*>& busy,
+                                                  bool& full) {
+    // Sessions serving a request cannot be closed now; there are never more of them than
+    // requests being served, so passing over them is bounded work.
+    const auto oldestFree = [&](const AddressRanking<Session>::Entries& entries) -> Session* {
+        for (const auto& entry : entries) {
+            if (!busy.contains(entry.item) && !entry.item->IsSignedIn())
+                return entry.item;
+        }
         return nullptr;
+    };
+    const auto* own = unsigned_.Of(address);
+    const std::size_t held = own != nullptr ? own->size() : 0;
+    Session* victim = nullptr;
+    if (held >= kMaxUnsignedSessionsPerAddress) {
+        victim = oldestFree(*own);
+    } else if (live_.size() >= maxLive_) {
+        // The newcomer counted, its own address gives up one as soon as it holds as many as any.
+        if (own != nullptr && held + 1 >= unsigned_.MostHeld())
+            victim = oldestFree(*own);
+        if (victim == nullptr)
+            victim = unsigned_.FirstPicked(oldestFree);
+    } else {
+        return nullptr;
+    }
     full = victim == nullptr;
-    return victim != nullptr ? victim->session : nullptr;
+    return victim != nullptr ? victim->shared_from_this() : nullptr;
 }
 
 SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
@@ -123,6 +125,7 @@ void SessionRegistry::Close(const std::shared_ptr<Session>& session, bool keepEn
         if (it == live_.end() || it->second.session != session)
             return;  // closed already
         live_.erase(it);
+        unsigned_.Remove(*session);
         pendingClose_.erase(session->Id());
     }
     {
@@ -157,6 +160,7 @@ SignInAdmission SessionRegistry::AdmitSignIn(Session& session, const std::string
     for (const auto& victim : leaving)
         pendingClose_.insert(victim->Id());
     session.MarkSignedIn(account);
+    unsigned_.Remove(session);
     return SignInAdmission::Admitted;
 }
 

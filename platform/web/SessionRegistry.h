@@ -5,6 +5,7 @@
 // ending message once at its next request. Sessions are capped per address before they sign
 // in, and per account and per address once they have, so that no one client fills the table.
 
+#include "web/AddressRanking.h"
 #include "web/Clock.h"
 #include "web/Session.h"
 
@@ -50,10 +51,13 @@ public:
     std::chrono::milliseconds IdleTimeout() const noexcept { return std::chrono::milliseconds(idleTimeoutMs_.load()); }
     void SetMaxLive(std::size_t maxLive) noexcept { maxLive_ = maxLive; }
 
-    // A new session with a fresh random id. Room is made first: an address that holds the
-    // most sessions not signed in gives up its oldest such session, and at the limit of live
-    // sessions the oldest session that never signed in is closed. Null (the server is full)
-    // only when every live session has signed in or is serving a request.
+    // A new session with a fresh random id. Room is made first: an address at its cap of
+    // sessions not signed in gives up its oldest such session, and at the limit of live
+    // sessions the address holding the most unsigned sessions gives up its oldest (the
+    // newcomer's own address when it holds as many as any), so that addresses opening
+    // sessions in a stream end their own and each other's, never another address's only
+    // sign-in form. Null (the server is full) only when every live session has signed in or
+    // is serving a request.
     std::shared_ptr<Session> Create(SessionOrigin origin);
 
     struct Found {
@@ -100,7 +104,7 @@ private:
     // Under mutex_: the session to close so that one from `address` fits, skipping `busy`
     // ones; null when there is room already (`full` false) or none may go (`full` true).
     std::shared_ptr<Session> RoomFor(const std::string& address,
-                                     const std::set<std::string>& busy, bool& full) const;
+                                     const std::set<const Session*>& busy, bool& full);
 
     // Under mutex_: the sessions of `account` that must go so that one more fits, least
     // recently used first.
@@ -119,6 +123,9 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Live> live_;
+    // Of live_, those not signed in, by the address that made them. A session that signs in
+    // outside AdmitSignIn stays here until it closes, and is never chosen to make room.
+    AddressRanking<Session> unsigned_;
     std::uint64_t nextSerial_ = 0;
     std::map<std::string, std::pair<SessionEnding, Clock::TimePoint>> endings_;
     std::set<std::string> pendingClose_;

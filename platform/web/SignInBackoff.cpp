@@ -1,6 +1,7 @@
 #include "web/SignInBackoff.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace platform::web {
@@ -58,6 +59,16 @@ std::chrono::milliseconds SignInBackoff::WaitFor(const std::string& address, con
     return wait;
 }
 
+std::size_t SignInBackoff::RecordCount() const {
+    std::lock_guard lock(mutex_);
+    return records_.Size();
+}
+
+std::size_t SignInBackoff::RecordsVisitedForRoom() const {
+    std::lock_guard lock(mutex_);
+    return visitedForRoom_;
+}
+
 SignInTurn SignInBackoff::Begin(const std::string& address, const std::string& name, bool known) {
     const auto now = clock_.Now();
     const std::string pair = PairKey(address, name);
@@ -65,25 +76,15 @@ SignInTurn SignInBackoff::Begin(const std::string& address, const std::string& n
     auto wait = std::max(Left(address, now), Left(pair, now));
     if (!known)
         wait = std::max(wait, Left(NameKey(name), now));
-    const auto checking = [&](const std::string& key) {
-        const auto found = records_.find(key);
-        return found != records_.end() && found->second.checking;
-    };
-    if (wait.count() > 0 || checking(address) || checking(pair))
+    if (wait.count() > 0 || Checking(address) || Checking(pair))
         return {std::nullopt, wait};
 
-    if (records_.size() + 3 > kMaxSignInFailureRecords)
-        MakeRoom(now);
-    Before& before = before_[pair];
-    const auto remember = [&](const std::string& key) {
-        const auto found = records_.find(key);
-        return found == records_.end() ? std::nullopt : std::optional<Record>(found->second);
-    };
-    before = {remember(address), remember(pair)};
+    MakeRoom(now);
+    before_[pair] = {Remembered(address), Remembered(pair)};
     Fail(address, now, kSignInFailuresWithoutWait);
     Fail(pair, now, kSignInFailuresWithoutWait);
-    records_[address].checking = true;
-    records_[pair].checking = true;
+    records_.Find(address)->checking = true;
+    records_.Find(pair)->checking = true;
     if (!known)
         Fail(NameKey(name), now, kNameFailuresWithoutWait);
     return {SignInAttempt(*this, address, name, !known), std::chrono::milliseconds(0)};
@@ -92,71 +93,97 @@ SignInTurn SignInBackoff::Begin(const std::string& address, const std::string& n
 void SignInBackoff::End(const std::string& address, const std::string& name, bool countsName, Outcome outcome) {
     const std::string pair = PairKey(address, name);
     std::lock_guard lock(mutex_);
-    const auto saved = before_.extract(pair);
+    auto saved = before_.extract(pair);
+    // Nobody else touched the address's and the pair's counts while the attempt was checked
+    // (one check at a time each), so what they were before it is what they are without it.
+    const Before was = saved ? std::move(saved.mapped()) : Before{};
     switch (outcome) {
     case Outcome::Failed:
-        records_[address].checking = false;
-        records_[pair].checking = false;
+        for (const std::string* key : {&address, &pair}) {
+            if (Record* record = records_.Find(*key))
+                record->checking = false;
+        }
         return;
     case Outcome::Succeeded:
-        records_.erase(address);
-        records_.erase(pair);
-        break;
-    case Outcome::Unchecked: {
-        // Nobody else touched these two while the attempt was checked, so they go back as they were.
-        const Before was = saved ? saved.mapped() : Before{};
+        // Only this name from this address starts again: the address's guesses at other
+        // names stay counted. The name's owner got in, so its count from everywhere starts
+        // again too.
+        Restore(address, was.address);
+        records_.Erase(pair);
+        records_.Erase(NameKey(name));
+        return;
+    case Outcome::Unchecked:
         Restore(address, was.address);
         Restore(pair, was.pair);
-        break;
+        // Other addresses went on guessing the name meanwhile: only this attempt's count is
+        // taken back, and the wait it brought with it.
+        if (countsName)
+            TakeBackNameFailure(name);
+        return;
     }
-    }
-    // Other addresses went on guessing the name meanwhile: only this attempt's count is taken back.
-    if (countsName)
-        TakeBackNameFailure(name);
+}
+
+std::optional<SignInBackoff::Record> SignInBackoff::Remembered(const std::string& key) const {
+    const Record* record = records_.Find(key);
+    return record != nullptr ? std::optional<Record>(*record) : std::nullopt;
+}
+
+bool SignInBackoff::Checking(const std::string& key) const {
+    const Record* record = records_.Find(key);
+    return record != nullptr && record->checking;
 }
 
 void SignInBackoff::Restore(const std::string& key, const std::optional<Record>& record) {
     if (record)
-        records_[key] = *record;
+        records_.Touch(key) = *record;
     else
-        records_.erase(key);
+        records_.Erase(key);
 }
 
 void SignInBackoff::Fail(const std::string& key, Clock::TimePoint now, unsigned free) {
-    Record& record = records_[key];
+    Record& record = records_.Touch(key);
+    // A quiet spell ends the run: only failures in a row count.
+    if (record.failures > 0 && now - record.last >= kSignInFailureMemory)
+        record.failures = 0;
     ++record.failures;
     record.last = now;
     record.until = now + WaitAfter(record.failures, free);
 }
 
 void SignInBackoff::TakeBackNameFailure(const std::string& name) {
-    const auto found = records_.find(NameKey(name));
-    if (found != records_.end() && found->second.failures > 0)
-        --found->second.failures;
+    Record* record = records_.Find(NameKey(name));
+    if (record == nullptr || record->failures == 0)
+        return;
+    --record->failures;
+    record->until = record->last + WaitAfter(record->failures, kNameFailuresWithoutWait);
 }
 
 std::chrono::milliseconds SignInBackoff::Left(const std::string& key, Clock::TimePoint now) const {
-    const auto it = records_.find(key);
-    if (it == records_.end() || it->second.until <= now)
+    const Record* record = records_.Find(key);
+    if (record == nullptr || record->until <= now)
         return std::chrono::milliseconds(0);
     // Rounded up: a wait shown or honoured as shorter than it is would be refused again.
-    return std::chrono::ceil<std::chrono::milliseconds>(it->second.until - now);
+    return std::chrono::ceil<std::chrono::milliseconds>(record->until - now);
 }
 
 void SignInBackoff::MakeRoom(Clock::TimePoint now) {
-    // An attempt being checked keeps its records: its end needs them.
-    std::erase_if(records_, [&](const auto& entry) {
-        return !entry.second.checking && now - entry.second.last >= kSignInFailureMemory;
-    });
-    while (records_.size() + 3 > kMaxSignInFailureRecords) {
-        const auto stalest = std::min_element(records_.begin(), records_.end(), [](const auto& a, const auto& b) {
-            if (a.second.checking != b.second.checking)
-                return b.second.checking;
-            return a.second.last < b.second.last;
-        });
-        if (stalest == records_.end() || stalest->second.checking)
+    // The stalest counts first: those past the memory are forgotten (a few per attempt, which
+    // keeps up with the attempts that add them), and at the bound the stalest go whatever
+    // their age. An attempt being checked keeps its counts (its end needs them): it is passed
+    // over, and there are never more of those than attempts at once.
+    constexpr int kStepsPerAttempt = 8;
+    for (int step = 0; step < kStepsPerAttempt; ++step) {
+        Record* stalest = records_.Stalest();
+        if (stalest == nullptr)
             return;
-        records_.erase(stalest);
+        const bool full = records_.Size() + 3 > kMaxSignInFailureRecords;
+        if (!full && now - stalest->last < kSignInFailureMemory)
+            return;
+        ++visitedForRoom_;
+        if (stalest->checking)
+            records_.PassOverStalest();
+        else
+            records_.DropStalest();
     }
 }
 

@@ -1,26 +1,35 @@
 #pragma once
-// Slows password guessing. Failed sign-ins are counted per client address and per (name,
-// address); from the fifth failure in a row on either count, the next attempt must wait, 1 s
-// and then twice as long after each further failure, up to 30 s. A success resets both
-// counts. The counts belong to an address, so the right password from another address is
-// never held back by someone else's guesses. An attempt that comes too early is refused at
-// once with the time left, so a wait holds no thread and no connection.
+// Slows password guessing. Failed sign-ins are counted per client address (the one that sends
+// the attempt) and per (name, address); from the fifth failure in a row on either count, the
+// next attempt must wait, 1 s and then twice as long after each further failure, up to 30 s.
+// A count is "in a row": after kSignInFailureMemory without a failure it starts again. A
+// success resets the count of its (name, address) and takes its own attempt off the
+// address's count; the address's other failures stay, so an address cannot clear its guesses
+// at other names by signing in to its own account. The counts belong to an address, so the
+// right password from another address is never held back by someone else's guesses. An
+// attempt that comes too early is refused at once with the time left, so a wait holds no
+// thread and no connection.
 //
 // An attempt is counted as failed when it is let through, before its password is checked, and
 // only one attempt at a time is checked per address and per (name, address): sessions of one
 // address clicking together get no more checks than one session. A name that many addresses
 // guess is counted on its own as well, for addresses where it has not signed in lately (the
 // caller says which): from its twentieth such failure in a row those addresses wait as above,
-// while an address the account uses keeps its place.
+// while an address the account uses keeps its place. The name's count starts again when its
+// owner signs in.
+//
+// The counts are kept in the order of their last failure: forgetting old ones and making room
+// takes a few steps per attempt, never a pass over the table.
 
 #include "web/Clock.h"
+#include "web/TouchOrderedMap.h"
 
 #include <chrono>
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace platform::web {
 
@@ -31,7 +40,7 @@ inline constexpr unsigned kSignInFailuresWithoutWait = 4;
 inline constexpr unsigned kNameFailuresWithoutWait = 20;
 inline constexpr std::chrono::seconds kFirstSignInWait{1};
 inline constexpr std::chrono::seconds kLongestSignInWait{30};
-// An address or name whose last failure is this old is forgotten when room is needed.
+// Failures are forgotten after this long without one: a count starts again from zero.
 inline constexpr std::chrono::minutes kSignInFailureMemory{15};
 // The counts kept at most, so that guesses from many addresses or of many names cost bounded
 // memory; the stalest go first.
@@ -48,7 +57,8 @@ public:
     SignInAttempt& operator=(SignInAttempt&&) = delete;
     ~SignInAttempt();
 
-    // The password matched: the address's and the pair's counts start again.
+    // The password matched: the pair's count and the name's start again, and the attempt no
+    // longer counts against the address.
     void Succeeded();
     // The password was never checked (the checking pool turned it away): the counts are as
     // they were before it.
@@ -86,6 +96,11 @@ public:
     // The wait after `failures` failures in a row, `free` of which cost nothing.
     static std::chrono::seconds WaitAfter(unsigned failures, unsigned free = kSignInFailuresWithoutWait);
 
+    // Counts held now (addresses, pairs and names).
+    std::size_t RecordCount() const;
+    // Counts looked at so far to forget old ones and make room: a few per attempt.
+    std::size_t RecordsVisitedForRoom() const;
+
 private:
     friend class SignInAttempt;
 
@@ -105,19 +120,24 @@ private:
 
     // Under mutex_.
     std::chrono::milliseconds Left(const std::string& key, Clock::TimePoint now) const;
+    std::optional<Record> Remembered(const std::string& key) const;
+    bool Checking(const std::string& key) const;
     void Fail(const std::string& key, Clock::TimePoint now, unsigned free);
     void Restore(const std::string& key, const std::optional<Record>& record);
     void TakeBackNameFailure(const std::string& name);
+    // Forgets a few counts past kSignInFailureMemory and, at kMaxSignInFailureRecords, the
+    // stalest: a bounded number of steps.
     void MakeRoom(Clock::TimePoint now);
 
     const Clock& clock_;
     mutable std::mutex mutex_;
     // An address alone, "address name" (an address holds no space), or " name" for a name
-    // guessed from everywhere.
-    std::map<std::string, Record> records_;
+    // guessed from everywhere; the longest without a failure first.
+    TouchOrderedMap<Record> records_;
+    std::size_t visitedForRoom_ = 0;
     // The counts of an address and its pair before each attempt now being checked, keyed by
-    // the pair: an unchecked attempt puts them back.
-    std::map<std::string, Before> before_;
+    // the pair: an attempt never checked puts them back, a success the address's.
+    std::unordered_map<std::string, Before> before_;
 };
 
 } // namespace platform::web

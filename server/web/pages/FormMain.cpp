@@ -135,7 +135,10 @@ void TFormMain::bbSignInClick(web::Component&) {
     ++FAttempts;
     const std::string name = eUsername.Text();
     SignInGuard& guard = SessionData().Controller().SignIns();
-    const std::string address = platform::net::ToDottedIPv4(web::CurrentSession()->RemoteAddress());
+    // The attempt is charged to the address that sends it, not to the one that made the
+    // session: a session id handed to someone else must not put him into another's back-off,
+    // nor make its maker's address known to his account.
+    const std::string address = platform::net::ToDottedIPv4(web::CurrentSession()->RequestAddress());
     auto turn = guard.Begin(address, name);
     if (!turn.attempt) {
         HeldBack(guard, address, turn.wait);

@@ -160,7 +160,7 @@ void DemoSignInForm::bbSignInClick() {
     }
     Data().userName = eUsername->Text();
     Session& session = *CurrentSession();
-    session.MarkSignedIn();
+    session.SignIn({});
     session.ShowOnly<DemoWorkForm>();
     session.Release(*this);
 }

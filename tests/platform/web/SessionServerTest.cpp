@@ -12,6 +12,8 @@
 #include <thread>
 #include <regex>
 
+#include <sys/resource.h>
+
 namespace demo {
 namespace {
 
@@ -493,6 +495,22 @@ TEST(SessionServer, WapBrowserGetsADeckAndPostsBack) {
     ASSERT_EQ(phone.Token().size(), 32u);
     EXPECT_EQ(phone.Click("IWButtonWAP1", "", {{"IWEditWAP1", "ann"}}), 200);
     EXPECT_NE(phone.Page().find("value=\"ann\""), std::string::npos);
+}
+
+// A full connection table needs descriptors beyond its 1,000 to take a newcomer in place of a
+// waiting connection: the usual soft limit of 1,024 would leave none.
+TEST(SessionServer, AListenerRaisesTheOpenFileLimitToTheHardLimit) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= 1024)
+        GTEST_SKIP() << "the hard limit is " << limit.rlim_max;
+    rlimit lowered = limit;
+    lowered.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    DemoServer server;
+    rlimit now{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, limit.rlim_max);
 }
 
 } // namespace

@@ -121,9 +121,114 @@ TEST(SignInBackoff, CountsPerAddressAndPerNameAndASuccessResets) {
     Fail(backoff, "10.0.0.1", "alice");  // the address's sixth, alice's fifth
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 2000ms);
     clock.Advance(2s);
+    // A success starts alice's count from this address again, not the address's: its guesses
+    // at bob stay counted.
     backoff.Begin("10.0.0.1", "alice", true).attempt->Succeeded();
-    Fail(backoff, "10.0.0.1", "alice");
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+    Fail(backoff, "10.0.0.1", "alice");  // the address's seventh, alice's first
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "carol"), 4000ms);
+    clock.Advance(4s);
+    for (int i = 0; i < 3; ++i)
+        backoff.Begin("10.0.0.2", "alice", true).attempt->Succeeded();
+    EXPECT_EQ(backoff.WaitFor("10.0.0.2", "alice"), 0ms);
+}
+
+TEST(SignInBackoff, SigningInToOnesOwnAccountDoesNotClearGuessesAtOthers) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    // Each second: the address's own sign-in, then a guess at another name.
+    int guessesChecked = 0;
+    for (int second = 0; second < 70; ++second, clock.Advance(1s)) {
+        if (auto own = backoff.Begin("10.0.0.1", "mallory", true); own.attempt)
+            own.attempt->Succeeded();
+        if (backoff.Begin("10.0.0.1", "victim" + std::to_string(second % 3), false).attempt)
+            ++guessesChecked;
+    }
+    // As many as guessing alone gets: 4 free, then after 1, 2, 4, 8, 16 and 30 s.
+    EXPECT_LE(guessesChecked, 11);
+    EXPECT_GE(guessesChecked, 9);
+}
+
+TEST(SignInBackoff, FailuresAreForgottenAfterAQuietSpell) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    for (int i = 0; i < 5; ++i)
+        Fail(backoff, "10.0.0.1", "alice");
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 1000ms);
+    clock.Advance(kSignInFailureMemory - 1s);
+    Fail(backoff, "10.0.0.1", "alice");  // still in a row: the sixth
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 2000ms);
+    clock.Advance(kSignInFailureMemory);
+    for (int i = 0; i < 4; ++i)  // a new run: four free again
+        Fail(backoff, "10.0.0.1", "alice");
+    EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
+}
+
+TEST(SignInBackoff, ANamesCountFallsBackAfterAQuietSpellAndOnItsOwnersSuccess) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    const auto guessFromEverywhere = [&](int from, int count) {
+        for (int i = 0; i < count; ++i)
+            Fail(backoff, "10.1." + std::to_string(from) + "." + std::to_string(i), "alice", false);
+    };
+    guessFromEverywhere(0, kNameFailuresWithoutWait + 1);
+    EXPECT_EQ(backoff.WaitFor("10.9.0.1", "alice", false), 1000ms);
+    // The owner signs in from a new address once the wait is over: the name starts again.
+    clock.Advance(1s);
+    backoff.Begin("10.9.0.1", "alice", false).attempt->Succeeded();
+    guessFromEverywhere(1, kNameFailuresWithoutWait);
+    EXPECT_EQ(backoff.WaitFor("10.9.0.2", "alice", false), 0ms);
+    // Twenty failures over the server's life are not twenty in a row.
+    clock.Advance(kSignInFailureMemory);
+    guessFromEverywhere(2, 1);
+    EXPECT_EQ(backoff.WaitFor("10.9.0.2", "alice", false), 0ms);
+    guessFromEverywhere(3, kNameFailuresWithoutWait - 1);
+    EXPECT_EQ(backoff.WaitFor("10.9.0.2", "alice", false), 0ms);
+    guessFromEverywhere(4, 1);
+    EXPECT_EQ(backoff.WaitFor("10.9.0.2", "alice", false), 1000ms);
+}
+
+TEST(SignInBackoff, MakingRoomTakesTheStalestInAFewStepsNotAPassOverTheTable) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    // Each attempt of a new name from a new address adds three counts.
+    int next = 0;
+    const auto guessNew = [&] {
+        const std::string address = "10." + std::to_string(next / 65536) + "." +
+                                    std::to_string(next / 256 % 256) + "." + std::to_string(next % 256);
+        Fail(backoff, address, "name" + std::to_string(next), false);
+        ++next;
+    };
+    while (backoff.RecordCount() + 3 <= kMaxSignInFailureRecords)
+        guessNew();
+    const std::string first = "10.0.0.0";
+    EXPECT_EQ(backoff.RecordsVisitedForRoom(), 0u);
+    constexpr std::size_t kAttempts = 5000;
+    for (std::size_t i = 0; i < kAttempts; ++i) {
+        clock.Advance(1ms);
+        guessNew();
+    }
+    EXPECT_LE(backoff.RecordCount(), kMaxSignInFailureRecords);
+    // Three counts dropped per attempt, each looked at once.
+    EXPECT_LE(backoff.RecordsVisitedForRoom(), 3 * kAttempts);
+    // The stalest went: the first address's failure is forgotten, the newest kept.
+    for (int i = 0; i < 4; ++i)
+        Fail(backoff, first, "other", true);
+    EXPECT_EQ(backoff.WaitFor(first, "other"), 0ms);
+    // Past the memory the old counts go a few per attempt, not all at once.
+    clock.Advance(kSignInFailureMemory);
+    const auto visited = backoff.RecordsVisitedForRoom();
+    guessNew();
+    EXPECT_LE(backoff.RecordsVisitedForRoom() - visited, 8u);
+}
+
+TEST(SignInBackoff, AnAttemptThePoolTurnsAwayLeavesNoWaitForTheName) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    for (unsigned i = 0; i < kNameFailuresWithoutWait; ++i)
+        Fail(backoff, "10.1.0." + std::to_string(i), "alice", false);
+    backoff.Begin("10.2.0.1", "alice", false).attempt->Unchecked();
+    EXPECT_EQ(backoff.WaitFor("10.3.0.1", "alice", false), 0ms);
 }
 
 TEST(SignInBackoff, OneAttemptAtATimeIsCheckedPerAddressAndCountsAsFailedWhileItIs) {
@@ -147,13 +252,13 @@ TEST(SignInBackoff, OneAttemptAtATimeIsCheckedPerAddressAndCountsAsFailedWhileIt
     EXPECT_EQ(backoff.WaitFor("10.0.0.1", "alice"), 0ms);
     {
         // Within the free failures a second attempt is refused with no wait to show.
-        auto first = backoff.Begin("10.0.0.1", "alice", true);
+        auto first = backoff.Begin("10.0.0.3", "alice", true);
         ASSERT_TRUE(first.attempt);
-        const auto second = backoff.Begin("10.0.0.1", "bob", true);
+        const auto second = backoff.Begin("10.0.0.3", "bob", true);
         EXPECT_FALSE(second.attempt);
         EXPECT_EQ(second.wait, 0ms);
     }
-    EXPECT_TRUE(backoff.Begin("10.0.0.1", "bob", true).attempt);  // the first one has ended
+    EXPECT_TRUE(backoff.Begin("10.0.0.3", "bob", true).attempt);  // the first one has ended
 }
 
 TEST(SignInBackoff, AnAttemptNeverCheckedLeavesTheCountsAsTheyWere) {

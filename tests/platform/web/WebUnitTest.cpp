@@ -4,6 +4,7 @@
 #include "DemoServer.h"
 
 #include "web/BrowserKind.h"
+#include "web/ConnectionTable.h"
 #include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
 #include "web/HtmlEscape.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <time.h>
 
@@ -145,6 +147,19 @@ TEST(QuickEvents, AnExcludedKindIsNeverQuickAgain) {
     }
     EXPECT_FALSE(events.IsQuick("Page\nbtnSignIn"));
     EXPECT_FALSE(events.IsQuick("Page\nbtnSignOut"));
+}
+
+TEST(QuickEvents, AnExcludedItemLeavesTheOtherItemsOfItsKindQuick) {
+    QuickEvents events;
+    const std::string menu = "Page\nmenu";
+    for (int run = 0; run < QuickEvents::kRunsToTrust; ++run)
+        events.Record(menu, true);
+    events.Exclude(menu, "3");  // Sign Out ended a session once
+    for (int run = 0; run < 2 * QuickEvents::kRunsToTrust; ++run)
+        events.Record(menu, true);
+    EXPECT_FALSE(events.IsQuick(menu, "3"));
+    EXPECT_TRUE(events.IsQuick(menu, "0"));
+    EXPECT_TRUE(events.IsQuick(menu, "2"));
 }
 
 TEST(QuickEvents, OnlyTheMenuItemsMarkedSoStayOnTheWorkers) {
@@ -357,8 +372,8 @@ TEST(SessionRegistry, CapTimeoutPendingCloseAndEndings) {
     auto b = registry.Create({});
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->Id(), b->Id());
-    a->MarkSignedIn();
-    b->MarkSignedIn();
+    a->SignIn({});
+    b->SignIn({});
     EXPECT_FALSE(registry.Create({}));  // full of signed-in sessions
 
     // Ended from elsewhere: closed by ClosePending; the ending is shown once.
@@ -391,7 +406,7 @@ TEST(SessionRegistry, OneAddressHoldsAtMostItsShareOfSessionsNotSignedIn) {
     std::vector<std::shared_ptr<Session>> mine;
     for (std::size_t i = 0; i < kMaxUnsignedSessionsPerAddress; ++i)
         mine.push_back(registry.Create({"10.0.0.1"}));
-    mine.front()->MarkSignedIn();  // signed in: no longer counts, never ends for room
+    mine.front()->SignIn({});  // signed in: no longer counts, never ends for room
     auto more = registry.Create({"10.0.0.1"});
     ASSERT_TRUE(more);
     EXPECT_TRUE(closed.empty());
@@ -413,7 +428,7 @@ TEST(SessionRegistry, AtTheLimitTheOldestSessionNeverSignedInMakesRoom) {
     auto signedIn = registry.Create({"10.0.0.1"});
     auto oldest = registry.Create({"10.0.0.2"});
     auto busy = registry.Create({"10.0.0.3"});
-    signedIn->MarkSignedIn();
+    signedIn->SignIn({});
     auto newcomer = registry.Create({"10.0.0.4"});
     ASSERT_TRUE(newcomer);
     EXPECT_EQ(closed, std::vector<std::string>{oldest->Id()});
@@ -428,14 +443,75 @@ TEST(SessionRegistry, AtTheLimitTheOldestSessionNeverSignedInMakesRoom) {
     for (const auto& id : {busy->Id()}) {
         auto found = registry.FindLive(id);
         ASSERT_TRUE(found);
-        found->MarkSignedIn();
+        found->SignIn({});
     }
     auto last = registry.Create({"10.0.0.6"});  // the one from .5 goes
     ASSERT_TRUE(last);
-    last->MarkSignedIn();
+    last->SignIn({});
     EXPECT_FALSE(registry.Create({"10.0.0.7"}));
     EXPECT_EQ(registry.LiveCount(), 3u);
     EXPECT_TRUE(registry.FindLive(signedIn->Id()));
+}
+
+TEST(SessionRegistry, AFullTableMakesRoomFromTheAddressesHoldingTheMost) {
+    FakeClock clock;
+    SessionRegistry registry(clock, 100, [](Session&) {});
+    auto owner = registry.Create({"10.9.0.1"});
+    // Forty addresses open sessions in turn, far more than the table holds.
+    for (int round = 0; round < 50; ++round) {
+        for (int address = 0; address < 40; ++address)
+            ASSERT_TRUE(registry.Create({"10.1.0." + std::to_string(address)}));
+    }
+    EXPECT_EQ(registry.LiveCount(), 100u);
+    // The one sign-in form of another address was never what made room.
+    EXPECT_TRUE(registry.FindLive(owner->Id()));
+    // Once the flood holds as many as any, an address gives up its own oldest.
+    auto mine = registry.Create({"10.1.0.7"});
+    EXPECT_TRUE(registry.FindLive(mine->Id()));
+    EXPECT_TRUE(registry.FindLive(owner->Id()));
+    // Where every address holds one, the oldest one goes.
+    SessionRegistry lone(clock, 3, [](Session&) {});
+    auto first = lone.Create({"10.0.0.1"});
+    auto second = lone.Create({"10.0.0.2"});
+    auto third = lone.Create({"10.0.0.3"});
+    ASSERT_TRUE(lone.Create({"10.0.0.4"}));
+    EXPECT_FALSE(lone.FindLive(first->Id()));
+    EXPECT_TRUE(lone.FindLive(second->Id()));
+}
+
+// ---- connection table
+
+// A connection of the table without a socket: cutting it shows as no longer waiting.
+struct FakeConnection : HeadDeadline::Watched {
+    FakeConnection() : Watched(-1) { AwaitHead(); }
+    bool WasCut() const { return WaitingSince() == 0; }
+};
+
+TEST(ConnectionTable, AFullTableTakesANewcomerInPlaceOfTheLongestWaitingOfTheAddressHoldingMost) {
+    ConnectionTable table(10);
+    std::deque<FakeConnection> many, some, newcomers;
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(table.Admit(many.emplace_back(), "10.0.0.1"));
+    many[0].HeadArrived();  // its request is being served: never cut, though it is the oldest
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(table.Admit(some.emplace_back(), "10.0.0.2"));
+    ASSERT_EQ(table.Size(), 10u);
+
+    EXPECT_TRUE(table.Admit(newcomers.emplace_back(), "10.0.0.3"));
+    EXPECT_TRUE(many[1].WasCut());
+    for (std::size_t i = 2; i < many.size(); ++i)
+        EXPECT_FALSE(many[i].WasCut()) << i;
+    EXPECT_EQ(table.Size(), 10u);
+    // The cut one's address comes back: it holds 5 and the most holds 5, so it waits its turn.
+    EXPECT_FALSE(table.Admit(newcomers.emplace_back(), "10.0.0.1"));
+    table.Remove(many[1]);  // closing, already out: ignored
+    EXPECT_EQ(table.Size(), 10u);
+    // Another newcomer: the address holding the most still gives one up.
+    EXPECT_TRUE(table.Admit(newcomers.emplace_back(), "10.0.0.4"));
+    EXPECT_TRUE(many[2].WasCut());
+    // A closed connection makes room for anyone.
+    table.Remove(some[0]);
+    EXPECT_TRUE(table.Admit(newcomers.emplace_back(), "10.0.0.1"));
 }
 
 } // namespace

@@ -119,6 +119,62 @@ TEST_F(WebSessionTest, GuessesFromOneAddressWaitWhileTheRightPasswordFromAnother
     EXPECT_LE(refusals, 7);
 }
 
+// An attacker makes a session, guesses on it until his address waits, and plants its cookie
+// in a victim's browser (any plain-HTTP answer for the host name can set one).
+TEST_F(WebSessionTest, AVictimWithAPlantedCookieSignsInWithTheRightPasswordAtOnce) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    Browser attacker(port);
+    attacker.ConnectFrom("127.1.0.1");
+    ASSERT_EQ(attacker.Start(), 200);
+    for (int guess = 0; guess < 7; ++guess)
+        ASSERT_EQ(attacker.SignIn("alice", "guess" + std::to_string(guess)), 200);
+    ASSERT_TRUE(attacker.Shows("Try again in")) << attacker.Page();
+
+    Browser victim(port);
+    victim.ConnectFrom("127.0.0.7");
+    victim.SetSessionCookie(attacker.SessionCookie());
+    ASSERT_EQ(victim.Start(), 200);  // the planted session's sign-in page
+    ASSERT_EQ(victim.SignIn("alice", "Secret1"), 200);
+    EXPECT_FALSE(victim.MenuCaptions().empty()) << victim.Page();
+    EXPECT_NE(victim.SessionCookie(), attacker.SessionCookie());
+    EXPECT_TRUE(log->Has("alice signed in|User"));
+
+    // The victim's success taught nothing about the attacker's address: it still waits.
+    Browser again(port);
+    again.ConnectFrom("127.1.0.1");
+    ASSERT_EQ(again.Start(), 200);
+    ASSERT_EQ(again.SignIn("alice", "guess"), 200);
+    EXPECT_TRUE(again.Shows("Try again in")) << again.Page();
+}
+
+// One address signs in to its own account and guesses at other names in turn, a new session
+// each time, once a second for 70 s.
+TEST_F(WebSessionTest, SigningInToOnesOwnAccountBetweenGuessesBuysNoMoreChecks) {
+    Start({{.name = "mallory", .password = "pw", .access = {"AudioAccess"}, .plainPassword = true},
+           {.name = "alice", .password = "a1", .access = {"AudioAccess"}, .plainPassword = true},
+           {.name = "bob", .password = "b1", .access = {"AudioAccess"}, .plainPassword = true},
+           {.name = "carol", .password = "c1", .access = {"AudioAccess"}, .plainPassword = true}});
+    const char* victims[] = {"alice", "bob", "carol"};
+    int ownSignIns = 0;
+    for (int second = 0; second < 70; ++second, clock.Advance(1s)) {
+        Browser own(port);
+        ASSERT_EQ(own.Start(), 200);
+        ASSERT_EQ(own.SignIn("mallory", "pw"), 200);
+        ownSignIns += own.MenuCaptions().empty() ? 0 : 1;
+        Browser guesser(port);
+        ASSERT_EQ(guesser.Start(), 200);
+        ASSERT_EQ(guesser.SignIn(victims[second % 3], "guess" + std::to_string(second)), 200);
+    }
+    const auto rows = log->Rows();
+    long checked = 0;
+    for (const char* name : victims)
+        checked += std::count(rows.begin(), rows.end(), std::string(name) + " entered invalid password|User");
+    // As many as guessing alone gets: 4 at once, then after 1, 2, 4, 8, 16 and 30 s.
+    EXPECT_LE(checked, 11);
+    EXPECT_GE(checked, 9);
+    EXPECT_GE(ownSignIns, 9);
+}
+
 TEST_F(WebSessionTest, UnknownNamesCountAsFailuresToo) {
     Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
     // One name per session, so that no session ends at its third unknown name first.
