@@ -75,6 +75,12 @@ std::string ResponseHead(std::string_view status, std::string_view contentType, 
     return head;
 }
 
+// What a player gets when the stream cannot take it: players try again later after "busy",
+// where a bare close reads as a broken server.
+std::string BusyAnswer() {
+    return ResponseHead("503 Service Unavailable", {}, false) + "Content-Length: 0\r\n\r\n";
+}
+
 // A connection that holds no client place and has had no answer: one that has not sent its
 // request yet, or a describe waiting for the stream's first header.
 bool AwaitsAnswer(const MmshConnection& connection) noexcept {
@@ -603,8 +609,15 @@ void MmshServer::TrimUnanswered(const std::vector<MmshConnection*>& victims) {
     for (auto* victim : victims) {
         unanswered_.Forget(victim);
         // Its request may be waiting in the socket by now: then it is a player, not idle.
-        if (!Service(*victim, EPOLLIN) || AwaitsAnswer(*victim))
+        if (!Service(*victim, EPOLLIN)) {
             Close(*victim);
+        } else if (AwaitsAnswer(*victim)) {
+            // A player of a burst beyond what the stream takes from its address (its request
+            // not read yet) hears that the stream is busy: one send, and the socket goes.
+            victim->Queue(BusyAnswer());
+            victim->SendPending();
+            Close(*victim);
+        }
     }
 }
 
@@ -630,8 +643,7 @@ void MmshServer::ServeRequest(MmshConnection& connection) {
     case MmshRequestKind::Play:
     case MmshRequestKind::PlainAsf:
         if (counted_ >= static_cast<int>(options_.maxUsers) || ended_) {
-            connection.Queue(ResponseHead("503 Service Unavailable", {}, false) +
-                             "Content-Length: 0\r\n\r\n");
+            connection.Queue(BusyAnswer());
             connection.EnterPhase(MmshPhase::Closing);
             return;
         }
