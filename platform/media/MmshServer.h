@@ -62,8 +62,8 @@ struct MmshServerOptions {
     // is tried again this often, and the stream is kept for the players until it opens. 0: the
     // constructor throws instead.
     std::chrono::milliseconds bindRetry{0};
-    // Told (on the loop's thread) of the first failure to open the port, with the system's
-    // text, and of the port opening after failures; not of every retry.
+    // Told of the first failure to open the port, with the system's text (in the constructor,
+    // or on the loop's thread), and of the port opening after failures; not of every retry.
     std::function<void(const std::string& failure)> portRefused;
     std::function<void()> portOpened;
     // While a new header is on its way (the writer is being rebuilt, or a new item is about to
