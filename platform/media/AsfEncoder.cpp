@@ -234,8 +234,10 @@ GstFlowReturn AsfEncoder::OnSample(GstAppSink* sink, gpointer self) {
                 writer->output_.header(std::move(bytes));
         } else if (writer->output_.packet) {
             // The muxer marks a packet as a key unit when any payload is one, and every audio
-            // payload is: only a video key frame is a place where a player can start.
-            const bool key = !writer->videoStream_ || HoldsKeyFrameStart(bytes, *writer->videoStream_);
+            // payload is: a player can start only where a video key frame begins, or, without
+            // video, where a sound frame (a media object) begins.
+            const bool key = writer->videoStream_ ? HoldsKeyFrameStart(bytes, *writer->videoStream_)
+                                                  : HoldsObjectStart(bytes);
             writer->output_.packet(std::move(bytes), key);
         }
     }

@@ -314,7 +314,16 @@ bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept {
     return found;
 }
 
-std::string StartAtKeyFrame(std::string_view packet, int videoStream) {
+bool HoldsObjectStart(std::string_view packet) noexcept {
+    bool found = false;
+    ForEachPayload(packet, [&](const PayloadPlace& place) {
+        found = place.begins;
+        return found;
+    });
+    return found;
+}
+
+std::string StartAtJoinPoint(std::string_view packet, std::optional<int> videoStream) {
     std::vector<PayloadPlace> places;
     std::optional<std::size_t> payloadFlagsAt;
     const bool readable = ForEachPayload(packet, [&](const PayloadPlace& place) {
@@ -326,18 +335,25 @@ std::string StartAtKeyFrame(std::string_view packet, int videoStream) {
     const auto paddingType = (prefix.flags >> 3) & 3;
     if (!readable || !payloadFlagsAt || paddingType == 0)
         return std::string(packet);
+    // A stream's payloads count from its first start in the packet: a key frame for the video,
+    // the beginning of a media object for every other stream.
+    std::vector<int> started;
+    const auto isStart = [&](const PayloadPlace& place) {
+        return videoStream && place.stream == *videoStream ? IsKeyFrameStart(place, *videoStream) : place.begins;
+    };
     std::string kept;
     std::size_t dropped = 0;
-    bool started = false;
     for (const auto& place : places) {
-        started = started || IsKeyFrameStart(place, videoStream);
-        if (!started && place.stream == videoStream) {
+        const bool streamStarted = std::find(started.begin(), started.end(), place.stream) != started.end();
+        if (!streamStarted && !isStart(place)) {
             ++dropped;
             continue;
         }
+        if (!streamStarted)
+            started.push_back(place.stream);
         kept.append(packet.substr(place.start, place.end - place.start));
     }
-    if (!started || dropped == 0)
+    if (dropped == 0 || kept.empty())
         return std::string(packet);
     const auto payloadEnd = places.back().end;
     const auto freed = (payloadEnd - places.front().start) - kept.size();

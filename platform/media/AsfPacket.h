@@ -54,10 +54,15 @@ bool ShiftPacketTimes(std::string& packet, std::uint32_t offset) noexcept;
 // false when none does or when the packet cannot be read.
 bool HoldsKeyFrameStart(std::string_view packet, int videoStream) noexcept;
 
-// `packet` as a player joining there gets it: without the video payloads before the first key
-// frame that begins in it (the end of an earlier frame, or whole frames that need one before
-// them), their room added to the padding, so that decoding starts with the key frame. The
-// packet as it is when nothing is to be left out or it cannot be rewritten so.
-std::string StartAtKeyFrame(std::string_view packet, int videoStream);
+// True when a media object of any stream begins in `packet`: where a player of a stream
+// without video can start. False when none does or the packet cannot be read.
+bool HoldsObjectStart(std::string_view packet) noexcept;
+
+// `packet` as a player joining there gets it: each stream's payloads before its first start in
+// the packet left out (for `videoStream`, the start of a key frame; for every other stream, the
+// beginning of a media object), their room added to the padding, so that every decoder starts
+// with a whole frame. The packet as it is when nothing is to be left out, nothing would be
+// left, or it cannot be rewritten so.
+std::string StartAtJoinPoint(std::string_view packet, std::optional<int> videoStream);
 
 } // namespace platform::media

@@ -75,6 +75,12 @@ std::string ResponseHead(std::string_view status, std::string_view contentType, 
     return head;
 }
 
+// What a player gets when the stream cannot take it: players try again later after "busy",
+// where a bare close reads as a broken server.
+std::string BusyAnswer() {
+    return ResponseHead("503 Service Unavailable", {}, false) + "Content-Length: 0\r\n\r\n";
+}
+
 // A connection that holds no client place and has had no answer: one that has not sent its
 // request yet, or a describe waiting for the stream's first header.
 bool AwaitsAnswer(const MmshConnection& connection) noexcept {
@@ -105,12 +111,11 @@ MmshServer::MmshServer(MmshServerOptions options, AccessCheck access, ClientObse
             kLeastUnanswered, std::min<std::size_t>(2 * std::size_t{options_.maxUsers}, openFiles / 4));
     unanswered_ = UnansweredIndex<MmshConnection*>({options_.maxUnansweredPerAddress, options_.maxUnansweredInGrace,
                                                     options_.maxUnanswered, options_.requestGrace});
-    listener_ = ListenTcp(options_.bindAddress, options_.port);
     wake_ = MakeWakeEvent();
     poller_.emplace();
-    if (!poller_->Add(wake_.get(), &wake_, EPOLLIN) || !poller_->Add(listener_.get(), &listener_, EPOLLIN))
-        throw std::runtime_error("cannot watch the stream's port " + std::to_string(options_.port));
-    listenerWatched_ = true;
+    if (!poller_->Add(wake_.get(), &wake_, EPOLLIN))
+        throw std::runtime_error("cannot watch the stream's wake event");
+    OpenPort(); // throws unless the port is to be tried again
     reserve_ = OpenReserveDescriptor();
     listening_ = true;
     loop_ = std::thread([this] { Loop(); });
@@ -134,6 +139,32 @@ MmshServer::~MmshServer() {
     ForgetClosed();
 }
 
+bool MmshServer::OpenPort() {
+    if (listener_.valid())
+        return true;
+    try {
+        auto listener = ListenTcp(options_.bindAddress, options_.port);
+        if (!poller_->Add(listener.get(), &listener_, EPOLLIN))
+            throw std::runtime_error("cannot watch the stream's port " + std::to_string(options_.port));
+        listener_ = std::move(listener);
+    } catch (const std::runtime_error& error) {
+        if (options_.bindRetry.count() <= 0)
+            throw;
+        bindRetryAt_ = Clock::now() + options_.bindRetry;
+        if (!portRefusedTold_ && options_.portRefused)
+            options_.portRefused(error.what());
+        portRefusedTold_ = true;
+        return false;
+    }
+    listenerWatched_ = true;
+    bindRetryAt_.reset();
+    portOpen_ = true;
+    if (portRefusedTold_ && options_.portOpened)
+        options_.portOpened();
+    portRefusedTold_ = false;
+    return true;
+}
+
 void MmshServer::SetHeader(std::string header) {
     Post({Event::Kind::Header, std::make_shared<const std::string>(std::move(header))});
 }
@@ -143,6 +174,12 @@ void MmshServer::PushPacket(std::string packet, bool keyFrame) {
 }
 
 void MmshServer::EndStream() { Post({Event::Kind::End, nullptr}); }
+
+void MmshServer::ExpectNewHeader() { Post({Event::Kind::ExpectHeader, nullptr}); }
+
+void MmshServer::HoldNewPlayers() { Post({Event::Kind::Hold, nullptr}); }
+
+void MmshServer::ReleaseNewPlayers() { Post({Event::Kind::Release, nullptr}); }
 
 void MmshServer::Post(Event event) {
     if (!listening_)
@@ -161,6 +198,15 @@ void MmshServer::Loop() {
             break;
         Handle(*ready);
         const auto now = Clock::now();
+        if (bindRetryAt_ && now >= *bindRetryAt_)
+            OpenPort();
+        if ((headerDueBy_ && now >= *headerDueBy_) || (playDueBy_ && now >= *playDueBy_)) {
+            // What was awaited did not come in time: the players get the header there is.
+            headerDueBy_.reset();
+            playDueBy_.reset();
+            ReleaseHeldPlayers();
+            AdvanceAll();
+        }
         if (const auto due = ReleaseDue(); due && now >= *due) {
             ReleaseAll();
             AdvanceAll();
@@ -206,6 +252,9 @@ int MmshServer::WaitTimeoutMs(Clock::time_point now) const noexcept {
         atLatest(*due);
     if (now < acceptPausedUntil_)
         atLatest(acceptPausedUntil_);
+    for (const auto& due : {bindRetryAt_, headerDueBy_, playDueBy_})
+        if (due)
+            atLatest(*due);
     if (!wake)
         return -1;
     return static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count()));
@@ -307,7 +356,7 @@ bool MmshServer::Advance(MmshConnection& connection, Clock::time_point now) {
 
 void MmshServer::UpdateWatches(Clock::time_point now) {
     const bool accepting = now >= acceptPausedUntil_;
-    if (accepting != listenerWatched_ && poller_->Change(listener_.get(), &listener_, accepting ? std::uint32_t{EPOLLIN} : 0u))
+    if (listener_.valid() && accepting != listenerWatched_ && poller_->Change(listener_.get(), &listener_, accepting ? std::uint32_t{EPOLLIN} : 0u))
         listenerWatched_ = accepting;
     for (auto& connection : connections_) {
         if (connection->closed)
@@ -372,6 +421,16 @@ void MmshServer::TakeEvents() {
         case Event::Kind::End:
             ApplyEnd();
             break;
+        case Event::Kind::ExpectHeader:
+            headerDueBy_ = Clock::now() + options_.maxHeaderWait;
+            break;
+        case Event::Kind::Hold:
+            playDueBy_ = Clock::now() + options_.maxHeaderWait;
+            break;
+        case Event::Kind::Release:
+            playDueBy_.reset();
+            ReleaseHeldPlayers();
+            break;
         }
     }
 }
@@ -386,6 +445,9 @@ void MmshServer::ApplyHeader(SharedBytes header) {
         timeline_.StartNewStream();
     }
     header_ = std::make_shared<const std::string>(HeaderForPlayers(*header, kHeaderBlock));
+    // The header that was awaited: whatever else was to come, the players get this one.
+    headerDueBy_.reset();
+    playDueBy_.reset();
     preroll_ = FindPreroll(*header_).value_or(kDefaultPreroll);
     videoStream_ = FindVideoStream(*header_);
     ended_ = false;
@@ -444,8 +506,25 @@ std::optional<Clock::time_point> MmshServer::ReleaseDue() const noexcept {
     return log_[released_ - logStart_].arrived + options_.sendHold;
 }
 
+bool MmshServer::HoldingNewPlayers(Clock::time_point now) const noexcept {
+    return (headerDueBy_ && now < *headerDueBy_) || (playDueBy_ && now < *playDueBy_);
+}
+
+void MmshServer::ReleaseHeldPlayers() {
+    if (!header_ || ended_ || HoldingNewPlayers(Clock::now()))
+        return;
+    for (auto& connection : connections_) {
+        if (!connection->closed && connection->Phase() == MmshPhase::WaitingForHeader) {
+            StartStreaming(*connection);
+            NoteAwaiting(*connection); // a describe has its answer now
+        }
+    }
+}
+
 void MmshServer::ApplyEnd() {
     ended_ = true;
+    headerDueBy_.reset();
+    playDueBy_.reset();
     ReleaseAll();
     for (auto& connection : connections_) {
         if (connection->Phase() == MmshPhase::Streaming) {
@@ -530,8 +609,15 @@ void MmshServer::TrimUnanswered(const std::vector<MmshConnection*>& victims) {
     for (auto* victim : victims) {
         unanswered_.Forget(victim);
         // Its request may be waiting in the socket by now: then it is a player, not idle.
-        if (!Service(*victim, EPOLLIN) || AwaitsAnswer(*victim))
+        if (!Service(*victim, EPOLLIN)) {
             Close(*victim);
+        } else if (AwaitsAnswer(*victim)) {
+            // A player of a burst beyond what the stream takes from its address (its request
+            // not read yet) hears that the stream is busy: one send, and the socket goes.
+            victim->Queue(BusyAnswer());
+            victim->SendPending();
+            Close(*victim);
+        }
     }
 }
 
@@ -557,8 +643,7 @@ void MmshServer::ServeRequest(MmshConnection& connection) {
     case MmshRequestKind::Play:
     case MmshRequestKind::PlainAsf:
         if (counted_ >= static_cast<int>(options_.maxUsers) || ended_) {
-            connection.Queue(ResponseHead("503 Service Unavailable", {}, false) +
-                             "Content-Length: 0\r\n\r\n");
+            connection.Queue(BusyAnswer());
             connection.EnterPhase(MmshPhase::Closing);
             return;
         }
@@ -571,7 +656,8 @@ void MmshServer::ServeRequest(MmshConnection& connection) {
         break;
     }
     connection.EnterPhase(MmshPhase::WaitingForHeader);
-    if (header_)
+    // While a new header is on its way, the old one would announce what no longer comes.
+    if (header_ && !HoldingNewPlayers(Clock::now()))
         StartStreaming(connection);
 }
 
@@ -630,10 +716,10 @@ void MmshServer::FillFromLog(MmshConnection& connection) {
             if (!packet.keyFrame)
                 continue;
             connection.waitForKey = false;
-            // The player's first packet: what it holds of the frames before the key frame
-            // would only reach the decoder without what it depends on.
-            if (videoStream_)
-                bytes = std::make_shared<const std::string>(StartAtKeyFrame(*bytes, *videoStream_));
+            // The player's first packet: what it holds of the frames before the key frame,
+            // and the ends of sound frames begun in the packet before, would only reach the
+            // decoders without what they depend on.
+            bytes = std::make_shared<const std::string>(StartAtJoinPoint(*bytes, videoStream_));
         }
         if (connection.kind == MmshRequestKind::Play)
             connection.QueueChunk(false, bytes);

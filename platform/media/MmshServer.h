@@ -58,6 +58,18 @@ struct MmshServerOptions {
     std::chrono::milliseconds requestGrace{1000};
     std::size_t maxUnansweredInGrace = 0;
     std::size_t maxUnanswered = 0;
+    // A port that cannot be opened (another stream still holds it, as one on its way out does)
+    // is tried again this often, and the stream is kept for the players until it opens. 0: the
+    // constructor throws instead.
+    std::chrono::milliseconds bindRetry{0};
+    // Told of the first failure to open the port, with the system's text (in the constructor,
+    // or on the loop's thread), and of the port opening after failures; not of every retry.
+    std::function<void(const std::string& failure)> portRefused;
+    std::function<void()> portOpened;
+    // While a new header is on its way (the writer is being rebuilt, or a new item is about to
+    // start), players that ask meanwhile wait for it, up to this long: they must not get the
+    // old header followed by the new stream's packets.
+    std::chrono::milliseconds maxHeaderWait{8000};
 };
 
 enum class MmshClientEvent { Connected, Disconnected };
@@ -70,14 +82,18 @@ public:
     using ClientObserver = std::function<void(MmshClientEvent event, const std::string& address)>;
 
     // Opens the port and starts the loop, unless the port or the client limit is 0. Throws
-    // std::runtime_error with the system's text when the port cannot be opened.
+    // std::runtime_error with the system's text when the port cannot be opened, unless the
+    // options say to keep trying.
     MmshServer(MmshServerOptions options, AccessCheck access, ClientObserver observer);
     // Closes every connection and the port, and joins the loop.
     ~MmshServer();
     MmshServer(const MmshServer&) = delete;
     MmshServer& operator=(const MmshServer&) = delete;
 
+    // The loop runs (the port is open, or being tried again).
     bool Listening() const noexcept { return listening_; }
+    // The port is open now.
+    bool PortOpen() const noexcept { return portOpen_.load(); }
 
     // The stream's header: the ASF header object and the first 50 bytes of the data object.
     // A header after the first one starts a new stream: framed players get $C and the new $H,
@@ -87,13 +103,20 @@ public:
     void PushPacket(std::string packet, bool keyFrame);
     // The stream has ended: framed players get $E, and every player is closed.
     void EndStream();
+    // A new header will follow (the writer is rebuilt for another profile): players that ask
+    // from now on wait for it; the header releases them.
+    void ExpectNewHeader();
+    // Something that may change the header is about to be played: players that ask wait until
+    // ReleaseNewPlayers (or a new header) says which header they get.
+    void HoldNewPlayers();
+    void ReleaseNewPlayers();
 
     // Players holding a client place now.
     int ClientCount() const noexcept { return clientCount_.load(); }
 
 private:
     struct Event {
-        enum class Kind { Header, Packet, End } kind;
+        enum class Kind { Header, Packet, End, ExpectHeader, Hold, Release } kind;
         SharedBytes bytes;
         bool keyFrame = false;
     };
@@ -120,6 +143,12 @@ private:
     void ApplyHeader(SharedBytes header);
     void ApplyPacket(LoggedPacket packet);
     void ApplyEnd();
+    // Whether players that ask now wait: a new header or the outcome of a play is due.
+    bool HoldingNewPlayers(MmshConnection::Clock::time_point now) const noexcept;
+    // Serves the players that waited while new ones were held.
+    void ReleaseHeldPlayers();
+    // Opens the port, when it is not open yet; false when it cannot be opened.
+    bool OpenPort();
     // Takes a bounded number of connections from the kernel's queue: the rest wait for the
     // next turn of the loop, after what is due to the players has gone out.
     void Accept();
@@ -163,6 +192,7 @@ private:
     BatchSender sender_;
     std::atomic<bool> stop_{false};
     std::atomic<int> clientCount_{0};
+    std::atomic<bool> portOpen_{false};
 
     std::mutex eventsMutex_;
     std::vector<Event> events_;
@@ -178,6 +208,12 @@ private:
     std::uint64_t logStart_ = 0;  // stream index of log_.front()
     std::uint64_t released_ = 0;  // stream index of the first packet held back from players
     bool ended_ = false;
+    // Until when a header on its way, or a play's outcome, holds new players (none: nothing is).
+    std::optional<MmshConnection::Clock::time_point> headerDueBy_;
+    std::optional<MmshConnection::Clock::time_point> playDueBy_;
+    // When the port, not open yet, is tried again.
+    std::optional<MmshConnection::Clock::time_point> bindRetryAt_;
+    bool portRefusedTold_ = false;
     MmshConnection::Clock::time_point acceptPausedUntil_{};
     bool listenerWatched_ = false;
     UnansweredIndex<MmshConnection*> unanswered_;

@@ -107,6 +107,8 @@ std::size_t ServerCore::StopPersonalStreams() {
             if (entry && entry->FStationThread)
                 streams.Add(entry->FStationThread);
         }
+        for (const auto& thread : locked.Retired())
+            streams.Add(thread);
     }
     return streams.StopAndJoinAll(joinWait_);
 }

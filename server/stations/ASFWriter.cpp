@@ -1,6 +1,17 @@
 #include "ASFWriter.h"
 
+#include "AppLog.h"
+
 #include "media/ProfileFile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a port that another stream still holds (one on its way out) is tried again.
+constexpr auto kPortRetry = 200ms;
+
+} // namespace
 
 TASFWriter::TASFWriter(std::string Name) : FName(std::move(Name)), FProfile(platform::media::SystemProfile(21)) {}
 
@@ -12,6 +23,10 @@ void TASFWriter::ApplyProfile(platform::media::WriterProfile NewProfile) {
     const bool changed = !(NewProfile == FProfile);
     FProfile = std::move(NewProfile);
     if (changed && FEncoder) {
+        // Players that ask from now on wait for the new header: the old one would announce
+        // streams that no longer come.
+        if (FSink)
+            FSink->ExpectNewHeader();
         // Stop the old encoders before the new ones start: both would feed the same sink.
         FEncoder.reset();
         StartEncoder();
@@ -32,10 +47,19 @@ void TASFWriter::OpenSink() {
     options.port = static_cast<unsigned short>(Port);
     options.maxUsers = MaxUsers;
     options.bindAddress = BindAddress;
+    // A port still held (by the stream of a session that has just ended, or by another
+    // program) is tried again until it opens; the players get the stream from then on.
+    options.bindRetry = kPortRetry;
+    const std::string port = std::to_string(Port);
+    options.portRefused = [port](const std::string& failure) {
+        LogMessage("Stream port " + port + " cannot be opened (" + failure + "); trying again", "Server");
+    };
+    options.portOpened = [port] { LogMessage("Stream port " + port + " is open", "Server"); };
     try {
         FSink = CreateSink(options);
-    } catch (const std::exception&) {
-        // A port that cannot be opened leaves the station without a stream; the writer runs.
+    } catch (const std::exception& error) {
+        // The stream cannot be served at all (no socket to be had): the writer runs without.
+        LogMessage("Stream port " + port + " cannot be served: " + error.what(), "Server");
         FSink.reset();
     }
 }
@@ -105,6 +129,16 @@ void TASFWriter::PlayCdTrack(const std::filesystem::path& Device, int Track) {
 void TASFWriter::StopFile() noexcept {
     if (FEncoder)
         FEncoder->StopFile();
+}
+
+void TASFWriter::HoldNewPlayers() {
+    if (FSink)
+        FSink->HoldNewPlayers();
+}
+
+void TASFWriter::ReleaseNewPlayers() {
+    if (FSink)
+        FSink->ReleaseNewPlayers();
 }
 
 void TASFWriter::SetOnTrackEnded(std::function<void()> Handler) {

@@ -40,8 +40,9 @@ public:
     void SetProfileIndex(int Index);
     const platform::media::WriterProfile& Profile() const noexcept { return FProfile; }
 
-    // Starts the network sink (when `Port` and `MaxUsers` are both above 0 and the port can be
-    // opened) and the encoders. Throws std::runtime_error when the encoders refuse the profile.
+    // Starts the network sink (when `Port` and `MaxUsers` are both above 0; a port that cannot
+    // be opened yet is logged and tried again) and the encoders. Throws std::runtime_error
+    // when the encoders refuse the profile.
     // Later profile changes rebuild the encoders on the same sink.
     void Activate();
     // Opens the network sink alone (as Activate does), so that players can connect before
@@ -61,6 +62,11 @@ public:
     // writer is not active or the track number is outside 1..99.
     void PlayCdTrack(const std::filesystem::path& Device, int Track);
     void StopFile() noexcept;
+    // Around the start of a new item that may need another profile: players that ask in
+    // between wait, so that they get the header of what follows (a rebuild's new header, or
+    // the present one when the profile stays).
+    void HoldNewPlayers();
+    void ReleaseNewPlayers();
     // Called (on a streaming thread) when the file given to PlayFile has ended.
     void SetOnTrackEnded(std::function<void()> Handler);
 

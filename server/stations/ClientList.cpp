@@ -5,6 +5,25 @@
 
 #include "text/CaseFold.h"
 
+namespace {
+
+// Ends the personal stream `entry` holds for its previous user, `previousUser`, when someone
+// else takes the entry.
+void RetireOtherUsersStream(ClientList::Locked& locked, ClientObject& entry, const std::string& previousUser,
+                            const std::string& newUser) {
+    auto& retired = locked.Retired();
+    // Threads that have ended are joined now (at once: they are done).
+    std::erase_if(retired, [](const auto& thread) { return thread->WaitFor(std::chrono::milliseconds(0)); });
+    if (!entry.FStationThread || platform::text::EqualsIgnoreCase(previousUser, newUser))
+        return;
+    // Ended without the pause a stop keeps for its players: the port is free again at once.
+    entry.FStationThread->Terminate();
+    retired.push_back(std::move(entry.FStationThread));
+    entry.FStationThread.reset();
+}
+
+} // namespace
+
 TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who) {
     constexpr std::size_t kUserNameWidth = 50;
     constexpr std::size_t kClientIPWidth = 20;
@@ -21,6 +40,7 @@ TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who) {
     if (taken == nullptr)
         taken = &locked.Add();
     TakenEntry result{*taken, taken->FUserName};
+    RetireOtherUsersStream(locked, *taken, result.previousUser, who.userName);
     taken->FInUse = true;
     taken->FUserName = CutToWidth(who.userName, kUserNameWidth);
     taken->FClientIP = CutToWidth(who.clientIP, kClientIPWidth);

@@ -17,13 +17,17 @@ public:
     // call anything that can take the lock again (a session's close does).
     class Locked {
     public:
-        explicit Locked(ClientList& list) : lock_(list.mutex_), entries_(list.entries_) {}
+        explicit Locked(ClientList& list) : lock_(list.mutex_), entries_(list.entries_), retired_(list.retired_) {}
         std::vector<std::unique_ptr<ClientObject>>& Entries() noexcept { return entries_; }
+        // Personal streams ended because their entry went to another user, until their threads
+        // have finished (the shutdown joins those left).
+        std::vector<std::shared_ptr<TStationThread>>& Retired() noexcept { return retired_; }
         ClientObject& Add() { return *entries_.emplace_back(std::make_unique<ClientObject>()); }
 
     private:
         std::unique_lock<std::mutex> lock_;
         std::vector<std::unique_ptr<ClientObject>>& entries_;
+        std::vector<std::shared_ptr<TStationThread>>& retired_;
     };
 
     Locked Lock() { return Locked(*this); }
@@ -31,6 +35,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ClientObject>> entries_;
+    std::vector<std::shared_ptr<TStationThread>> retired_;
 };
 
 // Who signs in, for the entry they take.
@@ -47,7 +52,9 @@ struct TakenEntry {
 };
 
 // Under the list's lock: the first entry that is free or carries the user's name (ignoring
-// case), else a new one, marked in use and filled for `who`.
+// case), else a new one, marked in use and filled for `who`. A personal stream the entry holds
+// for another user is ended at once: it belongs to that user's port, which the user's next
+// stream will need, and it must not carry on on anyone else's.
 TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who);
 
 // Under the list's lock: frees `entry` when `session` still holds it, and asks its personal

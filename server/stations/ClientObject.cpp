@@ -4,7 +4,6 @@
 #include "StationRecord.h"
 #include "UserSettings.h"
 
-#include "text/CaseFold.h"
 namespace {
 
 constexpr std::size_t kStationNameWidth = 50;
@@ -81,34 +80,12 @@ int ClientObject::ChangePersonalStream(const std::string& /*serverType*/, const 
                                        const std::string& playlistFile, const std::string& startIndex) {
     if (!FStationThread)
         return 0;
-    TStationThread& thread = *FStationThread;
     try {
-        {
-            std::unique_lock lock(thread.Mutex());
-            if (thread.PlayWithNextStartLocked()) {
-                thread.FFromLibrary = false;
-                thread.FRecord.Playlist = playlistFile;
-                thread.FStartIndex = startIndex;
-                thread.FStartFile = startFile;
-                lock.unlock();
-                thread.WakeForPlay();
-                return 0;
-            }
-            // A stream whose station is stopped has nothing to change.
-            if (!thread.FStation)
-                return 0;
-            thread.FFromLibrary = false;
-            thread.FStation->FCurrentFile = startFile;
-            thread.FRecord.Playlist = playlistFile;
-            thread.FStation->record.Playlist = playlistFile;
-            thread.FStartIndex = startIndex;
-        }
-        thread.LoadStationContent();
-        {
-            std::lock_guard lock(thread.Mutex());
-            thread.FStartFile = startFile;
-        }
-        thread.FPlayRequest = true;
+        PlayOrder order;
+        order.startFile = startFile;
+        order.startIndex = startIndex;
+        order.playlist = playlistFile;
+        FStationThread->QueuePlay(order);
     } catch (const std::exception&) {
     }
     return 0;
@@ -119,78 +96,22 @@ int ClientObject::ChangeLibraryStream(const std::string& serverType, const std::
                                       const std::string& indexFields, const std::string& startRow) {
     if (!FStationThread)
         return E_FAIL;
-    TStationThread& thread = *FStationThread;
     try {
-        {
-            std::unique_lock lock(thread.Mutex());
-            const bool withNextStart = thread.PlayWithNextStartLocked();
-            if (!withNextStart && !thread.FStation)
-                return E_FAIL;
-            const std::string type = CutToWidth(serverType, kServerTypeWidth);
-            thread.FRecord.ServerType = type;
-            thread.FFromLibrary = true;
-            thread.FLibraryFilter = filter;
-            thread.FLibraryIndexFields = indexFields;
-            thread.FStartIndex = startRow;
-            thread.FStartFile = startFile;
-            if (withNextStart) {
-                lock.unlock();
-                thread.WakeForPlay();
-                return 0;
-            }
-            thread.FStation->record.ServerType = type;
-            thread.FStation->FCurrentFile = startFile;
-        }
-        // A selection that does not load says so in its result, not by an error: the stream
-        // still plays from the start file.
-        thread.LoadStationContent();
-        thread.FPlayRequest = true;
-        return 0;
+        PlayOrder order;
+        order.serverType = serverType;
+        order.startFile = startFile;
+        order.startIndex = startRow;
+        order.fromLibrary = true;
+        order.libraryFilter = filter;
+        order.libraryIndexFields = indexFields;
+        return FStationThread->QueuePlay(order) == PlayQueued::NoStation ? E_FAIL : 0;
     } catch (const std::exception&) {
         return E_FAIL;
     }
 }
 
-void HandOverPersonalStream(ClientObject& entry, const std::string& previousUser) {
-    if (!entry.FStationThread)
-        return;
-    TStationThread& thread = *entry.FStationThread;
-    const bool sameUser = platform::text::EqualsIgnoreCase(previousUser, entry.FUserName);
-    bool hasStation = false;
-    bool stopping = false;
-    {
-        std::lock_guard lock(thread.Mutex());
-        thread.FUserName = entry.FUserName;
-        thread.FStartFile.clear();
-        hasStation = thread.FStation != nullptr;
-        stopping = thread.StoppingLocked();
-        if (sameUser && hasStation) {
-            thread.FStation->FCurrentFile.clear();
-            thread.FStation->FCurrentIndex = 0;
-            if (thread.FStation->FGraph)
-                thread.FStation->FGraph->ReloadUserProfile(entry.FUserName);
-        } else if (!sameUser) {
-            // Another user's stream: nothing of the old user's may stay, neither the port nor
-            // what was playing.
-            thread.FRecord = PersonalRecord(entry.FUserName, entry.FPort, thread.FRecord.ServerType, {});
-            thread.FFromLibrary = false;
-            thread.FLibraryFilter.reset();
-            thread.FLibraryIndexFields.clear();
-            thread.FStartIndex.clear();
-        }
-    }
-    if (sameUser) {
-        // A stream stopping (its last session closed) comes back once the stop is done.
-        if (!hasStation)
-            thread.FStartRequest = true;
-        else if (stopping)
-            thread.FRestartRequest = true;
-        return;
-    }
-    if (hasStation)
-        thread.FStopRequest = true;
-    // A user without a port gets no stream; one with a port gets the stream rebuilt on it
-    // once the old station has stopped.
-    if (entry.FPort != 0)
-        (hasStation ? thread.FRestartRequest : thread.FStartRequest) = true;
+void HandOverPersonalStream(ClientObject& entry) {
+    // The entry's stream is its user's: another user's was ended when the entry was taken.
+    if (entry.FStationThread)
+        entry.FStationThread->ResumeForUser(entry.FUserName, entry.FPort);
 }

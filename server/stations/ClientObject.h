@@ -44,8 +44,8 @@ public:
                            const std::optional<platform::data::Filter>& filter,
                            const std::string& indexFields, const std::string& startRow,
                            const TUserSettings& settings);
-    // Switch the running stream to another playlist or selection; it plays the start file
-    // within one poll. A stream that is stopping (its last session closed) or waiting to start
+    // Switch the running stream to another playlist or selection; it plays the start file at
+    // once (TStationThread::QueuePlay). A stream that is stopping (its last session closed) or waiting to start
     // starts with the new content as soon as the stop is done, without waiting for the poll.
     // A stream whose station is stopped for good changes nothing. ChangePersonalStream keeps
     // the stream's kind and always gives 0; ChangeLibraryStream may move the stream to the
@@ -65,10 +65,8 @@ private:
                     const std::string& indexFields);
 };
 
-// Gives the entry's personal stream (left from an earlier session) to the user who has just
-// taken the entry. The same user (`previousUser` equal ignoring case) gets the stream back:
-// its running station re-reads the user's profile and starts over, a stopped one is started
-// again, and one that is stopping is started again once the stop is done. Another user gets a stream of their own: the record is rebuilt for the new user's
-// name and port, the old content dropped, and the station rebuilt on the new port, or left
-// stopped when the new user has no port.
-void HandOverPersonalStream(ClientObject& entry, const std::string& previousUser);
+// Gives the entry's personal stream (left from an earlier session of the same user) back to
+// the user who has just taken the entry: on the user's port as it stands now, the station
+// started again or re-reading the user's profile (TStationThread::ResumeForUser). An entry
+// taken by another user comes without a stream (TakeClientEntry ends the old one).
+void HandOverPersonalStream(ClientObject& entry);

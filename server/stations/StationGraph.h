@@ -32,6 +32,10 @@ public:
     // The writer takes `userName`'s streaming profiles from Users.xml again; the next file
     // chooses among them, on the writer the graph was built with.
     virtual void ReloadUserProfile(const std::string& /*userName*/) {}
+    // Around a play that may need another profile: players that connect in between wait for
+    // the header of what it plays.
+    virtual void HoldNewPlayers() {}
+    virtual void ReleaseNewPlayers() {}
     // A capture graph's tuner and crossbars, when the device has them.
     virtual ITvTuner* Tuner() { return nullptr; }
     virtual ICrossbar* VideoCrossbar() { return nullptr; }

@@ -112,6 +112,16 @@ void WriterFileGraph::ReloadUserProfile(const std::string& userName) {
     FStation.FUseCustomProfile = FStation.FCustomWriter != nullptr;
 }
 
+void WriterFileGraph::HoldNewPlayers() {
+    if (auto* writer = FStation.ActiveWriter())
+        writer->HoldNewPlayers();
+}
+
+void WriterFileGraph::ReleaseNewPlayers() {
+    if (auto* writer = FStation.ActiveWriter())
+        writer->ReleaseNewPlayers();
+}
+
 std::unique_ptr<IStationGraph> WriterGraphFactory::CreateFileGraph(
     const GraphRequest& request, std::function<void()> trackEnded) {
     return std::make_unique<WriterFileGraph>(request, std::move(trackEnded), FBindAddress);

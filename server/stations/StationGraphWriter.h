@@ -25,6 +25,8 @@ public:
     void Run() override {}  // the writer runs from its activation on
     void Stop() override;
     void ReloadUserProfile(const std::string& userName) override;
+    void HoldNewPlayers() override;
+    void ReleaseNewPlayers() override;
 
 private:
     HResult ChooseFileProfile(std::string& currentFile);

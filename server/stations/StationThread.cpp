@@ -71,12 +71,14 @@ void TStationThread::Execute() {
     FWake.notify_all();
 }
 
+bool TStationThread::Terminated() {
+    std::lock_guard lock(FWakeMutex);
+    return FTerminated;
+}
+
 bool TStationThread::ServeOnePass() {
-    {
-        std::lock_guard lock(FWakeMutex);
-        if (FTerminated)
-            return false;
-    }
+    if (Terminated())
+        return false;
     // The start is served before the sleep, so a new thread builds its station at once.
     if (FStartRequest.exchange(false))
         StartStation();
@@ -107,6 +109,9 @@ bool TStationThread::ServeOnePass() {
             lock.unlock();
             PlayFirstFile();
         }
+        if (lock.owns_lock())
+            lock.unlock();
+        ReleaseHeldPlayers();
     }
     if (FNextRequest.exchange(false))
         StepTrack(true);
@@ -137,23 +142,6 @@ bool TStationThread::TakeStopRequest() {
     return true;
 }
 
-bool TStationThread::PlayWithNextStartLocked() {
-    // A stream taken over by a user without a port stays stopped: there is nowhere to serve it.
-    if (StoppingLocked() && FRecord.Port != 0) {
-        FRestartRequest = true;
-        return true;
-    }
-    return !FStation && (FStartRequest || FRestartRequest);
-}
-
-void TStationThread::WakeForPlay() {
-    {
-        std::lock_guard lock(FWakeMutex);
-        FPlayWaiting = true;
-    }
-    FWake.notify_all();
-}
-
 void TStationThread::DispatchOneMessage() {
     {
         std::lock_guard lock(FWakeMutex);
@@ -165,6 +153,9 @@ void TStationThread::DispatchOneMessage() {
 }
 
 void TStationThread::StartStation() {
+    // A thread told to end builds nothing more: its port may already be another stream's.
+    if (Terminated())
+        return;
     std::lock_guard lock(FMutex);
     if (FStation)
         return;
@@ -211,6 +202,7 @@ void TStationThread::FreeStation() noexcept {
         station = std::move(FStation);
         // Only this thread starts a station, and not before the graph below is gone.
         FStopping = false;
+        FPlayersHeld = false; // they go with the graph
     }
     try {
         if (station)

@@ -37,6 +37,25 @@ struct StationRuntime {
     StationTimings timings;
 };
 
+// What a page asks a personal stream to play: a playlist from one of its entries, or a
+// library selection from one of its rows.
+struct PlayOrder {
+    std::string serverType;  // "Audio" or "Video"; empty keeps the stream's kind
+    std::string startFile;
+    std::string startIndex;  // the entry's position in the playlist, or the row's Row_ID
+    bool fromLibrary = false;
+    std::string playlist;    // a playlist's file
+    std::optional<platform::data::Filter> libraryFilter;
+    std::string libraryIndexFields;
+};
+
+// Where a play went.
+enum class PlayQueued {
+    Running,   // to the running station, which plays it at once
+    NextStart, // to the station's next start, at once (after the stop under way, if any)
+    NoStation, // nowhere: the station is stopped and no start is due
+};
+
 class TStationThread : public OwnedThread {
 public:
     explicit TStationThread(StationRuntime runtime);
@@ -111,15 +130,18 @@ public:
 
     // Under the mutex: a stop is asked for or under way.
     bool StoppingLocked() const noexcept { return FStopRequest || FStopping; }
-    // Under the mutex: when the station is stopping, or is down with a start asked for, a play
-    // request is served by the start that follows (after the stop, when one is under way):
-    // true, and the caller writes the play's texts into the thread's fields (record, start
-    // file and index, library selection) before it lets the mutex go and calls WakeForPlay.
-    // False: the play is for the running station, or the station is down for good.
-    bool PlayWithNextStartLocked();
-    // Makes the thread serve a play that waits for a start now: it leaves its poll's sleep,
-    // and a stop under way ends without the pause it keeps for the old stream's players.
-    void WakeForPlay();
+    // The one way a page plays something on a personal stream. A running station takes the
+    // new content at once (loaded on the calling thread) and plays it without waiting for the
+    // poll; players that connect meanwhile wait for the header of what it plays. A station
+    // that is stopping (its last session closed), or down with a start asked for, starts with
+    // the new content as soon as the stop is done, without the pause a stop keeps for the old
+    // stream's players. A station down for good changes nothing.
+    PlayQueued QueuePlay(const PlayOrder& order);
+    // The entry's stream goes (back) to its user, `userName` as typed at sign-in, on `port`:
+    // a running station re-reads the user's profile and starts over, a stopped one is started
+    // again, one that is stopping starts again once the stop is done, and a station on
+    // another port moves to `port` (or stops, when the user has none).
+    void ResumeForUser(const std::string& userName, std::int32_t port);
     // A running card's audio follows `input` ("TV Tuner": the tuner's audio, else the line
     // input); the record keeps `input` for the next build.
     void RouteTVInput(const std::string& input);
@@ -135,6 +157,17 @@ public:
 
 private:
     void Execute();
+    bool Terminated();
+    // Under the mutex: the station is stopping, or down with a start asked for, so that a
+    // play is served by the start that follows; asks for that start.
+    bool PlayWithNextStartLocked();
+    // Under the mutex: the play's texts, into the thread's fields (and the running station's).
+    void TakePlayOrderLocked(const PlayOrder& order);
+    // Makes the thread serve a play now: it leaves its poll's sleep, and a stop under way ends
+    // without the pause it keeps for the old stream's players.
+    void WakeForPlay();
+    // Lets the players held for a play go, once it has been served (or the graph is gone).
+    void ReleaseHeldPlayers();
     void SleepOnePoll();
     // Takes a stop request, and marks the station stopping in the same step under the mutex,
     // so that a play request never finds it neither running nor stopping.
@@ -163,6 +196,7 @@ private:
     std::function<void()> FSleeper;
     std::mt19937 FRandomEngine{std::random_device{}()};
     bool FStopping = false;  // under FMutex: a stop is under way
+    bool FPlayersHeld = false;  // under FMutex: the graph holds new players for a play
 
     std::mutex FWakeMutex;  // guards the fields below
     std::condition_variable FWake;

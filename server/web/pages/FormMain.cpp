@@ -196,5 +196,5 @@ void TFormMain::IWButton1Click() {
                            data.UserPort, &session};
     auto taken = TakeClientEntry(data.Controller().Shared().Clients, who);
     data.Client = &taken.entry;
-    HandOverPersonalStream(taken.entry, taken.previousUser);
+    HandOverPersonalStream(taken.entry);
 }

@@ -72,4 +72,72 @@ AsfHeaderInfo ReadAsfHeader(const std::string& bytes) {
     return info;
 }
 
+std::optional<std::vector<AsfPayloadInfo>> ReadPacketPayloads(const std::string& packet) {
+    std::size_t at = 0;
+    auto take = [&](int size) -> std::optional<std::uint64_t> {
+        if (size == 0)
+            return 0;
+        if (at + static_cast<std::size_t>(size) > packet.size())
+            return std::nullopt;
+        const auto value = Le(packet, at, size);
+        at += static_cast<std::size_t>(size);
+        return value;
+    };
+    static constexpr int kSizes[4] = {0, 1, 2, 4};
+    auto flags = take(1);
+    if (flags && (*flags & 0x80)) { // error correction data
+        at += *flags & 0x0F;
+        flags = take(1);
+    }
+    const auto properties = take(1);
+    if (!flags || !properties)
+        return std::nullopt;
+    take(kSizes[(*flags >> 5) & 3]); // packet length
+    take(kSizes[(*flags >> 1) & 3]); // sequence
+    const auto padding = take(kSizes[(*flags >> 3) & 3]);
+    if (!padding || !take(4) || !take(2))
+        return std::nullopt;
+    const bool multiple = *flags & 1;
+    std::uint64_t count = 1;
+    int lengthSize = 0;
+    if (multiple) {
+        const auto payloadFlags = take(1);
+        if (!payloadFlags)
+            return std::nullopt;
+        count = *payloadFlags & 0x3F;
+        lengthSize = kSizes[(*payloadFlags >> 6) & 3];
+    }
+    std::vector<AsfPayloadInfo> payloads;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        AsfPayloadInfo payload;
+        const auto stream = take(1);
+        const auto object = take(kSizes[(*properties >> 4) & 3]);
+        const auto offset = take(kSizes[(*properties >> 2) & 3]);
+        const auto replicated = take(kSizes[*properties & 3]);
+        if (!stream || !object || !offset || !replicated)
+            return std::nullopt;
+        at += *replicated;
+        std::uint64_t length = 0;
+        if (multiple) {
+            const auto given = take(lengthSize);
+            if (!given)
+                return std::nullopt;
+            length = *given;
+        } else {
+            if (at + *padding > packet.size())
+                return std::nullopt;
+            length = packet.size() - at - *padding;
+        }
+        at += length;
+        if (at > packet.size())
+            return std::nullopt;
+        payload.stream = static_cast<int>(*stream & 0x7F);
+        payload.key = (*stream & 0x80) != 0;
+        payload.offsetIntoObject = static_cast<std::uint32_t>(*offset);
+        payload.compressed = *replicated == 1;
+        payloads.push_back(payload);
+    }
+    return payloads;
+}
+
 } // namespace testsupport

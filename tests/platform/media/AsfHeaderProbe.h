@@ -2,6 +2,7 @@
 // Reads what a test needs from an ASF header object: the streams, their codec and format.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,16 @@ struct AsfHeaderInfo {
 };
 
 AsfHeaderInfo ReadAsfHeader(const std::string& bytes);
+
+// One payload of a data packet, as its payload header gives it.
+struct AsfPayloadInfo {
+    int stream = 0;
+    bool key = false;
+    std::uint32_t offsetIntoObject = 0; // a time instead, when compressed
+    bool compressed = false;
+};
+
+// The payloads of a data packet in order; nothing when the packet cannot be read.
+std::optional<std::vector<AsfPayloadInfo>> ReadPacketPayloads(const std::string& packet);
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST(AsfPacketTest, JoinPacketLosesTheVideoBeforeItsKeyFrameAndKeepsItsSize) {
     // a whole delta frame and the end of another before the key frame; the sound stays
     const auto packet = Packet({{2, false, 0}, {1, true, 0}, {2, false, 300}, {2, true, 0}, {2, false, 0}}) +
                         std::string(40, '\0');
-    const auto joined = StartAtKeyFrame(packet, 2);
+    const auto joined = StartAtJoinPoint(packet, 2);
     ASSERT_EQ(joined.size(), packet.size());
     constexpr std::size_t kPrefix = 10; // up to the payload flags; each payload is 22 bytes
     auto payload = [&](int index) { return packet.substr(kPrefix + 22 * static_cast<std::size_t>(index), 22); };
@@ -95,9 +96,42 @@ TEST(AsfPacketTest, JoinPacketLosesTheVideoBeforeItsKeyFrameAndKeepsItsSize) {
     EXPECT_TRUE(HoldsKeyFrameStart(joined, 2));
     // Nothing to leave out, or no key frame: as it is.
     const auto clean = Packet({{1, true, 0}, {2, true, 0}});
-    EXPECT_EQ(StartAtKeyFrame(clean, 2), clean);
+    EXPECT_EQ(StartAtJoinPoint(clean, 2), clean);
     const auto deltas = Packet({{2, false, 0}});
-    EXPECT_EQ(StartAtKeyFrame(deltas, 2), deltas);
+    EXPECT_EQ(StartAtJoinPoint(deltas, 2), deltas);
+}
+
+TEST(AsfPacketTest, JoinPacketStartsEveryStreamAtTheBeginningOfAMediaObject) {
+    struct Case {
+        const char* what;
+        std::vector<Payload> payloads;
+        std::optional<int> video;
+        std::vector<std::size_t> kept; // indexes of the payloads a joining player gets
+    };
+    const Case cases[] = {
+        {"sound only: the end of a frame, then whole frames", {{1, true, 288}, {1, true, 0}, {1, true, 0}}, std::nullopt, {1, 2}},
+        {"sound only: two streams, each cut at its first frame",
+         {{1, true, 100}, {3, true, 40}, {3, true, 0}, {1, true, 0}}, std::nullopt, {2, 3}},
+        {"sound only: nothing to leave out", {{1, true, 0}, {1, true, 0}}, std::nullopt, {0, 1}},
+        {"with video: the end of a sound frame goes too", {{1, true, 200}, {2, true, 0}, {1, true, 0}}, 2, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        const auto packet = Packet(c.payloads) + std::string(30, '\0');
+        const auto joined = StartAtJoinPoint(packet, c.video);
+        ASSERT_EQ(joined.size(), packet.size()) << c.what;
+        constexpr std::size_t kPrefix = 10; // up to the payload flags; each payload is 22 bytes
+        std::string expected;
+        for (const auto index : c.kept)
+            expected += packet.substr(kPrefix + 22 * index, 22);
+        EXPECT_EQ(static_cast<unsigned char>(joined[9]), 0x80 | c.kept.size()) << c.what;
+        EXPECT_EQ(joined.substr(kPrefix, expected.size()), expected) << c.what;
+        EXPECT_EQ(static_cast<unsigned char>(joined[2]), 22 * (c.payloads.size() - c.kept.size())) << c.what;
+    }
+    // A packet holding only the middle of a frame is no place to start, and stays as it is.
+    const auto middle = Packet({{1, true, 300}});
+    EXPECT_FALSE(HoldsObjectStart(middle));
+    EXPECT_EQ(StartAtJoinPoint(middle, std::nullopt), middle);
+    EXPECT_TRUE(HoldsObjectStart(Packet({{1, true, 300}, {1, true, 0}})));
 }
 
 TEST(AsfPacketTest, SendTimeIsReadBehindErrorCorrection) {

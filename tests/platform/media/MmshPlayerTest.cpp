@@ -6,6 +6,7 @@
 #include "media/AsfPacket.h"
 #include "media/MmshServer.h"
 
+#include "AsfHeaderProbe.h"
 #include "MmshTestClient.h"
 #include "PlayerTools.h"
 #include "WriterTestSupport.h"
@@ -221,6 +222,39 @@ TEST_F(MmshPlayerTest, FfmpegAndVlcFollowAnAudioToVideoProfileChange) {
         EXPECT_EQ(ffmpegRun.err.find(failure), std::string::npos) << ffmpegRun.err;
 }
 
+// A player that joins a stream of sound alone must start with a whole sound frame: the first
+// payload it gets of each stream begins a media object (offset into it 0), or the decoder gets
+// the end of a frame without its start ("Input packet size too small").
+TEST_F(MmshPlayerTest, TenJoinsToAnAudioStreamEachStartAtAMediaObject) {
+    const auto song = folder / "song.wav";
+    ASSERT_TRUE(testsupport::MakeTestMedia(song, 30, false));
+    StartServer();
+    Encode(kAudioProfile, song);
+    for (int join = 0; join < 10; ++join) {
+        // Joins at different places in the packets' frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(130 + 70 * join));
+        testsupport::MmshTestClient player(port);
+        player.Send(testsupport::PlayRequest());
+        ASSERT_NE(player.ReadHead().find("200 OK"), std::string::npos);
+        const auto header = player.ReadChunk();
+        ASSERT_TRUE(header && header->type == 0x4824);
+        ASSERT_FALSE(FindVideoStream(header->payload));
+        const auto first = player.ReadChunk();
+        ASSERT_TRUE(first && first->type == 0x4424) << "join " << join;
+        const auto payloads = testsupport::ReadPacketPayloads(first->payload);
+        ASSERT_TRUE(payloads && !payloads->empty()) << "join " << join << ": the first packet cannot be read";
+        std::vector<int> seen;
+        for (const auto& payload : *payloads) {
+            if (std::find(seen.begin(), seen.end(), payload.stream) != seen.end())
+                continue;
+            seen.push_back(payload.stream);
+            EXPECT_TRUE(payload.compressed || payload.offsetIntoObject == 0)
+                << "join " << join << ": stream " << payload.stream << " starts " << payload.offsetIntoObject
+                << " bytes into a media object";
+        }
+    }
+}
+
 TEST_F(MmshPlayerTest, NewVideoPlayerStartsAtMostOneKeyFrameIntervalBehindLive) {
     const auto clip = folder / "clip.avi";
     ASSERT_TRUE(testsupport::MakeTestMedia(clip, 20, true));
@@ -239,7 +273,7 @@ TEST_F(MmshPlayerTest, NewVideoPlayerStartsAtMostOneKeyFrameIntervalBehindLive) 
     ASSERT_EQ(first->type, 0x4424);
     EXPECT_TRUE(HoldsKeyFrameStart(first->payload, *video))
         << "the first packet is no place to start";
-    EXPECT_EQ(StartAtKeyFrame(first->payload, *video), first->payload)
+    EXPECT_EQ(StartAtJoinPoint(first->payload, *video), first->payload)
         << "video before the key frame";
     const auto firstSend = PacketSendTime(first->payload);
     ASSERT_TRUE(firstSend);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <sys/resource.h>
@@ -182,6 +183,35 @@ TEST_F(MmshServerTest, ClientLimitRefusesPlayButNotDescribe) {
     describe.Send(DescribeRequest());
     EXPECT_NE(describe.ReadHead().find("200 OK"), std::string::npos);
     EXPECT_EQ(server->ClientCount(), 1);
+}
+
+// Players of a burst beyond the client limit, all from one address and all at once: each
+// hears "busy" (503 with its status line), none meets a bare close.
+TEST_F(MmshServerTest, EveryPlayerOverTheLimitOfABurstGetsBusy) {
+    constexpr int kPlaces = 3;
+    constexpr int kPlayers = 40;
+    Start(kPlaces);
+    server->SetHeader(kHeader);
+    std::vector<std::unique_ptr<MmshTestClient>> players(kPlayers);
+    std::vector<std::string> answers(kPlayers);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < kPlayers)
+                std::this_thread::yield();
+            players[i] = std::make_unique<MmshTestClient>(port);
+            players[i]->Send(PlayRequest());
+            const auto head = players[i]->ReadHead(5s);
+            answers[i] = head.substr(0, head.find("\r\n"));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "HTTP/1.0 200 OK"), kPlaces);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "HTTP/1.0 503 Service Unavailable"), kPlayers - kPlaces)
+        << "a player over the limit got no status line";
 }
 
 TEST_F(MmshServerTest, OtherClientsGetPlainAsf) {

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
         return 3;
     platform::media::MmshServerOptions options;
     options.port = static_cast<unsigned short>(std::atoi(argv[1]));
-    options.maxUsers = 1000;
+    // HALVIK_MMSH_MAX_USERS: the client limit (1000 when unset).
+    const char* maxUsers = std::getenv("HALVIK_MMSH_MAX_USERS");
+    options.maxUsers = maxUsers != nullptr ? static_cast<std::uint32_t>(std::atoi(maxUsers)) : 1000;
     options.bindAddress = "127.0.0.1";
     platform::media::MmshServer sink(options, nullptr, nullptr);
     platform::media::AsfEncoderOutput output;

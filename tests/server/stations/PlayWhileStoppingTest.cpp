@@ -79,9 +79,15 @@ TEST_P(PlayWhileStopping, ThePlayStartsTheStreamAgainAtOnce) {
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(Called("render " + files_[2], mark, kStartedWithin)) << "the play was lost or waited";
     EXPECT_LT(std::chrono::steady_clock::now() - asked, kStartedWithin);
-    EXPECT_TRUE(Called("free", mark, 0ms)) << "the old station was not stopped first";
-    const auto calls = factory_->log->Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "file graph"), 2);
+    // The old graph is freed before the new one is made: both would hold the user's port.
+    auto calls = factory_->log->Calls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<long>(mark));
+    const auto freed = std::find(calls.begin(), calls.end(), "free");
+    const auto rebuilt = std::find(calls.begin(), calls.end(), "file graph");
+    EXPECT_NE(freed, calls.end()) << "the old station was never freed";
+    EXPECT_NE(rebuilt, calls.end()) << "no new station was built";
+    EXPECT_LT(freed, rebuilt) << "the old station was not stopped first";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "file graph"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

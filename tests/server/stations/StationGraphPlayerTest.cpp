@@ -391,7 +391,7 @@ TEST_F(StationGraphPlayerTest, CustomProfileStreamGoesOnAfterTheSameUserSignsInA
     entry.FUserName = "Carol";
     entry.FPort = static_cast<std::int32_t>(port_);
     entry.FStationThread = thread_;
-    HandOverPersonalStream(entry, "carol");
+    HandOverPersonalStream(entry);
     const auto renderedBefore = factory_->log->Files().size();
 
     testsupport::MmshTestClient player(static_cast<unsigned short>(port_));

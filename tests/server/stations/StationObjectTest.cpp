@@ -1,5 +1,7 @@
 #include "StationObject.h"
 
+#include "AppLog.h"
+
 #include "CustomProfileTexts.h"
 
 #include "server/core/CoreTestSupport.h"
@@ -245,7 +247,17 @@ TEST_F(StationObjectTest, ProfileChangeGivesPlayersChangeAndNewHeader) {
     EXPECT_EQ(station->FClientCount, 1);
 }
 
-TEST_F(StationObjectTest, PortInUseLeavesStationWithoutStream) {
+// A port still held (by a stream on its way out) is logged and tried again: the station's
+// players get its stream once the port is free.
+TEST_F(StationObjectTest, PortInUseIsLoggedAndTakenOnceFree) {
+    auto log = std::make_shared<AppLog>(Folder() / "Applog.xml", true, 0);
+    InstallAppLog(log);
+    const auto logged = [&](const std::string& text) {
+        for (const auto& row : log->Rows())
+            if (row.Message.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
     auto first = MakeStation();
     first->Port = testsupport::FreeLoopbackPort();
     first->MaxUsers = 5;
@@ -260,7 +272,24 @@ TEST_F(StationObjectTest, PortInUseLeavesStationWithoutStream) {
     second->FWriter->BindAddress = "127.0.0.1";
     EXPECT_NO_THROW(second->FWriter->Activate());
     EXPECT_TRUE(second->FWriter->Active());
-    EXPECT_EQ(second->FWriter->NetworkSink(), nullptr);
+    ASSERT_NE(second->FWriter->NetworkSink(), nullptr);
+    EXPECT_FALSE(second->FWriter->NetworkSink()->PortOpen());
+    const std::string port = std::to_string(first->Port);
+    EXPECT_TRUE(logged("Stream port " + port + " cannot be opened")) << "the held port was not logged";
+
+    first.reset(); // the old stream goes, and with it its hold on the port
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!second->FWriter->NetworkSink()->PortOpen() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(second->FWriter->NetworkSink()->PortOpen()) << "the port was not tried again";
+    EXPECT_TRUE(logged("Stream port " + port + " is open"));
+    testsupport::MmshTestClient player(static_cast<unsigned short>(second->Port));
+    player.Send(testsupport::PlayRequest());
+    EXPECT_NE(player.ReadHead().find("200 OK"), std::string::npos);
+    const auto header = player.ReadChunk();
+    EXPECT_TRUE(header && header->type == 0x4824) << "the station's header did not come";
+    second.reset();
+    InstallAppLog(nullptr);
 }
 
 TEST_F(StationObjectTest, NoPortOrNoLimitMeansNoSink) {

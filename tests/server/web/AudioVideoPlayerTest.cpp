@@ -6,10 +6,13 @@
 
 #include "StationGraphWriter.h"
 #include "StationThread.h"
+#include "PlayerTools.h"
 #include "WriterTestSupport.h"
 #include "support/Loopback.h"
 
 #include <cstdlib>
+#include <future>
+#include <iostream>
 #include <thread>
 
 using namespace sessiontest;
@@ -77,6 +80,78 @@ TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     // A player that connects while the stream changes profile still gets the sound header, and
     // the video one follows in the stream; a player connecting after the change gets video.
     EXPECT_TRUE(Eventually([&] { return ProbeCodecs(folder.path(), url).find("wmv2") != std::string::npos; }, 15s));
+}
+
+// Opening the player right after clicking a video is the ordinary way to watch it: players
+// that connect at any moment after a song-to-video click get the header of the stream they are
+// sent (the new one), so each decodes without an error and shows video within 15 s.
+TEST_F(PagePlayer, PlayersThatConnectAfterASongToVideoClickDecodeTheVideo) {
+    // The shipped poll: a click must not wait for it, nor may a player that comes meanwhile
+    // get the song's header.
+    objects->Timings = StationTimings{};
+    auto browser = SignedIn("alice", "pw");
+    const std::string library = "RegionMain.RegionClient.IWRegion1.IWDBGrid1";
+    ASSERT_EQ(browser->Click(library, *LinkArgument(browser->Page(), library, "First")), 200);
+    ClientObject& entry = *Entries().at(0);
+    ASSERT_TRUE(entry.FStationThread) << "Play started no stream";
+    TStationThread& stream = *entry.FStationThread;
+    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }, 15s));
+    const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
+    ASSERT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
+
+    ASSERT_EQ(browser->Menu("Video"), 200);
+    const std::string videos = "RegionMain.RegionClient.IWDBGrid1";
+    const auto clip = LinkArgument(browser->Page(), videos, "clip.avi");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(browser->Click(videos, *clip), 200);
+    const auto clicked = std::chrono::steady_clock::now();
+    // Each player decodes both streams until it has shown 30 pictures; any error is printed.
+    const std::string decode = "timeout -k 5 30 ffmpeg -nostdin -v error -i '" + url +
+                               "' -map 0:v -map 0:a -frames:v 30 -f null -";
+    const std::chrono::milliseconds offsets[] = {0ms, 300ms, 1000ms, 3000ms, 6000ms};
+    // VLC, opened 0.3 s after the click, plays 10 s into a file of its own.
+    const auto vlcHome = folder / "vlc";
+    const auto vlcPlayed = vlcHome / "played.ts";
+    std::future<testsupport::ToolRun> vlc;
+    if (testsupport::HaveVlc()) {
+        testsupport::OpenForVlc(vlcHome);
+        const std::string command = "timeout -k 5 40 " + testsupport::VlcCommand(vlcHome) + " " + url +
+                                    " --run-time=10 --play-and-exit --sout \"#transcode{vcodec=mp2v,acodec=mpga}"
+                                    ":std{access=file,mux=ts,dst=" + vlcPlayed.string() + "}\"";
+        vlc = std::async(std::launch::async, [=] {
+            std::this_thread::sleep_until(clicked + 300ms);
+            return testsupport::RunTool(vlcHome, command);
+        });
+    }
+    std::vector<std::future<testsupport::ToolRun>> players;
+    for (const auto offset : offsets) {
+        const auto scratch = folder / ("player" + std::to_string(offset.count()));
+        std::filesystem::create_directories(scratch);
+        players.push_back(std::async(std::launch::async, [=] {
+            std::this_thread::sleep_until(clicked + offset);
+            return testsupport::RunTool(scratch, decode);
+        }));
+    }
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const auto run = players[i].get();
+        const auto what = "the player " + std::to_string(offsets[i].count()) + " ms after the click";
+        EXPECT_EQ(run.status, 0) << what << ":\n" << run.err;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_LT(run.took, 15s) << what << " saw no video within 15 s";
+        std::cerr << what << ": 30 pictures in " << run.took.count() << " ms\n";
+    }
+    if (!vlc.valid())
+        return;
+    const auto vlcRun = vlc.get();
+    const auto decoded = testsupport::RunTool(folder.path(), "ffprobe -v error -count_frames -show_entries "
+                                                             "stream=codec_name,nb_read_frames -of csv=p=0 '" +
+                                                                 vlcPlayed.string() + "'").out;
+    std::cerr << "VLC 300 ms after the click decoded: " << decoded << "VLC said:\n" << vlcRun.err << "\n";
+    for (const char* failure : {"too small", "unknown stream", "cannot start stream"})
+        EXPECT_EQ(vlcRun.err.find(failure), std::string::npos) << vlcRun.err;
+    const auto video = decoded.find("mpeg2video,");
+    ASSERT_NE(video, std::string::npos) << "VLC showed no video: " << decoded;
+    EXPECT_GE(std::atoi(decoded.c_str() + video + 11), 60) << decoded;
 }
 
 } // namespace

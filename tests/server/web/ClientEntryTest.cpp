@@ -1,6 +1,7 @@
 // The signed-in users' client entries: taken at sign-in, shared by one account whatever the
 // case of its name, released by the session that holds them, and a personal stream that
-// follows the entry to its next user.
+// stays with its user: back to the same user at the next sign-in, ended when another user
+// takes the entry.
 #include "WebSessionFixture.h"
 #include "support/CaseName.h"
 
@@ -107,62 +108,65 @@ TEST_F(ClientEntries, TheSameUserGetsTheEntryAndItsStreamBack) {
 struct TakeoverCase {
     const char* user;
     const char* password;
-    int port;
-    bool running;  // the stream runs again on the new user's port
+    bool stoppedFirst;  // the stream had stopped before the entry was taken
 };
 
 class StreamTakeover : public ClientEntries, public ::testing::WithParamInterface<TakeoverCase> {};
 
-TEST_P(StreamTakeover, AnotherUserGetsAStreamOfTheirOwn) {
+// A personal stream belongs to its user's port: the user who takes a freed entry next gets no
+// stream from it, neither on the old user's port nor on his own, until he plays something.
+TEST_P(StreamTakeover, AnotherUserTakesTheEntryWithoutTheStream) {
     auto alice = SignedIn("alice", "pw1");
     ClientObject& entry = *Entries()[0];
-    TStationThread& stream = StartStream(entry, "alice");
-    {
-        std::lock_guard lock(stream.Mutex());
-        stream.FRecord.Playlist = "/music/alice.m3u";
-    }
-    ASSERT_EQ(alice->Menu("Sign Out"), 303);
-    ASSERT_TRUE(Eventually([&] { return !HasStation(stream); }));
-    const int graphsBefore = graphs->fileGraphs;
-
-    auto next = SignedIn(GetParam().user, GetParam().password);
-    ASSERT_EQ(Entries().size(), 1u);
-    ASSERT_EQ(entry.FStationThread.get(), &stream);
-    if (GetParam().running) {
-        EXPECT_TRUE(Eventually([&] { return HasStation(stream); }));
-        EXPECT_GT(graphs->fileGraphs, graphsBefore);
+    StartStream(entry, "alice");
+    const std::shared_ptr<TStationThread> stream = entry.FStationThread;
+    if (GetParam().stoppedFirst) {
+        ASSERT_EQ(alice->Menu("Sign Out"), 303);
+        ASSERT_TRUE(Eventually([&] { return !HasStation(*stream); }));
     } else {
-        std::this_thread::sleep_for(150ms);
-        EXPECT_FALSE(HasStation(stream));
-    }
-    std::lock_guard lock(stream.Mutex());
-    EXPECT_EQ(stream.FRecord.Port, GetParam().port);
-    EXPECT_EQ(stream.FRecord.StationName, GetParam().user);
-    EXPECT_EQ(stream.FRecord.Playlist, "");
-    EXPECT_EQ(stream.FUserName, GetParam().user);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, StreamTakeover, ::testing::Values(
-    TakeoverCase{"bob", "pw2", 23000, true},
-    TakeoverCase{"eve", "pw3", 0, false}),
-                         testsupport::NamedBy<&TakeoverCase::user>{});
-
-TEST_F(ClientEntries, ATakeoverOfARunningStreamMovesItToTheNewPort) {
-    auto alice = SignedIn("alice", "pw1");
-    ClientObject& entry = *Entries()[0];
-    TStationThread& stream = StartStream(entry, "alice");
-    // The entry is freed without its stream being stopped yet (as an administrator's
-    // disconnect leaves it), and bob takes it while the station still runs.
-    {
+        // Freed without its stream stopped yet (as an administrator's disconnect leaves it).
         auto locked = objects->Clients.Lock();
         entry.FInUse = false;
         entry.FSession = nullptr;
     }
     const int graphsBefore = graphs->fileGraphs;
-    auto bob = SignedIn("bob", "pw2");
-    EXPECT_TRUE(Eventually([&] { return graphs->fileGraphs > graphsBefore && HasStation(stream); }));
-    std::lock_guard lock(stream.Mutex());
-    EXPECT_EQ(stream.FStation->record.Port, 23000);
+
+    auto next = SignedIn(GetParam().user, GetParam().password);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_FALSE(entry.FStationThread) << "the new user got the old user's stream";
+    EXPECT_TRUE(stream->WaitFor(5s)) << "the old user's stream did not end";
+    EXPECT_FALSE(HasStation(*stream));
+    EXPECT_EQ(graphs->fileGraphs, graphsBefore) << "a stream was built that nobody asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamTakeover, ::testing::Values(
+    TakeoverCase{"bob", "pw2", true},
+    TakeoverCase{"eve", "pw3", true},
+    TakeoverCase{"bob", "pw2", false}),
+                         [](const ::testing::TestParamInfo<TakeoverCase>& info) {
+                             return std::string(info.param.user) + (info.param.stoppedFirst ? "AfterTheStop" : "WhileItRuns");
+                         });
+
+// The same user back on another port (changed in between): the stream moves there.
+TEST_F(ClientEntries, TheSameUserBackOnAnotherPortGetsTheStreamThere) {
+    auto first = SignedIn("alice", "pw1");
+    ClientObject& entry = *Entries()[0];
+    TStationThread& stream = StartStream(entry, "alice");
+    {
+        auto locked = objects->Clients.Lock();
+        entry.FInUse = false;
+        entry.FSession = nullptr;
+    }
+    auto rows = kUsers;
+    rows[0].port = 22444;
+    folder.Write("Users.xml", UsersXml(rows));
+    const int graphsBefore = graphs->fileGraphs;
+    auto again = SignedIn("alice", "pw1");
+    EXPECT_EQ(entry.FStationThread.get(), &stream);
+    EXPECT_TRUE(Eventually([&] {
+        std::lock_guard lock(stream.Mutex());
+        return graphs->fileGraphs > graphsBefore && stream.FStation && stream.FStation->record.Port == 22444;
+    })) << "the stream stayed on the old port";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "AsfHeaderProbe.h"
 #include "CustomProfileTexts.h"
 #include "MmshTestClient.h"
+#include "StreamHeaderProbe.h"
 #include "StationGraphWriter.h"
 #include "WriterTestSupport.h"
 #include "support/Loopback.h"
@@ -35,40 +36,9 @@ struct StreamUser {
     std::uint32_t sampleRate = 0; // what the user's audio profile streams
 };
 
-// When a player connecting from `clicked` on got the header of a stream that then played on
-// for kPlaysOnFor; nothing when none did within kHeaderWithin. A player that reached the old
-// stream as it ended connects again.
 std::optional<Clock::duration> HeaderOfAStreamThatPlaysOn(unsigned short port, Clock::time_point clicked,
                                                           std::uint32_t sampleRate) {
-    const auto deadline = clicked + kHeaderWithin;
-    while (Clock::now() < deadline) {
-        std::unique_ptr<testsupport::MmshTestClient> player;
-        try {
-            player = std::make_unique<testsupport::MmshTestClient>(port);
-        } catch (const std::runtime_error&) {
-            std::this_thread::sleep_for(10ms); // not listening yet
-            continue;
-        }
-        player->Send(testsupport::PlayRequest());
-        const auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()); };
-        if (player->ReadHead(std::max(left(), 1ms)).find("200 OK") == std::string::npos)
-            continue;
-        const auto header = player->ReadChunk(std::max(left(), 1ms));
-        const auto arrived = Clock::now();
-        if (!header || header->type != 0x4824 || arrived > deadline)
-            continue;
-        const auto info = testsupport::ReadAsfHeader(header->payload);
-        if (info.streams.empty() || info.streams.front().sampleRate != sampleRate)
-            continue; // not the stream the user's profile makes
-        bool ended = false;
-        while (!ended && Clock::now() < arrived + kPlaysOnFor) {
-            const auto chunk = player->ReadChunk(kPlaysOnFor);
-            ended = !chunk || chunk->type == 0x4524;
-        }
-        if (!ended)
-            return arrived - clicked;
-    }
-    return std::nullopt;
+    return streamprobe::HeaderOfAStreamThatPlaysOn(port, clicked, sampleRate, kHeaderWithin, kPlaysOnFor);
 }
 
 class PersonalStreamRestart : public WebSessionTest {
