@@ -36,9 +36,11 @@ constexpr const char* kTlsPriorities =
     "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
     "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
 
-// Room in a connection's memory beyond the request head: the parsed header records and the
-// head of the answer.
-constexpr std::size_t kConnectionMemoryReserve = 16 * 1024;
+// A connection's memory. The library reads a head into the first half of it and copies the
+// Cookie line into the rest; a head that does not fit there is refused by the library itself,
+// with an answer of its own that repeats its status line when the cookie is what overflowed.
+// Four times our own limit leaves every head up to twice that limit to our single answer.
+constexpr std::size_t kConnectionMemory = 2 * kMaxHeadBytes + 16 * 1024;
 
 // One I/O thread per core the process may run on (the machine's count overstates it when the
 // server is pinned to a few cores, and idle threads then split the connections' events).
@@ -160,6 +162,22 @@ std::optional<std::uint64_t> ContentLength(MHD_Connection& connection) {
     return value;
 }
 
+MHD_Result AddField(void* head, MHD_ValueKind, const char* name, std::size_t nameSize, const char* value,
+                    std::size_t valueSize) {
+    static_cast<RequestHead*>(head)->fields.emplace_back(std::string_view(name, nameSize),
+                                                         std::string_view(value, valueSize));
+    return MHD_YES;
+}
+
+// The head as the library parsed it; it points into the connection's memory and the strings
+// passed in.
+RequestHead HeadOf(MHD_Connection& connection, std::string_view method, std::string_view target,
+                   std::string_view version) {
+    RequestHead head{method, target, version, {}};
+    MHD_get_connection_values_n(&connection, MHD_HEADER_KIND, AddField, &head);
+    return head;
+}
+
 // The percent-decoded path of a request target, without its query.
 std::string RequestPath(std::string_view target) {
     return PercentDecode(target.substr(0, target.find('?')), false);
@@ -221,9 +239,9 @@ int Listener::Start(const std::string& host, int port) {
     headDeadline_ = std::make_unique<HeadDeadline>(kHeadTimeout);
 
     auto access = [](void* self, MHD_Connection* connection, const char*, const char* method,
-                     const char*, const char* uploadData, size_t* uploadSize,
+                     const char* version, const char* uploadData, size_t* uploadSize,
                      void** context) -> MHD_Result {
-        return static_cast<Listener*>(self)->OnRequest(*connection, method, uploadData,
+        return static_cast<Listener*>(self)->OnRequest(*connection, method, version, uploadData,
                                                        uploadSize, context) != 0
                    ? MHD_YES
                    : MHD_NO;
@@ -253,7 +271,6 @@ int Listener::Start(const std::string& host, int port) {
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (tls_)
         flags |= MHD_USE_TLS;
-    const std::size_t memory = kMaxHeadBytes + kConnectionMemoryReserve;
     const MHD_OptionItem tlsOptions[] = {
         {MHD_OPTION_HTTPS_MEM_CERT, 0, tls_ ? const_cast<char*>(tls_->CertificateChainPem().c_str()) : nullptr},
         {MHD_OPTION_HTTPS_MEM_KEY, 0, tls_ ? const_cast<char*>(tls_->PrivateKeyPem().c_str()) : nullptr},
@@ -267,7 +284,7 @@ int Listener::Start(const std::string& host, int port) {
         MHD_OPTION_THREAD_POOL_SIZE, IoThreads(options_.ioThreads),
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_NOTIFY_CONNECTION, static_cast<MHD_NotifyConnectionCallback>(notify), this,
         MHD_OPTION_NOTIFY_COMPLETED, static_cast<MHD_RequestCompletedCallback>(completed), this,
@@ -329,8 +346,8 @@ void Listener::ConnectionClosed(void* context) {
     delete state;
 }
 
-int Listener::OnRequest(MHD_Connection& connection, const char* method, const char* uploadData,
-                        std::size_t* uploadSize, void** context) {
+int Listener::OnRequest(MHD_Connection& connection, const char* method, const char* version,
+                        const char* uploadData, std::size_t* uploadSize, void** context) {
     Connection* state = ConnectionOf(connection);
     if (state == nullptr)
         return false;
@@ -340,7 +357,7 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         *context = request;
         request->method = method;
         state->HeadArrived();
-        return BeginRequest(connection, *state, *request);
+        return BeginRequest(connection, *state, *request, version != nullptr ? version : "");
     }
     if (request->answered) {
         *uploadSize = 0;  // the answer is out; the rest is not read into anything
@@ -387,14 +404,9 @@ bool Listener::RefuseBody(MHD_Connection& connection, Request& request,
     return true;
 }
 
-int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request) {
-    // The head's byte size is bounded by the connection's memory; its lines are counted here.
-    const int lines = MHD_get_connection_values(&connection, MHD_HEADER_KIND, nullptr, nullptr);
-    if (lines < 0 || static_cast<std::size_t>(lines) > kMaxHeaderLines)
-        return Answer(connection, request,
-                      MessagePage(431, "Request header too large",
-                                  "The request carries more header lines than this server takes."));
-    if (auto refusal = AmbiguousFraming(connection))
+int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request,
+                           std::string_view version) {
+    if (auto refusal = RefuseHead(HeadOf(connection, request.method, state.target, version)))
         return Answer(connection, request, std::move(*refusal));
     const auto length = ContentLength(connection);
     const bool hasBody = (length && *length > 0) ||

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -64,11 +65,12 @@ private:
 
     void ConnectionStarted(MHD_Connection& connection, void** context);
     void ConnectionClosed(void* context);
-    int OnRequest(MHD_Connection& connection, const char* method, const char* uploadData,
-                  std::size_t* uploadSize, void** context);
+    int OnRequest(MHD_Connection& connection, const char* method, const char* version,
+                  const char* uploadData, std::size_t* uploadSize, void** context);
     // The head is complete: answers at once what needs no page (refusals, limits) or prepares
     // to take the body. Returns false to drop the connection.
-    int BeginRequest(MHD_Connection& connection, Connection& state, Request& request);
+    int BeginRequest(MHD_Connection& connection, Connection& state, Request& request,
+                     std::string_view version);
     // Answers a body that breaks a limit while it arrives with the page `refusal` makes; the
     // rest of it is dropped.
     bool RefuseBody(MHD_Connection& connection, Request& request, WebResponse (*refusal)(),
