@@ -120,18 +120,26 @@ bool IsFilesPath(std::string_view path) noexcept {
     return platform::text::StartsWithIgnoreCase(path, kPrefix);
 }
 
-std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath) {
+std::optional<std::string> RequestedFileName(std::string_view decodedPath) {
     if (!IsFilesPath(decodedPath) || decodedPath.find('\0') != std::string_view::npos)
         return std::nullopt;
-    const auto relativeName = RelativeName(decodedPath);
-    if (!relativeName)
-        return std::nullopt;
-    auto file = OpenExactName(folder, *relativeName);
+    return RelativeName(decodedPath);
+}
+
+std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName) {
+    auto file = OpenExactName(folder, relativeName);
     if (!file)
-        file = OpenResolvedName(folder, *relativeName);
+        file = OpenResolvedName(folder, relativeName);
     if (!file || !TakeRegularFile(*file))
         return std::nullopt;
     return file;
+}
+
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath) {
+    const auto relativeName = RequestedFileName(decodedPath);
+    if (!relativeName)
+        return std::nullopt;
+    return OpenStaticFileNamed(folder, *relativeName);
 }
 
 std::string ContentTypeFor(const std::filesystem::path& file) {

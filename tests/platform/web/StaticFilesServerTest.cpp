@@ -74,10 +74,15 @@ TEST(StaticFilesServer, NamesAndPrefixMatchWithoutRegardToCase) {
 TEST(StaticFilesServer, GeneratedFilesNeedALiveSession) {
     DemoServer server;
     DemoBrowser browser(server.Port());
+    // Without a session a generated file answers the same whether it exists or not.
     EXPECT_EQ(browser.GetFile("/files/$gen1.htm"), 403);
+    const std::string refusal = browser.Page();
+    EXPECT_EQ(browser.GetFile("/files/$nothing.htm"), 403);
+    EXPECT_EQ(browser.Page(), refusal);
     ASSERT_EQ(browser.Start(), 200);
     EXPECT_EQ(browser.GetFile("/files/$GEN1.htm"), 200);
     EXPECT_EQ(browser.Page(), "generated");
+    EXPECT_EQ(browser.GetFile("/files/$nothing.htm"), 404);
     browser.SetSessionCookie("sid=ffffffffffffffffffffffffffffffff");
     EXPECT_EQ(browser.GetFile("/files/$gen1.htm"), 403);
 }
