@@ -21,6 +21,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -71,30 +72,51 @@ void FreeBody(void* body) {
     delete static_cast<std::string*>(body);
 }
 
-// The library's answer for `response`, with our headers; null when it cannot be made.
-MHD_Response* ToLibraryResponse(WebResponse& response) {
-    MHD_Response* out = nullptr;
+void FreeFileBytes(void* bytes) {
+    delete[] static_cast<char*>(bytes);
+}
+
+// A small file read whole into a buffer of its own (not cleared first: the read fills it), as
+// the library's answer; null when the read comes short.
+MHD_Response* SmallFileResponse(const WebResponse& response) {
+    std::unique_ptr<char[]> bytes(new char[response.fileSize]);
+    if (::pread(response.file.get(), bytes.get(), response.fileSize, 0) != static_cast<ssize_t>(response.fileSize))
+        return nullptr;
+    MHD_Response* out = MHD_create_response_from_buffer_with_free_callback_cls(response.fileSize, bytes.get(),
+                                                                               FreeFileBytes, bytes.get());
+    if (out != nullptr)
+        bytes.release();  // the library's now
+    return out;
+}
+
+// The library's answer carrying `response`'s body or file; null when it cannot be made.
+MHD_Response* BodyResponse(WebResponse& response) {
+    // A small file goes out in one write with its head, as one run of packets; a large one is
+    // streamed from disk.
     if (response.file.valid() && response.fileSize <= kSmallFileBytes) {
-        // A small file goes out in one write with its head, as one run of packets; a large one
-        // is streamed from disk.
-        std::string bytes(response.fileSize, '\0');
-        if (::pread(response.file.get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+        if (MHD_Response* out = SmallFileResponse(response)) {
             response.file.Close();
-            response.body = std::move(bytes);
+            return out;
         }
     }
     if (response.file.valid()) {
         const int fd = response.file.Release();
-        out = MHD_create_response_from_fd64(response.fileSize, fd);  // owns fd from here
+        MHD_Response* out = MHD_create_response_from_fd64(response.fileSize, fd);  // owns fd from here
         if (out == nullptr)
             ::close(fd);
-    } else {
-        auto* body = new std::string(std::move(response.body));
-        out = MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(),
-                                                                     FreeBody, body);
-        if (out == nullptr)
-            delete body;
+        return out;
     }
+    auto* body = new std::string(std::move(response.body));
+    MHD_Response* out =
+        MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(), FreeBody, body);
+    if (out == nullptr)
+        delete body;
+    return out;
+}
+
+// The library's answer for `response`, with our headers; null when it cannot be made.
+MHD_Response* ToLibraryResponse(WebResponse& response) {
+    MHD_Response* out = BodyResponse(response);
     if (out == nullptr)
         return nullptr;
     for (const auto& [name, value] : response.headers)
