@@ -1,6 +1,7 @@
 // Does a page holding a 200-row data grid keep up with static files? 50 concurrent sessions
-// post back a grid page, and in turns with them 50 clients fetch a static file of the same
-// size from /files/. The server runs on the first half of the cores the bench is given (run it
+// post back a grid page, and in turns with them 50 keep-alive connections fetch a static file of
+// the same size from /files/ (through the light epoll load generator: blocking clients would
+// limit the static rate themselves). The server runs on the first half of the cores the bench is given (run it
 // under taskset, e.g. taskset -c 4-7) and the clients on the other half, whose busy share is
 // printed: well below 100 %, the clients waited for the server, which set the rate. Prints the
 // median rate of the turns, latency percentiles of both, and the ratio of each pair of turns
@@ -9,6 +10,7 @@
 
 #include "Alternated.h"
 #include "Cores.h"
+#include "LoadClient.h"
 
 #include "web/Button.h"
 #include "web/DBGrid.h"
@@ -182,9 +184,55 @@ struct Postback {
     std::string token;
 };
 
-struct Fetch {
-    std::unique_ptr<httplib::Client> client;
-};
+// One turn of the static file over 50 connections from eight addresses of a household.
+Figures FetchStatic(int port, const std::vector<int>& clientCores, std::vector<double>& p99s) {
+    bench::LoadPlan plan;
+    plan.port = port;
+    plan.target = "/files/static.htm";
+    plan.connections = kClients;
+    plan.threads = std::max<int>(1, static_cast<int>(clientCores.size()));
+    plan.cores = clientCores;
+    for (std::uint32_t a = 2; a < 10; ++a)
+        plan.sourceAddresses.push_back(0x7F000000u + a);
+    plan.duration = std::chrono::duration_cast<std::chrono::milliseconds>(kPhase);
+    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const bench::LoadFigures load = bench::RunLoad(plan);
+    const double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore - load.clientCpuSeconds;
+    Figures f;
+    f.perSecond = load.perSecond;
+    f.p50 = load.p50;
+    f.p90 = load.p90;
+    f.p99 = load.p99;
+    f.bytes = load.bodyBytes;
+    f.failures = static_cast<int>(load.failures);
+    f.serverCpuPerAnswer = load.answers > 0 ? serverCpu * 1e6 / static_cast<double>(load.answers) : 0.0;
+    f.clientBusy = load.ClientBusy(std::max<std::size_t>(1, clientCores.size()));
+    p99s.push_back(load.p99);
+    return f;
+}
+
+// The median of each figure of `turns`.
+Figures Medians(const std::vector<Figures>& turns) {
+    std::vector<double> rates, p50s, p90s, p99s, cpu, busy;
+    Figures all;
+    for (const auto& turn : turns) {
+        rates.push_back(turn.perSecond);
+        p50s.push_back(turn.p50);
+        p90s.push_back(turn.p90);
+        p99s.push_back(turn.p99);
+        cpu.push_back(turn.serverCpuPerAnswer);
+        busy.push_back(turn.clientBusy);
+        all.failures += turn.failures;
+    }
+    all.perSecond = bench::Median(rates);
+    all.p50 = bench::Median(p50s);
+    all.p90 = bench::Median(p90s);
+    all.p99 = bench::Median(p99s);
+    all.serverCpuPerAnswer = bench::Median(cpu);
+    all.clientBusy = bench::Median(busy);
+    all.bytes = turns.back().bytes;
+    return all;
+}
 
 std::string TokenOf(const std::string& page) {
     static const std::string marker = "name=\"_token\" value=\"";
@@ -241,7 +289,6 @@ int main() {
     std::ofstream(folder / "Files" / "static.htm") << std::string(first->body.size(), 'x');
 
     std::vector<Postback> browsers(kClients);
-    std::vector<Fetch> fetchers(kClients);
     for (int c = 0; c < kClients; ++c) {
         auto& state = browsers[c];
         state.client = BrowserClient(port, c);
@@ -251,7 +298,6 @@ int main() {
             state.cookie = cookie.substr(0, cookie.find(';'));
             state.token = TokenOf(start->body);
         }
-        fetchers[c].client = BrowserClient(port, c);
     }
     const auto postback = [](httplib::Client& client, Postback& state) -> std::size_t {
         httplib::Params fields{{"_token", state.token}, {"_event", "btnRefresh"}, {"_arg", ""}};
@@ -265,16 +311,12 @@ int main() {
         state.token = TokenOf(result->body);
         return state.token.empty() ? 0 : result->body.size();
     };
-    const auto fetch = [](httplib::Client& client, Fetch&) -> std::size_t {
-        auto result = client.Get("/files/static.htm", {{"User-Agent", kAgent}});
-        return result && result->status == 200 ? result->body.size() : 0;
-    };
     // The two phases in turns, so that both see the same machine; the medians of their rates.
     std::vector<Figures> dynamicTurns, fixedTurns;
-    std::vector<double> dynamicLatencies, fixedLatencies, ratios;
+    std::vector<double> dynamicLatencies, fixedP99s, ratios;
     for (int turn = 0; turn < kTurns; ++turn) {
         dynamicTurns.push_back(RunPhase(cores.client, browsers, postback, dynamicLatencies));
-        fixedTurns.push_back(RunPhase(cores.client, fetchers, fetch, fixedLatencies));
+        fixedTurns.push_back(FetchStatic(port, cores.client, fixedP99s));
         const Figures& d = dynamicTurns.back();
         const Figures& f = fixedTurns.back();
         ratios.push_back(f.perSecond > 0 ? d.perSecond / f.perSecond : 0.0);
@@ -284,7 +326,7 @@ int main() {
                     f.clientBusy * 100, ratios.back());
     }
     const Figures dynamic = Pooled(dynamicTurns, dynamicLatencies);
-    const Figures fixed = Pooled(fixedTurns, fixedLatencies);
+    const Figures fixed = Medians(fixedTurns);
     server.Stop();
     std::filesystem::remove_all(folder);
 
