@@ -86,9 +86,14 @@ WebResponse NotAvailable() {
     return MessagePage(403, "Access denied", "This file is not available.");
 }
 
+// A file changed this recently may change again within the same tick of the file system's
+// clock, keeping its stamp: its answer is made anew each time.
+constexpr std::time_t kSettledSeconds = 2;
+
 WebResponse FileResponse(StaticFile& file, const WebRequest& request, FileAudience audience) {
     WebResponse response;
-    const FileValidators validators = ValidatorsOf(file, std::time(nullptr));
+    const std::time_t now = std::time(nullptr);
+    const FileValidators validators = ValidatorsOf(file, now);
     AddCachingHeaders(response, validators, audience);
     if (IsNotModified(request, validators)) {
         response.status = 304;
@@ -97,6 +102,7 @@ WebResponse FileResponse(StaticFile& file, const WebRequest& request, FileAudien
     response.file = std::move(file.file);
     response.fileSize = file.size;
     response.contentType = ContentTypeFor(file.path);
+    response.sameForEveryone = audience == FileAudience::Anyone && file.modified.tv_sec + kSettledSeconds < now;
     return response;
 }
 

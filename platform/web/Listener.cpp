@@ -451,6 +451,17 @@ int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Reques
     return true;
 }
 
+bool Listener::AnswerFile(MHD_Connection& connection, Request& request, WebResponse response) {
+    if (!response.sameForEveryone || response.status != 200 || !response.file.valid() ||
+        response.fileSize > kSmallFileBytes)
+        return Answer(connection, request, std::move(response));
+    const SharedFileAnswers::Answer answer = sharedFiles_.Find(response, ToLibraryResponse);
+    if (!answer)
+        return Answer(connection, request, std::move(response));
+    request.answered = MHD_queue_response(&connection, MHD_HTTP_OK, answer.get()) == MHD_YES;
+    return request.answered;
+}
+
 bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
     WebRequest web;
     web.method = request.method;
@@ -474,7 +485,7 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
         direct = MessagePage(500, "Error", "Internal server error");
     }
     if (direct)
-        return Answer(connection, request, std::move(*direct));
+        return AnswerFile(connection, request, std::move(*direct));
     // A postback whose event has shown itself quick is answered here too: handing it to a
     // worker and its answer back would cost more than the page.
     std::optional<WebResponse> quick;

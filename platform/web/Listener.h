@@ -7,6 +7,7 @@
 
 #include "web/Dispatcher.h"
 #include "web/HeadDeadline.h"
+#include "web/SharedFileAnswers.h"
 #include "web/TlsCredentials.h"
 #include "web/WorkerPool.h"
 
@@ -79,6 +80,9 @@ private:
     // hands it to a worker and parks the connection until its answer is ready. Returns false
     // to drop the connection.
     bool Dispatch(MHD_Connection& connection, Connection& state, Request& request);
+    // Queues the answer to a file request: for a small file anyone may have, the answer kept
+    // for its version. False when the library would not take it.
+    bool AnswerFile(MHD_Connection& connection, Request& request, WebResponse response);
 
     Dispatcher& dispatcher_;
     ListenerOptions options_;
@@ -86,6 +90,7 @@ private:
     MHD_Daemon* daemon_ = nullptr;
     std::unique_ptr<WorkerPool> workers_;
     std::unique_ptr<HeadDeadline> headDeadline_;
+    SharedFileAnswers sharedFiles_;
 };
 
 } // namespace platform::web
