@@ -10,7 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <map>
+#include <utility>
 
 namespace platform::web {
 
@@ -143,17 +143,25 @@ std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, st
 }
 
 std::string ContentTypeFor(const std::filesystem::path& file) {
-    static const std::map<std::string, std::string> types = {
-        {".htm", "text/html"},                 {".html", "text/html"},
-        {".gif", "image/gif"},                 {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},               {".bmp", "image/bmp"},
-        {".png", "image/png"},                 {".js", "text/javascript"},
-        {".css", "text/css"},                  {".txt", "text/plain"},               
-        {".ico", "image/x-icon"},              {".xml", "text/xml"},
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {".htm", "text/html"},   {".html", "text/html"},       {".gif", "image/gif"},
+        {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},      {".bmp", "image/bmp"},
+        {".png", "image/png"},   {".js", "text/javascript"},   {".css", "text/css"},
+        {".txt", "text/plain"},  {".ico", "image/x-icon"},     {".xml", "text/xml"},
         {".wml", "text/vnd.wap.wml"},
     };
-    const auto found = types.find(platform::text::FoldCase(file.extension().string()));
-    return found == types.end() ? "application/octet-stream" : found->second;
+    // The extension as the name spells it, without taking the path apart.
+    const std::string& name = file.native();
+    const auto dot = name.rfind('.');
+    const auto slash = name.rfind('/');
+    const std::string_view extension =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1
+            ? std::string_view()
+            : std::string_view(name).substr(dot);
+    for (const auto& [known, type] : kTypes)
+        if (platform::text::EqualsIgnoreCase(extension, known))
+            return std::string(type);
+    return "application/octet-stream";
 }
 
 } // namespace platform::web
