@@ -1,5 +1,7 @@
 #include "LoadClient.h"
 
+#include "Cores.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -218,7 +220,10 @@ LoadFigures RunLoad(const LoadPlan& plan) {
     const auto end = began + plan.duration;
     std::vector<std::thread> running;
     for (auto& worker : workers)
-        running.emplace_back([&worker, end] { worker->Run(end); });
+        running.emplace_back([&worker, &plan, end] {
+            RunOn(plan.cores);
+            worker->Run(end);
+        });
     for (auto& thread : running)
         thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
@@ -234,6 +239,7 @@ LoadFigures RunLoad(const LoadPlan& plan) {
     std::sort(all.begin(), all.end());
     figures.answers = all.size();
     figures.perSecond = all.size() / seconds;
+    figures.seconds = seconds;
     figures.p50 = Quantile(all, 0.50);
     figures.p90 = Quantile(all, 0.90);
     figures.p99 = Quantile(all, 0.99);

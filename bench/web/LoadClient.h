@@ -18,6 +18,12 @@ struct LoadFigures {
     std::uint64_t failures = 0;        // answers that were not 200, and broken connections
     std::size_t bodyBytes = 0;         // of the last good answer
     double clientCpuSeconds = 0;       // what the client's own threads used
+    double seconds = 0;                // how long the load ran
+    // How busy the client kept its cores (1 is all of them all the time): well below 1, the
+    // client waited for answers, so the server, not the client, set the rate.
+    double ClientBusy(std::size_t cores) const {
+        return cores > 0 && seconds > 0 ? clientCpuSeconds / (seconds * static_cast<double>(cores)) : 0.0;
+    }
 };
 
 struct LoadPlan {
@@ -27,6 +33,7 @@ struct LoadPlan {
     int threads = 2;
     std::vector<std::uint32_t> sourceAddresses;  // host order, e.g. 127.0.0.2; spread round robin
     std::chrono::milliseconds duration{3000};
+    std::vector<int> cores;            // the client's threads run here; empty: anywhere
 };
 
 // Runs `plan` against 127.0.0.1 and returns what it measured.

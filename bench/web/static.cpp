@@ -1,8 +1,11 @@
 // Does the server hand out a static file as fast as a tuned static-file server? A 33 KB file
 // under /files/, fetched over 50 keep-alive connections from two source addresses, from the
-// server as it runs (its own controller, access list and folders) and from nginx with two
-// workers serving the same file, in turns, on the same cores (run the bench under taskset).
-// Prints each side's median rate and latency and, on the last line, the ratio and the goal.
+// server as it runs (its own controller, access list and folders) and from nginx serving the
+// same file, in turns. The servers run on the first half of the cores the bench is given (run
+// it under taskset, e.g. taskset -c 4-7), nginx with one worker per core, and the load
+// generator on the other half, whose busy share is printed: well below 100 %, the client waited
+// for the server, so the server set the rate. Prints each side's median rate and latency, the
+// ratio of each round and their spread and, on the last line, the median ratio and the goal.
 //
 //   bench_static [seconds per turn, default 3] [signed-in sessions, default 0]
 //
@@ -103,12 +106,13 @@ int SignInSessions(int port, int count) {
     return failures;
 }
 
-bench::LoadFigures Load(int port, std::chrono::milliseconds duration) {
+bench::LoadFigures Load(int port, std::chrono::milliseconds duration, const std::vector<int>& cores) {
     bench::LoadPlan plan;
     plan.port = port;
     plan.target = "/files/static.htm";
     plan.connections = 50;
-    plan.threads = 2;
+    plan.threads = std::max<int>(1, static_cast<int>(cores.size()));
+    plan.cores = cores;
     plan.sourceAddresses = {0x7F000002u, 0x7F000003u};  // 127.0.0.2 and 127.0.0.3
     plan.duration = duration;
     return bench::RunLoad(plan);
@@ -128,19 +132,21 @@ std::uint64_t Failures(const std::vector<Turn>& turns) {
     return failures;
 }
 
-void Print(const char* who, const std::vector<Turn>& turns) {
-    std::vector<double> p50s, p99s, cpu;
+void Print(const char* who, const std::vector<Turn>& turns, std::size_t clientCores) {
+    std::vector<double> p50s, p99s, cpu, busy;
     for (const auto& turn : turns) {
         p50s.push_back(turn.load.p50);
         p99s.push_back(turn.load.p99);
         cpu.push_back(turn.cpuPerAnswer);
+        busy.push_back(turn.load.ClientBusy(clientCores) * 100);
     }
     const auto rates = Rates(turns);
     std::printf("%-8s %8.0f req/s (median of %zu turns: %.0f-%.0f)  p50 %5.2f ms  p99 %5.2f ms  "
-                "%5.1f us CPU per answer  %zu bytes  %llu failed\n",
+                "%5.1f us server CPU per answer  client busy %3.0f %%  %zu bytes  %llu failed\n",
                 who, bench::Median(rates), turns.size(), *std::min_element(rates.begin(), rates.end()),
                 *std::max_element(rates.begin(), rates.end()), bench::Median(p50s), bench::Median(p99s),
-                bench::Median(cpu), turns.back().load.bodyBytes, static_cast<unsigned long long>(Failures(turns)));
+                bench::Median(cpu), bench::Median(busy), turns.back().load.bodyBytes,
+                static_cast<unsigned long long>(Failures(turns)));
 }
 
 } // namespace
@@ -169,7 +175,11 @@ int main(int argc, char** argv) {
     // The same file, so both read it from the same cached pages.
     fs::create_hard_link(folder / "Files" / "static.htm", folder / "nginx" / "root" / "files" / "static.htm");
 
+    // The servers (and nginx, forked from here) on their cores; the client on the others.
+    const bench::CoreSplit cores = bench::SplitCores();
+    bench::RunOn(cores.server);
     std::vector<Turn> ours, theirs;
+    std::vector<double> ratios;
     {
         bench::HalvikServer server;
         if (sessions > 0) {
@@ -178,33 +188,40 @@ int main(int argc, char** argv) {
                         kCatalogueRows, failed);
         }
         const int nginxPort = FreePort();
-        bench::Nginx nginx(*binary, folder / "nginx" / "root", folder / "nginx", nginxPort, 2);
-        Load(server.port, std::chrono::milliseconds(500));  // warm both up
-        Load(nginxPort, std::chrono::milliseconds(500));
+        bench::Nginx nginx(*binary, folder / "nginx" / "root", folder / "nginx", nginxPort,
+                           static_cast<int>(cores.server.size()));
+        Load(server.port, std::chrono::milliseconds(500), cores.client);  // warm both up
+        Load(nginxPort, std::chrono::milliseconds(500), cores.client);
         for (int t = 0; t < kTurns; ++t) {
             // Our server runs in this process: its CPU is the process's less the client's.
             const double before = ProcessCpuSeconds();
-            auto load = Load(server.port, turn);
+            auto load = Load(server.port, turn, cores.client);
             const double used = ProcessCpuSeconds() - before - load.clientCpuSeconds;
             ours.push_back({load, PerAnswer(used, load)});
             const double nginxBefore = nginx.CpuSeconds();
-            load = Load(nginxPort, turn);
+            load = Load(nginxPort, turn, cores.client);
             theirs.push_back({load, PerAnswer(nginx.CpuSeconds() - nginxBefore, load)});
-            std::printf("turn %d: Halvik %6.0f req/s %5.1f us CPU per answer, nginx %6.0f req/s %5.1f us\n", t,
-                        ours.back().load.perSecond, ours.back().cpuPerAnswer, theirs.back().load.perSecond,
-                        theirs.back().cpuPerAnswer);
+            ratios.push_back(load.perSecond > 0 ? ours.back().load.perSecond / load.perSecond : 0.0);
+            std::printf("turn %d: Halvik %6.0f req/s %5.1f us CPU per answer (client busy %3.0f %%), nginx %6.0f "
+                        "req/s %5.1f us (client busy %3.0f %%): %.2fx\n",
+                        t, ours.back().load.perSecond, ours.back().cpuPerAnswer,
+                        ours.back().load.ClientBusy(cores.client.size()) * 100, theirs.back().load.perSecond,
+                        theirs.back().cpuPerAnswer, theirs.back().load.ClientBusy(cores.client.size()) * 100,
+                        ratios.back());
         }
     }
     fs::remove_all(folder);
 
-    const int cores = bench::UsableCores();
-    std::printf("%zu-byte file, 50 connections from 2 addresses, %d turns of %lld ms each, %d cores (servers and client)\n",
-                kFileBytes, kTurns, static_cast<long long>(turn.count()), cores);
-    Print("Halvik", ours);
-    Print("nginx", theirs);
-    const double theirRate = bench::Median(Rates(theirs));
-    const double ratio = theirRate > 0 ? bench::Median(Rates(ours)) / theirRate : 0.0;
-    std::printf("static file rate against nginx %.2fx (goal >= %.1fx): %s\n", ratio, kGoal,
+    std::printf("%zu-byte file, 50 connections from 2 addresses, %d turns of %lld ms each; servers on %zu "
+                "cores, client on %zu others\n",
+                kFileBytes, kTurns, static_cast<long long>(turn.count()), cores.server.size(), cores.client.size());
+    Print("Halvik", ours, cores.client.size());
+    Print("nginx", theirs, cores.client.size());
+    const double ratio = bench::Median(ratios);
+    std::printf("static file rate against nginx %.2fx, median of the %zu rounds' ratios (spread %.2f-%.2f) "
+                "(goal >= %.1fx): %s\n",
+                ratio, ratios.size(), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kGoal,
                 bench::Verdict(ratio >= kGoal && Failures(ours) == 0));
     return 0;
 }

@@ -18,14 +18,25 @@ bool ChangedRecently(const FileStamp& folder) noexcept {
 } // namespace
 
 std::filesystem::path CachedNoCasePath::Resolve(const std::filesystem::path& path, bool* folderUnchanged) {
-    const auto folder = FileStamp::Of(path.has_parent_path() ? path.parent_path() : ".");
+    // The same name as last time, spelled the same, is the usual call: its folder is known
+    // without taking the name apart again.
+    std::string folderName;
+    {
+        std::lock_guard lock(mutex_);
+        if (path.native() == asked_.native())
+            folderName = askedFolder_;
+    }
+    if (folderName.empty())
+        folderName = path.has_parent_path() ? path.parent_path().native() : std::string(".");
+    const auto folder = FileStamp::Of(folderName.c_str());
     std::lock_guard lock(mutex_);
-    const bool unchanged = folder && path == asked_ && folder_ == folder;
+    const bool unchanged = folder && path.native() == asked_.native() && folder_ == folder;
     if (folderUnchanged != nullptr)
         *folderUnchanged = unchanged;
     if (!unchanged) {
         resolved_ = ResolveNoCase(path);
         asked_ = path;
+        askedFolder_ = std::move(folderName);
         folder_ = folder && !ChangedRecently(*folder) ? folder : std::nullopt;
     }
     return resolved_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace platform::files {
 
@@ -23,6 +24,7 @@ public:
 private:
     std::mutex mutex_;
     std::filesystem::path asked_;
+    std::string askedFolder_;  // the folder of asked_, looked at on every call
     std::optional<FileStamp> folder_;
     std::filesystem::path resolved_;
 };

@@ -21,12 +21,13 @@ struct FileStamp {
     }
 
     // The stamp of the file `path` leads to; nothing when no file is there.
-    static std::optional<FileStamp> Of(const std::filesystem::path& path) noexcept {
+    static std::optional<FileStamp> Of(const char* path) noexcept {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
+        if (::stat(path, &info) != 0)
             return std::nullopt;
         return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
     }
+    static std::optional<FileStamp> Of(const std::filesystem::path& path) noexcept { return Of(path.c_str()); }
 };
 
 // True when `path` names something (a file, a folder, or a link even if it leads nowhere).

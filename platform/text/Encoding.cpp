@@ -1,5 +1,7 @@
 #include "text/Encoding.h"
 
+#include "text/Utf8Blocks.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -175,6 +177,10 @@ std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
 }
 
 bool IsValidUtf8(std::string_view bytes) noexcept {
+    // Past a few blocks, the vector check is several times quicker on text in other scripts.
+    if (bytes.size() >= 128)
+        if (const auto valid = IsUtf8ByBlocks(bytes))
+            return *valid;
     return IsWholeUtf8(bytes);
 }
 

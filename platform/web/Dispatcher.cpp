@@ -82,9 +82,18 @@ WebResponse NoSuchFile() {
     return MessagePage(404, "Not found", "The requested file does not exist.");
 }
 
+WebResponse NotAvailable() {
+    return MessagePage(403, "Access denied", "This file is not available.");
+}
+
+// A file changed this recently may change again within the same tick of the file system's
+// clock, keeping its stamp: its answer is made anew each time.
+constexpr std::time_t kSettledSeconds = 2;
+
 WebResponse FileResponse(StaticFile& file, const WebRequest& request, FileAudience audience) {
     WebResponse response;
-    const FileValidators validators = ValidatorsOf(file, std::time(nullptr));
+    const std::time_t now = std::time(nullptr);
+    const FileValidators validators = ValidatorsOf(file, now);
     AddCachingHeaders(response, validators, audience);
     if (IsNotModified(request, validators)) {
         response.status = 304;
@@ -93,6 +102,7 @@ WebResponse FileResponse(StaticFile& file, const WebRequest& request, FileAudien
     response.file = std::move(file.file);
     response.fileSize = file.size;
     response.contentType = ContentTypeFor(file.path);
+    response.sameForEveryone = audience == FileAudience::Anyone && file.modified.tv_sec + kSettledSeconds < now;
     return response;
 }
 
@@ -159,11 +169,17 @@ std::optional<WebResponse> Dispatcher::HandleWithoutSession(const WebRequest& re
         return std::nullopt;
     if (auto refusal = controller_.RefuseRequest(request.remoteAddress))
         return MessagePage(403, "Access denied", *refusal);
-    auto file = OpenStaticFile(folders_.files, request.path);
+    const auto name = RequestedFileName(request.path);
+    if (!name)
+        return NoSuchFile();
+    // A file anyone may have is the same for every requester, so no session is looked up. The
+    // name asked for decides before the file is looked for (see ServeFile).
+    if (!controller_.MayServeFile(*name, nullptr))
+        return std::nullopt;
+    auto file = OpenStaticFileNamed(folders_.files, *name);
     if (!file)
         return NoSuchFile();
-    // A file anyone may have is the same for every requester, so no session is looked up.
-    if (!controller_.MayServeFile(file->relativeName, nullptr))
+    if (file->relativeName != *name && !controller_.MayServeFile(file->relativeName, nullptr))
         return std::nullopt;
     return FileResponse(*file, request, FileAudience::Anyone);
 }
@@ -345,23 +361,45 @@ WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert)
     return response;
 }
 
+std::optional<FileAudience> Dispatcher::AudienceOf(const std::string& relativeName,
+                                                  const std::shared_ptr<Session>& session) {
+    if (controller_.MayServeFile(relativeName, nullptr))
+        return FileAudience::Anyone;
+    if (!session)
+        return std::nullopt;
+    std::lock_guard lock(session->RequestMutex());
+    CurrentSessionScope current(session.get());
+    if (session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
+        !controller_.MayServeFile(relativeName, session.get()))
+        return std::nullopt;
+    return FileAudience::SessionOnly;
+}
+
 WebResponse Dispatcher::ServeFile(const WebRequest& request) {
-    auto file = OpenStaticFile(folders_.files, request.path);
-    if (!file)
+    const auto name = RequestedFileName(request.path);
+    if (!name)
         return NoSuchFile();
     const std::string id = CookieValue(request.cookie, kSessionCookie);
-    std::shared_ptr<Session> session = id.empty() ? nullptr : sessions_.FindLive(id);
-    const bool forAnyone = controller_.MayServeFile(file->relativeName, nullptr);
-    bool allowed = forAnyone;
-    if (session) {
-        std::lock_guard lock(session->RequestMutex());
-        CurrentSessionScope current(session.get());
-        allowed = !session->IsTerminated() && !sessions_.IsIdleExpired(*session) &&
-                  controller_.MayServeFile(file->relativeName, session.get());
+    const std::shared_ptr<Session> session = id.empty() ? nullptr : sessions_.FindLive(id);
+    // Who may have the file is decided on the name asked for, before the file is looked for:
+    // a file kept from this client answers the same whether it exists or not, so nobody can
+    // probe which generated files (snapshots named after a user and a second) there are.
+    auto audience = AudienceOf(*name, session);
+    if (!audience)
+        return NotAvailable();
+    auto file = OpenStaticFileNamed(folders_.files, *name);
+    if (!file)
+        return NoSuchFile();
+    // Found under another name (another case, a link inside the folder): that name must be
+    // allowed too.
+    if (file->relativeName != *name) {
+        const auto found = AudienceOf(file->relativeName, session);
+        if (!found)
+            return NotAvailable();
+        if (*found == FileAudience::SessionOnly)
+            audience = found;
     }
-    if (!allowed)
-        return MessagePage(403, "Access denied", "This file is not available.");
-    return FileResponse(*file, request, forAnyone ? FileAudience::Anyone : FileAudience::SessionOnly);
+    return FileResponse(*file, request, *audience);
 }
 
 } // namespace platform::web

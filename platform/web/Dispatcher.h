@@ -4,6 +4,7 @@
 // the session named by the cookie, /files/ serves the Files folder. Every request but a GET /
 // that starts a session passes the application's refusal check first.
 
+#include "web/FileCaching.h"
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
 #include "web/WebController.h"
@@ -52,6 +53,9 @@ private:
     // run, and the answer.
     WebResponse RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request);
     WebResponse ServeFile(const WebRequest& request);
+    // Who may have the file `relativeName`: anyone, the requester's live session (checked under
+    // its lock), or, nullopt, not this requester.
+    std::optional<FileAudience> AudienceOf(const std::string& relativeName, const std::shared_ptr<Session>& session);
     static bool IsFileRequest(const WebRequest& request);
 
     // Under the session's lock: the response to a request of `session` once its work is done

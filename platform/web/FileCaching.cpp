@@ -38,15 +38,34 @@ bool AnyTagMatches(std::string_view list, const std::string& entityTag) {
     return false;
 }
 
+// `value` in lower-case hexadecimal, appended.
+void AppendHex(std::string& out, unsigned long long value) {
+    char digits[16];
+    std::size_t count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    while (count > 0)
+        out += digits[--count];
+}
+
 } // namespace
 
 FileValidators ValidatorsOf(const StaticFile& file, std::time_t now) {
-    char tag[80];
-    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx.%lx\"", static_cast<unsigned long long>(file.inode),
-                  static_cast<unsigned long long>(file.size),
-                  static_cast<unsigned long long>(file.modified.tv_sec),
-                  static_cast<unsigned long>(file.modified.tv_nsec));
-    FileValidators validators{tag, std::nullopt};
+    // "inode-size-seconds.nanoseconds" in hexadecimal, quoted.
+    std::string tag;
+    tag.reserve(48);
+    tag += '"';
+    AppendHex(tag, file.inode);
+    tag += '-';
+    AppendHex(tag, file.size);
+    tag += '-';
+    AppendHex(tag, static_cast<unsigned long long>(file.modified.tv_sec));
+    tag += '.';
+    AppendHex(tag, static_cast<unsigned long long>(file.modified.tv_nsec));
+    tag += '"';
+    FileValidators validators{std::move(tag), std::nullopt};
     if (file.modified.tv_sec < now)
         validators.lastModified = file.modified.tv_sec;
     return validators;

@@ -12,23 +12,35 @@ std::string EscapeHtml(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The replacement of each byte that needs one; empty for the rest.
+struct HtmlEntities {
+    std::string_view of[256];
+    constexpr HtmlEntities() : of() {
+        of[static_cast<unsigned char>('&')] = "&amp;";
+        of[static_cast<unsigned char>('<')] = "&lt;";
+        of[static_cast<unsigned char>('>')] = "&gt;";
+        of[static_cast<unsigned char>('"')] = "&quot;";
+        of[static_cast<unsigned char>('\'')] = "&#39;";
+    }
+};
+constexpr HtmlEntities kHtmlEntities;
+
+} // namespace
+
 void AppendEscapedHtml(std::string& out, std::string_view text) {
+    // Most texts (titles, names) hold nothing to escape: one look per byte, then one append.
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\'')
+        const std::string_view entity = kHtmlEntities.of[static_cast<unsigned char>(text[i])];
+        if (entity.empty())
             continue;
-        out.append(text, plain, i - plain);
+        out.append(text.data() + plain, i - plain);
+        out.append(entity);
         plain = i + 1;
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += "&#39;"; break;
-        }
     }
-    out.append(text, plain, std::string_view::npos);
+    out.append(text.data() + plain, text.size() - plain);
 }
 
 std::string EscapeJsString(std::string_view text) {

@@ -33,10 +33,19 @@ std::optional<int> MonthIndex(std::string_view name) {
 std::string FormatHttpDate(std::time_t when) {
     std::tm utc{};
     ::gmtime_r(&when, &utc);
-    char text[32];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7],
-                  utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
-                  utc.tm_sec);
+    // "Sun, 06 Nov 1994 08:49:37 GMT", written digit by digit: it goes on every file answer.
+    std::string text = "Ddd, 00 Mmm 0000 00:00:00 GMT";
+    const auto put = [&text](std::size_t at, int value, int digits) {
+        for (int d = digits - 1; d >= 0; --d, value /= 10)
+            text[at + static_cast<std::size_t>(d)] = static_cast<char>('0' + value % 10);
+    };
+    text.replace(0, 3, kDays[static_cast<std::size_t>(utc.tm_wday) % 7]);
+    put(5, utc.tm_mday, 2);
+    text.replace(8, 3, kMonths[static_cast<std::size_t>(utc.tm_mon) % 12]);
+    put(12, (utc.tm_year + 1900) % 10000, 4);
+    put(17, utc.tm_hour, 2);
+    put(20, utc.tm_min, 2);
+    put(23, utc.tm_sec, 2);
     return text;
 }
 

@@ -22,6 +22,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -37,9 +38,11 @@ constexpr const char* kTlsPriorities =
     "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
     "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
 
-// Room in a connection's memory beyond the request head: the parsed header records and the
-// head of the answer.
-constexpr std::size_t kConnectionMemoryReserve = 16 * 1024;
+// A connection's memory. The library reads a head into the first half of it and copies the
+// Cookie line into the rest; a head that does not fit there is refused by the library itself,
+// with an answer of its own that repeats its status line when the cookie is what overflowed.
+// Four times our own limit leaves every head up to twice that limit to our single answer.
+constexpr std::size_t kConnectionMemory = 2 * kMaxHeadBytes + 16 * 1024;
 
 // One I/O thread per core the process may run on (the machine's count overstates it when the
 // server is pinned to a few cores, and idle threads then split the connections' events).
@@ -70,30 +73,51 @@ void FreeBody(void* body) {
     delete static_cast<std::string*>(body);
 }
 
-// The library's answer for `response`, with our headers; null when it cannot be made.
-MHD_Response* ToLibraryResponse(WebResponse& response) {
-    MHD_Response* out = nullptr;
+void FreeFileBytes(void* bytes) {
+    delete[] static_cast<char*>(bytes);
+}
+
+// A small file read whole into a buffer of its own (not cleared first: the read fills it), as
+// the library's answer; null when the read comes short.
+MHD_Response* SmallFileResponse(const WebResponse& response) {
+    std::unique_ptr<char[]> bytes(new char[response.fileSize]);
+    if (::pread(response.file.get(), bytes.get(), response.fileSize, 0) != static_cast<ssize_t>(response.fileSize))
+        return nullptr;
+    MHD_Response* out = MHD_create_response_from_buffer_with_free_callback_cls(response.fileSize, bytes.get(),
+                                                                               FreeFileBytes, bytes.get());
+    if (out != nullptr)
+        bytes.release();  // the library's now
+    return out;
+}
+
+// The library's answer carrying `response`'s body or file; null when it cannot be made.
+MHD_Response* BodyResponse(WebResponse& response) {
+    // A small file goes out in one write with its head, as one run of packets; a large one is
+    // streamed from disk.
     if (response.file.valid() && response.fileSize <= kSmallFileBytes) {
-        // A small file goes out in one write with its head, as one run of packets; a large one
-        // is streamed from disk.
-        std::string bytes(response.fileSize, '\0');
-        if (::pread(response.file.get(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+        if (MHD_Response* out = SmallFileResponse(response)) {
             response.file.Close();
-            response.body = std::move(bytes);
+            return out;
         }
     }
     if (response.file.valid()) {
         const int fd = response.file.Release();
-        out = MHD_create_response_from_fd64(response.fileSize, fd);  // owns fd from here
+        MHD_Response* out = MHD_create_response_from_fd64(response.fileSize, fd);  // owns fd from here
         if (out == nullptr)
             ::close(fd);
-    } else {
-        auto* body = new std::string(std::move(response.body));
-        out = MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(),
-                                                                     FreeBody, body);
-        if (out == nullptr)
-            delete body;
+        return out;
     }
+    auto* body = new std::string(std::move(response.body));
+    MHD_Response* out =
+        MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(), FreeBody, body);
+    if (out == nullptr)
+        delete body;
+    return out;
+}
+
+// The library's answer for `response`, with our headers; null when it cannot be made.
+MHD_Response* ToLibraryResponse(WebResponse& response) {
+    MHD_Response* out = BodyResponse(response);
     if (out == nullptr)
         return nullptr;
     for (const auto& [name, value] : response.headers)
@@ -161,6 +185,22 @@ std::optional<std::uint64_t> ContentLength(MHD_Connection& connection) {
     return value;
 }
 
+MHD_Result AddField(void* head, MHD_ValueKind, const char* name, std::size_t nameSize, const char* value,
+                    std::size_t valueSize) {
+    static_cast<RequestHead*>(head)->fields.emplace_back(std::string_view(name, nameSize),
+                                                         std::string_view(value, valueSize));
+    return MHD_YES;
+}
+
+// The head as the library parsed it; it points into the connection's memory and the strings
+// passed in.
+RequestHead HeadOf(MHD_Connection& connection, std::string_view method, std::string_view target,
+                   std::string_view version) {
+    RequestHead head{method, target, version, {}};
+    MHD_get_connection_values_n(&connection, MHD_HEADER_KIND, AddField, &head);
+    return head;
+}
+
 // The percent-decoded path of a request target, without its query.
 std::string RequestPath(std::string_view target) {
     return PercentDecode(target.substr(0, target.find('?')), false);
@@ -226,9 +266,9 @@ int Listener::Start(const std::string& host, int port) {
     connections_ = std::make_unique<ConnectionTable>(kMaxConnections);
 
     auto access = [](void* self, MHD_Connection* connection, const char*, const char* method,
-                     const char*, const char* uploadData, size_t* uploadSize,
+                     const char* version, const char* uploadData, size_t* uploadSize,
                      void** context) -> MHD_Result {
-        return static_cast<Listener*>(self)->OnRequest(*connection, method, uploadData,
+        return static_cast<Listener*>(self)->OnRequest(*connection, method, version, uploadData,
                                                        uploadSize, context) != 0
                    ? MHD_YES
                    : MHD_NO;
@@ -258,7 +298,6 @@ int Listener::Start(const std::string& host, int port) {
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (tls_)
         flags |= MHD_USE_TLS;
-    const std::size_t memory = kMaxHeadBytes + kConnectionMemoryReserve;
     const MHD_OptionItem tlsOptions[] = {
         {MHD_OPTION_HTTPS_MEM_CERT, 0, tls_ ? const_cast<char*>(tls_->CertificateChainPem().c_str()) : nullptr},
         {MHD_OPTION_HTTPS_MEM_KEY, 0, tls_ ? const_cast<char*>(tls_->PrivateKeyPem().c_str()) : nullptr},
@@ -272,7 +311,7 @@ int Listener::Start(const std::string& host, int port) {
         MHD_OPTION_THREAD_POOL_SIZE, IoThreads(options_.ioThreads),
         MHD_OPTION_CONNECTION_LIMIT, kMaxOpenSockets,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_NOTIFY_CONNECTION, static_cast<MHD_NotifyConnectionCallback>(notify), this,
         MHD_OPTION_NOTIFY_COMPLETED, static_cast<MHD_RequestCompletedCallback>(completed), this,
@@ -341,8 +380,8 @@ void Listener::ConnectionClosed(void* context) {
     delete state;
 }
 
-int Listener::OnRequest(MHD_Connection& connection, const char* method, const char* uploadData,
-                        std::size_t* uploadSize, void** context) {
+int Listener::OnRequest(MHD_Connection& connection, const char* method, const char* version,
+                        const char* uploadData, std::size_t* uploadSize, void** context) {
     Connection* state = ConnectionOf(connection);
     if (state == nullptr)
         return false;
@@ -352,7 +391,7 @@ int Listener::OnRequest(MHD_Connection& connection, const char* method, const ch
         *context = request;
         request->method = method;
         state->HeadArrived();
-        return BeginRequest(connection, *state, *request);
+        return BeginRequest(connection, *state, *request, version != nullptr ? version : "");
     }
     if (request->answered) {
         *uploadSize = 0;  // the answer is out; the rest is not read into anything
@@ -399,14 +438,9 @@ bool Listener::RefuseBody(MHD_Connection& connection, Request& request,
     return true;
 }
 
-int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request) {
-    // The head's byte size is bounded by the connection's memory; its lines are counted here.
-    const int lines = MHD_get_connection_values(&connection, MHD_HEADER_KIND, nullptr, nullptr);
-    if (lines < 0 || static_cast<std::size_t>(lines) > kMaxHeaderLines)
-        return Answer(connection, request,
-                      MessagePage(431, "Request header too large",
-                                  "The request carries more header lines than this server takes."));
-    if (auto refusal = AmbiguousFraming(connection))
+int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Request& request,
+                           std::string_view version) {
+    if (auto refusal = RefuseHead(HeadOf(connection, request.method, state.target, version)))
         return Answer(connection, request, std::move(*refusal));
     const auto length = ContentLength(connection);
     const bool hasBody = (length && *length > 0) ||
@@ -427,6 +461,17 @@ int Listener::BeginRequest(MHD_Connection& connection, Connection& state, Reques
     if (request.keepBody)
         request.contentType = HeaderValue(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
     return true;
+}
+
+bool Listener::AnswerFile(MHD_Connection& connection, Request& request, WebResponse response) {
+    if (!response.sameForEveryone || response.status != 200 || !response.file.valid() ||
+        response.fileSize > kSmallFileBytes)
+        return Answer(connection, request, std::move(response));
+    const SharedFileAnswers::Answer answer = sharedFiles_.Find(response, ToLibraryResponse);
+    if (!answer)
+        return Answer(connection, request, std::move(response));
+    request.answered = MHD_queue_response(&connection, MHD_HTTP_OK, answer.get()) == MHD_YES;
+    return request.answered;
 }
 
 bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& request) {
@@ -452,7 +497,7 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
         direct = MessagePage(500, "Error", "Internal server error");
     }
     if (direct)
-        return Answer(connection, request, std::move(*direct));
+        return AnswerFile(connection, request, std::move(*direct));
     // A postback whose event has shown itself quick is answered here too: handing it to a
     // worker and its answer back would cost more than the page.
     std::optional<WebResponse> quick;

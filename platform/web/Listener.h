@@ -8,6 +8,7 @@
 #include "web/ConnectionTable.h"
 #include "web/Dispatcher.h"
 #include "web/HeadDeadline.h"
+#include "web/SharedFileAnswers.h"
 #include "web/TlsCredentials.h"
 #include "web/WorkerPool.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -65,11 +67,12 @@ private:
 
     void ConnectionStarted(MHD_Connection& connection, void** context);
     void ConnectionClosed(void* context);
-    int OnRequest(MHD_Connection& connection, const char* method, const char* uploadData,
-                  std::size_t* uploadSize, void** context);
+    int OnRequest(MHD_Connection& connection, const char* method, const char* version,
+                  const char* uploadData, std::size_t* uploadSize, void** context);
     // The head is complete: answers at once what needs no page (refusals, limits) or prepares
     // to take the body. Returns false to drop the connection.
-    int BeginRequest(MHD_Connection& connection, Connection& state, Request& request);
+    int BeginRequest(MHD_Connection& connection, Connection& state, Request& request,
+                     std::string_view version);
     // Answers a body that breaks a limit while it arrives with the page `refusal` makes; the
     // rest of it is dropped.
     bool RefuseBody(MHD_Connection& connection, Request& request, WebResponse (*refusal)(),
@@ -78,6 +81,9 @@ private:
     // hands it to a worker and parks the connection until its answer is ready. Returns false
     // to drop the connection.
     bool Dispatch(MHD_Connection& connection, Connection& state, Request& request);
+    // Queues the answer to a file request: for a small file anyone may have, the answer kept
+    // for its version. False when the library would not take it.
+    bool AnswerFile(MHD_Connection& connection, Request& request, WebResponse response);
 
     Dispatcher& dispatcher_;
     ListenerOptions options_;
@@ -86,6 +92,7 @@ private:
     std::unique_ptr<WorkerPool> workers_;
     std::unique_ptr<HeadDeadline> headDeadline_;
     std::unique_ptr<ConnectionTable> connections_;
+    SharedFileAnswers sharedFiles_;
 };
 
 } // namespace platform::web

@@ -2,21 +2,24 @@
 
 #include "text/CaseFold.h"
 #include "web/Dispatcher.h"
+#include "web/ListenerLimits.h"
 
 #include <string>
-#include <string_view>
 
 namespace platform::web {
 
 namespace {
 
+constexpr std::string_view kContentLength = "Content-Length";
+constexpr std::string_view kTransferEncoding = "Transfer-Encoding";
+
 // What a request head says about where its body ends.
 struct Framing {
     int lengths = 0;
     bool differingLengths = false;
-    std::string length;
+    std::string_view length;
     int codings = 0;
-    std::string coding;
+    std::string_view coding;
     bool malformedName = false;  // a space before the colon, or a fold into a length or coding
 };
 
@@ -27,36 +30,56 @@ bool FoldedInto(std::string_view name, std::string_view header) {
     return name.size() > header.size() && platform::text::StartsWithIgnoreCase(name, header);
 }
 
-MHD_Result NoteFraming(void* cls, MHD_ValueKind, const char* key, const char* value) {
-    auto& framing = *static_cast<Framing*>(cls);
-    const std::string_view name(key != nullptr ? key : "");
-    const std::string text(value != nullptr ? value : "");
-    if (name.find_first_of(" \t") != std::string_view::npos ||
-        FoldedInto(name, MHD_HTTP_HEADER_CONTENT_LENGTH) ||
-        FoldedInto(name, MHD_HTTP_HEADER_TRANSFER_ENCODING))
-        framing.malformedName = true;
-    if (platform::text::EqualsIgnoreCase(name, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
-        framing.differingLengths |= framing.lengths > 0 && text != framing.length;
-        framing.length = text;
-        ++framing.lengths;
-    } else if (platform::text::EqualsIgnoreCase(name, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
-        framing.coding = text;
-        ++framing.codings;
+Framing FramingOf(const RequestHead& head) {
+    Framing framing;
+    for (const auto& [name, value] : head.fields) {
+        if (name.find_first_of(" \t") != std::string_view::npos || FoldedInto(name, kContentLength) ||
+            FoldedInto(name, kTransferEncoding))
+            framing.malformedName = true;
+        if (platform::text::EqualsIgnoreCase(name, kContentLength)) {
+            framing.differingLengths |= framing.lengths > 0 && value != framing.length;
+            framing.length = value;
+            ++framing.lengths;
+        } else if (platform::text::EqualsIgnoreCase(name, kTransferEncoding)) {
+            framing.coding = value;
+            ++framing.codings;
+        }
     }
-    return MHD_YES;
+    return framing;
+}
+
+bool NamesHost(const RequestHead& head) {
+    for (const auto& field : head.fields)
+        if (platform::text::EqualsIgnoreCase(field.first, "Host"))
+            return true;
+    return false;
 }
 
 WebResponse ClosingPage(int status, const std::string& title, const std::string& text) {
     WebResponse response = MessagePage(status, title, text);
-    response.headers.emplace_back(MHD_HTTP_HEADER_CONNECTION, "close");
+    response.headers.emplace_back("Connection", "close");
     return response;
 }
 
 } // namespace
 
-std::optional<WebResponse> AmbiguousFraming(MHD_Connection& connection) {
-    Framing framing;
-    MHD_get_connection_values(&connection, MHD_HEADER_KIND, NoteFraming, &framing);
+std::size_t HeadBytes(const RequestHead& head) noexcept {
+    std::size_t bytes = head.method.size() + 1 + head.target.size() + 1 + head.version.size() + 2;
+    for (const auto& [name, value] : head.fields)
+        bytes += name.size() + 2 + value.size() + 2;
+    return bytes + 2;
+}
+
+std::optional<WebResponse> RefuseHead(const RequestHead& head) {
+    if (head.fields.size() > kMaxHeaderLines)
+        return ClosingPage(431, "Request header too large",
+                           "The request carries more header lines than this server takes.");
+    if (HeadBytes(head) > kMaxHeadBytes)
+        return ClosingPage(431, "Request header too large",
+                           "The request's header is larger than this server takes.");
+    if (platform::text::EqualsIgnoreCase(head.version, "HTTP/1.1") && !NamesHost(head))
+        return ClosingPage(400, "Bad request", "The request does not name its host.");
+    const Framing framing = FramingOf(head);
     if (framing.malformedName || framing.differingLengths || framing.codings > 1 ||
         (framing.codings > 0 && framing.lengths > 0))
         return ClosingPage(400, "Bad request", "The request's length is not plain.");

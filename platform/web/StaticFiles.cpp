@@ -10,7 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <map>
+#include <utility>
 
 namespace platform::web {
 
@@ -120,32 +120,48 @@ bool IsFilesPath(std::string_view path) noexcept {
     return platform::text::StartsWithIgnoreCase(path, kPrefix);
 }
 
-std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath) {
+std::optional<std::string> RequestedFileName(std::string_view decodedPath) {
     if (!IsFilesPath(decodedPath) || decodedPath.find('\0') != std::string_view::npos)
         return std::nullopt;
-    const auto relativeName = RelativeName(decodedPath);
-    if (!relativeName)
-        return std::nullopt;
-    auto file = OpenExactName(folder, *relativeName);
+    return RelativeName(decodedPath);
+}
+
+std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName) {
+    auto file = OpenExactName(folder, relativeName);
     if (!file)
-        file = OpenResolvedName(folder, *relativeName);
+        file = OpenResolvedName(folder, relativeName);
     if (!file || !TakeRegularFile(*file))
         return std::nullopt;
     return file;
 }
 
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath) {
+    const auto relativeName = RequestedFileName(decodedPath);
+    if (!relativeName)
+        return std::nullopt;
+    return OpenStaticFileNamed(folder, *relativeName);
+}
+
 std::string ContentTypeFor(const std::filesystem::path& file) {
-    static const std::map<std::string, std::string> types = {
-        {".htm", "text/html"},                 {".html", "text/html"},
-        {".gif", "image/gif"},                 {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},               {".bmp", "image/bmp"},
-        {".png", "image/png"},                 {".js", "text/javascript"},
-        {".css", "text/css"},                  {".txt", "text/plain"},               
-        {".ico", "image/x-icon"},              {".xml", "text/xml"},
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {".htm", "text/html"},   {".html", "text/html"},       {".gif", "image/gif"},
+        {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},      {".bmp", "image/bmp"},
+        {".png", "image/png"},   {".js", "text/javascript"},   {".css", "text/css"},
+        {".txt", "text/plain"},  {".ico", "image/x-icon"},     {".xml", "text/xml"},
         {".wml", "text/vnd.wap.wml"},
     };
-    const auto found = types.find(platform::text::FoldCase(file.extension().string()));
-    return found == types.end() ? "application/octet-stream" : found->second;
+    // The extension as the name spells it, without taking the path apart.
+    const std::string& name = file.native();
+    const auto dot = name.rfind('.');
+    const auto slash = name.rfind('/');
+    const std::string_view extension =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1
+            ? std::string_view()
+            : std::string_view(name).substr(dot);
+    for (const auto& [known, type] : kTypes)
+        if (platform::text::EqualsIgnoreCase(extension, known))
+            return std::string(type);
+    return "application/octet-stream";
 }
 
 } // namespace platform::web

@@ -27,8 +27,17 @@ struct StaticFile {
     std::timespec modified{};
 };
 
-// The file a decoded request path names below `folder`, opened; nullopt when it is missing,
-// not a regular file, or would lie outside the folder.
+// The name a decoded request path asks for below the folder, as "a/b/c" with "\\" read as "/"
+// and empty and "." parts dropped; nullopt for no name, or one that climbs (".."), names a drive
+// or holds a NUL. What the name may be served to is decided on it before any file is looked for.
+std::optional<std::string> RequestedFileName(std::string_view decodedPath);
+
+// The file `relativeName` (from RequestedFileName) names below `folder`, opened; nullopt when it
+// is missing, not a regular file, or would lie outside the folder. Its relativeName is the name
+// it was found under, which differs from the one asked for in case or through a link.
+std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName);
+
+// Both steps at once.
 std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder,
                                          std::string_view decodedPath);
 

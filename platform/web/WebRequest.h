@@ -34,6 +34,9 @@ struct WebResponse {
     // access was decided, streamed by the listener, never read whole into memory.
     platform::files::FileDescriptor file;
     std::uint64_t fileSize = 0;
+    // The file and these headers go alike to every requester, and the file has been settled for
+    // a while: an answer made for an earlier request of the same version may be sent again.
+    bool sameForEveryone = false;
 };
 
 // The value of cookie `name` in a Cookie header; empty when absent.

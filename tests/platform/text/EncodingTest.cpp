@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 using namespace platform::text;
 
 TEST(Encoding, Utf8IsKeptAndOtherBytesAreReadAsWindows1252) {
@@ -52,12 +55,51 @@ TEST(Encoding, LongTextsAreCheckedWhateverWhereTheirSequencesFall) {
                           {"\x80", false},             {"\xFF", false},           {"\xE2\x82", false}};
     for (const Case& c : cases)
         for (std::size_t before = 0; before < 70; ++before)
-            for (std::size_t after : {0, 1, 40}) {
+            for (std::size_t after : {0, 1, 40, 100}) {
                 const std::string text = std::string(before, 'a') + "\xD0\x96" + c.piece + std::string(after, 'b');
                 EXPECT_EQ(IsValidUtf8(text), c.valid) << c.piece << " after " << before << ", before " << after;
             }
     EXPECT_FALSE(IsValidUtf8(std::string(64, 'a') + "\xE2\x82"));
     EXPECT_TRUE(IsValidUtf8(std::string(200, 'a') + std::string(100, 'b')));
+}
+
+// A character at a time, by the rules themselves: what the quicker checks are held to.
+bool IsUtf8CharacterByCharacter(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t length = platform::text::Utf8SequenceLength(bytes);
+        if (length == 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
+// Long texts are checked a block at a time: random texts of every kind of sequence, with now and
+// then a fault of every kind, at every place a block can cut them, agree with the rules.
+TEST(Encoding, LongTextsAgreeWithTheRulesCharacterByCharacter) {
+    const char* pieces[] = {"a", "Z", " ", "\xC3\xA9", "\xD0\x96", "\xE2\x82\xAC", "\xED\x9F\xBF",
+                            "\xEF\xBF\xBF", "\xF0\x9F\x8E\xB5", "\xF4\x8F\xBF\xBF", "\xE0\xA0\x80"};
+    const char* faults[] = {"\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xC3", "\xE2\x82", "\xE0\x9F\xBF",
+                            "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+                            "\xFF", "\xC3\xA9\xA9", "\xF0\x9F\x8E"};
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t size = random() % (round % 10 == 0 ? 3000 : 300);
+        while (text.size() < size)
+            text += pieces[random() % std::size(pieces)];
+        if (round % 2 == 0)
+            text.insert(random() % (text.size() + 1), faults[random() % std::size(faults)]);
+        EXPECT_EQ(IsValidUtf8(text), IsUtf8CharacterByCharacter(text)) << round;
+    }
+    // A fault or a sequence cut at every place around a block's end.
+    for (const char* fault : faults)
+        for (std::size_t at = 120; at < 200; ++at) {
+            const std::string text = std::string(at, 'a') + fault + std::string(130, 'b');
+            EXPECT_FALSE(IsValidUtf8(text)) << at;
+            const std::string good = std::string(at, 'a') + "\xF0\x9F\x8E\xB5" + std::string(130, 'b');
+            EXPECT_TRUE(IsValidUtf8(good)) << at;
+        }
 }
 
 TEST(Encoding, LengthAndPrefixCountCharacters) {

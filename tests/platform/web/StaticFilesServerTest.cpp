@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -74,10 +76,15 @@ TEST(StaticFilesServer, NamesAndPrefixMatchWithoutRegardToCase) {
 TEST(StaticFilesServer, GeneratedFilesNeedALiveSession) {
     DemoServer server;
     DemoBrowser browser(server.Port());
+    // Without a session a generated file answers the same whether it exists or not.
     EXPECT_EQ(browser.GetFile("/files/$gen1.htm"), 403);
+    const std::string refusal = browser.Page();
+    EXPECT_EQ(browser.GetFile("/files/$nothing.htm"), 403);
+    EXPECT_EQ(browser.Page(), refusal);
     ASSERT_EQ(browser.Start(), 200);
     EXPECT_EQ(browser.GetFile("/files/$GEN1.htm"), 200);
     EXPECT_EQ(browser.Page(), "generated");
+    EXPECT_EQ(browser.GetFile("/files/$nothing.htm"), 404);
     browser.SetSessionCookie("sid=ffffffffffffffffffffffffffffffff");
     EXPECT_EQ(browser.GetFile("/files/$gen1.htm"), 403);
 }
@@ -137,6 +144,34 @@ TEST(StaticFilesServer, FilesCarryValidatorsAndConditionalRequestsGet304) {
     ASSERT_EQ(browser.GetFile("/files/pics/arrow.gif", {{"If-None-Match", tag}}), 200);
     EXPECT_EQ(browser.Page(), "GIF89a-ARROW");
     EXPECT_NE(browser.LastHeader("ETag"), tag);
+}
+
+// A file settled for a while is answered alike to every client from one answer kept for its
+// version; a rewrite, whole or in place, is a new version and is served at once.
+TEST(StaticFilesServer, ASettledFileIsServedAlikeToAllAndEachVersionAsItIs) {
+    DemoServer server;
+    const auto file = server.Folder() / "Files/help.htm";
+    SetModified(file, kArrowTime);
+    std::vector<std::unique_ptr<DemoBrowser>> browsers;
+    for (int b = 0; b < 3; ++b)
+        browsers.push_back(std::make_unique<DemoBrowser>(server.Port()));
+    const auto expectEveryone = [&](const std::string& bytes) {
+        for (int round = 0; round < 2; ++round)
+            for (auto& browser : browsers) {
+                ASSERT_EQ(browser->GetFile("/files/HELP.htm"), 200);
+                EXPECT_EQ(browser->Page(), bytes);
+                EXPECT_EQ(browser->LastHeader("Content-Type"), "text/html");
+                EXPECT_EQ(browser->LastHeader("X-Frame-Options"), "SAMEORIGIN");
+            }
+    };
+    expectEveryone("<html><body>help page</body></html>");
+    ReplaceFile(server.Folder(), "Files/help.htm", "<html><body>new help</body></html>");
+    SetModified(file, kArrowTime);
+    expectEveryone("<html><body>new help</body></html>");
+    // In place, the same size, an older date.
+    server.Folder().Write("Files/help.htm", "<html><body>old help</body></html>");
+    SetModified(file, kArrowTime - 60);
+    expectEveryone("<html><body>old help</body></html>");
 }
 
 // The pages have no icon; browsers need not ask on every page to learn that again.

@@ -97,13 +97,19 @@ TEST_F(DesktopPage, OnlyTheSessionThatTookTheSnapshotMayFetchIt) {
     EXPECT_EQ(dave->LastHeader("Content-Type"), "image/jpeg");
     EXPECT_EQ(dave->Page().substr(0, 2), "\xFF\xD8");
 
+    // To everyone else a snapshot answers the same whether it exists or not: nobody can probe
+    // who took one and when.
+    const std::string missing = "/files/%24Dskdave1.jpg";
     Browser nobody(port);
-    EXPECT_EQ(nobody.GetFile(url), 403);
     auto erin = SignedIn("erin", "pw");
-    EXPECT_EQ(erin->GetFile(url), 403);
     Browser unsigned_(port);
     ASSERT_EQ(unsigned_.Start(), 200);
-    EXPECT_EQ(unsigned_.GetFile(url), 403);
+    for (Browser* other : {&nobody, erin.get(), &unsigned_}) {
+        EXPECT_EQ(other->GetFile(url), 403);
+        const std::string refusal = other->Page();
+        EXPECT_EQ(other->GetFile(missing), 403);
+        EXPECT_EQ(other->Page(), refusal);
+    }
 }
 
 TEST_F(DesktopPage, ANewSnapshotReplacesThePagesLastOne) {
@@ -120,7 +126,8 @@ TEST_F(DesktopPage, ANewSnapshotReplacesThePagesLastOne) {
     EXPECT_NE(second, first);
     EXPECT_FALSE(fs::exists(folder / "Files" / FileOf(first)));
     EXPECT_TRUE(fs::exists(folder / "Files" / FileOf(second)));
-    EXPECT_EQ(browser->GetFile(first), 404);
+    // Only the page's current snapshot is the session's to fetch.
+    EXPECT_EQ(browser->GetFile(first), 403);
     EXPECT_EQ(browser->GetFile(second), 200);
 }
 

@@ -299,6 +299,39 @@ TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
 }
 
+// A head past the limit, in one line or in a long cookie, gets one answer that says so and
+// ends the connection; a cookie just within it is served; HTTP/1.1 must name its host.
+TEST_F(WebPort, EachHeadGetsOneWellFormedAnswer) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        const char* name;
+        std::string head;
+        int status;
+    } cases[] = {
+        {"a 60 KB cookie", BrowserRequest("GET", "/files/help.htm", "Cookie: sid=" + std::string(60000, 'c') + "\r\n"), 200},
+        {"a 70 KB cookie", BrowserRequest("GET", "/files/help.htm", "Cookie: sid=" + std::string(70000, 'c') + "\r\n"), 431},
+        {"an 81,000-byte line", BrowserRequest("GET", "/files/help.htm", "X-Long: " + std::string(81000, 'x') + "\r\n"), 431},
+        {"HTTP/1.1 without Host", "GET /files/help.htm HTTP/1.1\r\nUser-Agent: " + std::string(kAgent) + "\r\n\r\n", 400},
+        {"HTTP/1.0 without Host", "GET /files/help.htm HTTP/1.0\r\nUser-Agent: " + std::string(kAgent) + "\r\n\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(port);
+        ASSERT_TRUE(connection.Send(c.head));
+        const auto answer = connection.ReadAll(10s);
+        EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 300);
+        std::size_t statusLines = 0;
+        for (auto at = answer.find("HTTP/1."); at != std::string::npos; at = answer.find("HTTP/1.", at + 1))
+            ++statusLines;
+        EXPECT_EQ(statusLines, 1u) << answer.substr(0, 600);
+        ExpectSecurityHeaders(answer);
+        if (c.status != 200)
+            EXPECT_TRUE(HasHeader(answer, "Connection: close")) << answer.substr(0, 300);
+        else
+            EXPECT_NE(answer.find(kHelpPage), std::string::npos) << answer.substr(0, 300);
+    }
+}
+
 // A body whose end two readers could place differently (a proxy in front of us and we) lets
 // a client slip a second request past the first reader: refused, and the connection ends with
 // whatever followed unread.
