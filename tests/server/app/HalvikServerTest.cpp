@@ -151,7 +151,9 @@ TEST_F(HalvikServer, HttpsWithoutCertificateNamesTheThreeFiles) {
         "HTTPS is off: HTTPS needs cert.pem (the certificate), key.pem (its key) and root.pem (the "
         "certificate that signed it) in the program folder " + folder.Path().string() +
         "; missing: cert.pem, key.pem, root.pem";
-    EXPECT_NE(process->Output().find("Halvik: " + problem + ".\n"), std::string::npos)
+    // The web port listens before the HTTPS port is tried, so the line may follow a moment later.
+    EXPECT_TRUE(Eventually(
+        [&] { return process->Output().find("Halvik: " + problem + ".\n") != std::string::npos; }))
         << process->Output();
     EXPECT_EQ(process->Output().find("error:"), std::string::npos) << process->Output();
     EXPECT_EQ(BrowserGet(port, "/").status, 200);
