@@ -130,12 +130,6 @@ std::string PostedArgument(const WebRequest& request) {
     return argument == request.fields.end() ? std::string() : argument->second;
 }
 
-// Whether the component that `event` names on `form` says its events never run on an I/O thread.
-bool StaysOnWorkers(const Form& form, const std::string& event, const WebRequest& request) {
-    const Component* component = form.FindByPath(event);
-    return component != nullptr && component->StaysOnWorkers(PostedArgument(request));
-}
-
 } // namespace
 
 Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
@@ -280,7 +274,7 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
     // A post from a page the session has moved on from goes to a worker, which shows it again.
     if (form == nullptr || event == nullptr || PostedForm(*session, request) != form ||
         session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
-        StaysOnWorkers(*form, *event, request) ||
+        form->PostStaysOnWorkers(request.fields) ||
         !quickEvents_.IsQuick(EventKind(*form, *event), PostedArgument(request)))
         return std::nullopt;
     CurrentSessionScope current(session.get());
