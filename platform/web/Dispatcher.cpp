@@ -38,14 +38,17 @@ WebResponse MessagePage(int status, const std::string& title, const std::string&
     return response;
 }
 
+WebResponse SeeOther(const std::string& url) {
+    WebResponse response;
+    response.status = 303;
+    response.headers.emplace_back("Location", url);
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}
+
 WebResponse EndingResponse(const SessionEnding& ending) {
-    if (!ending.redirectUrl.empty()) {
-        WebResponse response;
-        response.status = 303;
-        response.headers.emplace_back("Location", ending.redirectUrl);
-        response.headers.emplace_back("Cache-Control", "no-store");
-        return response;
-    }
+    if (!ending.redirectUrl.empty())
+        return SeeOther(ending.redirectUrl);
     if (!ending.message.empty())
         return MessagePage(200, "Session ended", ending.message);
     return MessagePage(200, "Session ended", "This session has ended.");
@@ -201,7 +204,12 @@ std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request
             sessions_.Close(session, false);
             return std::nullopt;
         }
-        response = Conclude(session, {});
+        // The view the address names becomes the session's page again (history, a reload);
+        // one it no longer knows shows the current page.
+        PageViews::Shown view = session->Views().Take(ViewInQuery(request.query));
+        if (view.form != nullptr && !session->IsTerminated())
+            session->Show(*view.form);
+        response = Conclude(session, view.alert);
     }
     sessions_.ClosePending();
     return response;
@@ -313,7 +321,7 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
     std::optional<std::string> renewed;
     if (!wasSignedIn && session->IsSignedIn())
         renewed = sessions_.Renew(*session);
-    WebResponse response = Conclude(session, alert);
+    WebResponse response = AnswerPost(session, alert);
     const bool ended = session->IsTerminated() || session->ActiveForm() == nullptr;
     if (renewed && !ended)
         SetSessionCookie(response, *renewed, request.https);
@@ -341,6 +349,18 @@ WebResponse Dispatcher::Conclude(const std::shared_ptr<Session>& session, const 
         sessions_.Close(session, false);
     }
     return response;
+}
+
+WebResponse Dispatcher::AnswerPost(const std::shared_ptr<Session>& session, const std::string& alert) {
+    // A WAP deck has no history of pages to go back to, and WAP gateways of its day may not
+    // follow a 303: its posts are answered with the deck itself.
+    if (session->Browser() == BrowserKind::Wap)
+        return Conclude(session, alert);
+    session->DestroyReleasedForms();
+    Form* page = session->IsTerminated() ? nullptr : session->ActiveForm();
+    if (page == nullptr)
+        return Conclude(session, alert);
+    return SeeOther(ViewAddress(session->Views().Add(*page, alert)));
 }
 
 WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert) {

@@ -257,13 +257,17 @@ TEST(SessionServer, SignInGivesTheSessionANewIdAndTheOldOneSignsNobodyIn) {
     browser.Click("RegionLogin.bbSignIn", "",
                   {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "wrong"}});
     EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");
-    browser.Click("RegionLogin.bbSignIn", "",
-                  {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
-    ASSERT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+    // The new id comes with the post's answer, which sends the browser to its page.
+    ASSERT_EQ(browser.Click("RegionLogin.bbSignIn", "",
+                            {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}},
+                            DemoBrowser::Answer::AsSent),
+              303);
     const std::string cookie = browser.LastHeader("Set-Cookie");
     EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Lax$")))
         << cookie;
     EXPECT_NE(SessionId(browser), planted);
+    ASSERT_EQ(browser.Load(browser.LastHeader("Location")), 200);
+    ASSERT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
 
     // The planted id no longer names the session, on pages or files.
     planter.Click("tmrKeepAlive");
