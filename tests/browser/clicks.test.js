@@ -13,7 +13,7 @@ const assert = require('assert');
 const crypto = require('crypto');
 const { freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } =
     require('./halvik-server');
-const { songName, writeToneSongs, waitForSong } = require('./stream-tone');
+const { songName, writeToneSongs, TonePlayer, waitForSong } = require('./stream-tone');
 
 const SONGS = 60;
 const PAGE_ROWS = 20;  // the theme's AudioGridRows
@@ -42,7 +42,7 @@ async function toPage(tab, n) {
     assert.strictEqual(shown[0], songName(1 + n * PAGE_ROWS), `page ${n} starts with its first song`);
 }
 
-async function songPairs(tabA, tabB, stream) {
+async function songPairs(tabA, tabB, player) {
     const played = [];
     for (let pair = 0; pair < PAIRS; pair++) {
         const pageA = random(3);
@@ -51,7 +51,7 @@ async function songPairs(tabA, tabB, stream) {
         await toPage(tabB, pageB);
         const song = 1 + pageA * PAGE_ROWS + random(PAGE_ROWS);
         await post(tabA, tabA.locator(`${LIBRARY} td a`, { hasText: exactly(songName(song)) }));
-        const heard = await waitForSong(stream, song);
+        const heard = await waitForSong(player, song);
         played.push({ pageA, pageB, song, heard });
     }
     return played;
@@ -147,7 +147,7 @@ async function main() {
     const users = [{ name: 'alice', password: 's3cret', port: userPort, access: ['AudioAccess', 'AdminAccess'] }];
     for (let i = 1; i <= USERS; i++) users.push({ name: `user${i}`, password: 'pw', access: ['ImageAccess'] });
     const folder = makeProgramFolder(built, port, await freePort(), users);
-    writeToneSongs(folder, SONGS);
+    await writeToneSongs(folder, SONGS);
     await withServerAndBrowser(folder, port, async (tabA, base, context) => {
         const alerts = [];
         context.on('page', (page) => page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); }));
@@ -158,7 +158,13 @@ async function main() {
         assert.strictEqual(await songsShown(tabB).then((songs) => songs[0]), songName(1), 'tab B shows the audio page');
 
         const started = Date.now();
-        const played = await songPairs(tabA, tabB, `mmsh://127.0.0.1:${userPort}/`);
+        const player = new TonePlayer(`mmsh://127.0.0.1:${userPort}/`);
+        let played;
+        try {
+            played = await songPairs(tabA, tabB, player);
+        } finally {
+            player.stop();
+        }
         for (const { pageA, pageB, song, heard } of played)
             console.log(`songs: tab A on page ${pageA + 1}, tab B on page ${pageB + 1}: ${songName(song)} played ` +
                         `(tones heard ${heard.join(', ')} Hz)`);

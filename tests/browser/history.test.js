@@ -7,7 +7,7 @@
 const assert = require('assert');
 const { freePort, makeProgramFolder, post, barItem, signIn, runTest, withServerAndBrowser } =
     require('./halvik-server');
-const { songName, writeToneSongs, waitForSong } = require('./stream-tone');
+const { songName, writeToneSongs, TonePlayer, waitForSong } = require('./stream-tone');
 
 const byId = (id) => `[id="${id}"]`;
 const LIBRARY = byId('RegionMain.RegionClient.IWRegion1.IWDBGrid1');
@@ -39,7 +39,7 @@ async function main() {
     const userPort = await freePort();
     const folder = makeProgramFolder(built, port, await freePort(), [
         { name: 'alice', password: 's3cret', port: userPort, access: ['AudioAccess', 'VideoAccess', 'ImageAccess'] }]);
-    writeToneSongs(folder, 30);
+    await writeToneSongs(folder, 30);
     await withServerAndBrowser(folder, port, async (page, base) => {
         const alerts = [];
         page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.dismiss(); });
@@ -70,9 +70,14 @@ async function main() {
         // A song clicked on a page reached by Back plays.
         assert.strictEqual(await historyStep(page, () => page.goBack()), 'Audio');
         const song = (await songsShown(page))[2];
-        await post(page, page.locator(`${LIBRARY} td a`, { hasText: new RegExp(`^${song}$`) }));
-        const number = Number(song.slice(5));
-        const heard = await waitForSong(`mmsh://127.0.0.1:${userPort}/`, number);
+        const player = new TonePlayer(`mmsh://127.0.0.1:${userPort}/`);
+        let heard;
+        try {
+            await post(page, page.locator(`${LIBRARY} td a`, { hasText: new RegExp(`^${song}$`) }));
+            heard = await waitForSong(player, Number(song.slice(5)));
+        } finally {
+            player.stop();
+        }
         console.log(`history: ${song}, clicked on a page reached by Back, played (tones heard ${heard.join(', ')} Hz)`);
 
         assert.deepStrictEqual(alerts, []);
