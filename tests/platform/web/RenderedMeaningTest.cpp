@@ -4,6 +4,7 @@
 #include "web/DBGrid.h"
 #include "web/DBNavigator.h"
 #include "web/Form.h"
+#include "web/Grid.h"
 #include "web/Menu.h"
 #include "web/TreeView.h"
 
@@ -125,4 +126,25 @@ TEST(RenderedMeaning, TheNavigatorOfAnOlderRenderDeletesTheRowItShowedOrNothing)
     const int left = songs.RecordCount();
     form.ApplyPostback(Post(onThree, "nav", delete1));
     EXPECT_EQ(songs.RecordCount(), left) << "a row gone since deletes another";
+}
+
+TEST(RenderedMeaning, AGridCellOfAnOlderRenderActsOnTheValueItShowedWhereverItStandsNow) {
+    Form form("Page");
+    auto& grid = form.Add<Grid>("grid");
+    grid.SetRowCount(1);
+    grid.SetColumnCount(2);
+    std::vector<std::string> clicked;
+    grid.OnCellClick = [&](int row, int column) { clicked.push_back(grid.Cell(row, column).value); };
+    grid.Cell(0, 0).value = "picture 1";
+    grid.Cell(0, 1).value = "picture 2";
+    const std::string tabA = Render(form);
+    const std::string tabB = Render(form);
+    // A newer page: picture 2 moved to the first cell, picture 3 stands where it was.
+    grid.Cell(0, 0).value = "picture 2";
+    grid.Cell(0, 1).value = "picture 3";
+    Render(form);
+    form.ApplyPostback(Post(tabA, "grid", "0,1"));
+    EXPECT_EQ(clicked, std::vector<std::string>{"picture 2"});
+    form.ApplyPostback(Post(tabB, "grid", "0,0"));  // picture 1: no longer shown
+    EXPECT_EQ(clicked, std::vector<std::string>{"picture 2"});
 }
