@@ -96,6 +96,9 @@ public:
     virtual bool StaysOnWorkersFrom(const std::string& argument, const RenderedMeaning* shown) const {
         return StaysOnWorkers(argument);
     }
+    // The page is shown again from the browser's history: go back to what that render showed
+    // (a paging grid to its first row) where that is still there.
+    virtual void ReturnToShown(const RenderedMeaning& shown) {}
     void SetStaysOnWorkers(bool stays) noexcept { staysOnWorkers_ = stays; }
 
 protected:

@@ -146,8 +146,13 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
 
 void DBGrid::ReadPostedValueFrom(const std::string*, const RenderedMeaning* shown) {
     // The page the post came from showed the rows from where its cursor stood.
-    const auto* grid = dynamic_cast<const GridShown*>(shown);
-    if (grid != nullptr && dataset_ != nullptr)
+    if (shown != nullptr)
+        ReturnToShown(*shown);
+}
+
+void DBGrid::ReturnToShown(const RenderedMeaning& shown) {
+    const auto* grid = dynamic_cast<const GridShown*>(&shown);
+    if (grid != nullptr && dataset_ != nullptr && !fromStart_)
         ReturnToShownRow(*dataset_, *grid);
 }
 

@@ -68,6 +68,7 @@ public:
     void FireFrom(const std::string& argument, const RenderedMeaning* shown) override;
     bool TakesInput() const noexcept override { return !fromStart_; }
     void ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) override;
+    void ReturnToShown(const RenderedMeaning& shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

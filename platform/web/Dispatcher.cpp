@@ -204,12 +204,19 @@ std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request
             sessions_.Close(session, false);
             return std::nullopt;
         }
-        // The view the address names becomes the session's page again (history, a reload);
-        // one it no longer knows shows the current page.
-        PageViews::Shown view = session->Views().Take(ViewInQuery(request.query));
-        if (view.form != nullptr && !session->IsTerminated())
+        // The view the address names becomes the session's page again (history, a reload), as
+        // its first showing showed it where that is still there; one it no longer knows shows
+        // the current page.
+        const std::string name = ViewInQuery(request.query);
+        PageViews::Shown view = session->Views().Take(name);
+        if (view.form != nullptr && !session->IsTerminated()) {
             session->Show(*view.form);
+            if (view.shown)
+                view.form->ReturnToRender(*view.shown);
+        }
         response = Conclude(session, view.alert);
+        if (view.form != nullptr && !view.shown && session->ActiveForm() == view.form)
+            session->Views().Remember(name, view.form->NewestMeanings());
     }
     sessions_.ClosePending();
     return response;

@@ -96,6 +96,17 @@ bool Form::PostFiresEvent(const PostedFields& fields) const {
     return render != renders_.end() && render->activePaths->count(*event) != 0;
 }
 
+std::shared_ptr<const RenderedMeanings> Form::NewestMeanings() const {
+    return renders_.empty() ? nullptr : renders_.back().meanings;
+}
+
+void Form::ReturnToRender(const RenderedMeanings& meanings) {
+    for (const auto& [path, meaning] : meanings) {
+        if (Component* component = FindByPath(path); component != nullptr && meaning)
+            component->ReturnToShown(*meaning);
+    }
+}
+
 bool Form::PostStaysOnWorkers(const PostedFields& fields) const {
     const std::string* token = Field(fields, kTokenField);
     const std::string* event = Field(fields, kEventField);

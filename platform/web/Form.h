@@ -58,6 +58,10 @@ public:
 
     // The token of the newest render.
     const std::string& Token() const noexcept { return token_; }
+    // What the newest render's components showed (null when they kept nothing), and the
+    // components going back to what a render showed, when the page is shown again from history.
+    std::shared_ptr<const RenderedMeanings> NewestMeanings() const;
+    void ReturnToRender(const RenderedMeanings& meanings);
     // Did one of the recent renders hand out `token`, unused so far?
     bool HoldsToken(const std::string& token) const;
     // Would the post fire a component: its token is held, and that render showed the posted

@@ -15,7 +15,7 @@ constexpr const char* kViewParameter = "v=";
 
 std::string PageViews::Add(Form& form, std::string alert) {
     std::string name = NewRandomToken();
-    views_.push_back({name, &form, std::move(alert)});
+    views_.push_back({name, &form, std::move(alert), nullptr});
     if (views_.size() > kKept)
         views_.pop_front();
     return name;
@@ -28,7 +28,14 @@ PageViews::Shown PageViews::Take(const std::string& name) {
                                    [&](const View& each) { return TokensEqual(each.name, name); });
     if (view == views_.end())
         return {};
-    return {view->form, std::exchange(view->alert, std::string())};
+    return {view->form, std::exchange(view->alert, std::string()), view->shown};
+}
+
+void PageViews::Remember(const std::string& name, std::shared_ptr<const RenderedMeanings> shown) {
+    for (auto& view : views_) {
+        if (TokensEqual(view.name, name) && !view.shown)
+            view.shown = std::move(shown);
+    }
 }
 
 void PageViews::Forget(const Form& form) noexcept {

@@ -5,8 +5,11 @@
 // names are random, so another site cannot name one; the newest views are kept, and a view
 // evicted or of a page since freed shows the session's current page instead.
 
+#include "web/RenderContext.h"
+
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 
 namespace platform::web {
@@ -23,9 +26,14 @@ public:
     struct Shown {
         Form* form = nullptr;  // null for a view not known (evicted, forgotten, never made)
         std::string alert;
+        // What the view's first showing showed, to go back to; null before it was shown.
+        std::shared_ptr<const RenderedMeanings> shown;
     };
     // The form of view `name`; its alert is handed out once, so a reload does not repeat it.
     Shown Take(const std::string& name);
+
+    // The view `name` was shown for the first time, showing `shown`.
+    void Remember(const std::string& name, std::shared_ptr<const RenderedMeanings> shown);
 
     // `form` is being freed: its views show the current page from now on.
     void Forget(const Form& form) noexcept;
@@ -35,6 +43,7 @@ private:
         std::string name;
         Form* form;
         std::string alert;
+        std::shared_ptr<const RenderedMeanings> shown;
     };
     std::deque<View> views_;  // the newest last
 };

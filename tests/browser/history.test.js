@@ -1,7 +1,8 @@
 // Back, Forward and Reload against the real server in headless Chromium: every click lands on an
 // address of its own, so Audio, Video, Images, then Back twice and Forward once show Video,
 // Audio and Video, each loaded again by a GET (never the browser's "Confirm Form Resubmission"),
-// a reload runs no event twice, and a song clicked on a page reached by Back plays.
+// a reload runs no event twice, Back after a Page Down shows the list where it stood before, and
+// a song clicked on a page reached by Back plays.
 'use strict';
 
 const assert = require('assert');
@@ -67,8 +68,9 @@ async function main() {
         assert.strictEqual(await historyStep(page, () => page.reload()), 'Audio');
         assert.strictEqual((await songsShown(page))[0], songName(21), 'a reload paged down again');
 
-        // A song clicked on a page reached by Back plays.
+        // Back shows the list as that page showed it, and a song clicked there plays.
         assert.strictEqual(await historyStep(page, () => page.goBack()), 'Audio');
+        assert.strictEqual((await songsShown(page))[0], songName(1), 'Back showed the list where that page stood');
         const song = (await songsShown(page))[2];
         const player = new TonePlayer(`mmsh://127.0.0.1:${userPort}/`);
         let heard;
