@@ -302,6 +302,9 @@ int main() {
     const auto postback = [](httplib::Client& client, Postback& state) -> std::size_t {
         httplib::Params fields{{"_token", state.token}, {"_event", "btnRefresh"}, {"_arg", ""}};
         auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", state.cookie}}, fields);
+        // The post's answer is the address of its page, which a browser loads at once.
+        if (result && result->status == 303)
+            result = client.Get(result->get_header_value("Location"), {{"User-Agent", kAgent}, {"Cookie", state.cookie}});
         if (!result) {
             std::fprintf(stderr, "postback failed: %s\n", httplib::to_string(result.error()).c_str());
             return 0;

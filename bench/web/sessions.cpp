@@ -126,10 +126,15 @@ struct PageBrowser {
         fields.emplace("_arg", argument);
         const auto began = Clock::now();
         auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", cookie}}, fields);
+        if (result && result->status == 303) {
+            // The post's answer is the address of its page, which a browser loads at once.
+            TakeCookie(*result);  // signing in renews the session's id
+            result = client.Get(result->get_header_value("Location"), {{"User-Agent", kAgent}, {"Cookie", cookie}});
+        }
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
         if (!result || result->status != 200)
             return -1;
-        TakeCookie(*result);  // signing in renews the session's id
+        TakeCookie(*result);
         token = TokenOf(result->body);
         page = std::move(result->body);
         return took;

@@ -96,8 +96,8 @@ int SignInSessions(int port, int count) {
                                        {"RegionLogin.IWRegion1.ePassword", "pw"}};
                 auto signedIn = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", cookie.substr(0, cookie.find(';'))}},
                                             fields);
-                failures += !signedIn || signedIn->status != 200 ||
-                            signedIn->body.find("Invalid Username") != std::string::npos;
+                // Signed in, the post's answer is the address of the first page.
+                failures += !signedIn || signedIn->status != 303;
             }
         });
     }

@@ -94,7 +94,15 @@ private:
 
     void Post(const std::string& what, httplib::Params fields) {
         fields.emplace("_token", token_);
-        Record("POST " + what, client_.Post("/", Headers(), fields));
+        auto answer = client_.Post("/", Headers(), fields);
+        const std::string location = answer ? answer->get_header_value("Location") : std::string();
+        const bool toPage = answer && answer->status == 303 && location.rfind("/?v=", 0) == 0;
+        if (toPage)
+            views_.push_back(location.substr(4));
+        Record("POST " + what, answer);
+        // The post's answer is the address of its page, which a browser loads at once.
+        if (toPage)
+            Record("GET <view>", client_.Get(location, Headers()));
     }
 
     void Record(const std::string& what, const httplib::Result& result) {
@@ -126,6 +134,8 @@ private:
         text = ReplaceAll(std::move(text), folder_, "<folder>");
         for (const auto& id : ids_)
             text = ReplaceAll(std::move(text), id, "<session>");
+        for (const auto& view : views_)
+            text = ReplaceAll(std::move(text), view, "<view>");
         return text;
     }
 
@@ -134,6 +144,7 @@ private:
     std::ostream& out_;
     std::string cookie_, token_, page_;
     std::vector<std::string> ids_;
+    std::vector<std::string> views_;  // the pages' addresses, random
 };
 
 } // namespace

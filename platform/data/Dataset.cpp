@@ -337,6 +337,14 @@ bool Dataset::GotoBookmark(std::uint64_t bookmark) {
     return false;
 }
 
+bool Dataset::ShowsBookmark(std::uint64_t bookmark) {
+    Sync();
+    for (std::size_t i = 0; i < ViewSize(); ++i)
+        if (ViewRow(i)->Key() == bookmark)
+            return true;
+    return false;
+}
+
 bool Dataset::Locate(std::string_view field, std::string_view value, LocateOptions options) {
     CheckBrowseMode();
     Sync();

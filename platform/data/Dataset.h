@@ -153,6 +153,7 @@ public:
     // changes, where no column need tell rows apart.
     std::uint64_t BookmarkAt(std::size_t row); // of the visible row `row` (0-based)
     bool GotoBookmark(std::uint64_t bookmark);  // false when the row is gone or not visible
+    bool ShowsBookmark(std::uint64_t bookmark); // is the row still there and visible? (no move)
 
     bool Locate(std::string_view field, std::string_view value, LocateOptions options = {});
     // The text of `resultField` in the first visible row whose `keyField` equals `keyValue`

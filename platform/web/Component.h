@@ -85,6 +85,20 @@ public:
     // its earlier runs went: one that checks no password when refused would otherwise earn
     // the I/O thread for the next that does.
     virtual bool StaysOnWorkers(const std::string& argument) const { return staysOnWorkers_; }
+
+    // A post from one of the form's renders, with what this component kept at that render
+    // (null when it kept nothing). Components whose arguments stand for what they showed (rows,
+    // items, the current record) act on that; the others take the plain forms above.
+    virtual void ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) {
+        ReadPostedValue(value);
+    }
+    virtual void FireFrom(const std::string& argument, const RenderedMeaning* shown) { Fire(argument); }
+    virtual bool StaysOnWorkersFrom(const std::string& argument, const RenderedMeaning* shown) const {
+        return StaysOnWorkers(argument);
+    }
+    // The page is shown again from the browser's history: go back to what that render showed
+    // (a paging grid to its first row) where that is still there.
+    virtual void ReturnToShown(const RenderedMeaning& shown) {}
     void SetStaysOnWorkers(bool stays) noexcept { staysOnWorkers_ = stays; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "web/DBControls.h"
 
+#include "web/ShownRow.h"
+
 namespace platform::web {
 
 using platform::data::Dataset;
@@ -30,7 +32,23 @@ void DBEdit::ReadPostedValue(const std::string* value) {
         StoreFieldText(*dataset_, fieldName_, *value);
 }
 
+namespace {
+
+// Is `dataset` on the row a control showed in the render `shown`, once put back there?
+bool OnShownRow(Dataset* dataset, const RenderedMeaning* shown) {
+    const auto* row = dynamic_cast<const ShownRow*>(shown);
+    return dataset != nullptr && (row == nullptr || ReturnToShownRow(*dataset, *row));
+}
+
+} // namespace
+
+void DBEdit::ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) {
+    if (value != nullptr && OnShownRow(dataset_, shown))
+        ReadPostedValue(value);
+}
+
 void DBEdit::RenderElement(RenderContext& context, Placement placement) {
+    context.KeepMeaning(*this, RowShownBy(dataset_));
     SetText(CurrentFieldText(dataset_, fieldName_));
     Edit::RenderElement(context, placement);
 }
@@ -52,7 +70,13 @@ void DBComboBox::ReadPostedValue(const std::string* value) {
         StoreFieldText(*dataset_, fieldName_, text);
 }
 
+void DBComboBox::ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) {
+    if (value != nullptr && OnShownRow(dataset_, shown))
+        ReadPostedValue(value);
+}
+
 void DBComboBox::RenderElement(RenderContext& context, Placement placement) {
+    context.KeepMeaning(*this, RowShownBy(dataset_));
     const std::string current = CurrentFieldText(dataset_, fieldName_);
     int index = -1;
     for (std::size_t i = 0; i < Items().size(); ++i) {

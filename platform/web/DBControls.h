@@ -1,7 +1,8 @@
 #pragma once
 // An edit and a drop-down list bound to a field of a Dataset's current row. A posted value
 // that differs from the field puts the dataset into edit mode (as data-aware controls did) and
-// is stored in the field; the navigator's Post saves the row.
+// is stored in the field; the navigator's Post saves the row. The value goes into the row the
+// control showed in the render it came from; when that row is gone, it is dropped.
 
 #include "web/Edit.h"
 #include "web/ListControls.h"
@@ -17,6 +18,7 @@ public:
     void Bind(platform::data::Dataset* dataset, std::string fieldName);
 
     void ReadPostedValue(const std::string* value) override;
+    void ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
@@ -34,6 +36,7 @@ public:
     void Bind(platform::data::Dataset* dataset, std::string fieldName);
 
     void ReadPostedValue(const std::string* value) override;
+    void ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

@@ -2,10 +2,26 @@
 
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
+#include "web/ShownRow.h"
 
 #include <algorithm>
 
 namespace platform::web {
+
+namespace {
+
+// What one render of a grid showed: where its cursor stood, and the row behind each link.
+struct GridShown : ShownRow {
+    struct Link {
+        std::size_t column = 0;
+        std::size_t shownRow = 0;  // as posted: data rows count from 1
+        std::uint64_t bookmark = 0;
+        std::string value;
+    };
+    std::vector<Link> links;
+};
+
+} // namespace
 
 DBGridColumn& DBGrid::AddColumn(std::string title, std::string fieldName) {
     columns_.push_back({std::move(title), std::move(fieldName), {}, {}, {}, {}});
@@ -65,7 +81,9 @@ void DBGrid::RenderTitles(RenderContext& context) {
 }
 
 void DBGrid::RenderElement(RenderContext& context, Placement placement) {
-    links_.clear();
+    auto shown = std::make_shared<GridShown>();
+    if (auto row = RowShownBy(dataset_))
+        static_cast<ShownRow&>(*shown) = *row;
     std::string& out = context.Out();
     out += "<table cellspacing=\"0\" cellpadding=\"" + std::to_string(cellPadding_) +
            "\" border=\"1\" rules=\"all\"" + CommonAttributes(placement) + ">";
@@ -100,10 +118,10 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
         out += ">";
         if (showIndicator_)
             out += isCurrent ? "<td>&#9658;</td>" : "<td>&nbsp;</td>";
-        const std::size_t shown = row - first + 1;
+        const std::size_t shownRow = row - first + 1;
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             DBGridCell cell;
-            cell.row = static_cast<int>(shown);
+            cell.row = static_cast<int>(shownRow);
             cell.column = static_cast<int>(c);
             cell.value = [data, &values](std::string_view field) {
                 const auto index = data->FieldIndex(field);
@@ -111,8 +129,8 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
             };
             cell.text = fieldIndex[c] ? values.AsString(*fieldIndex[c]) : std::string();
             if (linkIndex[c] && columns_[c].OnClick && RenderedEnabled() && !cell.text.empty()) {
-                links_.push_back({{c, shown}, values.AsString(*linkIndex[c])});
-                std::string anchor = linkHead + std::to_string(c) + "," + std::to_string(shown) + linkTail;
+                shown->links.push_back({c, shownRow, data->BookmarkAt(row), values.AsString(*linkIndex[c])});
+                std::string anchor = linkHead + std::to_string(c) + "," + std::to_string(shownRow) + linkTail;
                 AppendEscapedHtml(anchor, cell.text);
                 anchor += "</a>";
                 cell.text = std::move(anchor);
@@ -123,28 +141,45 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
         out += "</tr>";
     }
     out += "</table>";
+    context.KeepMeaning(*this, std::move(shown));
 }
 
-void DBGrid::Fire(const std::string& argument) {
+void DBGrid::ReadPostedValueFrom(const std::string*, const RenderedMeaning* shown) {
+    // The page the post came from showed the rows from where its cursor stood.
+    if (shown != nullptr)
+        ReturnToShown(*shown);
+}
+
+void DBGrid::ReturnToShown(const RenderedMeaning& shown) {
+    const auto* grid = dynamic_cast<const GridShown*>(&shown);
+    if (grid != nullptr && dataset_ != nullptr && !fromStart_)
+        ReturnToShownRow(*dataset_, *grid);
+}
+
+void DBGrid::FireFrom(const std::string& argument, const RenderedMeaning* shown) {
     if (!argument.empty() && argument[0] == 't') {
         const auto column = ParseIndex(argument.substr(1));
         if (column && *column < columns_.size() && columns_[*column].OnTitleClick)
             columns_[*column].OnTitleClick(columns_[*column]);
         return;
     }
+    const auto* grid = dynamic_cast<const GridShown*>(shown);
     const auto comma = argument.find(',');
-    if (comma == std::string::npos)
+    if (grid == nullptr || comma == std::string::npos)
         return;
     const auto column = ParseIndex(argument.substr(0, comma));
     const auto row = ParseIndex(argument.substr(comma + 1));
     if (!column || !row)
         return;
-    const auto link = std::find_if(links_.begin(), links_.end(), [&](const auto& entry) {
-        return entry.first == std::pair<std::size_t, std::size_t>(*column, *row);
+    const auto link = std::find_if(grid->links.begin(), grid->links.end(), [&](const auto& entry) {
+        return entry.column == *column && entry.shownRow == *row;
     });
-    if (link == links_.end() || !columns_[*column].OnClick)
+    if (link == grid->links.end() || *column >= columns_.size() || !columns_[*column].OnClick)
         return;
-    const std::string value = link->second;
+    // A row deleted (or filtered away, or a list built anew) since that render is gone.
+    if (dataset_ == nullptr || !dataset_->Active() || !dataset_->ShowsBookmark(link->bookmark))
+        return;
+    const std::string value = link->value;
     columns_[*column].OnClick(value);
 }
 

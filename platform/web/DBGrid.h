@@ -1,8 +1,10 @@
 #pragma once
 // A grid showing the rows of a Dataset: titled columns bound to fields, optionally a link on a
 // column that posts the row's position in the rendered grid (the server maps it back to the
-// row's link value), title clicks, a row limit, and a render-cell hook. Unless FromStart is
-// set the grid starts at the dataset's current row, so moving the cursor pages the grid.
+// row's link value as that render showed it, and acts only while that row is still there),
+// title clicks, a row limit, and a render-cell hook. Unless FromStart is set the grid starts at
+// the dataset's current row, so moving the cursor pages the grid; a post from a render puts the
+// cursor back where that render stood, so the page's buttons act on what it showed.
 
 #include "web/Component.h"
 
@@ -63,7 +65,10 @@ public:
     // raw HTML in `text`.
     std::function<void(DBGridCell& cell)> OnRenderCell;
 
-    void Fire(const std::string& argument) override;
+    void FireFrom(const std::string& argument, const RenderedMeaning* shown) override;
+    bool TakesInput() const noexcept override { return !fromStart_; }
+    void ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) override;
+    void ReturnToShown(const RenderedMeaning& shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
@@ -81,8 +86,6 @@ private:
     std::string currentRowColor_;
     std::string titleCss_;
     int cellPadding_ = 2;
-    // (column, shown row) -> link value, from the last render.
-    std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> links_;
 };
 
 } // namespace platform::web

@@ -2,6 +2,7 @@
 
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
+#include "web/ShownRow.h"
 
 namespace platform::web {
 
@@ -78,7 +79,15 @@ void DBNavigator::Fire(const std::string& argument) {
         AfterAction(button);
 }
 
+void DBNavigator::FireFrom(const std::string& argument, const RenderedMeaning* shown) {
+    const auto* row = dynamic_cast<const ShownRow*>(shown);
+    if (row == nullptr || dataset_ == nullptr || !ReturnToShownRow(*dataset_, *row))
+        return;
+    Fire(argument);
+}
+
 void DBNavigator::RenderElement(RenderContext& context, Placement placement) {
+    context.KeepMeaning(*this, RowShownBy(dataset_));
     std::string& out = context.Out();
     out += "<span" + CommonAttributes(placement) + ">";
     for (std::size_t i = 0; i < kNavButtonCount; ++i) {

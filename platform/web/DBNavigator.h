@@ -2,6 +2,8 @@
 // Buttons that move through and edit a Dataset: first, prior, next, last, insert, delete,
 // edit, post, cancel. Buttons that cannot act (prior on the first row, post while browsing)
 // are drawn disabled and refuse their event; delete, post and cancel can ask for confirmation.
+// A button acts from the row its render showed (another tab may have moved the cursor since);
+// when that row is gone, or another row is being edited, it does nothing.
 
 #include "web/Component.h"
 
@@ -33,7 +35,9 @@ public:
     std::function<void(NavButton button)> AfterAction;
 
     bool CanAct(NavButton button) const;
+    // A button acting on the dataset as it stands.
     void Fire(const std::string& argument) override;
+    void FireFrom(const std::string& argument, const RenderedMeaning* shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

@@ -38,14 +38,17 @@ WebResponse MessagePage(int status, const std::string& title, const std::string&
     return response;
 }
 
+WebResponse SeeOther(const std::string& url) {
+    WebResponse response;
+    response.status = 303;
+    response.headers.emplace_back("Location", url);
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}
+
 WebResponse EndingResponse(const SessionEnding& ending) {
-    if (!ending.redirectUrl.empty()) {
-        WebResponse response;
-        response.status = 303;
-        response.headers.emplace_back("Location", ending.redirectUrl);
-        response.headers.emplace_back("Cache-Control", "no-store");
-        return response;
-    }
+    if (!ending.redirectUrl.empty())
+        return SeeOther(ending.redirectUrl);
     if (!ending.message.empty())
         return MessagePage(200, "Session ended", ending.message);
     return MessagePage(200, "Session ended", "This session has ended.");
@@ -130,12 +133,6 @@ std::string PostedArgument(const WebRequest& request) {
     return argument == request.fields.end() ? std::string() : argument->second;
 }
 
-// Whether the component that `event` names on `form` says its events never run on an I/O thread.
-bool StaysOnWorkers(const Form& form, const std::string& event, const WebRequest& request) {
-    const Component* component = form.FindByPath(event);
-    return component != nullptr && component->StaysOnWorkers(PostedArgument(request));
-}
-
 } // namespace
 
 Dispatcher::Dispatcher(WebController& controller, SessionRegistry& sessions, WebFolders folders)
@@ -207,7 +204,19 @@ std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request
             sessions_.Close(session, false);
             return std::nullopt;
         }
-        response = Conclude(session, {});
+        // The view the address names becomes the session's page again (history, a reload), as
+        // its first showing showed it where that is still there; one it no longer knows shows
+        // the current page.
+        const std::string name = ViewInQuery(request.query);
+        PageViews::Shown view = session->Views().Take(name);
+        if (view.form != nullptr && !session->IsTerminated()) {
+            session->Show(*view.form);
+            if (view.shown)
+                view.form->ReturnToRender(*view.shown);
+        }
+        response = Conclude(session, view.alert);
+        if (view.form != nullptr && !view.shown && session->ActiveForm() == view.form)
+            session->Views().Remember(name, view.form->NewestMeanings());
     }
     sessions_.ClosePending();
     return response;
@@ -280,7 +289,7 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
     // A post from a page the session has moved on from goes to a worker, which shows it again.
     if (form == nullptr || event == nullptr || PostedForm(*session, request) != form ||
         session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
-        StaysOnWorkers(*form, *event, request) ||
+        form->PostStaysOnWorkers(request.fields) ||
         !quickEvents_.IsQuick(EventKind(*form, *event), PostedArgument(request)))
         return std::nullopt;
     CurrentSessionScope current(session.get());
@@ -319,7 +328,7 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
     std::optional<std::string> renewed;
     if (!wasSignedIn && session->IsSignedIn())
         renewed = sessions_.Renew(*session);
-    WebResponse response = Conclude(session, alert);
+    WebResponse response = AnswerPost(session, alert);
     const bool ended = session->IsTerminated() || session->ActiveForm() == nullptr;
     if (renewed && !ended)
         SetSessionCookie(response, *renewed, request.https);
@@ -347,6 +356,18 @@ WebResponse Dispatcher::Conclude(const std::shared_ptr<Session>& session, const 
         sessions_.Close(session, false);
     }
     return response;
+}
+
+WebResponse Dispatcher::AnswerPost(const std::shared_ptr<Session>& session, const std::string& alert) {
+    // A WAP deck has no history of pages to go back to, and WAP gateways of its day may not
+    // follow a 303: its posts are answered with the deck itself.
+    if (session->Browser() == BrowserKind::Wap)
+        return Conclude(session, alert);
+    session->DestroyReleasedForms();
+    Form* page = session->IsTerminated() ? nullptr : session->ActiveForm();
+    if (page == nullptr)
+        return Conclude(session, alert);
+    return SeeOther(ViewAddress(session->Views().Add(*page, alert)));
 }
 
 WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert) {

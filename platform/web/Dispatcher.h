@@ -3,6 +3,9 @@
 // tab, a bookmark) or else starts a session (the only way to get one), POST / is a postback of
 // the session named by the cookie, /files/ serves the Files folder. Every request but a GET /
 // that starts a session passes the application's refusal check first.
+// A postback is answered with a redirect to an address of its own (post/redirect/get): GET
+// /?v=VIEW shows that view's page again and makes it the session's page, so Back, Forward and
+// Reload load pages and never post twice. WAP decks are answered in place.
 
 #include "web/FileCaching.h"
 #include "web/QuickEvents.h"
@@ -61,6 +64,9 @@ private:
     // Under the session's lock: the response to a request of `session` once its work is done
     // (the ending when it was terminated, else its active page).
     WebResponse Conclude(const std::shared_ptr<Session>& session, const std::string& alert);
+    // Under the session's lock, its post applied: a redirect to a new view of its active page
+    // (whose first showing carries `alert`), or the ending when the session ended.
+    WebResponse AnswerPost(const std::shared_ptr<Session>& session, const std::string& alert);
     WebResponse RenderActive(Session& session, const std::string& alert);
 
     WebController& controller_;
@@ -71,6 +77,8 @@ private:
 
 // The built-in pages.
 WebResponse MessagePage(int status, const std::string& title, const std::string& text);
+// "303 See Other" to `url`.
+WebResponse SeeOther(const std::string& url);
 WebResponse EndingResponse(const SessionEnding& ending);
 WebResponse ExpiredPage();
 

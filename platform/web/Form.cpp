@@ -34,6 +34,13 @@ PathSet ShareIfSame(const std::set<std::string>& paths, const PathSet& previous)
     return std::make_shared<const std::set<std::string>>(paths);
 }
 
+const RenderedMeaning* MeaningIn(const RenderedMeanings* meanings, const std::string& path) {
+    if (meanings == nullptr)
+        return nullptr;
+    const auto found = meanings->find(path);
+    return found == meanings->end() ? nullptr : found->second.get();
+}
+
 std::string AlertScript(const std::string& alert) {
     if (alert.empty())
         return {};
@@ -56,11 +63,14 @@ void Form::BeginRender() {
     token_ = NewRandomToken();
 }
 
-void Form::FinishRender(const RenderContext& context) {
+void Form::FinishRender(RenderContext& context) {
     const IssuedRender* previous = renders_.empty() ? nullptr : &renders_.back();
+    RenderedMeanings meanings = context.TakeMeanings();
     IssuedRender render{token_,
                         ShareIfSame(context.ActivePaths(), previous ? previous->activePaths : nullptr),
-                        ShareIfSame(context.InputPaths(), previous ? previous->inputPaths : nullptr)};
+                        ShareIfSame(context.InputPaths(), previous ? previous->inputPaths : nullptr),
+                        meanings.empty() ? nullptr
+                                         : std::make_shared<const RenderedMeanings>(std::move(meanings))};
     renders_.push_back(std::move(render));
     if (renders_.size() > kRecentRenders)
         renders_.pop_front();
@@ -84,6 +94,31 @@ bool Form::PostFiresEvent(const PostedFields& fields) const {
         return false;
     const auto render = FindRender(*token);
     return render != renders_.end() && render->activePaths->count(*event) != 0;
+}
+
+std::shared_ptr<const RenderedMeanings> Form::NewestMeanings() const {
+    return renders_.empty() ? nullptr : renders_.back().meanings;
+}
+
+void Form::ReturnToRender(const RenderedMeanings& meanings) {
+    for (const auto& [path, meaning] : meanings) {
+        if (Component* component = FindByPath(path); component != nullptr && meaning)
+            component->ReturnToShown(*meaning);
+    }
+}
+
+bool Form::PostStaysOnWorkers(const PostedFields& fields) const {
+    const std::string* token = Field(fields, kTokenField);
+    const std::string* event = Field(fields, kEventField);
+    if (token == nullptr || event == nullptr)
+        return false;
+    const auto render = FindRender(*token);
+    const Component* component = FindByPath(*event);
+    if (render == renders_.end() || component == nullptr)
+        return false;
+    const std::string* argument = Field(fields, kArgumentField);
+    return component->StaysOnWorkersFrom(argument == nullptr ? std::string() : *argument,
+                                         MeaningIn(render->meanings.get(), *event));
 }
 
 std::string Form::HeadExtras() const {
@@ -217,16 +252,17 @@ Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
     // A token answers one post only: a replay of the same post is stale.
     const IssuedRender render = *found;
     renders_.erase(found);
+    const RenderedMeanings* meanings = render.meanings.get();
     for (const auto& path : *render.inputPaths) {
         if (Component* component = FindByPath(path))
-            component->ReadPostedValue(Field(fields, path));
+            component->ReadPostedValueFrom(Field(fields, path), MeaningIn(meanings, path));
     }
     const std::string* event = Field(fields, kEventField);
     if (event == nullptr || event->empty() || render.activePaths->count(*event) == 0)
         return PostResult::Accepted;
     if (Component* component = FindByPath(*event)) {
         const std::string* argument = Field(fields, kArgumentField);
-        component->Fire(argument == nullptr ? std::string() : *argument);
+        component->FireFrom(argument == nullptr ? std::string() : *argument, MeaningIn(meanings, *event));
     }
     return PostResult::Accepted;
 }

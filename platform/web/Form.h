@@ -58,17 +58,24 @@ public:
 
     // The token of the newest render.
     const std::string& Token() const noexcept { return token_; }
+    // What the newest render's components showed (null when they kept nothing), and the
+    // components going back to what a render showed, when the page is shown again from history.
+    std::shared_ptr<const RenderedMeanings> NewestMeanings() const;
+    void ReturnToRender(const RenderedMeanings& meanings);
     // Did one of the recent renders hand out `token`, unused so far?
     bool HoldsToken(const std::string& token) const;
     // Would the post fire a component: its token is held, and that render showed the posted
     // event's component visible and enabled?
     bool PostFiresEvent(const PostedFields& fields) const;
+    // Does the event the post fires say it never runs on an I/O thread, as the post's render
+    // showed it?
+    bool PostStaysOnWorkers(const PostedFields& fields) const;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
     // Starts a render: OnRender, a new token, a fresh record of active components.
     void BeginRender();
-    void FinishRender(const RenderContext& context);
+    void FinishRender(RenderContext& context);
     static const std::string* Field(const PostedFields& fields, const std::string& name);
 
 private:
@@ -90,6 +97,8 @@ private:
         std::string token;
         std::shared_ptr<const std::set<std::string>> activePaths;
         std::shared_ptr<const std::set<std::string>> inputPaths;
+        // What the components' arguments stood for; null when none kept anything.
+        std::shared_ptr<const RenderedMeanings> meanings;
     };
     std::deque<IssuedRender>::const_iterator FindRender(const std::string& token) const;
 

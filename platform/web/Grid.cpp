@@ -3,9 +3,20 @@
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
 
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace platform::web {
+
+namespace {
+
+// The values of the clickable cells one render showed, by the argument they post.
+struct GridValues : RenderedMeaning {
+    std::map<std::string, std::string> byCell;
+};
+
+} // namespace
 
 Grid::~Grid() {
     for (auto& row : cells_)
@@ -70,6 +81,7 @@ void Grid::SetCellControl(int row, int column, Component* control) {
 }
 
 void Grid::RenderElement(RenderContext& context, Placement placement) {
+    auto values = std::make_shared<GridValues>();
     std::string& out = context.Out();
     out += "<table cellspacing=\"0\" cellpadding=\"" + std::to_string(cellPadding_) + "\"";
     if (lines_)
@@ -96,6 +108,8 @@ void Grid::RenderElement(RenderContext& context, Placement placement) {
                               EscapeHtml(cell.text) + "\">";
                 if (OnCellClick && !cell.header && RenderedEnabled()) {
                     const std::string where = std::to_string(r) + "," + std::to_string(c);
+                    if (!cell.value.empty())
+                        values->byCell.emplace(where, cell.value);
                     out += "<a href=\"#\" onclick=\"" +
                            EscapeHtml(RenderContext::PostCall(*this, where)) + "\">" + content +
                            "</a>";
@@ -108,6 +122,33 @@ void Grid::RenderElement(RenderContext& context, Placement placement) {
         out += "</tr>";
     }
     out += "</table>";
+    context.KeepMeaning(*this, std::move(values));
+}
+
+void Grid::FireFrom(const std::string& argument, const RenderedMeaning* shown) {
+    const auto* values = dynamic_cast<const GridValues*>(shown);
+    if (values == nullptr)
+        return;
+    const auto found = values->byCell.find(argument);
+    if (found == values->byCell.end()) {
+        // A cell that named nothing: its place is what was clicked, while it names nothing still.
+        const auto comma = argument.find(',');
+        const auto row = ParseIndex(argument.substr(0, comma == std::string::npos ? 0 : comma));
+        const auto column = ParseIndex(comma == std::string::npos ? std::string() : argument.substr(comma + 1));
+        if (row && column && static_cast<int>(*row) < RowCount() && static_cast<int>(*column) < columns_ &&
+            cells_[*row][*column].value.empty())
+            Fire(argument);
+        return;
+    }
+    // The cell showing that value now, wherever it stands; nothing when none does.
+    for (int r = 0; r < RowCount(); ++r) {
+        for (int c = 0; c < columns_; ++c) {
+            if (cells_[r][c].value == found->second) {
+                Fire(std::to_string(r) + "," + std::to_string(c));
+                return;
+            }
+        }
+    }
 }
 
 void Grid::Fire(const std::string& argument) {

@@ -1,7 +1,9 @@
 #pragma once
 // A table of cells filled by page code: text (escaped), a picture, raw HTML (by explicit
 // choice) or a component shown in the cell. With a cell-click handler, text and picture cells
-// post "row,column".
+// post "row,column". A cell that names what it shows (its value, e.g. a record's key) is
+// clicked only while the grid still shows that value, in that cell or another: a click from an
+// older render (another tab's page) never acts on what a newer one put in its place.
 
 #include "web/Component.h"
 
@@ -17,6 +19,7 @@ struct GridCell {
     std::string width;             // a CSS width such as "80%"; empty for the default
     std::string pictureUrl;        // shown as a picture, with the text as its alternative text
     Component* control = nullptr;  // shown instead of the text; owned by a container
+    std::string value;             // what the cell stands for; empty when its place says it all
 };
 
 class Grid : public Component {
@@ -43,6 +46,7 @@ public:
     std::function<void(int row, int column)> OnCellClick;
 
     void Fire(const std::string& argument) override;
+    void FireFrom(const std::string& argument, const RenderedMeaning* shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

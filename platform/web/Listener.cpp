@@ -206,6 +206,12 @@ std::string RequestPath(std::string_view target) {
     return PercentDecode(target.substr(0, target.find('?')), false);
 }
 
+// The query of a request target, as sent; empty when it has none.
+std::string RequestQuery(std::string_view target) {
+    const auto mark = target.find('?');
+    return mark == std::string_view::npos ? std::string() : std::string(target.substr(mark + 1));
+}
+
 WebResponse TooLarge() {
     return MessagePage(413, "Request too large", "The request is larger than this server takes.");
 }
@@ -478,6 +484,7 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
     WebRequest web;
     web.method = request.method;
     web.path = RequestPath(state.target);
+    web.query = RequestQuery(state.target);
     web.remoteAddress = state.address;
     web.https = IsHttps();
     web.userAgent = HeaderValue(connection, MHD_HTTP_HEADER_USER_AGENT);

@@ -20,7 +20,20 @@ MenuItem::MenuItem(std::string name, std::string caption)
 
 MenuItem& MenuItem::Add(std::string name, std::string caption) {
     items_.push_back(std::make_unique<MenuItem>(std::move(name), std::move(caption)));
-    return *items_.back();
+    MenuItem& added = *items_.back();
+    added.ids_ = ids_;
+    added.id_ = (*ids_)++;
+    return added;
+}
+
+MenuItem* MenuItem::FindId(std::uint64_t id) noexcept {
+    for (auto& item : items_) {
+        if (item->id_ == id)
+            return item.get();
+        if (auto* found = item->FindId(id))
+            return found;
+    }
+    return nullptr;
 }
 
 MenuItem* MenuItem::Find(std::string_view name) noexcept {
@@ -32,6 +45,10 @@ MenuItem* MenuItem::Find(std::string_view name) noexcept {
     }
     return nullptr;
 }
+
+struct Menu::Shown : RenderedMeaning {
+    std::vector<std::uint64_t> clickable;
+};
 
 Menu::Menu(std::string name) : Component(std::move(name)), root_("", "") {}
 
@@ -46,7 +63,7 @@ std::string Menu::ClassAttributes(const ItemClasses& classes) {
     return attributes;
 }
 
-void Menu::RenderItems(std::string& out, const MenuItem& parent, int depth) {
+void Menu::RenderItems(std::string& out, const MenuItem& parent, int depth, Shown& record) {
     out += depth == 0 ? "<ul class=\"hvMenuBar\">" : "<ul class=\"hvSubMenu\">";
     const ItemClasses& classes = depth == 0 ? itemCss_ : subItemCss_;
     const std::string cssAttribute = ClassAttributes(classes);
@@ -63,8 +80,8 @@ void Menu::RenderItems(std::string& out, const MenuItem& parent, int depth) {
         }
         const bool clickable = RenderedEnabled() && item->Enabled() && item->Items().empty();
         if (clickable) {
-            const std::string index = std::to_string(rendered_.size());
-            rendered_.push_back(item.get());
+            const std::string index = std::to_string(record.clickable.size());
+            record.clickable.push_back(item->Id());
             out += "<a href=\"#\"" + cssAttribute + " onclick=\"" +
                    EscapeHtml(RenderContext::PostCall(*this, index)) + "\">";
         } else {
@@ -73,33 +90,39 @@ void Menu::RenderItems(std::string& out, const MenuItem& parent, int depth) {
         out += EscapeHtml(item->Caption());
         out += clickable ? "</a>" : "</span>";
         if (!item->Items().empty() && item->Enabled())
-            RenderItems(out, *item, depth + 1);
+            RenderItems(out, *item, depth + 1, record);
         out += "</li>";
     }
     out += "</ul>";
 }
 
 void Menu::RenderElement(RenderContext& context, Placement placement) {
-    rendered_.clear();
+    auto record = std::make_shared<Shown>();
     std::string& out = context.Out();
     out += "<div" + CommonAttributes(placement) + "><div class=\"hvMenu\">";
-    RenderItems(out, root_, 0);
+    RenderItems(out, root_, 0, *record);
     out += "</div></div>";
+    context.KeepMeaning(*this, std::move(record));
 }
 
-bool Menu::StaysOnWorkers(const std::string& argument) const {
+MenuItem* Menu::ShownItem(const std::string& argument, const RenderedMeaning* shown) const {
+    const auto* record = dynamic_cast<const Shown*>(shown);
     const auto index = ParseIndex(argument);
-    return Component::StaysOnWorkers(argument) ||
-           (index && *index < rendered_.size() && rendered_[*index]->StaysOnWorkers());
+    if (record == nullptr || !index || *index >= record->clickable.size())
+        return nullptr;
+    return root_.FindId(record->clickable[*index]);
 }
 
-void Menu::Fire(const std::string& argument) {
-    const auto index = ParseIndex(argument);
-    if (!index || *index >= rendered_.size())
-        return;
-    MenuItem& item = *rendered_[*index];
-    if (item.OnClick)
-        item.OnClick(item);
+bool Menu::StaysOnWorkersFrom(const std::string& argument, const RenderedMeaning* shown) const {
+    const MenuItem* item = ShownItem(argument, shown);
+    return Component::StaysOnWorkers(argument) || (item != nullptr && item->StaysOnWorkers());
+}
+
+void Menu::FireFrom(const std::string& argument, const RenderedMeaning* shown) {
+    MenuItem* item = ShownItem(argument, shown);
+    // An item hidden or disabled since is no longer offered.
+    if (item != nullptr && item->Visible() && item->Enabled() && item->OnClick)
+        item->OnClick(*item);
 }
 
 } // namespace platform::web

@@ -1,9 +1,11 @@
 #pragma once
 // A menu bar with drop-down sub-menus. Items can be hidden, disabled and added at run time;
-// a click posts the item's index in the rendered menu, never its caption.
+// a click posts the item's index in the rendered menu, never its caption, and acts on the item
+// that render showed (nothing when it has since been removed).
 
 #include "web/Component.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +16,13 @@ namespace platform::web {
 class MenuItem {
 public:
     MenuItem(std::string name, std::string caption);
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+
+    // Unique in its menu for the menu's life: a removed item's number is never given again.
+    std::uint64_t Id() const noexcept { return id_; }
+    // The item numbered `id` here or below; null when there is none.
+    MenuItem* FindId(std::uint64_t id) noexcept;
 
     const std::string& Name() const noexcept { return name_; }
     const std::string& Caption() const noexcept { return caption_; }
@@ -43,6 +52,9 @@ private:
     int tag_ = 0;
     bool staysOnWorkers_ = false;
     std::vector<std::unique_ptr<MenuItem>> items_;
+    std::uint64_t nextId_ = 1;       // the root's count, from which every item takes its number
+    std::uint64_t* ids_ = &nextId_;  // the root's
+    std::uint64_t id_ = 0;
 };
 
 class Menu : public Component {
@@ -60,14 +72,18 @@ public:
     void SetSelectedItemCssClass(std::string css) { itemCss_.selected = std::move(css); }
     void SetSelectedSubItemCssClass(std::string css) { subItemCss_.selected = std::move(css); }
 
-    void Fire(const std::string& argument) override;
-    bool StaysOnWorkers(const std::string& argument) const override;
+    void FireFrom(const std::string& argument, const RenderedMeaning* shown) override;
+    bool StaysOnWorkersFrom(const std::string& argument, const RenderedMeaning* shown) const override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
 
 private:
-    void RenderItems(std::string& out, const MenuItem& parent, int depth);
+    // The clickable items one render showed, by their numbers in posted order.
+    struct Shown;
+    void RenderItems(std::string& out, const MenuItem& parent, int depth, Shown& record);
+    // The item behind `argument` in the render `shown`; null when there is none any more.
+    MenuItem* ShownItem(const std::string& argument, const RenderedMeaning* shown) const;
 
     struct ItemClasses {
         std::string normal;
@@ -76,10 +92,10 @@ private:
     // The class attribute of an item, and what lets the page script swap in the selected class.
     static std::string ClassAttributes(const ItemClasses& classes);
 
-    MenuItem root_;
+    // Mutable so that a lookup by number may hand out the item for the caller to act on.
+    mutable MenuItem root_;
     ItemClasses itemCss_;
     ItemClasses subItemCss_;
-    std::vector<MenuItem*> rendered_;
 };
 
 // Parses a decimal index from a posted argument; nullopt for anything else.

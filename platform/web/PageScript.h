@@ -1,6 +1,9 @@
 #pragma once
 // The style sheet and script every page carries: posting events through the hidden fields,
-// the lock against double submits, tree toggles and drop-down menus.
+// the lock against double submits, tree toggles and drop-down menus. A timer's post goes in the
+// background and its page replaces the one shown, so a page left open adds no history entries;
+// a page the browser restores from its back-forward cache is loaded again, since the token it
+// holds may have been used.
 
 namespace platform::web {
 
@@ -23,6 +26,13 @@ inline constexpr const char* kPageScript =
     "function hvPost(n,a){if(hvBusy)return false;hvBusy=true;var f=document.getElementById('hvForm');"
     "f.elements['_event'].value=n;f.elements['_arg'].value=a;f.submit();return false;}"
     "function hvSubmit(){if(hvBusy)return false;hvBusy=true;return true;}"
+    "function hvKeep(n,a){if(hvBusy)return false;hvBusy=true;var f=document.getElementById('hvForm');"
+    "f.elements['_event'].value=n;f.elements['_arg'].value=a;"
+    "fetch(f.action,{method:'POST',body:new FormData(f),credentials:'same-origin'}).then(function(r){"
+    "if(r.redirected){location.replace(r.url);return;}"
+    "return r.text().then(function(t){document.open();document.write(t);document.close();});"
+    "}).catch(function(){hvBusy=false;});return false;}"
+    "window.addEventListener('pageshow',function(e){if(e.persisted)location.reload();});"
     "function hvSel(l,on){var a=l.firstElementChild;if(a&&a.dataset.hvSel)"
     "a.className=on?a.dataset.hvSel:a.dataset.hvItem;}"
     "function hvToggle(t){var u=t.parentNode.getElementsByTagName('ul')[0];if(!u)return;"

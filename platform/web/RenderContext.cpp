@@ -13,6 +13,10 @@ void RenderContext::MarkInput(const Component& component) {
     inputs_.insert(component.Path());
 }
 
+void RenderContext::KeepMeaning(const Component& component, std::shared_ptr<const RenderedMeaning> meaning) {
+    meanings_[component.Path()] = std::move(meaning);
+}
+
 std::string RenderContext::PostCall(const Component& component, std::string_view argument,
                                     bool cancelDefault) {
     return std::string(cancelDefault ? "return " : "") + "hvPost('" + EscapeJsString(component.Path()) + "','" +

@@ -100,6 +100,7 @@ void Session::DestroyReleasedForms() {
                 continue;
             std::unique_ptr<Form> doomed = std::move(*it);
             forms_.erase(it);
+            views_.Forget(*doomed);
             doomed.reset();
         }
     }
@@ -111,6 +112,7 @@ void Session::DestroyContents() {
     while (!forms_.empty()) {
         std::unique_ptr<Form> doomed = std::move(forms_.back());
         forms_.pop_back();
+        views_.Forget(*doomed);
         doomed.reset();
     }
     data_.reset();

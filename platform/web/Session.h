@@ -6,6 +6,7 @@
 #include "web/BrowserKind.h"
 #include "web/Clock.h"
 #include "web/Form.h"
+#include "web/PageViews.h"
 
 #include <atomic>
 #include <memory>
@@ -86,6 +87,8 @@ public:
     Form* FormHoldingToken(const std::string& token) const;
     // The live forms in creation order.
     std::vector<Form*> Forms() const;
+    // The addresses the session's pages were shown under (history entries).
+    PageViews& Views() noexcept { return views_; }
     // The first live form of class T, in creation order.
     template <class T>
     T* FindForm() const noexcept {
@@ -155,6 +158,7 @@ private:
     std::vector<std::unique_ptr<Form>> forms_;
     std::vector<Form*> pageStack_;  // the active form last
     std::vector<Form*> released_;
+    PageViews views_;
 
     mutable std::mutex endMutex_;
     bool terminated_ = false;

@@ -12,8 +12,9 @@ void Timer::Fire(const std::string&) {
 void Timer::RenderElement(RenderContext& context, Placement) {
     if (!RenderedEnabled() || intervalMs_ <= 0)
         return;
-    context.Out() += "<script>setTimeout(function(){" + RenderContext::PostCall(*this, "", false) +
-                     ";}," + std::to_string(intervalMs_) + ");</script>";
+    // Posted in the background: a page left open must not fill the browser's history.
+    context.Out() += "<script>setTimeout(function(){hvKeep('" + EscapeJsString(Path()) + "','');}," +
+                     std::to_string(intervalMs_) + ");</script>";
 }
 
 } // namespace platform::web

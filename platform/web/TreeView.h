@@ -1,10 +1,12 @@
 #pragma once
 // A tree of items with pictures; a click posts the item's index in the rendered tree and runs
-// the tree's item-click handler, then the item's own handler. Branches the user opens or closes
-// in the browser post their state back, so a post-back shows the tree as the user left it.
+// the tree's item-click handler, then the item's own handler, for the item that render showed
+// (nothing when it has since been removed). Branches the user opens or closes in the browser
+// post their state back, so a post-back shows the tree as the user left it.
 
 #include "web/Component.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +17,13 @@ class TreeItem {
 public:
     // `parent` is null for a top-level item; `isRoot` marks a tree's invisible root.
     TreeItem(std::string name, std::string caption, TreeItem* parent, bool isRoot = false);
+    TreeItem(const TreeItem&) = delete;
+    TreeItem& operator=(const TreeItem&) = delete;
+
+    // Unique in its tree for the tree's life: a removed item's number is never given again.
+    std::uint64_t Id() const noexcept { return id_; }
+    // The item numbered `id` here or below; null when there is none.
+    TreeItem* FindId(std::uint64_t id) noexcept;
 
     const std::string& Name() const noexcept { return name_; }
     const std::string& Caption() const noexcept { return caption_; }
@@ -43,6 +52,9 @@ private:
     bool expanded_ = false;
     TreeItem* parent_;
     bool isRoot_;
+    std::uint64_t nextId_ = 1;          // the root's count, from which every item takes its number
+    std::uint64_t* ids_ = &nextId_;     // the root's
+    std::uint64_t id_ = 0;
     std::vector<std::unique_ptr<TreeItem>> items_;
 };
 
@@ -56,19 +68,19 @@ public:
 
     std::function<void(TreeItem& item)> OnTreeItemClick;
 
-    void Fire(const std::string& argument) override;
+    void FireFrom(const std::string& argument, const RenderedMeaning* shown) override;
     bool TakesInput() const noexcept override { return true; }
-    void ReadPostedValue(const std::string* value) override;
+    void ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) override;
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
 
 private:
-    void RenderItems(std::string& out, const TreeItem& parent, bool shown);
+    // The items one render showed, by their numbers.
+    struct Shown;
+    void RenderItems(std::string& out, const TreeItem& parent, bool shown, Shown& record);
 
     TreeItem root_;
-    std::vector<TreeItem*> rendered_;
-    std::vector<TreeItem*> branches_;  // the rendered items with children, in page order
 };
 
 } // namespace platform::web

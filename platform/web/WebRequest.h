@@ -15,6 +15,7 @@ namespace platform::web {
 struct WebRequest {
     std::string method;          // "GET", "POST", "HEAD"
     std::string path;            // percent-decoded, without the query
+    std::string query;           // as sent, after the "?"; empty when none
     std::string remoteAddress;
     bool https = false;
     std::string userAgent;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::string_view kSection = "Trelk";
-constexpr std::string_view kDefaultTheme = "app.ini";
 
 // The [Trelk] keys in the order they are written; defaults are the members' initial values.
 using Setting = platform::data::IniSetting<TUserSettings>;
@@ -53,7 +52,7 @@ void TUserSettings::LoadPreferences() {
 void TUserSettings::LoadColorTheme() {
     // The name comes from a file the user's pages write; it must not reach outside Templates/.
     if (!IsPlainThemeName(ColorProfile))
-        ColorProfile = kDefaultTheme;
+        ColorProfile = kBaseColorTheme;
     FColorTheme = ReadColorTheme(AppPaths().TemplatesPath + ColorProfile);
 }
 

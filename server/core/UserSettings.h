@@ -8,6 +8,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+
+// The colour theme an account starts with, the base look the page templates are written for.
+// Its look is offered in the Skins menu as a skin of its own name, not as this file.
+inline constexpr std::string_view kBaseColorTheme = "app.ini";
 
 class TUserSettings {
 public:

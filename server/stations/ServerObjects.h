@@ -11,13 +11,15 @@
 #include <memory>
 
 struct ServerObjects {
-    StationThreadList StationThreads;
-    ClientList Clients;
     TPlaylistObj Catalogues;
     // Where stations and personal streams get their graphs (the real writer; tests put a fake
     // or a loopback-bound one), and how often they poll.
     std::shared_ptr<IStationGraphFactory> Graphs = std::make_shared<WriterGraphFactory>();
     StationTimings Timings;
+    // Declared after what their threads use, so that they are stopped and joined first when
+    // the whole is freed without a shutdown that stops them (a test's or a bench's server).
+    StationThreadList StationThreads;
+    ClientList Clients;
 
     StationRuntime Runtime() { return {Graphs, &Catalogues, Timings}; }
 };

@@ -5,6 +5,7 @@
 #include "FmxUtils.h"
 #include "ServerController.h"
 #include "ServerSettingsCache.h"
+#include "UserSettings.h"
 #include "VersionInfoTable.h"
 #include "pages/FormHTMLViewer.h"
 #include "pages/Pages.h"
@@ -39,13 +40,16 @@ constexpr PageItem kTrailingPages[] = {
     {"Admin1", TPageKind::Admin},
 };
 
+// The skins: the colour themes under Templates, but for the base theme that accounts start with
+// (its look comes as a skin of its own name).
 std::vector<std::string> ThemeFiles(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const auto name = entry.path().filename().string();
         if (entry.is_regular_file(error) && name.size() > 4 &&
-            platform::text::EqualsIgnoreCase(entry.path().extension().string(), ".ini"))
+            platform::text::EqualsIgnoreCase(entry.path().extension().string(), ".ini") &&
+            !platform::text::EqualsIgnoreCase(name, kBaseColorTheme))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -261,14 +261,15 @@ void AudioVideoPageBase::SelectedPlaylistClick(web::TreeItem& item) {
 }
 
 void AudioVideoPageBase::LibraryGridClick(const std::string& rowId) {
-    Catalogue().Locate(rowId);
+    // A row no longer in the catalogue's selection is not played in place of another.
+    if (!Catalogue().Locate(rowId))
+        return;
     PlaySelectedClick();
 }
 
 void AudioVideoPageBase::ListGridClick(const std::string& fid) {
     // Entries are numbered in order, so the number finds the row itself.
-    cdsPlaylist.Locate("FID", fid);
-    if (FSelectedNode == nullptr)
+    if (!cdsPlaylist.Locate("FID", fid) || FSelectedNode == nullptr)
         return;
     if (FSelectedNode == NowPlayingNode || FSelectedNode->Parent() != nullptr) {
         PlaySelectedClick();

@@ -205,6 +205,7 @@ void TFormAdmin::LoadWhoisServers() {
 }
 
 void TFormAdmin::OnRender() {
+    DropEndedConnections();
     if (!FLayoutPending || !IsAdministrator())
         return;
     // A picture that cannot be read fails this render; the layout is tried again at the next.
@@ -326,6 +327,9 @@ void TFormAdmin::btnWhoIsLookupClick(web::Component&) {
 }
 
 void TFormAdmin::btnLookupClick(web::Component& sender) {
-    eWhoISIP.SetText(ConnectionCell(sender, 1));
+    const auto connection = ConnectionBehind(sender);
+    if (!connection)
+        return;
+    eWhoISIP.SetText(connection->address);
     btnWhoIsLookupClick(sender);
 }

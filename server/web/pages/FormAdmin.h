@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ class Image;
 class Label;
 class Memo;
 class Region;
+class Session;
 class TreeItem;
 class TreeView;
 enum class NavButton;
@@ -114,8 +117,16 @@ private:
     void SaveIPList(const IPListChange& change);
     // Sets `address` to "Block" in IPMan.xml: its row when it has one, else a new row.
     void BlockAddress(const std::string& address);
-    // A connection row's cell text; "" when the row is gone.
-    std::string ConnectionCell(const platform::web::Component& sender, int column);
+    // The signed-in user behind a connection row's picture: its session, user name and
+    // address; nullopt once that sign-in has ended.
+    struct Connection {
+        std::shared_ptr<platform::web::Session> session;
+        std::string user;
+        std::string address;
+    };
+    std::optional<Connection> ConnectionBehind(const platform::web::Component& picture);
+    // Frees the pictures of sign-ins that have ended.
+    void DropEndedConnections();
     // Runs `handler` only for a signed-in user with the admin right.
     template <class... Args>
     std::function<void(Args&...)> AdminOnly(void (TFormAdmin::*handler)(Args&...)) {
@@ -127,8 +138,18 @@ private:
     // Only an administrator's page is ever shown, but the right is checked for every event.
     static bool IsAdministrator();
 
-    // The pictures of the connection rows by row number, owned by RegionMain.
-    std::map<int, std::vector<platform::web::Component*>> FConnectionImages;
+    // A sign-in the connection list has shown and the pictures of its row, which carry its
+    // number in their names: a click acts on that sign-in, whichever row it stands in now, and
+    // on nothing once it has ended.
+    struct ListedConnection {
+        std::weak_ptr<platform::web::Session> session;
+        int number = 0;
+        std::vector<platform::web::Component*> pictures;  // owned by RegionMain
+    };
+    std::vector<ListedConnection> FListedConnections;
+    // The listing of `session`, made (with its number) when it has none yet.
+    ListedConnection& Listing(const std::weak_ptr<platform::web::Session>& session);
+    int FNextConnectionNumber = 1;
     // What the navigator's post or delete about to run changes in the file.
     IPListChange FPendingChange;
 };

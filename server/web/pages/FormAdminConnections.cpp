@@ -11,6 +11,7 @@
 #include "web/Region.h"
 #include "web/Session.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace web = platform::web;
@@ -23,6 +24,7 @@ struct ShownConnection {
     std::string user;
     std::string address;
     std::string loginTime;
+    std::weak_ptr<web::Session> session;
 };
 
 } // namespace
@@ -42,8 +44,8 @@ void TFormAdmin::FillConnections() {
     // The rows' pictures are kept for the next fill rather than freed: a fill runs inside the
     // click handler of one of them.
     GridConnect.SetRowCount(1);
-    for (auto& [row, pictures] : FConnectionImages) {
-        for (web::Component* picture : pictures)
+    for (auto& listed : FListedConnections) {
+        for (web::Component* picture : listed.pictures)
             picture->SetVisible(false);
     }
     std::vector<ShownConnection> shown;
@@ -52,7 +54,9 @@ void TFormAdmin::FillConnections() {
         for (const auto& entry : locked.Entries()) {
             if (entry->FInUse)
                 shown.push_back({entry->FUserName, entry->FClientIP,
-                                 platform::data::DisplayDateTime(entry->FLoginTime)});
+                                 platform::data::DisplayDateTime(entry->FLoginTime),
+                                 entry->FSession != nullptr ? entry->FSession->weak_from_this()
+                                                            : std::weak_ptr<web::Session>()});
         }
     }
     const UColorTheme& theme = SessionData().Settings->FColorTheme;
@@ -72,18 +76,20 @@ void TFormAdmin::FillConnections() {
         GridConnect.SetCellText(row, 0, connection.user);
         GridConnect.SetCellText(row, 1, connection.address);
         GridConnect.SetCellText(row, 2, connection.loginTime);
-        auto& pictures = FConnectionImages[row];
+        if (connection.session.expired())
+            continue;  // a sign-in without a session offers nothing to act on
+        ListedConnection& listed = Listing(connection.session);
         for (std::size_t i = 0; i < std::size(actions); ++i) {
-            if (pictures.size() <= i) {
-                auto& image = RegionMain.Add<web::Image>(actions[i].name + std::to_string(row));
-                image.SetTag(row);
+            if (listed.pictures.size() <= i) {
+                auto& image = RegionMain.Add<web::Image>(actions[i].name + std::to_string(listed.number));
                 image.SetAltText(actions[i].hint);
                 image.SetHint(actions[i].hint);
                 image.OnClick = AdminOnly(actions[i].handler);
                 image.SetStaysOnWorkers(actions[i].handler == &TFormAdmin::btnDisconnectClick);
-                pictures.push_back(&image);
+                listed.pictures.push_back(&image);
             }
-            auto& image = static_cast<web::Image&>(*pictures[i]);
+            auto& image = static_cast<web::Image&>(*listed.pictures[i]);
+            image.SetTag(row);
             image.SetPictureFile(actions[i].picture);
             image.SetVisible(true);
             GridConnect.SetCellControl(row, 3 + static_cast<int>(i), &image);
@@ -91,41 +97,67 @@ void TFormAdmin::FillConnections() {
     }
 }
 
-std::string TFormAdmin::ConnectionCell(const web::Component& sender, int column) {
-    const int row = sender.Tag();
-    if (row < 1 || row >= GridConnect.RowCount())
-        return {};
-    return GridConnect.Cell(row, column).text;
+TFormAdmin::ListedConnection& TFormAdmin::Listing(const std::weak_ptr<web::Session>& session) {
+    for (auto& listed : FListedConnections) {
+        if (!listed.session.owner_before(session) && !session.owner_before(listed.session))
+            return listed;
+    }
+    FListedConnections.push_back({session, FNextConnectionNumber++, {}});
+    return FListedConnections.back();
+}
+
+void TFormAdmin::DropEndedConnections() {
+    // Never inside a click handler: the clicked picture may be among them.
+    std::erase_if(FListedConnections, [this](const ListedConnection& listed) {
+        if (!listed.session.expired())
+            return false;
+        for (web::Component* picture : listed.pictures)
+            RegionMain.Remove(*picture);
+        return true;
+    });
+}
+
+std::optional<TFormAdmin::Connection> TFormAdmin::ConnectionBehind(const web::Component& picture) {
+    const auto listed = std::find_if(FListedConnections.begin(), FListedConnections.end(),
+                                     [&](const ListedConnection& each) {
+                                         return std::find(each.pictures.begin(), each.pictures.end(),
+                                                          &picture) != each.pictures.end();
+                                     });
+    if (listed == FListedConnections.end())
+        return std::nullopt;
+    auto session = listed->session.lock();
+    if (!session)
+        return std::nullopt;
+    auto locked = SessionData().Controller().Shared().Clients.Lock();
+    for (const auto& entry : locked.Entries()) {
+        if (entry->FInUse && entry->FSession == session.get())
+            return Connection{session, entry->FUserName, entry->FClientIP};
+    }
+    return std::nullopt;
 }
 
 void TFormAdmin::btnDisconnectClick(web::Component& sender) {
-    const std::string user = ConnectionCell(sender, 0);
-    const std::string address = ConnectionCell(sender, 1);
-    std::shared_ptr<web::Session> session;
+    const auto connection = ConnectionBehind(sender);
+    if (!connection)
+        return;
     {
         auto locked = SessionData().Controller().Shared().Clients.Lock();
         for (const auto& entry : locked.Entries()) {
-            if (!entry->FInUse || entry->FUserName != user || entry->FClientIP != address ||
-                entry->FSession == nullptr)
-                continue;
-            entry->FInUse = false;
             // The entry keeps its session: the session's close gives the entry back and stops
             // the user's personal stream.
-            session = entry->FSession->shared_from_this();
-            break;
+            if (entry->FInUse && entry->FSession == connection->session.get())
+                entry->FInUse = false;
         }
     }
-    if (!session)
-        return;
     // Ended outside the list's lock, which the session's close takes. Another session is closed
     // by the framework after this request; its browser is told at its next request.
-    session->Terminate("session terminated");
+    connection->session->Terminate("session terminated");
     FillConnections();
 }
 
 void TFormAdmin::btnBanClick(web::Component& sender) {
-    const std::string address = ConnectionCell(sender, 1);
-    if (address.empty())
+    const auto connection = ConnectionBehind(sender);
+    if (!connection || connection->address.empty())
         return;
-    BlockAddress(address);
+    BlockAddress(connection->address);
 }

@@ -172,6 +172,7 @@ void TFormImageLib::BuildThumbnails() {
             web::GridCell& cell = thumbGrid.Cell(r, c);
             cell.text.clear();
             cell.pictureUrl.clear();
+            cell.value.clear();
         }
     }
     auto& rowsOf = data.Image.Rows();
@@ -187,6 +188,8 @@ void TFormImageLib::BuildThumbnails() {
         const std::string fullPath = rowsOf.FieldByName("Fullpath").AsString();
         FCellMap.emplace_back(std::to_string(r) + "," + std::to_string(c),
                               rowsOf.FieldByName("Row_ID").AsString() + "~" + fullPath);
+        // A click on an older page's thumbnail opens that picture, never the one now in its place.
+        thumbGrid.Cell(r, c).value = FCellMap.back().second;
         try {
             const std::string name = MakeThumbnail(PictureFile(fullPath), files, thumbWidth, thumbHeight);
             web::GridCell& cell = thumbGrid.Cell(r, c);

@@ -154,7 +154,7 @@ TEST_F(ComponentServer, LinksWindowsAndPicturesRender) {
     EXPECT_TRUE(PageHas("width=300,height=200,location=no"));
     EXPECT_TRUE(PageHas("<iframe src=\"/files/help.htm\""));
     EXPECT_TRUE(PageHas("<img src=\"/files/pics/arrow.gif\""));
-    EXPECT_TRUE(PageHas("setTimeout(function(){hvPost('tmrKeepAlive','');},600001)"));
+    EXPECT_TRUE(PageHas("setTimeout(function(){hvKeep('tmrKeepAlive','');},600001)"));
     EXPECT_TRUE(PageHas("position:absolute;left:10px;top:80px;width:600px;height:200px;"));
 }
 

@@ -58,6 +58,12 @@ int DemoBrowser::Take(const httplib::Result& result) {
     const auto setCookie = LastHeader("Set-Cookie");
     if (!setCookie.empty())
         cookie_ = setCookie.substr(0, setCookie.find(';'));
+    // A post is answered with the address of its page, which a browser loads at once.
+    const std::string location = LastHeader("Location");
+    if (result->status == 303 && location.rfind("/?", 0) == 0) {
+        lastView_ = location;
+        return Take(client_.Get(location, BrowserHeaders()));
+    }
     static const std::regex token(R"re(name="_token" value="([0-9a-f]+)")re");
     std::smatch match;
     if (std::regex_search(page_, match, token))
@@ -76,11 +82,39 @@ void DemoBrowser::ConnectFrom(const std::string& address) {
     });
 }
 
-int DemoBrowser::Start() {
+httplib::Headers DemoBrowser::BrowserHeaders() const {
     httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
     if (!cookie_.empty())
         headers.emplace("Cookie", cookie_);
-    return Take(client_.Get("/", headers));
+    return headers;
+}
+
+int DemoBrowser::Start() {
+    return Take(client_.Get("/", BrowserHeaders()));
+}
+
+int DemoBrowser::Load(const std::string& address) {
+    return Take(client_.Get(address, BrowserHeaders()));
+}
+
+int DemoBrowser::Click(const std::string& event, const std::string& argument,
+                       std::map<std::string, std::string> fields, Answer answer) {
+    std::multimap<std::string, std::string> all(fields.begin(), fields.end());
+    all.emplace("_token", token_);
+    all.emplace("_event", event);
+    all.emplace("_arg", argument);
+    if (answer == Answer::Followed)
+        return PostRaw(all);
+    httplib::Params params(all.begin(), all.end());
+    auto result = client_.Post("/", BrowserHeaders(), params);
+    if (!result)
+        return -1;
+    headers_ = result->headers;
+    page_ = result->body;
+    const auto setCookie = LastHeader("Set-Cookie");
+    if (!setCookie.empty())
+        cookie_ = setCookie.substr(0, setCookie.find(';'));
+    return result->status;
 }
 
 int DemoBrowser::PostRaw(const std::multimap<std::string, std::string>& fields) {
@@ -101,14 +135,6 @@ int DemoBrowser::PostMultipart(const std::multimap<std::string, std::string>& fi
     return Take(client_.Post("/", headers, items));
 }
 
-int DemoBrowser::Click(const std::string& event, const std::string& argument,
-                       std::map<std::string, std::string> fields) {
-    std::multimap<std::string, std::string> all(fields.begin(), fields.end());
-    all.emplace("_token", token_);
-    all.emplace("_event", event);
-    all.emplace("_arg", argument);
-    return PostRaw(all);
-}
 
 int DemoBrowser::GetFile(const std::string& path, const httplib::Headers& extra) {
     httplib::Headers headers{{"User-Agent", userAgent_}};

@@ -67,8 +67,15 @@ public:
     void KeepConnection() { client_.set_keep_alive(true); }
     int Start();
     // Posts `event` (a component path) with `argument`, the given input values and the token.
+    // A post's answer is a redirect to the address of its page, which is loaded as a browser
+    // does (Followed); AsSent keeps the post's own answer.
+    enum class Answer { Followed, AsSent };
     int Click(const std::string& event, const std::string& argument = "",
-              std::map<std::string, std::string> fields = {});
+              std::map<std::string, std::string> fields = {}, Answer answer = Answer::Followed);
+    // GET of an address of this server ("/?v=..."), as history or a reload loads it.
+    int Load(const std::string& address);
+    // The address of the page the last followed post showed ("" before any).
+    const std::string& LastView() const noexcept { return lastView_; }
     // Posts exactly `fields` (no token added), url-encoded or as a browser does, multipart.
     int PostRaw(const std::multimap<std::string, std::string>& fields);
     int PostMultipart(const std::multimap<std::string, std::string>& fields);
@@ -84,6 +91,7 @@ public:
 
 private:
     int Take(const httplib::Result& result);
+    httplib::Headers BrowserHeaders() const;
 
     httplib::Client client_;
     std::string userAgent_;
@@ -91,6 +99,7 @@ private:
     std::string cookie_;
     std::string token_;
     std::string page_;
+    std::string lastView_;
     httplib::Headers headers_;
 };
 

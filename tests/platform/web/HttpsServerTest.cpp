@@ -43,10 +43,15 @@ TEST(HttpsServer, ServesPagesWithASecureCookie) {
                                 httplib::Params{{"_token", token[1]}, {"_event", "RegionLogin.bbSignIn"}, {"_arg", ""},
                                                 {"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
     ASSERT_TRUE(signedIn);
-    EXPECT_NE(signedIn->body.find("Welcome, bob"), std::string::npos);
+    ASSERT_EQ(signedIn->status, 303);
     const std::string renewed = signedIn->get_header_value("Set-Cookie");
     EXPECT_NE(renewed.find("; HttpOnly; SameSite=Lax; Secure"), std::string::npos) << renewed;
     EXPECT_NE(renewed.substr(0, renewed.find(';')), cookie.substr(0, cookie.find(';')));
+    // The post's answer names its page's address, which shows the page under the new id.
+    auto page = client.Get(signedIn->get_header_value("Location"),
+                           {{"User-Agent", kChromeAgent}, {"Cookie", renewed.substr(0, renewed.find(';'))}});
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("Welcome, bob"), std::string::npos);
 
     // The plain listener serves on beside it.
     DemoBrowser browser(server.Port());

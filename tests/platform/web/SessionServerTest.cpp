@@ -257,13 +257,17 @@ TEST(SessionServer, SignInGivesTheSessionANewIdAndTheOldOneSignsNobodyIn) {
     browser.Click("RegionLogin.bbSignIn", "",
                   {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "wrong"}});
     EXPECT_EQ(browser.LastHeader("Set-Cookie"), "");
-    browser.Click("RegionLogin.bbSignIn", "",
-                  {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}});
-    ASSERT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+    // The new id comes with the post's answer, which sends the browser to its page.
+    ASSERT_EQ(browser.Click("RegionLogin.bbSignIn", "",
+                            {{"RegionLogin.eUsername", "bob"}, {"RegionLogin.ePassword", "secret"}},
+                            DemoBrowser::Answer::AsSent),
+              303);
     const std::string cookie = browser.LastHeader("Set-Cookie");
     EXPECT_TRUE(std::regex_search(cookie, std::regex("^sid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Lax$")))
         << cookie;
     EXPECT_NE(SessionId(browser), planted);
+    ASSERT_EQ(browser.Load(browser.LastHeader("Location")), 200);
+    ASSERT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
 
     // The planted id no longer names the session, on pages or files.
     planter.Click("tmrKeepAlive");
@@ -493,7 +497,8 @@ TEST(SessionServer, WapBrowserGetsADeckAndPostsBack) {
     EXPECT_NE(deck.find("<postfield name=\"IWEditWAP2\" value=\"$(IWEditWAP2)\"/>"), std::string::npos);
     EXPECT_NE(deck.find("<postfield name=\"_event\" value=\"IWButtonWAP1\"/>"), std::string::npos);
     ASSERT_EQ(phone.Token().size(), 32u);
-    EXPECT_EQ(phone.Click("IWButtonWAP1", "", {{"IWEditWAP1", "ann"}}), 200);
+    // A deck is answered in place: WAP has no history of pages to go back to.
+    EXPECT_EQ(phone.Click("IWButtonWAP1", "", {{"IWEditWAP1", "ann"}}, DemoBrowser::Answer::AsSent), 200);
     EXPECT_NE(phone.Page().find("value=\"ann\""), std::string::npos);
 }
 
@@ -511,6 +516,47 @@ TEST(SessionServer, AListenerRaisesTheOpenFileLimitToTheHardLimit) {
     rlimit now{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
     EXPECT_EQ(now.rlim_cur, limit.rlim_max);
+}
+
+TEST(SessionServer, APostLeadsToItsPagesOwnAddressWhichShowsThatPageAgainAndRunsNothing) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    ASSERT_EQ(browser.Click("tmrKeepAlive", "", {}, DemoBrowser::Answer::AsSent), 303);
+    const std::string work = browser.LastHeader("Location");
+    EXPECT_TRUE(std::regex_match(work, std::regex(R"re(/\?v=[0-9a-f]{32})re"))) << work;
+    EXPECT_EQ(browser.LastHeader("Cache-Control"), "no-store");
+    EXPECT_EQ(browser.LastHeader("Set-Cookie"), "") << "the session stays in its cookie";
+    ASSERT_EQ(browser.Load(work), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+    // Loading it again, as a reload or Back does, runs nothing.
+    ASSERT_EQ(browser.Load(work), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+
+    // An earlier page's address makes that page the session's page again.
+    ASSERT_EQ(browser.Click("btnSecond"), 200);
+    const std::string second = browser.LastView();
+    ASSERT_NE(browser.Page().find("Second page"), std::string::npos);
+    ASSERT_EQ(browser.Load(work), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+    ASSERT_EQ(browser.Start(), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1") << "GET / shows the page the address brought back";
+    ASSERT_EQ(browser.Load(second), 200);
+    ASSERT_NE(browser.Page().find("Second page"), std::string::npos);
+
+    // A page freed since, or an address the session never gave, shows the current page.
+    ASSERT_EQ(browser.Click("btnBack"), 200);
+    ASSERT_EQ(browser.Load(second), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+    ASSERT_EQ(browser.Load("/?v=00000000000000000000000000000000"), 200);
+    EXPECT_EQ(ResultText(browser.Page()), "timer 1");
+    EXPECT_EQ(server.Server().Sessions().LiveCount(), 1u);
+
+    // The address carries no session: without the cookie it starts a session of its own.
+    DemoBrowser stranger(server.Port());
+    ASSERT_EQ(stranger.Load(work), 200);
+    EXPECT_EQ(stranger.Page().find("timer"), std::string::npos);
+    EXPECT_NE(stranger.Page().find("RegionLogin"), std::string::npos);
 }
 
 } // namespace

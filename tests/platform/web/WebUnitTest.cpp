@@ -171,13 +171,16 @@ TEST(QuickEvents, OnlyTheMenuItemsMarkedSoStayOnTheWorkers) {
     menu.Add("miSignOut", "Sign Out").SetStaysOnWorkers(true);
     RenderContext context;
     menu.Render(context, Placement::Absolute);
+    const auto meanings = context.TakeMeanings();
+    const RenderedMeaning* shown = meanings.at("menu").get();
     // The posted index counts the rendered items only: the hidden one takes none.
-    EXPECT_FALSE(menu.StaysOnWorkers("0"));
-    EXPECT_TRUE(menu.StaysOnWorkers("1"));
+    EXPECT_FALSE(menu.StaysOnWorkersFrom("0", shown));
+    EXPECT_TRUE(menu.StaysOnWorkersFrom("1", shown));
     for (const char* argument : {"2", "", "x", "-1"})
-        EXPECT_FALSE(menu.StaysOnWorkers(argument)) << argument;
+        EXPECT_FALSE(menu.StaysOnWorkersFrom(argument, shown)) << argument;
+    EXPECT_FALSE(menu.StaysOnWorkersFrom("1", nullptr)) << "no render, no item";
     menu.SetStaysOnWorkers(true);  // the whole menu
-    EXPECT_TRUE(menu.StaysOnWorkers("0"));
+    EXPECT_TRUE(menu.StaysOnWorkersFrom("0", shown));
 }
 
 TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {

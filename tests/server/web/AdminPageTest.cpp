@@ -50,6 +50,17 @@ protected:
         return browser;
     }
 
+    // The event of the picture `kind` ("btnDisconnect", ...) in the row showing `user`; the
+    // pictures carry the number of the sign-in they act on, not the row's.
+    static std::string RowPicture(const std::string& page, const std::string& user, const std::string& kind) {
+        const auto row = page.find(">" + user + "<");
+        const auto at = row == std::string::npos ? row : page.find("RegionMain." + kind, row);
+        if (at == std::string::npos)
+            return "<none>";
+        const auto end = page.find_first_not_of("0123456789", at + 11 + kind.size());
+        return page.substr(at, end - at);
+    }
+
     Rows AccessList() {
         Rows rows;
         platform::data::Dataset list;
@@ -80,7 +91,9 @@ TEST_F(AdminPage, ListsTheUsersInUseAndEachRowsPictureActsOnItsOwnRow) {
     ASSERT_NE(page.find(">carol<"), std::string::npos);
     EXPECT_LT(page.find(">root<"), page.find(">carol<"));
     EXPECT_TRUE(admin->Shows(">127.0.0.1<"));
-    EXPECT_FALSE(admin->Shows("RegionMain.btnDisconnect3"));
+    const std::string carolsPicture = RowPicture(page, "carol", "btnDisconnect");
+    const std::string rootsPicture = RowPicture(page, "root", "btnDisconnect");
+    EXPECT_NE(carolsPicture, rootsPicture);
 
     // Carol plays something: her personal stream runs.
     ClientObject& carolEntry = *Entries().at(2);
@@ -90,8 +103,8 @@ TEST_F(AdminPage, ListsTheUsersInUseAndEachRowsPictureActsOnItsOwnRow) {
     TStationThread& stream = *carolEntry.FStationThread;
     ASSERT_TRUE(Eventually([&] { return HasStation(stream); }));
 
-    // Row 2 is carol's: her session ends and her row goes at once; root's stays.
-    ASSERT_EQ(admin->Click("RegionMain.btnDisconnect2"), 200);
+    // Carol's row: her session ends and her row goes at once; root's stays.
+    ASSERT_EQ(admin->Click(carolsPicture), 200);
     EXPECT_FALSE(admin->Shows(">carol<"));
     EXPECT_TRUE(admin->Shows(">root<"));
     ASSERT_EQ(carol->Menu("Audio"), 200);
@@ -103,9 +116,34 @@ TEST_F(AdminPage, ListsTheUsersInUseAndEachRowsPictureActsOnItsOwnRow) {
     EXPECT_TRUE(Eventually([&] { return !HasStation(stream); })) << "her stream was not stopped";
     EXPECT_TRUE(entries[1]->FInUse);
 
-    // A row that is gone meanwhile disconnects nobody.
-    ASSERT_EQ(admin->Click("RegionMain.btnDisconnect1"), 200);  // root, yes: its own session
+    // A sign-in that has ended disconnects nobody, whatever row now stands where it stood.
+    ASSERT_EQ(admin->Click(carolsPicture), 200);
+    EXPECT_TRUE(admin->Shows(">root<"));
+    EXPECT_TRUE(Entries()[1]->FInUse);
+    ASSERT_EQ(admin->Click(rootsPicture), 200);  // root, yes: its own session
     EXPECT_TRUE(admin->Shows("session terminated"));
+}
+
+TEST_F(AdminPage, ADisconnectFromAnOlderPageEndsTheSignInThatPageShowed) {
+    Start({kAdmin, kBob, kCarol});
+    auto bob = SignedIn("bob", "pw2");
+    auto carol = SignedIn("carol", "pw3");
+    auto tabA = Admin();
+    // A second tab of the administrator's session.
+    auto tabB = NewBrowser();
+    tabB->SetSessionCookie(tabA->SessionCookie());
+    ASSERT_EQ(tabB->Start(), 200);
+    const std::string carolInA = RowPicture(tabA->Page(), "carol", "btnDisconnect");
+    // Tab B ends bob's sign-in: carol's row moves up to where bob's stood.
+    ASSERT_EQ(tabB->Click(RowPicture(tabB->Page(), "bob", "btnDisconnect")), 200);
+    ASSERT_FALSE(tabB->Shows(">bob<"));
+    ASSERT_EQ(tabA->Click(carolInA), 200);
+    EXPECT_FALSE(tabA->Shows(">carol<"));
+    EXPECT_TRUE(tabA->Shows(">root<")) << "another row's sign-in was ended";
+    ASSERT_EQ(carol->Menu("Audio"), 200);
+    EXPECT_TRUE(carol->Shows("session terminated"));
+    ASSERT_EQ(bob->Menu("Audio"), 200);
+    EXPECT_TRUE(bob->Shows("session terminated"));
 }
 
 struct BanCase {

@@ -20,7 +20,7 @@ class MenuVisibility : public WebSessionTest, public ::testing::WithParamInterfa
 
 std::vector<std::string> WithoutSkins(std::vector<std::string> captions) {
     captions.erase(std::remove_if(captions.begin(), captions.end(),
-                                  [](const std::string& c) { return c == "app" || c == "Night"; }),
+                                  [](const std::string& c) { return c == "Daylight" || c == "Night"; }),
                    captions.end());
     return captions;
 }
@@ -76,8 +76,21 @@ TEST_F(WebSessionTest, ChoosingAThemeSavesItAndRecoloursEveryOpenPage) {
     EXPECT_TRUE(browser->Shows("border:1px solid #5A7090")) << "the page kept the old border colour";
     ASSERT_EQ(browser->Menu("Camera"), 200);
     EXPECT_TRUE(browser->Shows("/files/night.css")) << "an open page kept the old theme";
-    ASSERT_EQ(browser->Menu("app"), 200);
+    ASSERT_EQ(browser->Menu("Daylight"), 200);
     EXPECT_TRUE(browser->Shows("/files/app.css"));
+}
+
+TEST_F(WebSessionTest, TheSkinsMenuListsTheSkinsOnly) {
+    folder.Write("Templates/notes.txt", "not a theme");
+    Start({{.name = "dave", .password = "pw", .access = {"CameraAccess"}}});
+    auto browser = SignedIn("dave", "pw");
+    std::vector<std::string> skins;
+    for (const auto& caption : browser->MenuCaptions()) {
+        if (std::find(kAlways.begin(), kAlways.end(), caption) == kAlways.end() && caption != "Camera")
+            skins.push_back(caption);
+    }
+    // The base theme's file is no skin; its look is offered as Daylight.
+    EXPECT_EQ(skins, (std::vector<std::string>{"Daylight", "Night"}));
 }
 
 TEST_F(WebSessionTest, HelpHomeAndAboutOpenTheViewerOnTheirAddresses) {

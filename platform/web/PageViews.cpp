@@ -1,0 +1,63 @@
+#include "web/PageViews.h"
+
+#include "web/RandomToken.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::web {
+
+namespace {
+
+constexpr const char* kViewParameter = "v=";
+
+} // namespace
+
+std::string PageViews::Add(Form& form, std::string alert) {
+    std::string name = NewRandomToken();
+    views_.push_back({name, &form, std::move(alert), nullptr});
+    if (views_.size() > kKept)
+        views_.pop_front();
+    return name;
+}
+
+PageViews::Shown PageViews::Take(const std::string& name) {
+    if (name.empty())
+        return {};
+    const auto view = std::find_if(views_.begin(), views_.end(),
+                                   [&](const View& each) { return TokensEqual(each.name, name); });
+    if (view == views_.end())
+        return {};
+    return {view->form, std::exchange(view->alert, std::string()), view->shown};
+}
+
+void PageViews::Remember(const std::string& name, std::shared_ptr<const RenderedMeanings> shown) {
+    for (auto& view : views_) {
+        if (TokensEqual(view.name, name) && !view.shown)
+            view.shown = std::move(shown);
+    }
+}
+
+void PageViews::Forget(const Form& form) noexcept {
+    std::erase_if(views_, [&](const View& view) { return view.form == &form; });
+}
+
+std::string ViewAddress(const std::string& name) {
+    return std::string("/?") + kViewParameter + name;
+}
+
+std::string ViewInQuery(const std::string& query) {
+    std::size_t start = 0;
+    const std::string parameter = kViewParameter;
+    while (start < query.size()) {
+        auto end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        if (query.compare(start, parameter.size(), parameter) == 0)
+            return query.substr(start + parameter.size(), end - start - parameter.size());
+        start = end + 1;
+    }
+    return {};
+}
+
+} // namespace platform::web
