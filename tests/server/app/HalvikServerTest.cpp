@@ -120,7 +120,12 @@ TEST_F(HalvikServer, SecondStartEndsAtOnceAndTheFirstRunsOn) {
     // to the one output file of the folder: the first one's lines come before.)
     const std::string handedOver = "Halvik already runs: this start handed over to the running "
                                    "copy, which brings its window forward.\n";
-    const auto output = second.Output();
+    auto output = second.Output();
+    // The running copy may answer the hand-over with Qt's own notice of a platform that cannot
+    // raise a window, at any moment around the second copy's line.
+    const std::string raiseNotice = "This plugin does not support raise()\n";
+    for (auto at = output.find(raiseNotice); at != std::string::npos; at = output.find(raiseNotice))
+        output.erase(at, raiseNotice.size());
     ASSERT_GE(output.size(), handedOver.size()) << output;
     EXPECT_EQ(output.substr(output.size() - handedOver.size()), handedOver) << output;
     const std::string windowless = "Halvik runs without its window";
