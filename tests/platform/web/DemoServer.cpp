@@ -50,14 +50,19 @@ std::string DemoBrowser::LastHeader(const std::string& name) const {
     return it == headers_.end() ? std::string() : it->second;
 }
 
-int DemoBrowser::Take(const httplib::Result& result) {
-    if (!result)
-        return -1;
-    headers_ = result->headers;
-    page_ = result->body;
+// Keeps an answer's headers, body and session cookie as a browser does.
+void DemoBrowser::KeepAnswer(const httplib::Response& answer) {
+    headers_ = answer.headers;
+    page_ = answer.body;
     const auto setCookie = LastHeader("Set-Cookie");
     if (!setCookie.empty())
         cookie_ = setCookie.substr(0, setCookie.find(';'));
+}
+
+int DemoBrowser::Take(const httplib::Result& result) {
+    if (!result)
+        return -1;
+    KeepAnswer(*result);
     // A post is answered with the address of its page, which a browser loads at once.
     const std::string location = LastHeader("Location");
     if (result->status == 303 && location.rfind("/?", 0) == 0) {
@@ -109,30 +114,20 @@ int DemoBrowser::Click(const std::string& event, const std::string& argument,
     auto result = client_.Post("/", BrowserHeaders(), params);
     if (!result)
         return -1;
-    headers_ = result->headers;
-    page_ = result->body;
-    const auto setCookie = LastHeader("Set-Cookie");
-    if (!setCookie.empty())
-        cookie_ = setCookie.substr(0, setCookie.find(';'));
+    KeepAnswer(*result);
     return result->status;
 }
 
 int DemoBrowser::PostRaw(const std::multimap<std::string, std::string>& fields) {
-    httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
-    if (!cookie_.empty())
-        headers.emplace("Cookie", cookie_);
     httplib::Params params(fields.begin(), fields.end());
-    return Take(client_.Post("/", headers, params));
+    return Take(client_.Post("/", BrowserHeaders(), params));
 }
 
 int DemoBrowser::PostMultipart(const std::multimap<std::string, std::string>& fields) {
-    httplib::Headers headers{{"User-Agent", userAgent_}, {"Accept", accept_}};
-    if (!cookie_.empty())
-        headers.emplace("Cookie", cookie_);
     httplib::MultipartFormDataItems items;
     for (const auto& [name, value] : fields)
         items.push_back({name, value, "", ""});
-    return Take(client_.Post("/", headers, items));
+    return Take(client_.Post("/", BrowserHeaders(), items));
 }
 
 

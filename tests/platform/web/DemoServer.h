@@ -91,6 +91,7 @@ public:
 
 private:
     int Take(const httplib::Result& result);
+    void KeepAnswer(const httplib::Response& answer);
     httplib::Headers BrowserHeaders() const;
 
     httplib::Client client_;
