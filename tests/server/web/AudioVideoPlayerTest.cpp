@@ -48,17 +48,35 @@ protected:
         Start({{.name = "alice", .password = "pw", .port = userPort, .access = {"AudioAccess", "VideoAccess"}}});
     }
 
+    // Clicks the first song and waits until the user's stream plays it: that stream, or null
+    // with the failure added.
+    TStationThread* PlayFirstSong(Browser& browser) {
+        const std::string library = "RegionMain.RegionClient.IWRegion1.IWDBGrid1";
+        const int status = browser.Click(library, *LinkArgument(browser.Page(), library, "First"));
+        EXPECT_EQ(status, 200);
+        if (status != 200 || Entries().empty())
+            return nullptr;
+        ClientObject& entry = *Entries().at(0);
+        if (!entry.FStationThread) {
+            ADD_FAILURE() << "Play started no stream";
+            return nullptr;
+        }
+        TStationThread& stream = *entry.FStationThread;
+        if (!Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }, 15s)) {
+            ADD_FAILURE() << "the stream plays " << CurrentFile(stream);
+            return nullptr;
+        }
+        return &stream;
+    }
+
     int userPort = 0;
 };
 
 TEST_F(PagePlayer, ASongPlaysNextStepsNowPlayingMarksAndAVideoFollows) {
     auto browser = SignedIn("alice", "pw");
-    const std::string library = "RegionMain.RegionClient.IWRegion1.IWDBGrid1";
-    ASSERT_EQ(browser->Click(library, *LinkArgument(browser->Page(), library, "First")), 200);
-    ClientObject& entry = *Entries().at(0);
-    ASSERT_TRUE(entry.FStationThread) << "Play started no stream";
-    TStationThread& stream = *entry.FStationThread;
-    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }, 15s));
+    TStationThread* playing = PlayFirstSong(*browser);
+    ASSERT_NE(playing, nullptr);
+    TStationThread& stream = *playing;
 
     const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
@@ -90,12 +108,9 @@ TEST_F(PagePlayer, PlayersThatConnectAfterASongToVideoClickDecodeTheVideo) {
     // get the song's header.
     objects->Timings = StationTimings{};
     auto browser = SignedIn("alice", "pw");
-    const std::string library = "RegionMain.RegionClient.IWRegion1.IWDBGrid1";
-    ASSERT_EQ(browser->Click(library, *LinkArgument(browser->Page(), library, "First")), 200);
-    ClientObject& entry = *Entries().at(0);
-    ASSERT_TRUE(entry.FStationThread) << "Play started no stream";
-    TStationThread& stream = *entry.FStationThread;
-    ASSERT_TRUE(Eventually([&] { return CurrentFile(stream).ends_with("first.wav"); }, 15s));
+    TStationThread* playing = PlayFirstSong(*browser);
+    ASSERT_NE(playing, nullptr);
+    TStationThread& stream = *playing;
     const std::string url = "mmsh://127.0.0.1:" + std::to_string(userPort) + "/";
     ASSERT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
 
