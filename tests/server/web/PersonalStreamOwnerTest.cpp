@@ -6,6 +6,7 @@
 // with Alice's port changed in between. The stations keep the shipped poll, and a stop pause
 // longer than the 3 s, so that a play that waited for either would be too late.
 #include "WebSessionFixture.h"
+#include "OneToneLibrary.h"
 
 #include "StationGraphWriter.h"
 #include "StreamHeaderProbe.h"
@@ -52,12 +53,7 @@ class PersonalStreamOwner : public WebSessionTest {
 protected:
     void SetUp() override {
         WebSessionTest::SetUp();
-        objects->Graphs = std::make_shared<WriterGraphFactory>("127.0.0.1");
-        objects->Timings = kTimings;
-        const auto song = folder / "Media" / "song.wav";
-        std::filesystem::create_directories(song.parent_path());
-        ASSERT_TRUE(testsupport::MakeTestMedia(song, 30, false));
-        folder.Write("Audio.xml", AudioLibraryXml({{"Tones", "Tone", song}}));
+        ASSERT_NO_FATAL_FAILURE(PlayOneToneOnTheRealWriter(*objects, folder, kTimings));
         alice = {"alice", 0, "128StereoAudio", 44100};
         bob = {"bob", 0, "32StereoAudio", 32000};
         NewPorts();

@@ -3,6 +3,7 @@
 // in and plays: C's player gets the stream header within 3 s of the click, and the stream
 // plays on, with the system profiles and with custom ones.
 #include "WebSessionFixture.h"
+#include "OneToneLibrary.h"
 
 #include "AsfHeaderProbe.h"
 #include "CustomProfileTexts.h"
@@ -45,12 +46,7 @@ class PersonalStreamRestart : public WebSessionTest {
 protected:
     void SetUp() override {
         WebSessionTest::SetUp();
-        objects->Graphs = std::make_shared<WriterGraphFactory>("127.0.0.1");
-        objects->Timings = kTimings;
-        const auto song = folder / "Media" / "song.wav";
-        std::filesystem::create_directories(song.parent_path());
-        ASSERT_TRUE(testsupport::MakeTestMedia(song, 30, false));
-        folder.Write("Audio.xml", AudioLibraryXml({{"Tones", "Tone", song}}));
+        ASSERT_NO_FATAL_FAILURE(PlayOneToneOnTheRealWriter(*objects, folder, kTimings));
         users = {{"alice", testsupport::FreeLoopbackPort(), 44100}, {"carol", testsupport::FreeLoopbackPort(), 22050}};
         std::vector<UserRow> rows;
         for (const auto& user : users)
