@@ -31,6 +31,14 @@ PageViews::Shown PageViews::Take(const std::string& name) {
     return {view->form, std::exchange(view->alert, std::string()), view->shown};
 }
 
+Form* PageViews::FormOf(const std::string& name) const {
+    if (name.empty())
+        return nullptr;
+    const auto view = std::find_if(views_.begin(), views_.end(),
+                                   [&](const View& each) { return TokensEqual(each.name, name); });
+    return view == views_.end() ? nullptr : view->form;
+}
+
 void PageViews::Remember(const std::string& name, std::shared_ptr<const RenderedMeanings> shown) {
     for (auto& view : views_) {
         if (TokensEqual(view.name, name) && !view.shown)
