@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace platform::web {
 
@@ -79,8 +80,10 @@ void Form::FinishRender(RenderContext& context) {
 std::deque<Form::IssuedRender>::const_iterator Form::FindRender(const std::string& token) const {
     if (token.empty())
         return renders_.end();
-    return std::find_if(renders_.begin(), renders_.end(),
-                        [&](const IssuedRender& render) { return TokensEqual(token, render.token); });
+    // From the newest: a post nearly always comes from the page's latest render.
+    const auto found = std::find_if(renders_.rbegin(), renders_.rend(),
+                                    [&](const IssuedRender& render) { return TokensEqual(token, render.token); });
+    return found == renders_.rend() ? renders_.end() : std::prev(found.base());
 }
 
 bool Form::HoldsToken(const std::string& token) const {
