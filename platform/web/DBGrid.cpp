@@ -5,6 +5,8 @@
 #include "web/ShownRow.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace platform::web {
 
@@ -21,7 +23,45 @@ struct GridShown : ShownRow {
     std::vector<Link> links;
 };
 
+void AppendNumber(std::string& out, std::size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
+}
+
 } // namespace
+
+// The link of a data cell: the row's position in this render as its event's argument, round
+// the cell's escaped text.
+void DBGrid::AppendRowLink(std::string& out, const RowLink& link, std::size_t column, std::size_t shownRow,
+                           std::string_view text) {
+    out += link.head;
+    AppendNumber(out, column);
+    out += ',';
+    AppendNumber(out, shownRow);
+    out += link.tail;
+    AppendEscapedHtml(out, text);
+    out += "</a>";
+}
+
+// A data cell as RenderCell writes it when no hook changed it, without building the cell.
+void DBGrid::WriteDataCell(std::string& out, const DBGridColumn& column, std::string_view text,
+                           const RowLink* link, std::size_t columnIndex, std::size_t shownRow) {
+    out += "<td";
+    if (!column.width.empty()) {
+        out += " style=\"width:";
+        AppendEscapedHtml(out, SafeCssValue(column.width));
+        out += '"';
+    }
+    out += '>';
+    if (link != nullptr)
+        AppendRowLink(out, *link, columnIndex, shownRow, text);
+    else if (text.empty())
+        out += "&nbsp;";
+    else
+        AppendEscapedHtml(out, text);
+    out += "</td>";
+}
 
 DBGridColumn& DBGrid::AddColumn(std::string title, std::string fieldName) {
     columns_.push_back({std::move(title), std::move(fieldName), {}, {}, {}, {}});
@@ -106,8 +146,7 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
     const std::string link = "<a href=\"#\" onclick=\"" +
                              EscapeHtml(RenderContext::PostCall(*this, marker)) + "\">";
     const auto argumentAt = link.find(marker);
-    const std::string linkHead = link.substr(0, argumentAt);
-    const std::string linkTail = link.substr(argumentAt + marker.size());
+    const RowLink rowLink{link.substr(0, argumentAt), link.substr(argumentAt + marker.size())};
     for (std::size_t row = first; row < end; ++row) {
         // One reference per row: the rows are shared by every session's clone.
         const platform::data::RowRef values = data->VisibleRow(row);
@@ -120,6 +159,14 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
             out += isCurrent ? "<td>&#9658;</td>" : "<td>&nbsp;</td>";
         const std::size_t shownRow = row - first + 1;
         for (std::size_t c = 0; c < columns_.size(); ++c) {
+            std::string text = fieldIndex[c] ? values.AsString(*fieldIndex[c]) : std::string();
+            const bool linked = linkIndex[c] && columns_[c].OnClick && RenderedEnabled() && !text.empty();
+            if (linked)
+                shown->links.push_back({c, shownRow, data->BookmarkAt(row), values.AsString(*linkIndex[c])});
+            if (!OnRenderCell) {
+                WriteDataCell(out, columns_[c], text, linked ? &rowLink : nullptr, c, shownRow);
+                continue;
+            }
             DBGridCell cell;
             cell.row = static_cast<int>(shownRow);
             cell.column = static_cast<int>(c);
@@ -127,12 +174,10 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
                 const auto index = data->FieldIndex(field);
                 return index ? values.AsString(*index) : std::string();
             };
-            cell.text = fieldIndex[c] ? values.AsString(*fieldIndex[c]) : std::string();
-            if (linkIndex[c] && columns_[c].OnClick && RenderedEnabled() && !cell.text.empty()) {
-                shown->links.push_back({c, shownRow, data->BookmarkAt(row), values.AsString(*linkIndex[c])});
-                std::string anchor = linkHead + std::to_string(c) + "," + std::to_string(shownRow) + linkTail;
-                AppendEscapedHtml(anchor, cell.text);
-                anchor += "</a>";
+            cell.text = std::move(text);
+            if (linked) {
+                std::string anchor;
+                AppendRowLink(anchor, rowLink, c, shownRow, cell.text);
                 cell.text = std::move(anchor);
                 cell.rawHtml = true;
             }

@@ -74,8 +74,18 @@ protected:
     void RenderElement(RenderContext& context, Placement placement) override;
 
 private:
+    // The parts of a row link round its argument, the same for every row of a render.
+    struct RowLink {
+        std::string head;
+        std::string tail;
+    };
+
     void RenderTitles(RenderContext& context);
     void RenderCell(RenderContext& context, DBGridCell& cell, const DBGridColumn& column);
+    static void AppendRowLink(std::string& out, const RowLink& link, std::size_t column, std::size_t shownRow,
+                              std::string_view text);
+    static void WriteDataCell(std::string& out, const DBGridColumn& column, std::string_view text,
+                              const RowLink* link, std::size_t columnIndex, std::size_t shownRow);
 
     platform::data::Dataset* dataset_ = nullptr;
     std::vector<DBGridColumn> columns_;

@@ -195,30 +195,64 @@ std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request
     const auto session = sessions_.FindLive(id);
     if (!session)
         return std::nullopt;
-    WebResponse response;
+    std::optional<WebResponse> response;
     {
         std::lock_guard lock(session->RequestMutex());
-        CurrentSessionScope current(session.get());
-        // Showing a page is no activity: anyone holding the cookie could keep a session alive.
-        if (sessions_.IsIdleExpired(*session)) {
-            sessions_.Close(session, false);
-            return std::nullopt;
-        }
-        // The view the address names becomes the session's page again (history, a reload), as
-        // its first showing showed it where that is still there; one it no longer knows shows
-        // the current page.
-        const std::string name = ViewInQuery(request.query);
-        PageViews::Shown view = session->Views().Take(name);
-        if (view.form != nullptr && !session->IsTerminated()) {
-            session->Show(*view.form);
-            if (view.shown)
-                view.form->ReturnToRender(*view.shown);
-        }
-        response = Conclude(session, view.alert);
-        if (view.form != nullptr && !view.shown && session->ActiveForm() == view.form)
-            session->Views().Remember(name, view.form->NewestMeanings());
+        response = ShowView(session, request);
     }
     sessions_.ClosePending();
+    return response;
+}
+
+std::optional<WebResponse> Dispatcher::TryQuickView(const WebRequest& request) {
+    if (request.method != "GET" || request.path != "/")
+        return std::nullopt;
+    const std::string id = CookieValue(request.cookie, kSessionCookie);
+    if (id.empty() || controller_.RefuseRequest(request.remoteAddress))
+        return std::nullopt;
+    const auto session = sessions_.FindLive(id);
+    if (!session)
+        return std::nullopt;
+    std::unique_lock lock(session->RequestMutex(), std::try_to_lock);
+    if (!lock.owns_lock() || session->IsTerminated() || sessions_.IsIdleExpired(*session))
+        return std::nullopt;
+    const Form* shown = session->Views().FormOf(ViewInQuery(request.query));
+    const Form* form = shown != nullptr ? shown : session->ActiveForm();
+    if (form == nullptr || !quickViews_.IsQuick(form->Name()))
+        return std::nullopt;
+    return ShowView(session, request);
+}
+
+std::optional<WebResponse> Dispatcher::ShowView(const std::shared_ptr<Session>& session, const WebRequest& request) {
+    CurrentSessionScope current(session.get());
+    // Showing a page is no activity: anyone holding the cookie could keep a session alive.
+    if (sessions_.IsIdleExpired(*session)) {
+        sessions_.Close(session, false);
+        return std::nullopt;
+    }
+    // The view the address names becomes the session's page again (history, a reload), as
+    // its first showing showed it where that is still there; one it no longer knows shows
+    // the current page.
+    const std::string name = ViewInQuery(request.query);
+    PageViews::Shown view = session->Views().Take(name);
+    if (view.form != nullptr && !session->IsTerminated()) {
+        session->Show(*view.form);
+        if (view.shown)
+            view.form->ReturnToRender(*view.shown);
+    }
+    const EventMeter meter;
+    const Form* rendered = session->IsTerminated() ? nullptr : session->ActiveForm();
+    std::optional<std::string> kind;
+    if (rendered != nullptr)
+        kind = rendered->Name();
+    WebResponse response = Conclude(session, view.alert);
+    if (view.form != nullptr && !view.shown && session->ActiveForm() == view.form)
+        session->Views().Remember(name, view.form->NewestMeanings());
+    // A render that ended its session stays with the workers.
+    if (kind && (session->IsTerminated() || session->ActiveForm() == nullptr))
+        quickViews_.Exclude(*kind);
+    else if (kind)
+        quickViews_.Record(*kind, meter.Quick(QuickEvents::kCpuLimit));
     return response;
 }
 

@@ -38,6 +38,11 @@ public:
     // when its session is free at once and its event kind has shown itself quick. nullopt
     // when it must go to Handle on a worker.
     std::optional<WebResponse> TryQuickPostback(const WebRequest& request);
+    // A page shown again (GET / of a live session, the redirect after a post among them)
+    // answered on the calling thread, without waiting: when its session is free at once and
+    // renders of the page it shows have shown themselves quick. nullopt when it must go to
+    // Handle on a worker.
+    std::optional<WebResponse> TryQuickView(const WebRequest& request);
     // Sessions whose close was asked for from elsewhere wait for a worker to close them.
     bool HasPendingCloses() const { return sessions_.HasPendingCloses(); }
     void ClosePending() { sessions_.ClosePending(); }
@@ -50,6 +55,9 @@ private:
     WebResponse ShowOrStartSession(const WebRequest& request);
     // The page of the live session the cookie names; nullopt when it names none.
     std::optional<WebResponse> ShowCurrentPage(const WebRequest& request);
+    // Under the session's lock: the view the request names shown, or nullopt when the session
+    // was idle too long (it is closed then).
+    std::optional<WebResponse> ShowView(const std::shared_ptr<Session>& session, const WebRequest& request);
     WebResponse StartSession(const WebRequest& request);
     WebResponse Postback(const WebRequest& request);
     // Under the session's lock, the session live and not idle: the post applied, its event
@@ -73,6 +81,8 @@ private:
     SessionRegistry& sessions_;
     WebFolders folders_;
     QuickEvents quickEvents_;
+    // The renders of pages shown again, by their form's name.
+    QuickEvents quickViews_;
 };
 
 // The built-in pages.

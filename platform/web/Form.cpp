@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace platform::web {
 
@@ -79,8 +80,10 @@ void Form::FinishRender(RenderContext& context) {
 std::deque<Form::IssuedRender>::const_iterator Form::FindRender(const std::string& token) const {
     if (token.empty())
         return renders_.end();
-    return std::find_if(renders_.begin(), renders_.end(),
-                        [&](const IssuedRender& render) { return TokensEqual(token, render.token); });
+    // From the newest: a post nearly always comes from the page's latest render.
+    const auto found = std::find_if(renders_.rbegin(), renders_.rend(),
+                                    [&](const IssuedRender& render) { return TokensEqual(token, render.token); });
+    return found == renders_.rend() ? renders_.end() : std::prev(found.base());
 }
 
 bool Form::HoldsToken(const std::string& token) const {
@@ -154,14 +157,10 @@ void Form::RenderElement(RenderContext& context, Placement) {
     context.Out() += "</div>";
 }
 
-std::string Form::RenderBody(RenderContext& context, const std::string* templateText) {
-    if (templateText == nullptr) {
-        Render(context, Placement::Inline);
-        return context.TakeHtml();
-    }
+std::string Form::RenderBody(RenderContext& context, const std::string& templateText) {
     // Placed components first, so their containers know to leave them out.
     std::map<std::string, Component*> placed;
-    for (const auto& name : PlaceholderNames(*templateText)) {
+    for (const auto& name : PlaceholderNames(templateText)) {
         Component* component = FindByPath(name);
         if (component == nullptr)
             component = FindDescendant(name);
@@ -171,7 +170,7 @@ std::string Form::RenderBody(RenderContext& context, const std::string* template
         }
     }
     std::set<Component*> done;
-    return FillPlaceholders(*templateText, [&](const std::string& name) {
+    return FillPlaceholders(templateText, [&](const std::string& name) {
         auto it = placed.find(name);
         if (it == placed.end() || !done.insert(it->second).second)
             return std::string();
@@ -212,31 +211,53 @@ std::string Form::WrapDocument(const std::string& body, std::size_t bodyTag, con
     return page;
 }
 
+void Form::AppendDocumentOpening(std::string& page) const {
+    page += "<!DOCTYPE html><html><head><title>";
+    AppendEscapedHtml(page, title_);
+    page += "</title>";
+    page += HeadExtras();
+    page += "</head><body>";
+    page += FormOpening();
+}
+
+void Form::AppendDocumentClosing(std::string& page, const std::string& alert) {
+    page += "</form>";
+    page += AlertScript(alert);
+    page += "</body></html>";
+}
+
+std::string Form::RenderOwnDocument(const std::string& alert) {
+    // Room for the document round the body too, so that the page is never copied to grow.
+    RenderContext context(lastBodyBytes_ + lastBodyBytes_ / 8 + 8192);
+    AppendDocumentOpening(context.Out());
+    const std::size_t bodyStart = context.Out().size();
+    Render(context, Placement::Inline);
+    lastBodyBytes_ = context.Out().size() - bodyStart;
+    FinishRender(context);
+    AppendDocumentClosing(context.Out(), alert);
+    return context.TakeHtml();
+}
+
 RenderedPage Form::RenderPage(const std::filesystem::path& templatesFolder,
                               const std::string& alert) {
     BeginRender();
-    RenderContext context(lastBodyBytes_ + lastBodyBytes_ / 8 + 1024);
     std::optional<std::string> templateText;
     if (!templateFile_.empty())
         templateText = LoadPageTemplate(templatesFolder, templateFile_);
-    const std::string body = RenderBody(context, templateText ? &*templateText : nullptr);
+    if (!templateText)
+        return {"text/html; charset=utf-8", RenderOwnDocument(alert)};
+    RenderContext context(lastBodyBytes_ + lastBodyBytes_ / 8 + 1024);
+    const std::string body = RenderBody(context, *templateText);
     FinishRender(context);
     lastBodyBytes_ = body.size();
 
     std::string page;
-    const auto bodyTag = templateText ? FindNoCase(body, "<body") : std::string::npos;
+    const auto bodyTag = FindNoCase(body, "<body");
     if (bodyTag == std::string::npos) {
         page.reserve(body.size() + 4096);
-        page += "<!DOCTYPE html><html><head><title>";
-        AppendEscapedHtml(page, title_);
-        page += "</title>";
-        page += HeadExtras();
-        page += "</head><body>";
-        page += FormOpening();
+        AppendDocumentOpening(page);
         page += body;
-        page += "</form>";
-        page += AlertScript(alert);
-        page += "</body></html>";
+        AppendDocumentClosing(page, alert);
     } else {
         // A whole document: our head, form and script go inside its own tags.
         page = WrapDocument(body, bodyTag, alert);

@@ -79,12 +79,18 @@ protected:
     static const std::string* Field(const PostedFields& fields, const std::string& name);
 
 private:
-    std::string RenderBody(RenderContext& context, const std::string* templateText);
+    // The template filled with the components it places.
+    std::string RenderBody(RenderContext& context, const std::string& templateText);
     std::string HeadExtras() const;
     // `body`, a whole document from a template whose <body> tag starts at `bodyTag`, with
     // the page's head extras, form and alert put in.
     std::string WrapDocument(const std::string& body, std::size_t bodyTag, const std::string& alert) const;
     std::string FormOpening() const;
+    // The page of a form without a template: our document round the form's own render,
+    // written into one string as it renders.
+    std::string RenderOwnDocument(const std::string& alert);
+    void AppendDocumentOpening(std::string& page) const;
+    static void AppendDocumentClosing(std::string& page, const std::string& alert);
 
     std::string title_;
     std::string templateFile_;

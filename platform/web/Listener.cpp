@@ -505,11 +505,14 @@ bool Listener::Dispatch(MHD_Connection& connection, Connection& state, Request& 
     }
     if (direct)
         return AnswerFile(connection, request, std::move(*direct));
-    // A postback whose event has shown itself quick is answered here too: handing it to a
-    // worker and its answer back would cost more than the page.
+    // A postback whose event has shown itself quick, and a page whose renders have, are
+    // answered here too: handing them to a worker and the answer back would cost more than
+    // the page.
     std::optional<WebResponse> quick;
     try {
         quick = dispatcher_.TryQuickPostback(web);
+        if (!quick)
+            quick = dispatcher_.TryQuickView(web);
     } catch (const std::exception&) {
         quick = MessagePage(500, "Error", "Internal server error");
     }

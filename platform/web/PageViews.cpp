@@ -11,6 +11,13 @@ namespace {
 
 constexpr const char* kViewParameter = "v=";
 
+// The view named `name`, looked for from the newest: the address a post has just led to is
+// the one asked for nearly always.
+template <class Views>
+auto FindView(Views& views, const std::string& name) {
+    return std::find_if(views.rbegin(), views.rend(), [&](const auto& each) { return TokensEqual(each.name, name); });
+}
+
 } // namespace
 
 std::string PageViews::Add(Form& form, std::string alert) {
@@ -24,18 +31,23 @@ std::string PageViews::Add(Form& form, std::string alert) {
 PageViews::Shown PageViews::Take(const std::string& name) {
     if (name.empty())
         return {};
-    const auto view = std::find_if(views_.begin(), views_.end(),
-                                   [&](const View& each) { return TokensEqual(each.name, name); });
-    if (view == views_.end())
+    const auto view = FindView(views_, name);
+    if (view == views_.rend())
         return {};
     return {view->form, std::exchange(view->alert, std::string()), view->shown};
 }
 
+Form* PageViews::FormOf(const std::string& name) const {
+    if (name.empty())
+        return nullptr;
+    const auto view = FindView(views_, name);
+    return view == views_.rend() ? nullptr : view->form;
+}
+
 void PageViews::Remember(const std::string& name, std::shared_ptr<const RenderedMeanings> shown) {
-    for (auto& view : views_) {
-        if (TokensEqual(view.name, name) && !view.shown)
-            view.shown = std::move(shown);
-    }
+    const auto view = FindView(views_, name);
+    if (view != views_.rend() && !view->shown)
+        view->shown = std::move(shown);
 }
 
 void PageViews::Forget(const Form& form) noexcept {

@@ -31,6 +31,8 @@ public:
     };
     // The form of view `name`; its alert is handed out once, so a reload does not repeat it.
     Shown Take(const std::string& name);
+    // The form of view `name`, leaving the view as it is; null for a view not known.
+    Form* FormOf(const std::string& name) const;
 
     // The view `name` was shown for the first time, showing `shown`.
     void Remember(const std::string& name, std::shared_ptr<const RenderedMeanings> shown);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace platform::web {
 namespace {
 
@@ -81,6 +84,42 @@ TEST(ControlLook, TheGridsTitleRowHasItsClass) {
     grid.AddColumn("Song", "Song");
     grid.SetTitleCssClass("DataGridTitleFont");
     EXPECT_NE(Rendered(grid).find("<tr class=\"DataGridTitleFont\"><th>Song</th>"), std::string::npos) << Rendered(grid);
+}
+
+// A grid without a render-cell hook writes its cells on a shorter path; they must come out as
+// the hooked path writes them: links, widths, escaping and empty cells alike.
+TEST(ControlLook, AGridWritesTheSameCellsWithOrWithoutARenderCellHook) {
+    using platform::data::FieldDef;
+    platform::data::Dataset rows;
+    rows.CreateDataSet({FieldDef::String("Row_ID", 10), FieldDef::String("Song", 40), FieldDef::String("Artist", 40)});
+    const std::vector<std::array<const char*, 3>> values = {
+        {"1", "Tom & \"Jerry\" <live>", "It's"}, {"2", "", "nobody"}, {"", "no id", ""}, {"4", "plain", "x"}};
+    for (const auto& [id, song, artist] : values) {
+        rows.Append();
+        rows.FieldByName("Row_ID").SetString(id);
+        rows.FieldByName("Song").SetString(song);
+        rows.FieldByName("Artist").SetString(artist);
+        rows.Post();
+    }
+    auto render = [&rows](bool hooked) {
+        DBGrid grid("dbgSongs");
+        grid.SetDataset(&rows);
+        grid.SetFromStart(true);
+        auto& song = grid.AddColumn("Song", "Song");
+        song.linkField = "Row_ID";
+        song.width = "40%";
+        song.OnClick = [](const std::string&) {};
+        grid.AddColumn("Artist", "Artist").width = "10em;x";
+        grid.AddColumn("Missing", "NoSuchField");
+        if (hooked)
+            grid.OnRenderCell = [](DBGridCell&) {};
+        return Rendered(grid);
+    };
+    const std::string plain = render(false);
+    EXPECT_EQ(plain, render(true));
+    EXPECT_NE(plain.find("Tom &amp; &quot;Jerry&quot; &lt;live&gt;</a></td>"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<td style=\"width:40%\"><a href=\"#\" onclick="), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<td>&nbsp;</td>"), std::string::npos) << plain;
 }
 
 TEST(ControlLook, OnlyTheFormsActiveControlHasTheFocus) {

@@ -37,6 +37,16 @@ void DemoController::Record(std::string line) {
     log_.push_back(std::move(line));
 }
 
+void DemoController::NoteRenderThread(std::string name) {
+    std::lock_guard lock(mutex_);
+    lastRenderThread_ = std::move(name);
+}
+
+std::string DemoController::LastRenderThread() const {
+    std::lock_guard lock(mutex_);
+    return lastRenderThread_;
+}
+
 void DemoController::OnNewSession(Session& session) {
     auto data = std::make_unique<DemoSessionData>();
     data->controller = this;

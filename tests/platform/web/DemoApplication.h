@@ -64,6 +64,10 @@ public:
     void Release();
     std::atomic<bool> holding{false};
     std::atomic<bool> overlapped{false};
+    // The work page's renders: the thread of the latest, and whether they sleep a little.
+    void NoteRenderThread(std::string name);
+    std::string LastRenderThread() const;
+    std::atomic<bool> slowRenders{false};
     // The table every session's grid shows (Row_ID, Name, City).
     platform::data::Dataset people;
 
@@ -75,6 +79,7 @@ private:
     bool released_ = false;
 
     mutable std::mutex mutex_;
+    std::string lastRenderThread_;
     std::vector<std::string> log_;
     std::set<std::string> refused_;
     std::set<web::Session*> live_;

@@ -245,6 +245,12 @@ void DemoWorkForm::BuildEnding() {
 
 void DemoWorkForm::OnRender() {
     lblWelcome->SetCaption("Welcome, " + Data().userName);
+    DemoController* controller = Data().controller;  // none when a test renders the form alone
+    if (controller == nullptr)
+        return;
+    if (controller->slowRenders)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller->NoteRenderThread(ThreadName());
 }
 
 } // namespace demo

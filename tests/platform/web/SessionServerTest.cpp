@@ -343,6 +343,39 @@ TEST(SessionServer, QuickEventsRunWhereTheirRequestArrivesAndWaitingOnesOnWorker
     EXPECT_NE(ResultText(browser.Page()).find("text=typed;"), std::string::npos);
 }
 
+// A page shown again (the address a post leads to, a reload) whose renders have been quick is
+// rendered on the connection's I/O thread; once a render waits, the next ones go to workers.
+TEST(SessionServer, QuickRendersRunWhereTheirRequestArrivesAndWaitingOnesOnWorkers) {
+    DemoServer server;
+    DemoBrowser browser(server.Port());
+    SignIn(browser);
+    ASSERT_EQ(browser.Click("btnThread", "", {}, DemoBrowser::Answer::AsSent), 303);
+    const std::string view = browser.LastHeader("Location");
+    ASSERT_EQ(browser.Load(view), 200);
+    EXPECT_EQ(server.Controller().LastRenderThread(), "page-worker");  // a page not yet seen
+    // A busy machine can make a render wait now and then, which starts the count again.
+    std::string renderedOn = "page-worker";
+    for (int load = 0; load < 200 && renderedOn == "page-worker"; ++load) {
+        ASSERT_EQ(browser.Load(view), 200);
+        renderedOn = server.Controller().LastRenderThread();
+    }
+    EXPECT_NE(renderedOn, "page-worker");
+    EXPECT_FALSE(renderedOn.empty());
+    // The page rendered there is the page, with the view's state.
+    EXPECT_NE(browser.Page().find("Welcome, bob"), std::string::npos);
+    EXPECT_NE(browser.Page().find("ran on "), std::string::npos);
+    server.Controller().slowRenders = true;
+    ASSERT_EQ(browser.Load(view), 200);  // may still run there once, and shows itself slow
+    for (int load = 0; load < 20; ++load) {
+        ASSERT_EQ(browser.Load(view), 200);
+        EXPECT_EQ(server.Controller().LastRenderThread(), "page-worker");
+    }
+    // A post is still answered with its page, whichever thread renders it.
+    server.Controller().slowRenders = false;
+    ASSERT_EQ(browser.Click("RegionInputs.btnApply", "", {{"RegionInputs.eText", "typed"}}), 200);
+    EXPECT_NE(ResultText(browser.Page()).find("text=typed;"), std::string::npos);
+}
+
 TEST(SessionServer, IdleSessionExpiresOnItsNextRequest) {
     DemoServer server;
     DemoBrowser browser(server.Port());
