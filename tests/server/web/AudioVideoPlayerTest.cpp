@@ -124,14 +124,16 @@ TEST_F(PagePlayer, PlayersThatConnectAfterASongToVideoClickDecodeTheVideo) {
     const std::string decode = "timeout -k 5 30 ffmpeg -nostdin -v error -i '" + url +
                                "' -map 0:v -map 0:a -frames:v 30 -f null -";
     const std::chrono::milliseconds offsets[] = {0ms, 300ms, 1000ms, 3000ms, 6000ms};
-    // VLC, opened 0.3 s after the click, plays 10 s into a file of its own.
+    // VLC, opened 0.3 s after the click, plays 15 s into a file of its own. It is stopped by the
+    // clock: its --run-time counts the stream's own time, which a live stream began before the
+    // click, so it would stop a late player early.
     const auto vlcHome = folder / "vlc";
     const auto vlcPlayed = vlcHome / "played.ts";
     std::future<testsupport::ToolRun> vlc;
     if (testsupport::HaveVlc()) {
         testsupport::OpenForVlc(vlcHome);
-        const std::string command = "timeout -k 5 40 " + testsupport::VlcCommand(vlcHome) + " " + url +
-                                    " --run-time=10 --play-and-exit --sout \"#transcode{vcodec=mp2v,acodec=mpga}"
+        const std::string command = "timeout -s INT -k 5 15 " + testsupport::VlcCommand(vlcHome) + " " + url +
+                                    " --sout \"#transcode{vcodec=mp2v,acodec=mpga}"
                                     ":std{access=file,mux=ts,dst=" + vlcPlayed.string() + "}\"";
         vlc = std::async(std::launch::async, [=] {
             std::this_thread::sleep_until(clicked + 300ms);
