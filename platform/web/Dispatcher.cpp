@@ -187,12 +187,16 @@ WebResponse Dispatcher::ShowOrStartSession(const WebRequest& request) {
     return StartSession(request);
 }
 
-std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request) {
+std::shared_ptr<Session> Dispatcher::CookieSession(const WebRequest& request) {
     const std::string id = CookieValue(request.cookie, kSessionCookie);
     // A refused address goes to the new-session handler, which records it and shows the refusal.
     if (id.empty() || controller_.RefuseRequest(request.remoteAddress))
-        return std::nullopt;
-    const auto session = sessions_.FindLive(id);
+        return nullptr;
+    return sessions_.FindLive(id);
+}
+
+std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request) {
+    const auto session = CookieSession(request);
     if (!session)
         return std::nullopt;
     std::optional<WebResponse> response;
@@ -207,10 +211,7 @@ std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request
 std::optional<WebResponse> Dispatcher::TryQuickView(const WebRequest& request) {
     if (request.method != "GET" || request.path != "/")
         return std::nullopt;
-    const std::string id = CookieValue(request.cookie, kSessionCookie);
-    if (id.empty() || controller_.RefuseRequest(request.remoteAddress))
-        return std::nullopt;
-    const auto session = sessions_.FindLive(id);
+    const auto session = CookieSession(request);
     if (!session)
         return std::nullopt;
     std::unique_lock lock(session->RequestMutex(), std::try_to_lock);

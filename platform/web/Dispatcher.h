@@ -54,6 +54,8 @@ public:
 private:
     WebResponse ShowOrStartSession(const WebRequest& request);
     // The page of the live session the cookie names; nullopt when it names none.
+    // The live session the request's cookie names, unless its address is refused.
+    std::shared_ptr<Session> CookieSession(const WebRequest& request);
     std::optional<WebResponse> ShowCurrentPage(const WebRequest& request);
     // Under the session's lock: the view the request names shown, or nullopt when the session
     // was idle too long (it is closed then).
