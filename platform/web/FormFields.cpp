@@ -1,10 +1,7 @@
 #include "web/FormFields.h"
 
 #include "text/CaseFold.h"
-
-#include <microhttpd.h>
-
-#include <memory>
+#include "web/MultipartFields.h"
 
 namespace platform::web {
 
@@ -18,29 +15,6 @@ int HexValue(char c) noexcept {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-struct ProcessorFree {
-    void operator()(MHD_PostProcessor* processor) const noexcept {
-        MHD_destroy_post_processor(processor);
-    }
-};
-
-// Collects the processor's pieces; a long value comes in several, at growing offsets.
-struct Collector {
-    PostedFields fields;
-    PostedFields::iterator last = fields.end();
-};
-
-MHD_Result CollectField(void* cls, MHD_ValueKind, const char* key, const char*, const char*,
-                        const char*, const char* data, uint64_t offset, size_t size) {
-    auto& collector = *static_cast<Collector*>(cls);
-    const std::string_view piece(data != nullptr ? data : "", data != nullptr ? size : 0);
-    if (offset > 0 && collector.last != collector.fields.end() && collector.last->first == key)
-        collector.last->second.append(piece);
-    else
-        collector.last = collector.fields.emplace(key, std::string(piece));
-    return MHD_YES;
 }
 
 } // namespace
@@ -84,19 +58,12 @@ PostedFields ParseUrlEncoded(std::string_view body) {
     return fields;
 }
 
-PostedFields ParseFormBody(MHD_Connection& connection, const std::string& contentType,
-                           const std::string& body) {
+PostedFields ParseFormBody(std::string_view contentType, std::string_view body) {
     if (platform::text::StartsWithIgnoreCase(contentType, "application/x-www-form-urlencoded"))
         return ParseUrlEncoded(body);
-    if (!platform::text::StartsWithIgnoreCase(contentType, "multipart/form-data"))
-        return {};
-    Collector collector;
-    std::unique_ptr<MHD_PostProcessor, ProcessorFree> processor(
-        MHD_create_post_processor(&connection, 16 * 1024, CollectField, &collector));
-    if (!processor || MHD_post_process(processor.get(), body.data(), body.size()) != MHD_YES)
-        return {};
-    processor.reset();  // flushes the last field
-    return std::move(collector.fields);
+    if (platform::text::StartsWithIgnoreCase(contentType, "multipart/form-data"))
+        return ParseMultipart(contentType, body);
+    return {};
 }
 
 } // namespace platform::web

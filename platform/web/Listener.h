@@ -1,25 +1,29 @@
 #pragma once
 // One listening socket (HTTP, or HTTPS with the certificate loaded) on IPv4. Event-driven:
-// a few I/O threads move the bytes of every connection, so an idle or slow connection costs
+// a few I/O loops move the bytes of every connection, so an idle or slow connection costs
 // memory, never a thread; requests are handed to a worker pool, where the dispatcher runs
 // page events, so a slow event never stalls the other connections. The limits of
 // ListenerLimits.h are met before anything reaches the dispatcher.
 
+#include "files/FileDescriptor.h"
 #include "web/ConnectionTable.h"
 #include "web/Dispatcher.h"
 #include "web/HeadDeadline.h"
+#include "web/HttpConnection.h"
+#include "web/IoLoop.h"
 #include "web/SharedFileAnswers.h"
 #include "web/TlsCredentials.h"
+#include "web/TlsSession.h"
 #include "web/WorkerPool.h"
 
-
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-struct MHD_Daemon;
-struct MHD_Connection;
+#include <unordered_map>
+#include <vector>
 
 namespace platform::web {
 
@@ -39,60 +43,52 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Owns the listening socket and the library's daemon; Stop (or destruction) ends them.
-class Listener {
+// Owns the listening socket and the loops; Stop (or destruction) ends them.
+class Listener final : private HttpConnection::Handler {
 public:
-    // Throws std::runtime_error with OpenSSL's text when the certificate or key cannot be used.
+    // Throws std::runtime_error with the TLS library's text when the certificate or key cannot
+    // be used.
     static std::unique_ptr<Listener> Http(Dispatcher& dispatcher, const ListenerOptions& options);
     static std::unique_ptr<Listener> Https(Dispatcher& dispatcher, const ListenerOptions& options,
                                            const TlsFiles& files);
-    ~Listener();
+    ~Listener() override;
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
     // Binds `host` (an IPv4 address) and starts serving; port 0 picks a free port. Returns the
     // port. Throws ListenError when the address cannot be bound, std::runtime_error when the
-    // library cannot start on it.
+    // loops cannot start on it.
     int Start(const std::string& host, int port);
     void Stop();
     bool IsHttps() const noexcept { return tls_ != nullptr; }
 
-    // For the library's callbacks.
-    struct Connection;
-    struct Request;
-
 private:
-    Listener(Dispatcher& dispatcher, const ListenerOptions& options,
-             std::unique_ptr<TlsCredentials> tls);
+    Listener(Dispatcher& dispatcher, const ListenerOptions& options, std::unique_ptr<TlsServerContext> tls);
 
-    void ConnectionStarted(MHD_Connection& connection, void** context);
-    void ConnectionClosed(void* context);
-    int OnRequest(MHD_Connection& connection, const char* method, const char* version,
-                  const char* uploadData, std::size_t* uploadSize, void** context);
-    // The head is complete: answers at once what needs no page (refusals, limits) or prepares
-    // to take the body. Returns false to drop the connection.
-    int BeginRequest(MHD_Connection& connection, Connection& state, Request& request,
-                     std::string_view version);
-    // Answers a body that breaks a limit while it arrives with the page `refusal` makes; the
-    // rest of it is dropped.
-    bool RefuseBody(MHD_Connection& connection, Request& request, WebResponse (*refusal)(),
-                    std::size_t& uploadSize);
-    // The whole request is in: answers at once what needs no session (most files), else
-    // hands it to a worker and parks the connection until its answer is ready. Returns false
-    // to drop the connection.
-    bool Dispatch(MHD_Connection& connection, Connection& state, Request& request);
-    // Queues the answer to a file request: for a small file anyone may have, the answer kept
-    // for its version. False when the library would not take it.
-    bool AnswerFile(MHD_Connection& connection, Request& request, WebResponse response);
+    // Takes the connections waiting on the listening socket, on `loop`'s thread.
+    void Accept(IoLoop& loop);
+    // A place for a connection from `address`: false past the listener's or the address's limit.
+    bool TakePlace(const std::string& address);
+    void GiveBackPlace(const std::string& address);
+
+    std::optional<WebResponse> OnHead(HttpConnection& connection, const RequestHead& head, bool hasBody,
+                                      bool& keepBody) override;
+    std::optional<WebResponse> OnRequest(HttpConnection& connection, HttpRequest& request) override;
+    std::shared_ptr<const KeptAnswer> Kept(WebResponse& response) override;
+    void OnClosed(HttpConnection& connection) override;
 
     Dispatcher& dispatcher_;
     ListenerOptions options_;
-    std::unique_ptr<TlsCredentials> tls_;
-    MHD_Daemon* daemon_ = nullptr;
+    std::unique_ptr<TlsServerContext> tls_;
+    platform::files::FileDescriptor socket_;
     std::unique_ptr<WorkerPool> workers_;
     std::unique_ptr<HeadDeadline> headDeadline_;
     std::unique_ptr<ConnectionTable> connections_;
+    std::vector<std::unique_ptr<IoLoop>> loops_;
     SharedFileAnswers sharedFiles_;
+    std::mutex placesMutex_;
+    std::unordered_map<std::string, unsigned> placesByAddress_;
+    unsigned placesTaken_ = 0;
 };
 
 } // namespace platform::web

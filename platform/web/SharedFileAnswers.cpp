@@ -1,6 +1,6 @@
 #include "web/SharedFileAnswers.h"
 
-#include <microhttpd.h>
+#include "web/HttpAnswer.h"
 
 namespace platform::web {
 
@@ -17,23 +17,23 @@ std::string SharedFileAnswers::KeyOf(const WebResponse& response) {
     return key;
 }
 
-SharedFileAnswers::Answer SharedFileAnswers::Find(WebResponse& response, Make make) {
+SharedFileAnswers::Answer SharedFileAnswers::Find(const WebResponse& response) {
     std::string key = KeyOf(response);
     {
         std::lock_guard lock(mutex_);
         if (const auto found = answers_.find(key); found != answers_.end())
             return found->second;
     }
-    MHD_Response* made = make(response);
-    if (made == nullptr)
+    auto made = std::make_shared<KeptAnswer>();
+    if (!ReadWholeFile(response, made->body))
         return nullptr;
-    Answer answer(made, [](MHD_Response* answer) { MHD_destroy_response(answer); });
+    AppendAnswerFields(made->fields, response, made->body.size());
     std::lock_guard lock(mutex_);
     if (answers_.size() >= kMaxAnswers)
         answers_.clear();
     // Another connection may have made the same meanwhile: either serves.
-    answers_.emplace(std::move(key), answer);
-    return answer;
+    answers_.emplace(std::move(key), made);
+    return made;
 }
 
 } // namespace platform::web

@@ -301,6 +301,14 @@ TEST_F(WebPort, HeadsWithTooManyLinesAreRefused) {
 
 // A head past the limit, in one line or in a long cookie, gets one answer that says so and
 // ends the connection; a cookie just within it is served; HTTP/1.1 must name its host.
+// "a=1; b=1; ..." with `count` pairs, as a site that sets many cookies has them sent.
+std::string CookiePairs(int count) {
+    std::string pairs;
+    for (int i = 0; i < count; ++i)
+        pairs += (i > 0 ? "; " : "") + std::string(1, static_cast<char>('a' + i % 26)) + "=1";
+    return pairs;
+}
+
 TEST_F(WebPort, EachHeadGetsOneWellFormedAnswer) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const struct {
@@ -313,6 +321,15 @@ TEST_F(WebPort, EachHeadGetsOneWellFormedAnswer) {
         {"an 81,000-byte line", BrowserRequest("GET", "/files/help.htm", "X-Long: " + std::string(81000, 'x') + "\r\n"), 431},
         {"HTTP/1.1 without Host", "GET /files/help.htm HTTP/1.1\r\nUser-Agent: " + std::string(kAgent) + "\r\n\r\n", 400},
         {"HTTP/1.0 without Host", "GET /files/help.htm HTTP/1.0\r\nUser-Agent: " + std::string(kAgent) + "\r\n\r\n", 200},
+        {"a 300 KB cookie", BrowserRequest("GET", "/files/help.htm", "Cookie: sid=" + std::string(300000, 'c') + "\r\n"), 431},
+        {"a cookie of 12,000 pairs", BrowserRequest("GET", "/files/help.htm", "Cookie: " + CookiePairs(12000) + "\r\n"), 200},
+        {"a cookie of 60,000 pairs", BrowserRequest("GET", "/files/help.htm", "Cookie: " + CookiePairs(60000) + "\r\n"), 431},
+        {"a head that never ends", "GET /files/help.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(1 << 20, 'x'), 431},
+        {"a folded line", BrowserRequest("GET", "/files/help.htm", "X-Note: one\r\n two\r\n"), 400},
+        {"a line without a colon", BrowserRequest("GET", "/files/help.htm", "X-Note\r\n"), 400},
+        {"a request line of two parts", "GET /files/help.htm\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"HTTP/2.0", "GET /files/help.htm HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 505},
+        {"empty lines before the request", "\r\n\r\n" + BrowserRequest("GET", "/files/help.htm"), 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +366,7 @@ TEST_F(WebPort, RequestsWhoseBodyEndIsAmbiguousAreRefusedAndEndTheConnection) {
         {"two lengths", "Content-Length: 4\r\nContent-Length: 40\r\n", "abcd", 400},
         {"two codings", "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n", "0\r\n\r\n", 400},
         {"space before the colon", "Content-Length : 4\r\n", "abcd", 400},
-        // A line folded onto the next: the library joins the fold to the header's name.
+        // A line folded onto the previous one: a reader that unfolds would see a length or coding.
         {"folded length", "Content-Length: 4\r\n 0\r\n", "abcd", 400},
         {"folded coding", "Transfer-Encoding: chun\r\n ked\r\n", "0\r\n\r\n", 400},
         {"unknown coding", "Transfer-Encoding: identity\r\n", "abcd", 501},

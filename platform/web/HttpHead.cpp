@@ -1,0 +1,124 @@
+#include "web/HttpHead.h"
+
+#include "web/ListenerLimits.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::web {
+
+namespace {
+
+// Room past the head limit for its line ends and the request line, so that a head a little
+// over the limit is still read whole and answered by RefuseHead with its exact reason.
+constexpr std::size_t kHeadSlack = 4096;
+
+constexpr bool IsTokenChar(unsigned char c) noexcept {
+    return c > 32 && c < 127 && std::strchr("\"(),/:;<=>?@[\\]{}", c) == nullptr;
+}
+
+// A line's bytes hold no control character but the tab.
+bool PlainText(std::string_view line) noexcept {
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 32 && u != '\t') || u == 127)
+            return false;
+    }
+    return true;
+}
+
+std::string_view TrimSpaces(std::string_view text) noexcept {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The next line of `bytes` from `at`, without its end; false when no line end has arrived.
+bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) noexcept {
+    const auto end = bytes.find('\n', at);
+    if (end == std::string_view::npos)
+        return false;
+    line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    at = end + 1;
+    return true;
+}
+
+HeadScan::Outcome ParseRequestLine(std::string_view line, RequestHead& head) noexcept {
+    const auto first = line.find(' ');
+    const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos)
+        return HeadScan::Outcome::Malformed;
+    head.method = line.substr(0, first);
+    head.target = line.substr(first + 1, second - first - 1);
+    head.version = line.substr(second + 1);
+    if (head.method.empty() || head.target.empty() || !PlainText(line))
+        return HeadScan::Outcome::Malformed;
+    for (const char c : head.method)
+        if (!IsTokenChar(static_cast<unsigned char>(c)))
+            return HeadScan::Outcome::Malformed;
+    if (head.version.size() != 8 || head.version.substr(0, 5) != "HTTP/" || head.version[6] != '.')
+        return HeadScan::Outcome::Malformed;
+    if (head.version != "HTTP/1.1" && head.version != "HTTP/1.0")
+        return HeadScan::Outcome::BadVersion;
+    return HeadScan::Outcome::Complete;
+}
+
+// A "name: value" line; a space before the colon stays in the name, for RefuseHead to refuse.
+bool ParseField(std::string_view line, RequestHead& head) {
+    if (line.front() == ' ' || line.front() == '\t' || !PlainText(line))
+        return false;  // a fold, or a control character
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    head.fields.emplace_back(line.substr(0, colon), TrimSpaces(line.substr(colon + 1)));
+    return true;
+}
+
+} // namespace
+
+HeadScan ScanHead(std::string_view bytes, std::size_t searchFrom) {
+    HeadScan scan;
+    std::size_t at = 0;
+    std::string_view line;
+    // Empty lines before the request line (a client's stray line end after a body).
+    do {
+        if (!NextLine(bytes, at, line)) {
+            scan.outcome = bytes.size() - at > kMaxHeadBytes + kHeadSlack ? HeadScan::Outcome::TooLarge
+                                                                          : HeadScan::Outcome::Incomplete;
+            return scan;
+        }
+    } while (line.empty() && at <= 64);
+    if (line.empty())
+        return {HeadScan::Outcome::Malformed, 0, {}};
+    // The rest must be whole before anything is parsed: a head is judged once.
+    const std::size_t from = std::max(at - 1, searchFrom);
+    const auto blank = bytes.find("\n\r\n", from);
+    const auto bare = bytes.find("\n\n", from);
+    const auto end = std::min(blank == std::string_view::npos ? blank : blank + 3,
+                              bare == std::string_view::npos ? bare : bare + 2);
+    if (end == std::string_view::npos) {
+        scan.outcome = bytes.size() > kMaxHeadBytes + kHeadSlack ? HeadScan::Outcome::TooLarge
+                                                                 : HeadScan::Outcome::Incomplete;
+        return scan;
+    }
+    if (end > kMaxHeadBytes + kHeadSlack)
+        return {HeadScan::Outcome::TooLarge, 0, {}};
+    // From here the head's extent is known, whatever is wrong with it.
+    scan.length = end;
+    scan.outcome = ParseRequestLine(line, scan.head);
+    if (scan.outcome != HeadScan::Outcome::Complete)
+        return scan;
+    while (NextLine(bytes, at, line) && !line.empty()) {
+        if (!ParseField(line, scan.head)) {
+            scan.outcome = HeadScan::Outcome::Malformed;
+            return scan;
+        }
+    }
+    return scan;
+}
+
+} // namespace platform::web

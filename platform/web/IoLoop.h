@@ -1,0 +1,68 @@
+#pragma once
+// One I/O thread: an epoll set of the connections it owns, the listening socket it shares with
+// the other loops (each readiness wakes one loop only), tasks handed in from other threads (a
+// worker's finished answer) and a tick about once a second for the time-outs.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/FileDescriptor.h"
+
+namespace platform::web {
+
+class IoLoop {
+public:
+    // Something the loop owns and watches: a connection and its socket.
+    class Watcher {
+    public:
+        virtual ~Watcher() = default;
+        // The socket became readable or writable, or its peer ended (epoll's event bits).
+        virtual void OnEvents(std::uint32_t events) = 0;
+        // About once a second, for the time-outs.
+        virtual void OnTick(std::chrono::steady_clock::time_point now) = 0;
+    };
+
+    // Starts the thread, named `name`; `listening` is shared, not owned. `accept` runs on the
+    // thread when the listening socket is ready.
+    IoLoop(const std::string& name, int listening, std::function<void(IoLoop&)> accept);
+    ~IoLoop();
+    IoLoop(const IoLoop&) = delete;
+    IoLoop& operator=(const IoLoop&) = delete;
+
+    // On the loop's thread: takes `watcher` and watches `socket` for input, output and its end
+    // (edge-triggered, so a watcher reads and writes until the socket would block). Null when
+    // epoll refuses (the watcher is gone then), else the watcher.
+    Watcher* Adopt(int socket, std::unique_ptr<Watcher> watcher);
+    // On the loop's thread: the watcher is let go once the events at hand are handled.
+    void Retire(Watcher& watcher);
+    // From any thread: runs `task` on the loop's thread soon. Dropped once the loop has stopped.
+    void Post(std::function<void()> task);
+    // Ends the thread after the tasks posted so far; the watchers still held go with it.
+    void Stop();
+
+private:
+    void Run();
+    void RunPosted();
+    void FreeRetired();
+
+    int listening_;
+    std::function<void(IoLoop&)> accept_;
+    std::unordered_map<Watcher*, std::unique_ptr<Watcher>> owned_;
+    std::vector<Watcher*> retired_;
+    bool stopped_ = false;
+    platform::files::FileDescriptor epoll_;
+    platform::files::FileDescriptor wake_;  // an eventfd: posted tasks wait
+    std::mutex mutex_;
+    std::vector<std::function<void()>> posted_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace platform::web
