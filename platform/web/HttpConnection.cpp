@@ -8,6 +8,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -145,7 +146,12 @@ void HttpConnection::Start() {
     Advance();
 }
 
-void HttpConnection::OnEvents(std::uint32_t) {
+void HttpConnection::OnEvents(std::uint32_t events) {
+    if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0)
+        readable_ = true;
+    // Room to write only matters while an answer goes out (or TLS moves its handshake).
+    else if (state_ != State::Writing && state_ != State::Handshake)
+        return;
     Advance();
 }
 
@@ -254,15 +260,23 @@ bool HttpConnection::ReadMore() {
         input_.erase(0, inputStart_);
         inputStart_ = 0;
     }
+    // Edge-triggered: after a read that came short, the socket held no more, and whatever
+    // arrives later raises a new event. (TLS may hold decrypted bytes of its own: it is asked.)
+    if (!readable_ && !tls_)
+        return false;
     char bytes[kReadSize];
     const ssize_t got = Receive(bytes, sizeof bytes);
-    if (got == TlsSession::kWait)
+    if (got == TlsSession::kWait) {
+        readable_ = false;
         return false;
+    }
     if (got <= 0) {
         // The client ended or failed: between requests that is the usual end.
         Close();
         return false;
     }
+    if (static_cast<std::size_t>(got) < sizeof bytes)
+        readable_ = false;
     input_.append(bytes, static_cast<std::size_t>(got));
     lastActivity_ = Clock::now();
     return true;
@@ -402,8 +416,17 @@ void HttpConnection::Send(WebResponse response) {
     AppendStatusLines(head_, response.status, keepAlive, http10_, NamesConnection(response));
     const bool withoutBody = headRequest_ || StatusHasNoBody(response.status);
     std::string_view fields, body;
-    if (response.file.valid() && (kept_ = handler_.Kept(response))) {
+    if (response.file.valid())
+        kept_ = handler_.Kept(response);
+    if (kept_)
         fields = kept_->fields;
+    if (response.file.valid() && !tls_) {
+        // Plain: the head goes out with one write and the file's bytes from the page cache.
+        if (!kept_)
+            AppendAnswerFields(head_, response, response.fileSize);
+        file_ = std::move(response.file);
+        fileLeft_ = withoutBody ? 0 : response.fileSize;
+    } else if (kept_) {
         body = kept_->body;
     } else if (response.file.valid() && response.fileSize <= kSmallFileBytes && ReadWholeFile(response, body_)) {
         AppendAnswerFields(head_, response, body_.size());
@@ -447,8 +470,10 @@ bool HttpConnection::FlushPieces() {
             msghdr message{};
             message.msg_iov = vector;
             message.msg_iovlen = static_cast<std::size_t>(count);
+            // With a file to follow, the head waits for its first bytes: one run of packets.
+            const int more = fileLeft_ > 0 ? MSG_MORE : 0;
             do
-                sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL);
+                sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL | more);
             while (sent < 0 && errno == EINTR);
             if (sent < 0)
                 sent = errno == EAGAIN || errno == EWOULDBLOCK ? TlsSession::kWait : TlsSession::kFailed;

@@ -68,6 +68,7 @@ public:
     ~HttpConnection() override;
 
     const std::string& Address() const noexcept { return address_; }
+    IoLoop& Loop() const noexcept { return loop_; }
     bool IsHttps() const noexcept { return tls_ != nullptr; }
     // The access list's answer when the connection was accepted; set by the listener.
     std::optional<std::string> refusal;
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<TlsSession> tls_;
     State state_ = State::ReadingHead;
     Clock::time_point lastActivity_ = Clock::now();
+    bool readable_ = true;  // the socket may hold bytes not yet read
     Clock::time_point lingerUntil_{};
 
     // What has been read and not yet taken.

@@ -3,6 +3,7 @@
 // the other loops (each readiness wakes one loop only), tasks handed in from other threads (a
 // worker's finished answer) and a tick about once a second for the time-outs.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,11 @@ public:
     // Ends the thread after the tasks posted so far; the watchers still held go with it.
     void Stop();
 
+    // How many connections are given to this loop, as its owner counts them: new ones go to the
+    // loop holding fewest, wherever they were accepted.
+    int Load() const noexcept { return load_.load(std::memory_order_relaxed); }
+    void AddLoad(int change) noexcept { load_.fetch_add(change, std::memory_order_relaxed); }
+
 private:
     void Run();
     void RunPosted();
@@ -57,6 +63,7 @@ private:
     std::unordered_map<Watcher*, std::unique_ptr<Watcher>> owned_;
     std::vector<Watcher*> retired_;
     bool stopped_ = false;
+    std::atomic<int> load_{0};
     platform::files::FileDescriptor epoll_;
     platform::files::FileDescriptor wake_;  // an eventfd: posted tasks wait
     std::mutex mutex_;

@@ -162,6 +162,14 @@ void Listener::GiveBackPlace(const std::string& address) {
     --placesTaken_;
 }
 
+IoLoop& Listener::LeastLoaded() const {
+    IoLoop* least = loops_.front().get();
+    for (const auto& loop : loops_)
+        if (loop->Load() < least->Load())
+            least = loop.get();
+    return *least;
+}
+
 void Listener::Accept(IoLoop& loop) {
     for (int taken = 0; taken < kAcceptsPerWake; ++taken) {
         sockaddr_in peer{};
@@ -179,35 +187,51 @@ void Listener::Accept(IoLoop& loop) {
             ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         if (!TakePlace(text))
             continue;  // closed at once
-        // The access list decides at accept, before a byte of the request is read.
-        std::optional<std::string> refusal;
-        try {
-            refusal = dispatcher_.RefusalFor(text);
-        } catch (const std::exception&) {
-            refusal = "Access denied";
-        }
-        std::unique_ptr<HttpConnection> made;
-        try {
-            HttpConnection::Handler& handler = *this;
-            made = std::make_unique<HttpConnection>(loop, handler, std::move(socket), text, tls_.get());
-        } catch (const std::exception&) {
-            GiveBackPlace(text);
+        IoLoop& target = LeastLoaded();
+        target.AddLoad(1);
+        if (&target == &loop) {
+            Open(loop, std::move(socket), text);
             continue;
         }
-        made->refusal = std::move(refusal);
-        headDeadline_->Add(*made);
-        auto* connection = static_cast<HttpConnection*>(loop.Adopt(fd, std::move(made)));
-        if (connection == nullptr)
-            continue;  // gone, and its place given back
-        connection->AwaitHead();
-        // A full listener takes a newcomer only in place of a waiting connection of an address
-        // holding many; otherwise the newcomer ends at once.
-        if (!connections_->Admit(*connection, connection->Address())) {
-            connection->End();
-            continue;
-        }
-        connection->Start();
+        // Closed with the task if the loop stops before it runs.
+        auto handed = std::make_shared<platform::files::FileDescriptor>(std::move(socket));
+        target.Post([this, &target, handed, address = std::string(text)] {
+            Open(target, std::move(*handed), address);
+        });
     }
+}
+
+void Listener::Open(IoLoop& loop, platform::files::FileDescriptor socket, const std::string& address) {
+    const int fd = socket.get();
+    // The access list decides at accept, before a byte of the request is read.
+    std::optional<std::string> refusal;
+    try {
+        refusal = dispatcher_.RefusalFor(address);
+    } catch (const std::exception&) {
+        refusal = "Access denied";
+    }
+    std::unique_ptr<HttpConnection> made;
+    try {
+        HttpConnection::Handler& handler = *this;
+        made = std::make_unique<HttpConnection>(loop, handler, std::move(socket), address, tls_.get());
+    } catch (const std::exception&) {
+        loop.AddLoad(-1);
+        GiveBackPlace(address);
+        return;
+    }
+    made->refusal = std::move(refusal);
+    headDeadline_->Add(*made);
+    auto* connection = static_cast<HttpConnection*>(loop.Adopt(fd, std::move(made)));
+    if (connection == nullptr)
+        return;  // gone, and its place given back
+    connection->AwaitHead();
+    // A full listener takes a newcomer only in place of a waiting connection of an address
+    // holding many; otherwise the newcomer ends at once.
+    if (!connections_->Admit(*connection, connection->Address())) {
+        connection->End();
+        return;
+    }
+    connection->Start();
 }
 
 std::optional<WebResponse> Listener::OnHead(HttpConnection& connection, const RequestHead& head, bool hasBody,
@@ -284,6 +308,7 @@ std::shared_ptr<const KeptAnswer> Listener::Kept(WebResponse& response) {
 }
 
 void Listener::OnClosed(HttpConnection& connection) {
+    connection.Loop().AddLoad(-1);
     connections_->Remove(connection);
     headDeadline_->Remove(connection);
     GiveBackPlace(connection.Address());

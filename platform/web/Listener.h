@@ -65,8 +65,12 @@ public:
 private:
     Listener(Dispatcher& dispatcher, const ListenerOptions& options, std::unique_ptr<TlsServerContext> tls);
 
-    // Takes the connections waiting on the listening socket, on `loop`'s thread.
+    // Takes the connections waiting on the listening socket, on `loop`'s thread, and gives each
+    // to the loop holding fewest: the loop that wakes first would otherwise take a burst whole.
     void Accept(IoLoop& loop);
+    IoLoop& LeastLoaded() const;
+    // Makes `socket`'s connection on `loop`'s thread, and starts it when the table holds it.
+    void Open(IoLoop& loop, platform::files::FileDescriptor socket, const std::string& address);
     // A place for a connection from `address`: false past the listener's or the address's limit.
     bool TakePlace(const std::string& address);
     void GiveBackPlace(const std::string& address);
