@@ -51,16 +51,19 @@ IoLoop::Watcher* IoLoop::Adopt(int socket, std::unique_ptr<Watcher> watcher) {
     if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, socket, &event) != 0)
         return nullptr;
     Watcher* held = watcher.get();
-    owned_.emplace(held, std::move(watcher));
+    owned_.emplace(held, Held{std::move(watcher), socket});
     return held;
 }
 
 void IoLoop::Retire(Watcher& watcher) {
+    // Out of the set now: closing the socket is not enough when a process started meanwhile
+    // still holds a copy of it, and its events would then name a watcher that is gone.
+    if (const auto found = owned_.find(&watcher); found != owned_.end())
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, found->second.socket, nullptr);
     retired_.push_back(&watcher);
 }
 
 void IoLoop::FreeRetired() {
-    // A watcher retires once; its socket closes with it, which takes it out of the epoll set.
     for (Watcher* watcher : retired_)
         owned_.erase(watcher);
     retired_.clear();

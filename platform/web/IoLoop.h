@@ -41,7 +41,8 @@ public:
     // (edge-triggered, so a watcher reads and writes until the socket would block). Null when
     // epoll refuses (the watcher is gone then), else the watcher.
     Watcher* Adopt(int socket, std::unique_ptr<Watcher> watcher);
-    // On the loop's thread: the watcher is let go once the events at hand are handled.
+    // On the loop's thread: the watcher is no longer watched, and let go once the events at
+    // hand are handled.
     void Retire(Watcher& watcher);
     // From any thread: runs `task` on the loop's thread soon. Dropped once the loop has stopped.
     void Post(std::function<void()> task);
@@ -60,7 +61,11 @@ private:
 
     int listening_;
     std::function<void(IoLoop&)> accept_;
-    std::unordered_map<Watcher*, std::unique_ptr<Watcher>> owned_;
+    struct Held {
+        std::unique_ptr<Watcher> watcher;
+        int socket;
+    };
+    std::unordered_map<Watcher*, Held> owned_;
     std::vector<Watcher*> retired_;
     bool stopped_ = false;
     std::atomic<int> load_{0};
