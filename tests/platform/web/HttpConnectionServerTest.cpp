@@ -300,6 +300,34 @@ TEST_F(HttpConnectionServer, ALargeFileComesBackWholeOverHttps) {
     EXPECT_EQ(next->body, kHelp);
 }
 
+// An answer that ends its connection reaches a slow reader whole though the client sends more
+// meanwhile (a request it pipelined, a stray line end): ended with those bytes unread, or ended
+// before they come, the connection is reset, and the reset throws away whatever of the answer
+// the client has not yet received.
+TEST_F(HttpConnectionServer, AClosingAnswerArrivesWholeThoughTheClientSendsMoreMeanwhile) {
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"HTTP/1.1 asking to close", Get("/files/big.bin", "Connection: close\r\n")},
+        {"HTTP/1.0", RawRequestHead("GET", "/files/big.bin", "", "HTTP/1.0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server.Port(), "127.0.0.1", 32 * 1024);
+        ASSERT_TRUE(connection.Send(c.request));
+        ASSERT_TRUE(connection.Receive());  // the answer has begun
+        ASSERT_TRUE(connection.Send(Get("/files/help.htm")));
+        const auto answer = connection.Read();
+        ASSERT_TRUE(answer) << "the connection ended after " << connection.Pending().size() << " bytes";
+        EXPECT_EQ(answer->Header("Connection"), "close");
+        EXPECT_TRUE(answer->body == large) << "the file's bytes differ";
+        std::string extra;
+        EXPECT_TRUE(connection.EndsWithin(5s, &extra));
+        EXPECT_EQ(extra, "");
+    }
+}
+
 std::string Chunks(std::size_t count, std::size_t size) {
     const std::string chunk = Hex(size) + "\r\n" + std::string(size, 'b') + "\r\n";
     std::string all;

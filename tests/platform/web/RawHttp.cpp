@@ -55,12 +55,14 @@ std::string RawAnswer::Header(std::string_view name) const {
     return {};
 }
 
-RawConnection::RawConnection(int port, const std::string& from) {
+RawConnection::RawConnection(int port, const std::string& from, int receiveBuffer) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         return;
     int yes = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
@@ -121,6 +123,10 @@ bool RawConnection::Fill(Steady::time_point deadline) {
     }
     buffer_.append(bytes, static_cast<std::size_t>(got));
     return true;
+}
+
+bool RawConnection::Receive(Duration patience) {
+    return Fill(Steady::now() + patience);
 }
 
 std::optional<RawAnswer> RawConnection::Read(bool bodiless, Duration patience) {

@@ -25,8 +25,9 @@ public:
     using Duration = std::chrono::milliseconds;
     static constexpr Duration kPatience{10000};
 
-    // Connects to 127.0.0.1:`port` from the loopback address `from`.
-    explicit RawConnection(int port, const std::string& from = "127.0.0.1");
+    // Connects to 127.0.0.1:`port` from the loopback address `from`; a `receiveBuffer` size
+    // (bytes) makes a slow reader, whose answers wait in the server's buffers.
+    explicit RawConnection(int port, const std::string& from = "127.0.0.1", int receiveBuffer = 0);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -38,6 +39,8 @@ public:
     // HEAD request, `bodiless`, or for 1xx, 204 and 304). Nothing when the connection ends or
     // time runs out before it is whole.
     std::optional<RawAnswer> Read(bool bodiless = false, Duration patience = kPatience);
+    // Waits for more bytes (kept for Read): false when none came within `patience`.
+    bool Receive(Duration patience = kPatience);
     // Whether the server ends the connection within `patience` (its end or a reset), having
     // sent nothing more than what is left in `extra`.
     bool EndsWithin(Duration patience, std::string* extra = nullptr);
