@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ using namespace std::chrono_literals;
 const std::string kHelp = "<html><body>help page</body></html>";
 const std::string kInner = "inner text";
 const std::string kArrow = "GIF89a-arrow";
+// A file unchanged for long: its answer is made once and sent alike to everyone.
+const std::string kSettled = "body { color: teal; }";
 
 std::string Get(const std::string& target, const std::string& extra = "") {
     return RawRequestHead("GET", target, extra);
@@ -88,7 +91,11 @@ bool AllAnsweredAtOnce(int port, std::size_t count) {
 
 class HttpConnectionServer : public testing::Test {
 protected:
-    void SetUp() override { server.Folder().Write("Files/big.bin", large); }
+    void SetUp() override {
+        server.Folder().Write("Files/big.bin", large);
+        const auto settled = server.Folder().Write("Files/settled.css", kSettled);
+        std::filesystem::last_write_time(settled, std::filesystem::last_write_time(settled) - std::chrono::hours(1));
+    }
 
     // The page the post answered with a redirect shows, as a browser loads it.
     std::string ResultAfter(const RawAnswer& post) {
@@ -105,20 +112,26 @@ protected:
 };
 
 TEST_F(HttpConnectionServer, PipelinedGetsAreAnsweredInOrderOnOneConnection) {
+    // Read whole, kept for everyone, streamed from disk, and small ones behind it.
+    const std::vector<std::pair<std::string, std::string>> files = {{"/files/help.htm", kHelp},
+                                                                    {"/files/settled.css", kSettled},
+                                                                    {"/files/big.bin", large},
+                                                                    {"/files/sub/inner.txt", kInner},
+                                                                    {"/files/Pics/Arrow.GIF", kArrow}};
     RawConnection connection(server.Port());
-    ASSERT_TRUE(connection.Send(Get("/files/help.htm") + Get("/files/sub/inner.txt") + Get("/files/Pics/Arrow.GIF")));
-    for (const std::string& expected : {kHelp, kInner, kArrow}) {
-        const auto answer = connection.Read();
-        ASSERT_TRUE(answer) << "answer for " << expected;
-        EXPECT_EQ(answer->status, 200) << answer->head;
-        EXPECT_EQ(answer->body, expected);
-        EXPECT_EQ(answer->Header("Connection"), "");
+    for (int round = 0; round < 2; ++round) {
+        std::string requests;
+        for (const auto& file : files)
+            requests += Get(file.first);
+        ASSERT_TRUE(connection.Send(requests));  // in one write
+        for (const auto& [path, content] : files) {
+            const auto answer = connection.Read();
+            ASSERT_TRUE(answer) << "answer for " << path;
+            EXPECT_EQ(answer->status, 200) << answer->head;
+            EXPECT_TRUE(answer->body == content) << path << " differs";
+            EXPECT_EQ(answer->Header("Connection"), "");
+        }
     }
-    // The connection is still there for more.
-    ASSERT_TRUE(connection.Send(Get("/files/sub/inner.txt")));
-    const auto again = connection.Read();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->body, kInner);
     EXPECT_EQ(connection.Pending(), "");
 }
 
@@ -142,7 +155,8 @@ TEST_F(HttpConnectionServer, HeadGetsTheBodysLengthAndNoBody) {
     const struct {
         const char* path;
         std::size_t length;
-    } files[] = {{"/files/help.htm", kHelp.size()}, {"/files/big.bin", large.size()}};
+    } files[] = {{"/files/help.htm", kHelp.size()}, {"/files/settled.css", kSettled.size()},
+                 {"/files/big.bin", large.size()}};
     RawConnection connection(server.Port());
     for (const auto& file : files) {
         SCOPED_TRACE(file.path);
@@ -178,18 +192,19 @@ TEST_F(HttpConnectionServer, KeepAliveFollowsTheVersionAndTheConnectionLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RawConnection connection(server.Port());
-        const std::string request = RawRequestHead("GET", "/files/help.htm", c.lines, c.version);
-        ASSERT_TRUE(connection.Send(request));
+        ASSERT_TRUE(connection.Send(RawRequestHead("GET", "/files/help.htm", c.lines, c.version)));
         const auto answer = connection.Read();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->body, kHelp);
         EXPECT_EQ(answer->Header("Connection"), c.answersConnection);
         if (c.staysOpen) {
-            ASSERT_TRUE(connection.Send(request));
+            // The kept answer of a settled file carries the same Connection line.
+            ASSERT_TRUE(connection.Send(RawRequestHead("GET", "/files/settled.css", c.lines, c.version)));
             const auto second = connection.Read();
             ASSERT_TRUE(second);
-            EXPECT_EQ(second->body, kHelp);
+            EXPECT_EQ(second->body, kSettled);
+            EXPECT_EQ(second->Header("Connection"), c.answersConnection);
             EXPECT_FALSE(connection.EndedByNow());
         } else {
             std::string extra;
