@@ -209,6 +209,7 @@ TEST_F(HttpConnectionServer, KeepAliveFollowsTheVersionAndTheConnectionLine) {
         } else {
             std::string extra;
             EXPECT_TRUE(connection.EndsWithin(5s, &extra));
+            EXPECT_FALSE(connection.EndedByReset());
             EXPECT_EQ(extra, "");
         }
     }
@@ -339,6 +340,7 @@ TEST_F(HttpConnectionServer, AClosingAnswerArrivesWholeThoughTheClientSendsMoreM
         EXPECT_TRUE(answer->body == large) << "the file's bytes differ";
         std::string extra;
         EXPECT_TRUE(connection.EndsWithin(5s, &extra));
+        EXPECT_FALSE(connection.EndedByReset());
         EXPECT_EQ(extra, "");
     }
 }
@@ -379,6 +381,7 @@ TEST_F(HttpConnectionServer, ABodyPastTheLimitIsRefusedAsItArrives) {
         EXPECT_EQ(answer->Header("Connection"), "close");
         std::string extra;
         EXPECT_TRUE(connection.EndsWithin(5s, &extra));
+        EXPECT_FALSE(connection.EndedByReset());
         EXPECT_EQ(extra, "");
     }
 }
@@ -416,6 +419,7 @@ TEST_F(HttpConnectionServer, MalformedFramingIsRefusedAndNothingAfterItIsAReques
         EXPECT_EQ(answer->Header("Connection"), "close");
         std::string extra;
         EXPECT_TRUE(connection.EndsWithin(5s, &extra));
+        EXPECT_FALSE(connection.EndedByReset());
         EXPECT_EQ(extra, "");
     }
 }

@@ -118,7 +118,8 @@ bool RawConnection::Fill(Steady::time_point deadline) {
     char bytes[64 * 1024];
     const ssize_t got = ::recv(fd_, bytes, sizeof bytes, 0);
     if (got <= 0) {
-        ended_ = true;  // the end, or a reset
+        ended_ = true;
+        reset_ = got < 0;
         return false;
     }
     buffer_.append(bytes, static_cast<std::size_t>(got));

@@ -46,6 +46,8 @@ public:
     bool EndsWithin(Duration patience, std::string* extra = nullptr);
     // Whether the server has ended the connection by now, without waiting.
     bool EndedByNow();
+    // Whether the server's end was a reset (which may have thrown away what it sent last).
+    bool EndedByReset() const noexcept { return reset_; }
     // Ends the connection with a reset instead of an orderly end.
     void Reset();
     void Close();
@@ -58,6 +60,7 @@ private:
 
     int fd_ = -1;
     bool ended_ = false;
+    bool reset_ = false;
     std::string buffer_;
 };
 
