@@ -111,38 +111,62 @@ protected:
     DemoBrowser browser{server.Port()};
 };
 
-TEST_F(HttpConnectionServer, PipelinedGetsAreAnsweredInOrderOnOneConnection) {
+// The same on the HTTP port and, over TLS, on the HTTPS port.
+class HttpConnectionServerBoth : public HttpConnectionServer, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        HttpConnectionServer::SetUp();
+        if (!GetParam())
+            return;
+        ASSERT_TRUE(MakeCertificate(server.Folder(), "pass"));
+        port = server.Server().StartHttps(0, {server.Folder() / "cert.pem", server.Folder() / "key.pem", {}, "pass"});
+    }
+
+    // A connection to the port under test; a `receiveBuffer` size makes a slow reader.
+    std::unique_ptr<RawConnection> Open(int receiveBuffer = 0) {
+        auto connection = std::make_unique<RawConnection>(port, "127.0.0.1", receiveBuffer);
+        EXPECT_TRUE(connection->Connected());
+        if (GetParam()) {
+            EXPECT_TRUE(connection->StartTls());
+        }
+        return connection;
+    }
+
+    int port = server.Port();
+};
+
+TEST_P(HttpConnectionServerBoth, PipelinedGetsAreAnsweredInOrderOnOneConnection) {
     // Read whole, kept for everyone, streamed from disk, and small ones behind it.
     const std::vector<std::pair<std::string, std::string>> files = {{"/files/help.htm", kHelp},
                                                                     {"/files/settled.css", kSettled},
                                                                     {"/files/big.bin", large},
                                                                     {"/files/sub/inner.txt", kInner},
                                                                     {"/files/Pics/Arrow.GIF", kArrow}};
-    RawConnection connection(server.Port());
+    const auto connection = Open();
     for (int round = 0; round < 2; ++round) {
         std::string requests;
         for (const auto& file : files)
             requests += Get(file.first);
-        ASSERT_TRUE(connection.Send(requests));  // in one write
+        ASSERT_TRUE(connection->Send(requests));  // in one write
         for (const auto& [path, content] : files) {
-            const auto answer = connection.Read();
+            const auto answer = connection->Read();
             ASSERT_TRUE(answer) << "answer for " << path;
             EXPECT_EQ(answer->status, 200) << answer->head;
             EXPECT_TRUE(answer->body == content) << path << " differs";
             EXPECT_EQ(answer->Header("Connection"), "");
         }
     }
-    EXPECT_EQ(connection.Pending(), "");
+    EXPECT_EQ(connection->Pending(), "");
 }
 
-TEST_F(HttpConnectionServer, AGetPipelinedAfterAPostWithABodyIsAnsweredAfterIt) {
+TEST_P(HttpConnectionServerBoth, AGetPipelinedAfterAPostWithABodyIsAnsweredAfterIt) {
     SignIn(browser);
     const std::string body = FormBody(browser, "RegionInputs.btnApply", "pipelined");
-    RawConnection connection(server.Port());
-    ASSERT_TRUE(connection.Send(PostHead(browser, Length(body.size())) + body + Get("/files/help.htm")));
-    const auto post = connection.Read();
+    const auto connection = Open();
+    ASSERT_TRUE(connection->Send(PostHead(browser, Length(body.size())) + body + Get("/files/help.htm")));
+    const auto post = connection->Read();
     ASSERT_TRUE(post);
-    const auto file = connection.Read();
+    const auto file = connection->Read();
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->body, kHelp);
@@ -151,29 +175,29 @@ TEST_F(HttpConnectionServer, AGetPipelinedAfterAPostWithABodyIsAnsweredAfterIt) 
 
 // HEAD: the head a GET would get, with the length of the body that is left out; the next
 // request on the connection is answered as if nothing had come between.
-TEST_F(HttpConnectionServer, HeadGetsTheBodysLengthAndNoBody) {
+TEST_P(HttpConnectionServerBoth, HeadGetsTheBodysLengthAndNoBody) {
     const struct {
         const char* path;
         std::size_t length;
     } files[] = {{"/files/help.htm", kHelp.size()}, {"/files/settled.css", kSettled.size()},
                  {"/files/big.bin", large.size()}};
-    RawConnection connection(server.Port());
+    const auto connection = Open();
     for (const auto& file : files) {
         SCOPED_TRACE(file.path);
-        ASSERT_TRUE(connection.Send(RawRequestHead("HEAD", file.path)));
-        const auto head = connection.Read(true);
+        ASSERT_TRUE(connection->Send(RawRequestHead("HEAD", file.path)));
+        const auto head = connection->Read(true);
         ASSERT_TRUE(head);
         EXPECT_EQ(head->status, 200);
         EXPECT_EQ(head->Header("Content-Length"), std::to_string(file.length));
-        ASSERT_TRUE(connection.Send(Get("/files/sub/inner.txt")));
-        const auto next = connection.Read();
+        ASSERT_TRUE(connection->Send(Get("/files/sub/inner.txt")));
+        const auto next = connection->Read();
         ASSERT_TRUE(next);
         EXPECT_EQ(next->status, 200) << next->head;
         EXPECT_EQ(next->body, kInner);
     }
 }
 
-TEST_F(HttpConnectionServer, KeepAliveFollowsTheVersionAndTheConnectionLine) {
+TEST_P(HttpConnectionServerBoth, KeepAliveFollowsTheVersionAndTheConnectionLine) {
     const struct {
         const char* name;
         const char* version;
@@ -191,49 +215,49 @@ TEST_F(HttpConnectionServer, KeepAliveFollowsTheVersionAndTheConnectionLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RawConnection connection(server.Port());
-        ASSERT_TRUE(connection.Send(RawRequestHead("GET", "/files/help.htm", c.lines, c.version)));
-        const auto answer = connection.Read();
+        const auto connection = Open();
+        ASSERT_TRUE(connection->Send(RawRequestHead("GET", "/files/help.htm", c.lines, c.version)));
+        const auto answer = connection->Read();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->body, kHelp);
         EXPECT_EQ(answer->Header("Connection"), c.answersConnection);
         if (c.staysOpen) {
             // The kept answer of a settled file carries the same Connection line.
-            ASSERT_TRUE(connection.Send(RawRequestHead("GET", "/files/settled.css", c.lines, c.version)));
-            const auto second = connection.Read();
+            ASSERT_TRUE(connection->Send(RawRequestHead("GET", "/files/settled.css", c.lines, c.version)));
+            const auto second = connection->Read();
             ASSERT_TRUE(second);
             EXPECT_EQ(second->body, kSettled);
             EXPECT_EQ(second->Header("Connection"), c.answersConnection);
-            EXPECT_FALSE(connection.EndedByNow());
+            EXPECT_FALSE(connection->EndedByNow());
         } else {
             std::string extra;
-            EXPECT_TRUE(connection.EndsWithin(5s, &extra));
-            EXPECT_FALSE(connection.EndedByReset());
+            EXPECT_TRUE(connection->EndsWithin(5s, &extra));
+            EXPECT_FALSE(connection->EndedByReset());
             EXPECT_EQ(extra, "");
         }
     }
 }
 
 // The interim answer comes on the head alone; the final one once the body has been sent.
-TEST_F(HttpConnectionServer, ExpectContinueIsAnsweredBeforeTheBodyIsSent) {
+TEST_P(HttpConnectionServerBoth, ExpectContinueIsAnsweredBeforeTheBodyIsSent) {
     SignIn(browser);
     const std::string body = FormBody(browser, "RegionInputs.btnApply", "continued");
-    RawConnection connection(server.Port());
-    ASSERT_TRUE(connection.Send(PostHead(browser, Length(body.size()) + "Expect: 100-continue\r\n")));
-    const auto interim = connection.Read();
+    const auto connection = Open();
+    ASSERT_TRUE(connection->Send(PostHead(browser, Length(body.size()) + "Expect: 100-continue\r\n")));
+    const auto interim = connection->Read();
     ASSERT_TRUE(interim);
     EXPECT_EQ(interim->head, "HTTP/1.1 100 Continue\r\n\r\n");
-    EXPECT_EQ(connection.Pending(), "");
-    ASSERT_TRUE(connection.Send(body));
-    const auto post = connection.Read();
+    EXPECT_EQ(connection->Pending(), "");
+    ASSERT_TRUE(connection->Send(body));
+    const auto post = connection->Read();
     ASSERT_TRUE(post);
     EXPECT_EQ(ResultAfter(*post).rfind("text=continued;", 0), 0u);
 }
 
 // A form post framed by chunks, sent a piece at a time, reaches the page as one framed by its
 // length does; the request pipelined behind its last chunk is answered after it.
-TEST_F(HttpConnectionServer, AChunkedFormPostReachesThePageLikeAPlainOne) {
+TEST_P(HttpConnectionServerBoth, AChunkedFormPostReachesThePageLikeAPlainOne) {
     SignIn(browser);
     for (const bool chunked : {false, true}) {
         SCOPED_TRACE(chunked ? "chunked" : "plain");
@@ -253,12 +277,12 @@ TEST_F(HttpConnectionServer, AChunkedFormPostReachesThePageLikeAPlainOne) {
         } else {
             pieces.push_back(PostHead(browser, Length(body.size())) + body + Get("/files/help.htm"));
         }
-        RawConnection connection(server.Port());
+        const auto connection = Open();
         for (const auto& piece : pieces)
-            ASSERT_TRUE(connection.Send(piece));
-        const auto post = connection.Read();
+            ASSERT_TRUE(connection->Send(piece));
+        const auto post = connection->Read();
         ASSERT_TRUE(post);
-        const auto file = connection.Read();
+        const auto file = connection->Read();
         ASSERT_TRUE(file);
         EXPECT_EQ(file->body, kHelp);
         std::string expected = "text=" + text + ";";
@@ -267,10 +291,10 @@ TEST_F(HttpConnectionServer, AChunkedFormPostReachesThePageLikeAPlainOne) {
     }
 }
 
-TEST_F(HttpConnectionServer, ALargeFileComesBackWholeAndItsTagGets304WithoutABody) {
-    RawConnection connection(server.Port());
-    ASSERT_TRUE(connection.Send(Get("/files/big.bin")));
-    const auto answer = connection.Read();
+TEST_P(HttpConnectionServerBoth, ALargeFileComesBackWholeAndItsTagGets304WithoutABody) {
+    const auto connection = Open();
+    ASSERT_TRUE(connection->Send(Get("/files/big.bin")));
+    const auto answer = connection->Read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->Header("Content-Length"), std::to_string(large.size()));
@@ -278,41 +302,14 @@ TEST_F(HttpConnectionServer, ALargeFileComesBackWholeAndItsTagGets304WithoutABod
     const std::string tag = answer->Header("ETag");
     ASSERT_FALSE(tag.empty());
 
-    ASSERT_TRUE(connection.Send(Get("/files/big.bin", "If-None-Match: " + tag + "\r\n") + Get("/files/help.htm")));
-    const auto unchanged = connection.Read();
+    ASSERT_TRUE(connection->Send(Get("/files/big.bin", "If-None-Match: " + tag + "\r\n") + Get("/files/help.htm")));
+    const auto unchanged = connection->Read();
     ASSERT_TRUE(unchanged);
     EXPECT_EQ(unchanged->status, 304) << unchanged->head;
     EXPECT_EQ(unchanged->Header("Content-Length"), "");
-    const auto next = connection.Read();
+    const auto next = connection->Read();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->status, 200) << next->head;
-    EXPECT_EQ(next->body, kHelp);
-}
-
-TEST_F(HttpConnectionServer, ALargeFileComesBackWholeOverHttps) {
-    ASSERT_TRUE(MakeCertificate(server.Folder(), "pass"));
-    const platform::web::TlsFiles files{server.Folder() / "cert.pem", server.Folder() / "key.pem", {}, "pass"};
-    const int port = server.Server().StartHttps(0, files);
-    httplib::SSLClient client("127.0.0.1", port);
-    client.enable_server_certificate_verification(false);
-    client.set_keep_alive(true);
-    client.set_read_timeout(10, 0);
-    const auto whole = client.Get("/files/big.bin");
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->status, 200);
-    EXPECT_EQ(whole->body.size(), large.size());
-    EXPECT_TRUE(whole->body == large) << "the file's bytes differ";
-    const std::string tag = whole->get_header_value("ETag");
-    ASSERT_FALSE(tag.empty());
-    // This client reads an answer without a length up to the connection's end, 304 or not:
-    // what it reads is all the server sent after the head.
-    const auto unchanged = client.Get("/files/big.bin", {{"If-None-Match", tag}, {"Connection", "close"}});
-    ASSERT_TRUE(unchanged);
-    EXPECT_EQ(unchanged->status, 304);
-    EXPECT_EQ(unchanged->body, "");
-    const auto next = client.Get("/files/help.htm");
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->status, 200);
     EXPECT_EQ(next->body, kHelp);
 }
 
@@ -320,7 +317,7 @@ TEST_F(HttpConnectionServer, ALargeFileComesBackWholeOverHttps) {
 // meanwhile (a request it pipelined, a stray line end): ended with those bytes unread, or ended
 // before they come, the connection is reset, and the reset throws away whatever of the answer
 // the client has not yet received.
-TEST_F(HttpConnectionServer, AClosingAnswerArrivesWholeThoughTheClientSendsMoreMeanwhile) {
+TEST_P(HttpConnectionServerBoth, AClosingAnswerArrivesWholeThoughTheClientSendsMoreMeanwhile) {
     const struct {
         const char* name;
         std::string request;
@@ -330,17 +327,17 @@ TEST_F(HttpConnectionServer, AClosingAnswerArrivesWholeThoughTheClientSendsMoreM
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RawConnection connection(server.Port(), "127.0.0.1", 32 * 1024);
-        ASSERT_TRUE(connection.Send(c.request));
-        ASSERT_TRUE(connection.Receive());  // the answer has begun
-        ASSERT_TRUE(connection.Send(Get("/files/help.htm")));
-        const auto answer = connection.Read();
-        ASSERT_TRUE(answer) << "the connection ended after " << connection.Pending().size() << " bytes";
+        const auto connection = Open(32 * 1024);
+        ASSERT_TRUE(connection->Send(c.request));
+        ASSERT_TRUE(connection->Receive());  // the answer has begun
+        ASSERT_TRUE(connection->Send(Get("/files/help.htm")));
+        const auto answer = connection->Read();
+        ASSERT_TRUE(answer) << "the connection ended after " << connection->Pending().size() << " bytes";
         EXPECT_EQ(answer->Header("Connection"), "close");
         EXPECT_TRUE(answer->body == large) << "the file's bytes differ";
         std::string extra;
-        EXPECT_TRUE(connection.EndsWithin(5s, &extra));
-        EXPECT_FALSE(connection.EndedByReset());
+        EXPECT_TRUE(connection->EndsWithin(5s, &extra));
+        EXPECT_FALSE(connection->EndedByReset());
         EXPECT_EQ(extra, "");
     }
 }
@@ -355,7 +352,7 @@ std::string Chunks(std::size_t count, std::size_t size) {
 
 // A body past the limit is refused while it arrives (a length saying so at once, a chunked body
 // once it passes), and the connection ends after the answer.
-TEST_F(HttpConnectionServer, ABodyPastTheLimitIsRefusedAsItArrives) {
+TEST_P(HttpConnectionServerBoth, ABodyPastTheLimitIsRefusedAsItArrives) {
     constexpr std::size_t kLimit = platform::web::kMaxBodyBytes;
     const struct {
         const char* name;
@@ -372,22 +369,22 @@ TEST_F(HttpConnectionServer, ABodyPastTheLimitIsRefusedAsItArrives) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RawConnection connection(server.Port());
-        ASSERT_TRUE(connection.Send(c.head));
-        connection.Send(c.body);  // the server may have stopped reading
-        const auto answer = connection.Read();
+        const auto connection = Open();
+        ASSERT_TRUE(connection->Send(c.head));
+        connection->Send(c.body);  // the server may have stopped reading
+        const auto answer = connection->Read();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 413) << answer->head;
         EXPECT_EQ(answer->Header("Connection"), "close");
         std::string extra;
-        EXPECT_TRUE(connection.EndsWithin(5s, &extra));
-        EXPECT_FALSE(connection.EndedByReset());
+        EXPECT_TRUE(connection->EndsWithin(5s, &extra));
+        EXPECT_FALSE(connection->EndedByReset());
         EXPECT_EQ(extra, "");
     }
 }
 
 // A refused request ends its connection: what came after it is never answered as a request.
-TEST_F(HttpConnectionServer, MalformedFramingIsRefusedAndNothingAfterItIsARequest) {
+TEST_P(HttpConnectionServerBoth, MalformedFramingIsRefusedAndNothingAfterItIsARequest) {
     const std::string chunkedPost = RawRequestHead("POST", "/", "Transfer-Encoding: chunked\r\n");
     const std::string next = Get("/files/help.htm");
     const struct {
@@ -411,15 +408,15 @@ TEST_F(HttpConnectionServer, MalformedFramingIsRefusedAndNothingAfterItIsAReques
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RawConnection connection(server.Port());
-        ASSERT_TRUE(connection.Send(c.bytes));
-        const auto answer = connection.Read();
+        const auto connection = Open();
+        ASSERT_TRUE(connection->Send(c.bytes));
+        const auto answer = connection->Read();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status) << answer->head;
         EXPECT_EQ(answer->Header("Connection"), "close");
         std::string extra;
-        EXPECT_TRUE(connection.EndsWithin(5s, &extra));
-        EXPECT_FALSE(connection.EndedByReset());
+        EXPECT_TRUE(connection->EndsWithin(5s, &extra));
+        EXPECT_FALSE(connection->EndedByReset());
         EXPECT_EQ(extra, "");
     }
 }
@@ -484,6 +481,12 @@ TEST_F(HttpConnectionServer, ACrowdFromOneAddressIsHeldToItsLimitAndOthersAreSer
     }
     EXPECT_EQ(answered, kHeld);
 }
+
+std::string Transport(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Https" : "Http";
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, HttpConnectionServerBoth, testing::Bool(), Transport);
 
 } // namespace
 } // namespace demo

@@ -2,6 +2,8 @@
 
 #include "text/CaseFold.h"
 
+#include <gnutls/gnutls.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,6 +38,37 @@ bool HasNoBody(int status) {
 }
 
 } // namespace
+
+// A TLS client session over the connection's socket, with credentials that check nothing.
+class RawConnection::Tls {
+public:
+    explicit Tls(int socket) {
+        gnutls_certificate_allocate_credentials(&credentials_);
+        gnutls_init(&session_, GNUTLS_CLIENT);
+        gnutls_set_default_priority(session_);
+        gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, credentials_);
+        gnutls_transport_set_int(session_, socket);
+    }
+    ~Tls() {
+        gnutls_deinit(session_);
+        gnutls_certificate_free_credentials(credentials_);
+    }
+    Tls(const Tls&) = delete;
+    Tls& operator=(const Tls&) = delete;
+
+    bool Handshake() {
+        int code;
+        do
+            code = gnutls_handshake(session_);
+        while (code < 0 && gnutls_error_is_fatal(code) == 0);
+        return code == GNUTLS_E_SUCCESS;
+    }
+    gnutls_session_t Session() const noexcept { return session_; }
+
+private:
+    gnutls_certificate_credentials_t credentials_ = nullptr;
+    gnutls_session_t session_ = nullptr;
+};
 
 std::string RawAnswer::Header(std::string_view name) const {
     std::string_view rest(head);
@@ -79,7 +112,15 @@ RawConnection::~RawConnection() {
     Close();
 }
 
+bool RawConnection::StartTls() {
+    if (fd_ < 0)
+        return false;
+    tls_ = std::make_unique<Tls>(fd_);
+    return tls_->Handshake();
+}
+
 void RawConnection::Close() {
+    tls_.reset();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -88,6 +129,7 @@ void RawConnection::Close() {
 void RawConnection::Reset() {
     if (fd_ < 0)
         return;
+    tls_.reset();
     const linger now{1, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
     Close();
@@ -95,6 +137,15 @@ void RawConnection::Reset() {
 
 bool RawConnection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
+        if (tls_) {
+            const ssize_t sent = gnutls_record_send(tls_->Session(), bytes.data(), bytes.size());
+            if (sent == GNUTLS_E_AGAIN || sent == GNUTLS_E_INTERRUPTED)
+                continue;
+            if (sent <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
         const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
@@ -105,18 +156,39 @@ bool RawConnection::Send(std::string_view bytes) {
     return true;
 }
 
+long RawConnection::ReadSocket(char* into, std::size_t size) {
+    if (!tls_) {
+        ssize_t got;
+        do
+            got = ::recv(fd_, into, size, 0);
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
+    for (;;) {
+        const ssize_t got = gnutls_record_recv(tls_->Session(), into, size);
+        if (got >= 0)
+            return got;
+        if (got == GNUTLS_E_PREMATURE_TERMINATION)
+            return 0;  // the server's end without its close notice
+        if (gnutls_error_is_fatal(static_cast<int>(got)) != 0)
+            return -1;
+    }
+}
+
 bool RawConnection::Fill(Steady::time_point deadline) {
     if (ended_ || fd_ < 0)
         return false;
-    pollfd ready{fd_, POLLIN, 0};
-    int polled;
-    do
-        polled = ::poll(&ready, 1, MillisecondsUntil(deadline));
-    while (polled < 0 && errno == EINTR);
-    if (polled <= 0)
-        return false;
+    if (!tls_ || gnutls_record_check_pending(tls_->Session()) == 0) {
+        pollfd ready{fd_, POLLIN, 0};
+        int polled;
+        do
+            polled = ::poll(&ready, 1, MillisecondsUntil(deadline));
+        while (polled < 0 && errno == EINTR);
+        if (polled <= 0)
+            return false;
+    }
     char bytes[64 * 1024];
-    const ssize_t got = ::recv(fd_, bytes, sizeof bytes, 0);
+    const long got = ReadSocket(bytes, sizeof bytes);
     if (got <= 0) {
         ended_ = true;
         reset_ = got < 0;

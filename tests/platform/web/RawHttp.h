@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool Connected() const noexcept { return fd_ >= 0; }
+    // Speaks TLS from now on, the handshake made at once (the server's certificate is not
+    // checked); false when it fails.
+    bool StartTls();
     // Writes all of `bytes`; false when the connection fails first.
     bool Send(std::string_view bytes);
     // The next answer: its head, then as many body bytes as its Content-Length says (none for a
@@ -58,7 +62,13 @@ private:
     // Reads what has come within `patience`: false when nothing came (time out or the end).
     bool Fill(std::chrono::steady_clock::time_point deadline);
 
+    class Tls;
+
+    // Reads into `into`: bytes read, 0 at the server's end, -1 at a reset or failure.
+    long ReadSocket(char* into, std::size_t size);
+
     int fd_ = -1;
+    std::unique_ptr<Tls> tls_;
     bool ended_ = false;
     bool reset_ = false;
     std::string buffer_;
