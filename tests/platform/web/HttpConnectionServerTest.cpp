@@ -1,8 +1,10 @@
-// The listener's own HTTP/1.1 against the demo application, byte for byte on raw connections:
-// pipelined requests answered in order, HEAD, the keep-alive rules of HTTP/1.0 and 1.1, the
-// interim 100 Continue, chunked form posts, large files over HTTP and HTTPS, bodies past the
-// limit and malformed framing refused with nothing after them read as a request, a worker's
-// answer for a client that has gone, and the per-address connection limit under a crowd.
+// The listener's own HTTP/1.1 against the demo application, byte for byte on raw connections
+// (on the HTTP port and, over TLS, on the HTTPS port): pipelined requests answered in order,
+// HEAD, the keep-alive rules of HTTP/1.0 and 1.1, the interim 100 Continue, chunked form posts,
+// a large file and its 304, an answer that ends its connection reaching a slow reader whole,
+// bodies past the limit and malformed framing refused with nothing after them read as a
+// request; and on the HTTP port, a worker's answer for a client that has gone and the
+// per-address connection limit under a crowd.
 
 #include "DemoServer.h"
 #include "RawHttp.h"
