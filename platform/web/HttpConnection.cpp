@@ -6,9 +6,11 @@
 #include "web/HttpAnswer.h"
 #include "web/ListenerLimits.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -111,6 +113,17 @@ std::optional<std::uint64_t> ParseLength(std::string_view text) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+// Whether ending the connection at once loses nothing: no byte waits unread in the socket and
+// the client has acknowledged all that was sent. Ending with unread bytes resets the
+// connection, as do bytes the client sends after the end, and a reset throws away whatever of
+// the answer the client has not yet received.
+bool NothingInFlight(int socket) {
+    int unacknowledged = 0;
+    int unread = 0;
+    return ::ioctl(socket, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0 &&
+           ::ioctl(socket, FIONREAD, &unread) == 0 && unread == 0;
 }
 
 } // namespace
@@ -562,8 +575,8 @@ void HttpConnection::AnswerDone() {
         AwaitHead();
         return;
     }
-    if (!bodyUnread_ && inputStart_ == input_.size()) {
-        // All the client sent was read: the end goes out after the answer.
+    if (!bodyUnread_ && inputStart_ == input_.size() && NothingInFlight(socket_.get())) {
+        // All the client sent was read and all of the answer is in: the end goes out now.
         if (tls_)
             tls_->EndWriting();
         Close();
@@ -571,7 +584,7 @@ void HttpConnection::AnswerDone() {
     }
     // The client reads the answer and then the end; what it still sends meanwhile is read and
     // dropped for a while, since closing with unread bytes would reset the connection and the
-    // reset can overtake the answer.
+    // reset can overtake the answer (a large one may still be on its way).
     state_ = State::Lingering;
     lingerUntil_ = Clock::now() + kRefusedBodyLinger;
     AwaitHead();  // a place that may be given to a newcomer

@@ -1,6 +1,7 @@
 #include "DemoServer.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <regex>
 #include <sys/socket.h>
@@ -22,6 +23,14 @@ void WriteDemoFiles(const testsupport::TempFolder& folder) {
                  "<div>{{lblSecond}}</div><div>{{ btnBack }}</div>{{NoSuchThing}}</body></html>");
     std::error_code ec;
     std::filesystem::create_symlink("../secret.txt", folder / "Files/link.txt", ec);
+}
+
+bool MakeCertificate(const testsupport::TempFolder& folder, const std::string& password) {
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -days 1 -subj /CN=127.0.0.1 -passout 'pass:" +
+        password + "' -keyout '" + (folder / "key.pem").string() + "' -out '" +
+        (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 DemoServer::DemoServer(DemoServerOptions options) {

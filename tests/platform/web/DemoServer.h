@@ -55,6 +55,10 @@ private:
 // Lays out the demo's Files/ and Templates/ under `folder`.
 void WriteDemoFiles(const testsupport::TempFolder& folder);
 
+// A self-signed certificate for 127.0.0.1 (cert.pem) and its key encrypted with `password`
+// (key.pem) in `folder`, made by the openssl tool; false when it could not be made.
+bool MakeCertificate(const testsupport::TempFolder& folder, const std::string& password);
+
 // A browser: GET / to start, then postbacks carrying the cookie and the last page's token.
 class DemoBrowser {
 public:

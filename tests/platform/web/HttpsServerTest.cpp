@@ -5,20 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 
 namespace demo {
 namespace {
-
-// A self-signed certificate and a key encrypted with `password`, made by the openssl tool.
-bool MakeCertificate(const testsupport::TempFolder& folder, const std::string& password) {
-    const std::string command =
-        "openssl req -x509 -newkey rsa:2048 -days 1 -subj /CN=127.0.0.1 -passout 'pass:" +
-        password + "' -keyout '" + (folder / "key.pem").string() + "' -out '" +
-        (folder / "cert.pem").string() + "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 TEST(HttpsServer, ServesPagesWithASecureCookie) {
     DemoServer server;
