@@ -615,6 +615,9 @@ void HttpConnection::Close() {
     if (state_ == State::Closed)
         return;
     state_ = State::Closed;
+    // Ended for every holder of the socket: a process started meanwhile may hold a copy of it
+    // until it runs its program, and the client would wait for the end until then.
+    ::shutdown(socket_.get(), SHUT_RDWR);
     handler_.OnClosed(*this);
     loop_.Retire(*this);
 }
