@@ -1,6 +1,5 @@
 #include "web/HttpConnection.h"
 
-#include "text/CaseFold.h"
 #include "web/BodyPace.h"
 #include "web/Dispatcher.h"
 #include "web/HttpAnswer.h"
@@ -59,7 +58,7 @@ bool HasToken(std::string_view value, std::string_view token) {
             item.remove_prefix(1);
         while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
             item.remove_suffix(1);
-        if (platform::text::EqualsIgnoreCase(item, token))
+        if (EqualsAsciiIgnoreCase(item, token))
             return true;
         if (comma == std::string_view::npos)
             break;
@@ -81,27 +80,26 @@ HeadLines ReadLines(const RequestHead& head, HttpRequest& request) {
             into.assign(value);
     };
     for (const auto& [name, value] : head.fields) {
-        using platform::text::EqualsIgnoreCase;
-        if (EqualsIgnoreCase(name, "User-Agent"))
+        if (EqualsAsciiIgnoreCase(name, "User-Agent"))
             take(request.userAgent, value);
-        else if (EqualsIgnoreCase(name, "Accept"))
+        else if (EqualsAsciiIgnoreCase(name, "Accept"))
             take(request.accept, value);
-        else if (EqualsIgnoreCase(name, "Cookie"))
+        else if (EqualsAsciiIgnoreCase(name, "Cookie"))
             take(request.cookie, value);
-        else if (EqualsIgnoreCase(name, "If-None-Match"))
+        else if (EqualsAsciiIgnoreCase(name, "If-None-Match"))
             take(request.ifNoneMatch, value);
-        else if (EqualsIgnoreCase(name, "If-Modified-Since"))
+        else if (EqualsAsciiIgnoreCase(name, "If-Modified-Since"))
             take(request.ifModifiedSince, value);
-        else if (EqualsIgnoreCase(name, "Content-Type"))
+        else if (EqualsAsciiIgnoreCase(name, "Content-Type"))
             take(request.contentType, value);
-        else if (EqualsIgnoreCase(name, "Connection") && lines.connection.empty())
+        else if (EqualsAsciiIgnoreCase(name, "Connection") && lines.connection.empty())
             lines.connection = value;
-        else if (EqualsIgnoreCase(name, "Content-Length") && !lines.hasContentLength) {
+        else if (EqualsAsciiIgnoreCase(name, "Content-Length") && !lines.hasContentLength) {
             lines.contentLength = value;
             lines.hasContentLength = true;
-        } else if (EqualsIgnoreCase(name, "Transfer-Encoding") && lines.transferEncoding.empty())
+        } else if (EqualsAsciiIgnoreCase(name, "Transfer-Encoding") && lines.transferEncoding.empty())
             lines.transferEncoding = value;
-        else if (EqualsIgnoreCase(name, "Expect") && lines.expect.empty())
+        else if (EqualsAsciiIgnoreCase(name, "Expect") && lines.expect.empty())
             lines.expect = value;
     }
     return lines;

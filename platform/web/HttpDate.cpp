@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace platform::web {
@@ -31,21 +32,38 @@ std::optional<int> MonthIndex(std::string_view name) {
 } // namespace
 
 std::string FormatHttpDate(std::time_t when) {
-    std::tm utc{};
-    ::gmtime_r(&when, &utc);
-    // "Sun, 06 Nov 1994 08:49:37 GMT", written digit by digit: it goes on every file answer.
+    // The civil date of the day count, by arithmetic: the C library's conversion takes a lock
+    // shared by every thread, and this goes on every file answer.
+    const std::int64_t seconds = when;
+    std::int64_t days = seconds / 86400;
+    std::int64_t secondOfDay = seconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    const std::int64_t shifted = days + 719468;                  // days since 0000-03-01
+    const std::int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    const std::int64_t dayOfEra = shifted - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);  // 1-12
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    // "Sun, 06 Nov 1994 08:49:37 GMT", written digit by digit.
     std::string text = "Ddd, 00 Mmm 0000 00:00:00 GMT";
-    const auto put = [&text](std::size_t at, int value, int digits) {
+    const auto put = [&text](std::size_t at, std::int64_t value, int digits) {
         for (int d = digits - 1; d >= 0; --d, value /= 10)
             text[at + static_cast<std::size_t>(d)] = static_cast<char>('0' + value % 10);
     };
-    text.replace(0, 3, kDays[static_cast<std::size_t>(utc.tm_wday) % 7]);
-    put(5, utc.tm_mday, 2);
-    text.replace(8, 3, kMonths[static_cast<std::size_t>(utc.tm_mon) % 12]);
-    put(12, (utc.tm_year + 1900) % 10000, 4);
-    put(17, utc.tm_hour, 2);
-    put(20, utc.tm_min, 2);
-    put(23, utc.tm_sec, 2);
+    text.replace(0, 3, kDays[static_cast<std::size_t>(weekday)]);
+    put(5, day, 2);
+    text.replace(8, 3, kMonths[static_cast<std::size_t>(month - 1)]);
+    put(12, ((year % 10000) + 10000) % 10000, 4);
+    put(17, secondOfDay / 3600, 2);
+    put(20, secondOfDay / 60 % 60, 2);
+    put(23, secondOfDay % 60, 2);
     return text;
 }
 

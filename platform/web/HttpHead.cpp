@@ -67,18 +67,42 @@ HeadScan::Outcome ParseRequestLine(std::string_view line, RequestHead& head) noe
     return HeadScan::Outcome::Complete;
 }
 
+// A name of token characters, with nothing after it but spaces before the colon.
+bool PlainName(std::string_view name) noexcept {
+    std::size_t at = 0;
+    while (at < name.size() && IsTokenChar(static_cast<unsigned char>(name[at])))
+        ++at;
+    if (at == 0)
+        return false;
+    for (; at < name.size(); ++at)
+        if (name[at] != ' ' && name[at] != '\t')
+            return false;
+    return true;
+}
+
 // A "name: value" line; a space before the colon stays in the name, for RefuseHead to refuse.
+// Names are plain ASCII tokens, so no reader can take one for another by folding its case.
 bool ParseField(std::string_view line, RequestHead& head) {
     if (line.front() == ' ' || line.front() == '\t' || !PlainText(line))
         return false;  // a fold, or a control character
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0)
+    if (colon == std::string_view::npos || !PlainName(line.substr(0, colon)))
         return false;
     head.fields.emplace_back(line.substr(0, colon), TrimSpaces(line.substr(colon + 1)));
     return true;
 }
 
 } // namespace
+
+bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) noexcept {
+    const auto lower = [](char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
 
 HeadScan ScanHead(std::string_view bytes, std::size_t searchFrom) {
     HeadScan scan;

@@ -30,4 +30,9 @@ struct HeadScan {
 // in is not scanned again from its start at each piece.
 HeadScan ScanHead(std::string_view bytes, std::size_t searchFrom = 0);
 
+// Whether two protocol words (header names, codings) are the same, ASCII letters compared
+// without regard to case and every other byte as it is: no reader can take one for another by
+// folding a letter outside ASCII.
+bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) noexcept;
+
 } // namespace platform::web

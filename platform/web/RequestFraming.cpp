@@ -2,6 +2,7 @@
 
 #include "text/CaseFold.h"
 #include "web/Dispatcher.h"
+#include "web/HttpHead.h"
 #include "web/ListenerLimits.h"
 
 #include <string>
@@ -36,11 +37,11 @@ Framing FramingOf(const RequestHead& head) {
         if (name.find_first_of(" \t") != std::string_view::npos || FoldedInto(name, kContentLength) ||
             FoldedInto(name, kTransferEncoding))
             framing.malformedName = true;
-        if (platform::text::EqualsIgnoreCase(name, kContentLength)) {
+        if (EqualsAsciiIgnoreCase(name, kContentLength)) {
             framing.differingLengths |= framing.lengths > 0 && value != framing.length;
             framing.length = value;
             ++framing.lengths;
-        } else if (platform::text::EqualsIgnoreCase(name, kTransferEncoding)) {
+        } else if (EqualsAsciiIgnoreCase(name, kTransferEncoding)) {
             framing.coding = value;
             ++framing.codings;
         }
@@ -50,7 +51,7 @@ Framing FramingOf(const RequestHead& head) {
 
 bool NamesHost(const RequestHead& head) {
     for (const auto& field : head.fields)
-        if (platform::text::EqualsIgnoreCase(field.first, "Host"))
+        if (EqualsAsciiIgnoreCase(field.first, "Host"))
             return true;
     return false;
 }
@@ -84,7 +85,7 @@ std::optional<WebResponse> RefuseHead(const RequestHead& head) {
         (framing.codings > 0 && framing.lengths > 0))
         return ClosingPage(400, "Bad request", "The request's length is not plain.");
     // Only chunked is decoded; with any other coding the body would run to the connection's end.
-    if (framing.codings > 0 && !platform::text::EqualsIgnoreCase(framing.coding, "chunked"))
+    if (framing.codings > 0 && !EqualsAsciiIgnoreCase(framing.coding, "chunked"))
         return ClosingPage(501, "Not implemented", "The request's transfer coding is not supported.");
     return std::nullopt;
 }

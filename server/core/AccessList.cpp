@@ -76,7 +76,7 @@ bool IsAccessListAddress(std::string_view IP) {
 
 bool IsIPAllowed(std::string_view ClientIP) {
     try {
-        const auto list = CurrentAccessList(AccessListPath());
+        const auto list = CurrentAccessList(CurrentAccessListPath());
         switch (list->state) {
         case AccessListContents::State::Missing:
             return true;

@@ -49,7 +49,10 @@ public:
             return {Missing(), false};  // no entry can have come into the folder since
         const auto stamp = platform::files::FileStamp::Of(path);
         std::lock_guard lock(mutex_);
-        auto& entry = entries_[path.string()];
+        auto found = entries_.find(path.native());
+        if (found == entries_.end())
+            found = entries_.emplace(path.native(), Entry{}).first;
+        auto& entry = found->second;
         entry.missing = false;
         if (!stamp) {
             // No file behind the name: missing, unless the name itself is there (a link that
@@ -83,7 +86,7 @@ private:
 
     bool KnownMissing(const std::filesystem::path& path) {
         std::lock_guard lock(mutex_);
-        const auto found = entries_.find(path.string());
+        const auto found = entries_.find(path.native());
         return found != entries_.end() && found->second.missing;
     }
 
@@ -106,7 +109,7 @@ private:
 
     platform::files::CachedNoCasePath names_;
     std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
+    std::map<std::string, Entry, std::less<>> entries_;
 };
 
 AccessListCache& Cache() {
@@ -133,4 +136,16 @@ std::shared_ptr<const AccessListContents> CurrentAccessList(const std::filesyste
 
 std::filesystem::path AccessListPath() {
     return AppPaths().AppPath + "IPMan.xml";
+}
+
+const std::filesystem::path& CurrentAccessListPath() {
+    // Made again only when the program folder is another: every web request looks here.
+    thread_local std::string folder;
+    thread_local std::filesystem::path file;
+    const std::string& now = AppPaths().AppPath;
+    if (file.empty() || now != folder) {
+        folder = now;
+        file = AccessListPath();
+    }
+    return file;
 }

@@ -27,3 +27,5 @@ std::shared_ptr<const AccessListContents> CurrentAccessList(const std::filesyste
 
 // IPMan.xml of the program folder.
 std::filesystem::path AccessListPath();
+// The same, kept per thread while the program folder stays the same.
+const std::filesystem::path& CurrentAccessListPath();

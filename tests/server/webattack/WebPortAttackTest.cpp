@@ -371,6 +371,10 @@ TEST_F(WebPort, RequestsWhoseBodyEndIsAmbiguousAreRefusedAndEndTheConnection) {
         {"folded coding", "Transfer-Encoding: chun\r\n ked\r\n", "0\r\n\r\n", 400},
         {"unknown coding", "Transfer-Encoding: identity\r\n", "abcd", 501},
         {"chunked not last", "Transfer-Encoding: chunked, identity\r\n", "0\r\n\r\n", 501},
+        // Letters outside ASCII that fold to ASCII ones (long s, Kelvin sign): a proxy sees no
+        // coding there, so neither may we.
+        {"a coding name with a long s", "Tran\xC5\xBF" "fer-Encoding: chunked\r\n", "0\r\n\r\n", 400},
+        {"chunked with a Kelvin sign", "Transfer-Encoding: chun\xE2\x84\xAA" "ed\r\n", "0\r\n\r\n", 501},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
