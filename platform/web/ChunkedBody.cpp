@@ -1,5 +1,7 @@
 #include "web/ChunkedBody.h"
 
+#include "text/HexDigit.h"
+
 #include <algorithm>
 
 namespace platform::web {
@@ -8,16 +10,6 @@ namespace {
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
-
-int HexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A chunk size stays below 2^63: one more digit would take it past when it is 2^59 or more.
 constexpr std::uint64_t kLargestBeforeDigit = (std::uint64_t{1} << 59) - 1;
@@ -112,7 +104,7 @@ bool ChunkedDecoder::TakeFramingByte(char c) {
 bool ChunkedDecoder::TakeSizeDigit(char c) {
     if (++lineBytes_ > kMaxSizeLineBytes)
         return false;
-    if (const int digit = HexDigit(c); digit >= 0) {
+    if (const int digit = platform::text::HexDigitValue(c); digit >= 0) {
         if (chunkSize_ > kLargestBeforeDigit)
             return false;
         chunkSize_ = chunkSize_ * 16 + static_cast<std::uint64_t>(digit);

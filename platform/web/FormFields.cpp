@@ -1,23 +1,10 @@
 #include "web/FormFields.h"
 
 #include "text/CaseFold.h"
+#include "text/HexDigit.h"
 #include "web/MultipartFields.h"
 
 namespace platform::web {
-
-namespace {
-
-int HexValue(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
@@ -25,8 +12,8 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = platform::text::HexDigitValue(text[i + 1]);
+            const int low = platform::text::HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

@@ -124,6 +124,14 @@ bool NothingInFlight(int socket) {
            ::ioctl(socket, FIONREAD, &unread) == 0 && unread == 0;
 }
 
+// What a socket call's result comes to: bytes moved (0 at the end), kWait when the socket would
+// block, kFailed on any other error. EINTR is the caller's to retry.
+ssize_t SocketOutcome(ssize_t result) noexcept {
+    if (result >= 0)
+        return result;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? TlsSession::kWait : TlsSession::kFailed;
+}
+
 } // namespace
 
 bool ReadWholeFile(const WebResponse& response, std::string& into) {
@@ -240,27 +248,21 @@ void HttpConnection::Advance() {
 ssize_t HttpConnection::Receive(char* into, std::size_t size) {
     if (tls_)
         return tls_->Read(into, size);
-    for (;;) {
-        const ssize_t got = ::recv(socket_.get(), into, size, 0);
-        if (got >= 0)
-            return got;
-        if (errno == EINTR)
-            continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? TlsSession::kWait : TlsSession::kFailed;
-    }
+    ssize_t got;
+    do
+        got = ::recv(socket_.get(), into, size, 0);
+    while (got < 0 && errno == EINTR);
+    return SocketOutcome(got);
 }
 
 ssize_t HttpConnection::Transmit(const char* bytes, std::size_t size) {
     if (tls_)
         return tls_->Write(bytes, std::min(size, kTlsFileChunk));
-    for (;;) {
-        const ssize_t sent = ::send(socket_.get(), bytes, size, MSG_NOSIGNAL);
-        if (sent >= 0)
-            return sent;
-        if (errno == EINTR)
-            continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? TlsSession::kWait : TlsSession::kFailed;
-    }
+    ssize_t sent;
+    do
+        sent = ::send(socket_.get(), bytes, size, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return SocketOutcome(sent);
 }
 
 bool HttpConnection::ReadMore() {
@@ -486,8 +488,7 @@ bool HttpConnection::FlushPieces() {
             do
                 sent = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL | more);
             while (sent < 0 && errno == EINTR);
-            if (sent < 0)
-                sent = errno == EAGAIN || errno == EWOULDBLOCK ? TlsSession::kWait : TlsSession::kFailed;
+            sent = SocketOutcome(sent);
         }
         if (sent == TlsSession::kWait)
             return false;
@@ -534,10 +535,7 @@ bool HttpConnection::FlushFile() {
                 sent = ::sendfile(socket_.get(), file_.get(), &offset,
                                   static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, kFileSlice)));
             while (sent < 0 && errno == EINTR);
-            if (sent < 0)
-                sent = errno == EAGAIN || errno == EWOULDBLOCK ? TlsSession::kWait : TlsSession::kFailed;
-            else if (sent == 0)
-                sent = TlsSession::kFailed;  // the file shrank
+            sent = sent == 0 ? TlsSession::kFailed : SocketOutcome(sent);  // 0: the file shrank
         }
         if (sent == TlsSession::kWait)
             return false;
