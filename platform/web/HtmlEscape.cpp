@@ -2,45 +2,62 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace platform::web {
 
+namespace {
+
+// What each byte is written as: itself, or its entity. Eight bytes an entry, so that one
+// fixed-size copy writes any of them and the length says how far the text moved on.
+struct HtmlEntity {
+    char text[7] = {};
+    unsigned char size = 1;
+};
+
+struct HtmlEntities {
+    HtmlEntity of[256];
+    constexpr HtmlEntities() {
+        for (int c = 0; c < 256; ++c)
+            of[c].text[0] = static_cast<char>(c);
+        Set('&', "&amp;");
+        Set('<', "&lt;");
+        Set('>', "&gt;");
+        Set('"', "&quot;");
+        Set('\'', "&#39;");
+    }
+    constexpr void Set(char c, std::string_view entity) {
+        HtmlEntity& entry = of[static_cast<unsigned char>(c)];
+        for (std::size_t i = 0; i < entity.size(); ++i)
+            entry.text[i] = entity[i];
+        entry.size = static_cast<unsigned char>(entity.size());
+    }
+};
+constexpr HtmlEntities kHtmlEntities;
+static_assert(sizeof(HtmlEntity) == 8);
+
+} // namespace
+
+char* WriteEscapedHtml(char* at, std::string_view text) noexcept {
+    for (const char c : text) {
+        const HtmlEntity& entity = kHtmlEntities.of[static_cast<unsigned char>(c)];
+        std::memcpy(at, &entity, sizeof entity);
+        at += entity.size;
+    }
+    return at;
+}
+
 std::string EscapeHtml(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + text.size() / 8);
     AppendEscapedHtml(out, text);
     return out;
 }
 
-namespace {
-
-// The replacement of each byte that needs one; empty for the rest.
-struct HtmlEntities {
-    std::string_view of[256];
-    constexpr HtmlEntities() : of() {
-        of[static_cast<unsigned char>('&')] = "&amp;";
-        of[static_cast<unsigned char>('<')] = "&lt;";
-        of[static_cast<unsigned char>('>')] = "&gt;";
-        of[static_cast<unsigned char>('"')] = "&quot;";
-        of[static_cast<unsigned char>('\'')] = "&#39;";
-    }
-};
-constexpr HtmlEntities kHtmlEntities;
-
-} // namespace
-
 void AppendEscapedHtml(std::string& out, std::string_view text) {
-    // Most texts (titles, names) hold nothing to escape: one look per byte, then one append.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view entity = kHtmlEntities.of[static_cast<unsigned char>(text[i])];
-        if (entity.empty())
-            continue;
-        out.append(text.data() + plain, i - plain);
-        out.append(entity);
-        plain = i + 1;
-    }
-    out.append(text.data() + plain, text.size() - plain);
+    const std::size_t start = out.size();
+    out.resize(start + EscapedHtmlRoom(text.size()));
+    char* const end = WriteEscapedHtml(out.data() + start, text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string EscapeJsString(std::string_view text) {

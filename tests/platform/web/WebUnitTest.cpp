@@ -7,6 +7,7 @@
 #include "web/ConnectionTable.h"
 #include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
+#include "web/HtmlAppender.h"
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
 #include "web/PageTemplate.h"
@@ -37,6 +38,54 @@ TEST(HtmlEscape, EscapesMarkupQuotesAndScriptText) {
     EXPECT_EQ(SafeCssValue("red;background:url(x)\""), "redbackgroundurlx");
     EXPECT_EQ(SafeCssValue("#FF00aa"), "#FF00aa");
     EXPECT_EQ(PercentEncode("a b/ü?", true), "a%20b/%C3%BC%3F");
+}
+
+// Escaping as it is defined, one byte at a time.
+std::string PlainlyEscaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Every byte, in texts of every length round the appender's blocks, written by each way of
+// escaping onto text already there.
+TEST(HtmlEscape, EveryWayOfEscapingWritesTheSameBytes) {
+    std::string allBytes;
+    for (int c = 0; c < 256; ++c)
+        allBytes += static_cast<char>(c);
+    const std::vector<std::string> texts = {"", "plain", "\"&'<>", allBytes, std::string(5000, '&'),
+                                            std::string(4095, 'x') + "<", allBytes + allBytes + "'"};
+    std::string appended = "head", expected = "head";
+    {
+        HtmlAppender html(appended);
+        for (int round = 0; round < 20; ++round) {
+            for (const auto& text : texts) {
+                EXPECT_EQ(EscapeHtml(text), PlainlyEscaped(text));
+                std::string onto = "x";
+                AppendEscapedHtml(onto, text);
+                EXPECT_EQ(onto, "x" + PlainlyEscaped(text));
+                html.PutEscaped(text);
+                html.Put(text);
+                html.Put('|');
+                html.PutNumber(static_cast<std::size_t>(round) * 1000003u);
+                expected += PlainlyEscaped(text) + text + '|' + std::to_string(round * 1000003);
+            }
+        }
+    }
+    EXPECT_EQ(appended, expected);
+    {
+        HtmlAppender nothing(appended);  // an appender that writes nothing leaves the text as it was
+    }
+    EXPECT_EQ(appended, expected);
 }
 
 TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
