@@ -12,6 +12,7 @@
 #include "web/Menu.h"
 #include "web/PageTemplate.h"
 #include "web/QuickEvents.h"
+#include "web/RandomToken.h"
 #include "web/SessionRegistry.h"
 #include "web/StaticFiles.h"
 
@@ -19,10 +20,12 @@
 
 #include <chrono>
 #include <deque>
+#include <set>
 #include <thread>
 #include <time.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace demo {
@@ -86,6 +89,58 @@ TEST(HtmlEscape, EveryWayOfEscapingWritesTheSameBytes) {
         HtmlAppender nothing(appended);  // an appender that writes nothing leaves the text as it was
     }
     EXPECT_EQ(appended, expected);
+}
+
+// Session ids and form tokens: 128 bits in hex, never the same twice, across threads and
+// across a fork (a child must not hand out what its parent does).
+TEST(RandomToken, TokensAreHexAndNeverRepeatAcrossThreadsOrAFork) {
+    const auto wellFormed = [](const std::string& token) {
+        return token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
+    };
+    std::vector<std::vector<std::string>> drawn(4);
+    std::vector<std::thread> threads;
+    for (auto& list : drawn)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < 2000; ++i)
+                list.push_back(NewRandomToken());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> seen;
+    for (const auto& list : drawn) {
+        for (const auto& token : list) {
+            EXPECT_TRUE(wellFormed(token)) << token;
+            EXPECT_TRUE(seen.insert(token).second) << token;
+        }
+    }
+
+    NewRandomToken();  // this thread holds random bytes that the child inherits
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string token = NewRandomToken();
+        const bool written = ::write(pipe[1], token.data(), token.size()) == static_cast<ssize_t>(token.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    const std::string parents = NewRandomToken();
+    char childs[32];
+    std::size_t read = 0;
+    while (read < sizeof childs) {
+        const ssize_t got = ::read(pipe[0], childs + read, sizeof childs - read);
+        if (got <= 0)
+            break;
+        read += static_cast<std::size_t>(got);
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(read, sizeof childs);
+    EXPECT_TRUE(wellFormed(std::string(childs, sizeof childs)));
+    EXPECT_NE(std::string(childs, sizeof childs), parents);
+    EXPECT_FALSE(seen.contains(std::string(childs, sizeof childs)));
 }
 
 TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
