@@ -109,7 +109,7 @@ SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
 }
 
 std::shared_ptr<Session> SessionRegistry::FindLive(const std::string& id) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = live_.find(id);
     return it == live_.end() ? nullptr : it->second.session;
 }
@@ -204,7 +204,7 @@ std::size_t SessionRegistry::SignedInFrom(const std::string& address, const Sess
 }
 
 bool SessionRegistry::HasPendingCloses() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return !pendingClose_.empty();
 }
 
@@ -260,7 +260,7 @@ void SessionRegistry::CloseAll() {
 }
 
 std::size_t SessionRegistry::LiveCount() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return live_.size();
 }
 
