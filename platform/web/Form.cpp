@@ -124,31 +124,43 @@ bool Form::PostStaysOnWorkers(const PostedFields& fields) const {
                                          MeaningIn(render->meanings.get(), *event));
 }
 
-std::string Form::HeadExtras() const {
-    std::string head = "<meta charset=\"utf-8\"><style>";
-    head += kPageStyle;
-    if (!linkColor_.empty())
-        head += "a:link{color:" + SafeCssValue(linkColor_) + "}";
-    if (!visitedLinkColor_.empty())
-        head += "a:visited{color:" + SafeCssValue(visitedLinkColor_) + "}";
-    if (!backgroundColor_.empty())
-        head += "body{background-color:" + SafeCssValue(backgroundColor_) + "}";
-    head += "</style><script>";
-    head += kPageScript;
-    head += "</script>";
-    for (const auto& url : scriptUrls_)
-        head += "<script src=\"" + EscapeHtml(url) + "\"></script>";
-    return head;
+void Form::AppendHeadExtras(std::string& page) const {
+    page += "<meta charset=\"utf-8\"><style>";
+    page += kPageStyle;
+    const auto appendRule = [&page](const char* selector, const std::string& colour) {
+        if (colour.empty())
+            return;
+        page += selector;
+        page += SafeCssValue(colour);
+        page += '}';
+    };
+    appendRule("a:link{color:", linkColor_);
+    appendRule("a:visited{color:", visitedLinkColor_);
+    appendRule("body{background-color:", backgroundColor_);
+    page += "</style><script>";
+    page += kPageScript;
+    page += "</script>";
+    for (const auto& url : scriptUrls_) {
+        page += "<script src=\"";
+        AppendEscapedHtml(page, url);
+        page += "\"></script>";
+    }
 }
 
-std::string Form::FormOpening() const {
+void Form::AppendFormOpening(std::string& page) const {
     // Multipart, because the HTTP library caps url-encoded bodies at 8 KB and a memo can
     // hold more.
-    return "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
-           " onsubmit=\"return hvSubmit()\">"
-           "<input type=\"hidden\" name=\"" + std::string(kTokenField) + "\" value=\"" + token_ +
-           "\"><input type=\"hidden\" name=\"" + kEventField +
-           "\" value=\"\"><input type=\"hidden\" name=\"" + kArgumentField + "\" value=\"\">";
+    page += "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
+            " onsubmit=\"return hvSubmit()\">"
+            "<input type=\"hidden\" name=\"";
+    page += kTokenField;
+    page += "\" value=\"";
+    page += token_;
+    page += "\"><input type=\"hidden\" name=\"";
+    page += kEventField;
+    page += "\" value=\"\"><input type=\"hidden\" name=\"";
+    page += kArgumentField;
+    page += "\" value=\"\">";
 }
 
 void Form::RenderElement(RenderContext& context, Placement) {
@@ -194,8 +206,10 @@ std::string Form::WrapDocument(const std::string& body, std::size_t bodyTag, con
     const auto headCloseFound = FindNoCase(body, "</head");
     const auto headClose =
         headCloseFound != std::string::npos && headCloseFound < bodyTag ? headCloseFound : bodyTag;
-    const std::string extras = HeadExtras();
-    const std::string opening = bodyOpenEnd != std::string::npos ? FormOpening() : std::string();
+    std::string extras, opening;
+    AppendHeadExtras(extras);
+    if (bodyOpenEnd != std::string::npos)
+        AppendFormOpening(opening);
     const std::string closing = "</form>" + AlertScript(alert);
     const auto formAt = bodyOpenEnd != std::string::npos ? bodyOpenEnd + 1 : bodyClose;
 
@@ -215,9 +229,9 @@ void Form::AppendDocumentOpening(std::string& page) const {
     page += "<!DOCTYPE html><html><head><title>";
     AppendEscapedHtml(page, title_);
     page += "</title>";
-    page += HeadExtras();
+    AppendHeadExtras(page);
     page += "</head><body>";
-    page += FormOpening();
+    AppendFormOpening(page);
 }
 
 void Form::AppendDocumentClosing(std::string& page, const std::string& alert) {
