@@ -97,6 +97,9 @@ std::shared_ptr<Session> SessionRegistry::RoomFor(const std::string& address,
 }
 
 SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
+    if (auto live = FindLive(id))
+        return {std::move(live), std::nullopt};
+    // Not live (or no longer): its ending is shown once, which changes the table.
     std::lock_guard lock(mutex_);
     if (auto it = live_.find(id); it != live_.end())
         return {it->second.session, std::nullopt};
