@@ -24,6 +24,7 @@
 #include <thread>
 #include <time.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,6 +307,23 @@ TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {
         }
         EXPECT_FALSE(meter.Quick(QuickEvents::kCpuLimit));
     }
+}
+
+// A moment off the CPU (a lock another thread held briefly) leaves a run quick; a busy
+// machine may stretch any one such wait, so one of several tries must show it.
+TEST(QuickEvents, AMomentsWaitLeavesARunQuick) {
+    bool quick = false;
+    for (int attempt = 0; attempt < 50 && !quick; ++attempt) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        const EventMeter meter;
+        std::this_thread::sleep_for(std::chrono::microseconds(1));
+        quick = meter.Quick(QuickEvents::kCpuLimit);
+        ::getrusage(RUSAGE_THREAD, &after);
+        if (after.ru_nvcsw == before.ru_nvcsw)
+            quick = false;  // it did not sleep after all: no proof
+    }
+    EXPECT_TRUE(quick);
 }
 
 TEST(PageTemplate, PlaceholdersAndLoading) {
