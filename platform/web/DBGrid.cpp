@@ -13,18 +13,21 @@ namespace platform::web {
 
 // What one render of a grid showed: where its cursor stood, and the row behind each link.
 struct DBGrid::Shown : ShownRow {
+    // Kept for every link of the sixteen renders a page keeps, so it is kept small: the
+    // columns and rows of a grid, and its values' bytes, are far fewer than 2^32.
     struct Link {
-        std::size_t column = 0;
-        std::size_t shownRow = 0;  // as posted: data rows count from 1
+        std::uint32_t column = 0;
+        std::uint32_t shownRow = 0;  // as posted: data rows count from 1
         std::uint64_t bookmark = 0;
-        std::size_t valueStart = 0;  // the link's value in `values`
-        std::size_t valueSize = 0;
+        std::uint32_t valueStart = 0;  // the link's value in `values`
+        std::uint32_t valueSize = 0;
     };
     std::vector<Link> links;
     std::string values;  // the links' values one after another: one block, not one per link
 
     void Add(std::size_t column, std::size_t shownRow, std::uint64_t bookmark, std::string_view value) {
-        links.push_back({column, shownRow, bookmark, values.size(), value.size()});
+        links.push_back({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(shownRow), bookmark,
+                         static_cast<std::uint32_t>(values.size()), static_cast<std::uint32_t>(value.size())});
         values += value;
     }
     std::string ValueOf(const Link& link) const { return values.substr(link.valueStart, link.valueSize); }
