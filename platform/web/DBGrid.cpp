@@ -186,7 +186,10 @@ void DBGrid::RenderPlainRows(std::string& out, platform::data::Dataset& data, Ro
                              const std::vector<std::optional<std::size_t>>& fieldIndex,
                              const std::vector<std::optional<std::size_t>>& linkIndex, const RowLink& rowLink,
                              Shown& shown) {
+    // Per column: the cell's opening, the same opening with the start of a row link, and
+    // whether the column's cells are links.
     std::vector<std::string> cellOpening, linkOpening;
+    std::vector<char> linkable;
     std::size_t linkedColumns = 0;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         std::string opening = "<td";
@@ -195,10 +198,11 @@ void DBGrid::RenderPlainRows(std::string& out, platform::data::Dataset& data, Ro
             AppendEscapedHtml(opening, SafeCssValue(columns_[c].width));
             opening += '"';
         }
-        cellOpening.push_back(opening + '>');
-        linkOpening.push_back(rowLink.head + std::to_string(c) + ',');
-        if (linkIndex[c] && columns_[c].OnClick && RenderedEnabled())
-            ++linkedColumns;
+        opening += '>';
+        linkOpening.push_back(opening + rowLink.head + std::to_string(c) + ',');
+        cellOpening.push_back(std::move(opening));
+        linkable.push_back(linkIndex[c] && columns_[c].OnClick && RenderedEnabled());
+        linkedColumns += linkable.back() ? 1 : 0;
     }
     const std::string currentRowStyle =
         currentRowColor_.empty() ? std::string()
@@ -219,21 +223,21 @@ void DBGrid::RenderPlainRows(std::string& out, platform::data::Dataset& data, Ro
         const std::size_t shownRow = index + 1;
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             const std::string_view text = fieldIndex[c] ? range.Text(index, *fieldIndex[c], converted) : std::string_view();
-            const bool linked = linkIndex[c] && columns_[c].OnClick && RenderedEnabled() && !text.empty();
-            html.Put(cellOpening[c]);
-            if (linked) {
+            if (linkable[c] && !text.empty()) {
                 shown.Add(c, shownRow, range.Bookmark(index), range.Text(index, *linkIndex[c], linkConverted));
                 html.Put(linkOpening[c]);
                 html.PutNumber(shownRow);
                 html.Put(rowLink.tail);
                 html.PutEscaped(text);
-                html.Put("</a>");
-            } else if (text.empty()) {
-                html.Put("&nbsp;");
+                html.Put("</a></td>");
             } else {
-                html.PutEscaped(text);
+                html.Put(cellOpening[c]);
+                if (text.empty())
+                    html.Put("&nbsp;");
+                else
+                    html.PutEscaped(text);
+                html.Put("</td>");
             }
-            html.Put("</td>");
         }
         html.Put("</tr>");
     }
