@@ -181,17 +181,17 @@ std::string Form::RenderBody(RenderContext& context, const std::string& template
             context.PlaceByTemplate(component);
         }
     }
+    // The template and its components are written into the context's own (reserved) page.
     std::set<Component*> done;
-    return FillPlaceholders(templateText, [&](const std::string& name) {
+    AppendFilledPlaceholders(templateText, context.Out(), [&](const std::string& name) {
         auto it = placed.find(name);
         if (it == placed.end() || !done.insert(it->second).second)
-            return std::string();
+            return;
         // Hidden containers hide what they hold, even when the template places it.
-        if (!it->second->EffectivelyVisible())
-            return std::string();
-        it->second->Render(context, Placement::Inline);
-        return context.TakeHtml();
+        if (it->second->EffectivelyVisible())
+            it->second->Render(context, Placement::Inline);
     });
+    return context.TakeHtml();
 }
 
 std::string Form::WrapDocument(const std::string& body, std::size_t bodyTag, const std::string& alert) const {
