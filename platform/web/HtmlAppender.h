@@ -30,6 +30,8 @@ public:
     HtmlAppender& operator=(const HtmlAppender&) = delete;
 
     void Put(std::string_view text) {
+        if (text.empty())
+            return;  // an empty view's data may be null, which memcpy must not be given
         char* const at = Room(text.size());
         std::memcpy(at, text.data(), text.size());
         at_ = at + text.size();

@@ -47,6 +47,21 @@ char* WriteEscapedHtml(char* at, std::string_view text) noexcept {
     return at;
 }
 
+namespace {
+
+// The length of `text` escaped.
+std::size_t EscapedSize(std::string_view text) noexcept {
+    std::size_t size = 0;
+    for (const char c : text)
+        size += kHtmlEntities.of[static_cast<unsigned char>(c)].size;
+    return size;
+}
+
+// Room past the escaped text that the last byte's eight-byte copy may write over.
+constexpr std::size_t kCopyOverrun = sizeof(HtmlEntity) - 1;
+
+} // namespace
+
 std::string EscapeHtml(std::string_view text) {
     std::string out;
     AppendEscapedHtml(out, text);
@@ -54,10 +69,14 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 void AppendEscapedHtml(std::string& out, std::string_view text) {
+    // Measured first, so that the string grows by what it keeps, not by the worst case.
+    if (text.empty())
+        return;
     const std::size_t start = out.size();
-    out.resize(start + EscapedHtmlRoom(text.size()));
-    char* const end = WriteEscapedHtml(out.data() + start, text);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    const std::size_t size = EscapedSize(text);
+    out.resize(start + size + kCopyOverrun);
+    WriteEscapedHtml(out.data() + start, text);
+    out.resize(start + size);
 }
 
 std::string EscapeJsString(std::string_view text) {
