@@ -129,6 +129,8 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
     const std::size_t end = rowLimit_ > 0 ? std::min(count, first + rowLimit_) : count;
 
     std::vector<std::optional<std::size_t>> fieldIndex, linkIndex;
+    fieldIndex.reserve(columns_.size());
+    linkIndex.reserve(columns_.size());
     for (const auto& column : columns_) {
         fieldIndex.push_back(data ? data->FieldIndex(column.fieldName) : std::nullopt);
         linkIndex.push_back(data && !column.linkField.empty() ? data->FieldIndex(column.linkField)
@@ -190,6 +192,9 @@ void DBGrid::RenderPlainRows(std::string& out, platform::data::Dataset& data, Ro
     // whether the column's cells are links.
     std::vector<std::string> cellOpening, linkOpening;
     std::vector<char> linkable;
+    cellOpening.reserve(columns_.size());
+    linkOpening.reserve(columns_.size());
+    linkable.reserve(columns_.size());
     std::size_t linkedColumns = 0;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         std::string opening = "<td";
@@ -210,6 +215,7 @@ void DBGrid::RenderPlainRows(std::string& out, platform::data::Dataset& data, Ro
     // The rows held once, as they stand now: another clone's change cannot move them mid-render.
     const platform::data::RowRange range = data.VisibleRows(rows.first, rows.end);
     shown.links.reserve(linkedColumns * range.Size());
+    shown.values.reserve(linkedColumns * range.Size() * 8);  // room for short ids, grown for longer values
     std::string converted, linkConverted;  // dates, read as text
     HtmlAppender html(out);
     for (std::size_t index = 0; index < range.Size(); ++index) {

@@ -285,7 +285,7 @@ Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
     if (found == renders_.end())
         return PostResult::Stale;
     // A token answers one post only: a replay of the same post is stale.
-    const IssuedRender render = *found;
+    const IssuedRender render = std::move(renders_[static_cast<std::size_t>(found - renders_.cbegin())]);
     renders_.erase(found);
     const RenderedMeanings* meanings = render.meanings.get();
     for (const auto& path : *render.inputPaths) {

@@ -15,6 +15,7 @@
 #include "web/RandomToken.h"
 #include "web/SessionRegistry.h"
 #include "web/StaticFiles.h"
+#include "web/WebRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,16 @@ TEST(RandomToken, TokensAreHexAndNeverRepeatAcrossThreadsOrAFork) {
     EXPECT_TRUE(wellFormed(std::string(childs, sizeof childs)));
     EXPECT_NE(std::string(childs, sizeof childs), parents);
     EXPECT_FALSE(seen.contains(std::string(childs, sizeof childs)));
+}
+
+TEST(CookieValue, FindsTheNamedCookieOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"sid=abc", "abc"},        {"a=1; sid=xyz", "xyz"}, {"a=1;sid=q;b=2", "q"}, {"   sid=s", "s"},
+        {"sids=1; sid=2", "2"},    {"xsid=1", ""},          {"sid=", ""},           {"sid", ""},
+        {"", ""},                  {"; ;", ""},             {"sid=a=b", "a=b"},     {"sid=1; sid=2", "1"},
+    };
+    for (const auto& [header, value] : cases)
+        EXPECT_EQ(CookieValue(header, "sid"), value) << header;
 }
 
 TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
