@@ -12,8 +12,8 @@
 #include "Cores.h"
 #include "LoadClient.h"
 
-#include "web/Button.h"
-#include "web/DBGrid.h"
+#include "GridBench.h"
+
 #include "web/WebServer.h"
 
 #include <httplib.h>
@@ -42,53 +42,6 @@ constexpr int kTurns = 5;
 constexpr auto kPhase = std::chrono::seconds(2);
 constexpr const char* kAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
-
-struct BenchSession : SessionObject {
-    platform::data::Dataset rows;
-};
-
-class GridPage : public Form {
-public:
-    explicit GridPage(platform::data::Dataset& rows) : Form("GridPage") {
-        auto& grid = Add<DBGrid>("dbgRows");
-        grid.SetDataset(&rows);
-        grid.SetFromStart(true);
-        grid.SetBounds(10, 40, 900, 0);
-        grid.AddColumn("Song", "Song").linkField = "Row_ID";
-        grid.Columns().back().OnClick = [&rows](const std::string& id) { rows.Locate("Row_ID", id); };
-        grid.AddColumn("Artist", "Artist");
-        grid.AddColumn("Album", "Album");
-        auto& refresh = Add<Button>("btnRefresh");
-        refresh.SetCaption("Refresh");
-        refresh.OnClick = [](Component&) {};
-    }
-};
-
-class BenchController : public WebController {
-public:
-    BenchController() {
-        using platform::data::FieldDef;
-        table.CreateDataSet({FieldDef::AutoIncrement("Row_ID"), FieldDef::String("Song", 100),
-                             FieldDef::String("Artist", 100), FieldDef::String("Album", 100)});
-        for (int i = 0; i < 200; ++i) {
-            table.Append();
-            table.FieldByName("Song").SetString("Song number " + std::to_string(i) + " & more");
-            table.FieldByName("Artist").SetString("Artist <" + std::to_string(i % 17) + ">");
-            table.FieldByName("Album").SetString("Album " + std::to_string(i % 23));
-            table.Post();
-        }
-    }
-    void OnNewSession(Session& session) override {
-        auto data = std::make_unique<BenchSession>();
-        data->rows = table.Clone();
-        session.SetData(std::move(data));
-    }
-    std::unique_ptr<Form> CreateStartForm(Session& session) override {
-        return std::make_unique<GridPage>(session.DataAs<BenchSession>()->rows);
-    }
-
-    platform::data::Dataset table;
-};
 
 struct Figures {
     double clientBusy = 0;          // share of the client cores the clients used
@@ -272,7 +225,7 @@ int main() {
     // The server's threads start from here and keep these cores; the clients take the others.
     const bench::CoreSplit cores = bench::SplitCores();
     bench::RunOn(cores.server);
-    BenchController controller;
+    bench::GridController controller;
     WebServerSettings settings;
     settings.folders = {folder / "Files", folder / "Templates"};
     settings.host = "127.0.0.1";

@@ -99,11 +99,20 @@ std::string DisplayDateTime(DateTimeValue value) {
 }
 
 std::string DisplayValue(FieldType type, std::string_view stored) {
+    std::string converted;
+    const std::string_view text = DisplayText(type, stored, converted);
+    return text.data() == converted.data() ? std::move(converted) : std::string(text);
+}
+
+std::string_view DisplayText(FieldType type, std::string_view stored, std::string& converted) {
     if (type == FieldType::Boolean)
         if (auto value = ParseBoolean(stored)) return *value ? "True" : "False";
     if (type == FieldType::DateTime)
-        if (auto value = ParseDateTime(stored)) return DisplayDateTime(*value);
-    return std::string(stored);
+        if (auto value = ParseDateTime(stored)) {
+            converted = DisplayDateTime(*value);
+            return converted;
+        }
+    return stored;
 }
 
 int CompareStoredValues(FieldType type, std::string_view a, std::string_view b) noexcept {

@@ -26,6 +26,9 @@ std::string DisplayDateTime(DateTimeValue value);
 // How a stored value reads as text: booleans "True"/"False", dates DisplayDateTime, the rest
 // as stored.
 std::string DisplayValue(FieldType type, std::string_view stored);
+// The same without a copy where the value reads as stored: a view of `stored`, of a constant,
+// or of `converted`, which holds a converted date.
+std::string_view DisplayText(FieldType type, std::string_view stored, std::string& converted);
 
 // Orders two stored values of one column: numbers by value, dates by time, text ignoring case.
 int CompareStoredValues(FieldType type, std::string_view a, std::string_view b) noexcept;

@@ -297,6 +297,18 @@ RowRef Dataset::VisibleRow(std::size_t row) {
     return RowRef(ViewHold(), ViewRow(row), &store_->schema());
 }
 
+RowRange Dataset::VisibleRows(std::size_t first, std::size_t end) {
+    Sync();
+    end = std::min(end, ViewSize());
+    std::vector<const Row*> rows;
+    if (first < end) {
+        rows.reserve(end - first);
+        for (std::size_t row = first; row < end; ++row)
+            rows.push_back(ViewRow(row));
+    }
+    return RowRange(rows.empty() ? nullptr : ViewHold(), std::move(rows), &store_->schema());
+}
+
 const Row& Dataset::VisibleRowOf(std::size_t row, std::size_t field) {
     Sync();
     if (row >= ViewSize()) throw std::out_of_range("Row index out of range");

@@ -76,6 +76,9 @@ public:
     std::string_view StoredValue(std::size_t field) const noexcept; // as in the file; null is ""
     bool IsNull(std::size_t field) const noexcept;
     std::string AsString(std::size_t field) const; // as Field::AsString
+    // As AsString, without a copy where the value reads as stored (see DisplayText): valid
+    // while this reference and `converted` are.
+    std::string_view Text(std::size_t field, std::string& converted) const;
 
 private:
     friend class Dataset;
@@ -85,6 +88,26 @@ private:
     // are never the same count, so reading rows does not make threads wait on each other.
     std::shared_ptr<const void> hold_;
     const Row* row_;
+    const Schema* schema_;
+};
+
+// Visible rows of a view, held together as RowRef holds one: a loop over many rows (a grid's
+// render) reads them without a reference per row, and sees one state of the table even when
+// another clone changes it meanwhile.
+class RowRange {
+public:
+    std::size_t Size() const noexcept { return rows_.size(); }
+    // Of the range's row `row` (0-based within the range), as RowRef::Text.
+    std::string_view Text(std::size_t row, std::size_t field, std::string& converted) const;
+    // As Dataset::BookmarkAt.
+    std::uint64_t Bookmark(std::size_t row) const;
+
+private:
+    friend class Dataset;
+    RowRange(std::shared_ptr<const void> hold, std::vector<const Row*> rows, const Schema* schema)
+        : hold_(std::move(hold)), rows_(std::move(rows)), schema_(schema) {}
+    std::shared_ptr<const void> hold_;
+    std::vector<const Row*> rows_;
     const Schema* schema_;
 };
 
@@ -144,6 +167,8 @@ public:
 
     // Grids: the visible row `row` (0-based) in O(1).
     RowRef VisibleRow(std::size_t row);
+    // The visible rows from `first` up to `end` (0-based), as far as there are rows.
+    RowRange VisibleRows(std::size_t first, std::size_t end);
     // As VisibleRow(row).AsString(field), read straight from the view without a RowRef.
     std::string ValueAt(std::size_t row, std::size_t field);
     // Every visible row, in view order.

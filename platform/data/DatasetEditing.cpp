@@ -109,6 +109,16 @@ std::string RowRef::AsString(std::size_t field) const {
     return DisplayValue(schema_->fields.at(field).type, row_->Value(field));
 }
 
+std::string_view RowRef::Text(std::size_t field, std::string& converted) const {
+    return DisplayText(schema_->fields.at(field).type, row_->Value(field), converted);
+}
+
+std::string_view RowRange::Text(std::size_t row, std::size_t field, std::string& converted) const {
+    return DisplayText(schema_->fields.at(field).type, rows_.at(row)->Value(field), converted);
+}
+
+std::uint64_t RowRange::Bookmark(std::size_t row) const { return rows_.at(row)->Key(); }
+
 // --- changes --------------------------------------------------------------------------------
 
 std::optional<std::string_view> Dataset::CurrentValue(std::size_t field) {

@@ -1,5 +1,6 @@
 #include "web/DBGrid.h"
 
+#include "web/HtmlAppender.h"
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
 #include "web/ShownRow.h"
@@ -10,18 +11,29 @@
 
 namespace platform::web {
 
-namespace {
-
 // What one render of a grid showed: where its cursor stood, and the row behind each link.
-struct GridShown : ShownRow {
+struct DBGrid::Shown : ShownRow {
+    // Kept for every link of the sixteen renders a page keeps, so it is kept small: the
+    // columns and rows of a grid, and its values' bytes, are far fewer than 2^32.
     struct Link {
-        std::size_t column = 0;
-        std::size_t shownRow = 0;  // as posted: data rows count from 1
+        std::uint32_t column = 0;
+        std::uint32_t shownRow = 0;  // as posted: data rows count from 1
         std::uint64_t bookmark = 0;
-        std::string value;
+        std::uint32_t valueStart = 0;  // the link's value in `values`
+        std::uint32_t valueSize = 0;
     };
     std::vector<Link> links;
+    std::string values;  // the links' values one after another: one block, not one per link
+
+    void Add(std::size_t column, std::size_t shownRow, std::uint64_t bookmark, std::string_view value) {
+        links.push_back({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(shownRow), bookmark,
+                         static_cast<std::uint32_t>(values.size()), static_cast<std::uint32_t>(value.size())});
+        values += value;
+    }
+    std::string ValueOf(const Link& link) const { return values.substr(link.valueStart, link.valueSize); }
 };
+
+namespace {
 
 void AppendNumber(std::string& out, std::size_t number) {
     char digits[24];
@@ -42,25 +54,6 @@ void DBGrid::AppendRowLink(std::string& out, const RowLink& link, std::size_t co
     out += link.tail;
     AppendEscapedHtml(out, text);
     out += "</a>";
-}
-
-// A data cell as RenderCell writes it when no hook changed it, without building the cell.
-void DBGrid::WriteDataCell(std::string& out, const DBGridColumn& column, std::string_view text,
-                           const RowLink* link, std::size_t columnIndex, std::size_t shownRow) {
-    out += "<td";
-    if (!column.width.empty()) {
-        out += " style=\"width:";
-        AppendEscapedHtml(out, SafeCssValue(column.width));
-        out += '"';
-    }
-    out += '>';
-    if (link != nullptr)
-        AppendRowLink(out, *link, columnIndex, shownRow, text);
-    else if (text.empty())
-        out += "&nbsp;";
-    else
-        AppendEscapedHtml(out, text);
-    out += "</td>";
 }
 
 DBGridColumn& DBGrid::AddColumn(std::string title, std::string fieldName) {
@@ -121,7 +114,7 @@ void DBGrid::RenderTitles(RenderContext& context) {
 }
 
 void DBGrid::RenderElement(RenderContext& context, Placement placement) {
-    auto shown = std::make_shared<GridShown>();
+    auto shown = std::make_shared<Shown>();
     if (auto row = RowShownBy(dataset_))
         static_cast<ShownRow&>(*shown) = *row;
     std::string& out = context.Out();
@@ -136,6 +129,8 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
     const std::size_t end = rowLimit_ > 0 ? std::min(count, first + rowLimit_) : count;
 
     std::vector<std::optional<std::size_t>> fieldIndex, linkIndex;
+    fieldIndex.reserve(columns_.size());
+    linkIndex.reserve(columns_.size());
     for (const auto& column : columns_) {
         fieldIndex.push_back(data ? data->FieldIndex(column.fieldName) : std::nullopt);
         linkIndex.push_back(data && !column.linkField.empty() ? data->FieldIndex(column.linkField)
@@ -147,7 +142,9 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
                              EscapeHtml(RenderContext::PostCall(*this, marker)) + "\">";
     const auto argumentAt = link.find(marker);
     const RowLink rowLink{link.substr(0, argumentAt), link.substr(argumentAt + marker.size())};
-    for (std::size_t row = first; row < end; ++row) {
+    if (data != nullptr && first < end && !OnRenderCell)
+        RenderPlainRows(out, *data, {first, end, current}, fieldIndex, linkIndex, rowLink, *shown);
+    for (std::size_t row = first; row < end && OnRenderCell; ++row) {
         // One reference per row: the rows are shared by every session's clone.
         const platform::data::RowRef values = data->VisibleRow(row);
         const bool isCurrent = row == current;
@@ -162,11 +159,7 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
             std::string text = fieldIndex[c] ? values.AsString(*fieldIndex[c]) : std::string();
             const bool linked = linkIndex[c] && columns_[c].OnClick && RenderedEnabled() && !text.empty();
             if (linked)
-                shown->links.push_back({c, shownRow, data->BookmarkAt(row), values.AsString(*linkIndex[c])});
-            if (!OnRenderCell) {
-                WriteDataCell(out, columns_[c], text, linked ? &rowLink : nullptr, c, shownRow);
-                continue;
-            }
+                shown->Add(c, shownRow, data->BookmarkAt(row), values.AsString(*linkIndex[c]));
             DBGridCell cell;
             cell.row = static_cast<int>(shownRow);
             cell.column = static_cast<int>(c);
@@ -189,6 +182,73 @@ void DBGrid::RenderElement(RenderContext& context, Placement placement) {
     context.KeepMeaning(*this, std::move(shown));
 }
 
+// The data rows as RenderCell writes them when no hook changes them, without building a cell:
+// what is the same in every row (a column's cell opening, its links' first part) is made once.
+void DBGrid::RenderPlainRows(std::string& out, platform::data::Dataset& data, RowSpan rows,
+                             const std::vector<std::optional<std::size_t>>& fieldIndex,
+                             const std::vector<std::optional<std::size_t>>& linkIndex, const RowLink& rowLink,
+                             Shown& shown) {
+    // Per column: the cell's opening, the same opening with the start of a row link, and
+    // whether the column's cells are links.
+    std::vector<std::string> cellOpening, linkOpening;
+    std::vector<char> linkable;
+    cellOpening.reserve(columns_.size());
+    linkOpening.reserve(columns_.size());
+    linkable.reserve(columns_.size());
+    std::size_t linkedColumns = 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        std::string opening = "<td";
+        if (!columns_[c].width.empty()) {
+            opening += " style=\"width:";
+            AppendEscapedHtml(opening, SafeCssValue(columns_[c].width));
+            opening += '"';
+        }
+        opening += '>';
+        linkOpening.push_back(opening + rowLink.head + std::to_string(c) + ',');
+        cellOpening.push_back(std::move(opening));
+        linkable.push_back(linkIndex[c] && columns_[c].OnClick && RenderedEnabled());
+        linkedColumns += linkable.back() ? 1 : 0;
+    }
+    const std::string currentRowStyle =
+        currentRowColor_.empty() ? std::string()
+                                 : " style=\"background-color:" + EscapeHtml(SafeCssValue(currentRowColor_)) + "\"";
+    // The rows held once, as they stand now: another clone's change cannot move them mid-render.
+    const platform::data::RowRange range = data.VisibleRows(rows.first, rows.end);
+    shown.links.reserve(linkedColumns * range.Size());
+    shown.values.reserve(linkedColumns * range.Size() * 8);  // room for short ids, grown for longer values
+    std::string converted, linkConverted;  // dates, read as text
+    HtmlAppender html(out);
+    for (std::size_t index = 0; index < range.Size(); ++index) {
+        const bool isCurrent = rows.first + index == rows.current;
+        html.Put("<tr");
+        if (isCurrent)
+            html.Put(currentRowStyle);
+        html.Put('>');
+        if (showIndicator_)
+            html.Put(isCurrent ? "<td>&#9658;</td>" : "<td>&nbsp;</td>");
+        const std::size_t shownRow = index + 1;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            const std::string_view text = fieldIndex[c] ? range.Text(index, *fieldIndex[c], converted) : std::string_view();
+            if (linkable[c] && !text.empty()) {
+                shown.Add(c, shownRow, range.Bookmark(index), range.Text(index, *linkIndex[c], linkConverted));
+                html.Put(linkOpening[c]);
+                html.PutNumber(shownRow);
+                html.Put(rowLink.tail);
+                html.PutEscaped(text);
+                html.Put("</a></td>");
+            } else {
+                html.Put(cellOpening[c]);
+                if (text.empty())
+                    html.Put("&nbsp;");
+                else
+                    html.PutEscaped(text);
+                html.Put("</td>");
+            }
+        }
+        html.Put("</tr>");
+    }
+}
+
 void DBGrid::ReadPostedValueFrom(const std::string*, const RenderedMeaning* shown) {
     // The page the post came from showed the rows from where its cursor stood.
     if (shown != nullptr)
@@ -196,7 +256,7 @@ void DBGrid::ReadPostedValueFrom(const std::string*, const RenderedMeaning* show
 }
 
 void DBGrid::ReturnToShown(const RenderedMeaning& shown) {
-    const auto* grid = dynamic_cast<const GridShown*>(&shown);
+    const auto* grid = dynamic_cast<const Shown*>(&shown);
     if (grid != nullptr && dataset_ != nullptr && !fromStart_)
         ReturnToShownRow(*dataset_, *grid);
 }
@@ -208,7 +268,7 @@ void DBGrid::FireFrom(const std::string& argument, const RenderedMeaning* shown)
             columns_[*column].OnTitleClick(columns_[*column]);
         return;
     }
-    const auto* grid = dynamic_cast<const GridShown*>(shown);
+    const auto* grid = dynamic_cast<const Shown*>(shown);
     const auto comma = argument.find(',');
     if (grid == nullptr || comma == std::string::npos)
         return;
@@ -224,7 +284,7 @@ void DBGrid::FireFrom(const std::string& argument, const RenderedMeaning* shown)
     // A row deleted (or filtered away, or a list built anew) since that render is gone.
     if (dataset_ == nullptr || !dataset_->Active() || !dataset_->ShowsBookmark(link->bookmark))
         return;
-    const std::string value = link->value;
+    const std::string value = grid->ValueOf(*link);
     columns_[*column].OnClick(value);
 }
 

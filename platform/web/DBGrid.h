@@ -80,12 +80,24 @@ private:
         std::string tail;
     };
 
+    // What one render showed, kept for the posts that come from it.
+    struct Shown;
+    // The data rows of one render: from `first` up to `end`, with the dataset's cursor on
+    // `current`.
+    struct RowSpan {
+        std::size_t first;
+        std::size_t end;
+        std::size_t current;
+    };
+
     void RenderTitles(RenderContext& context);
     void RenderCell(RenderContext& context, DBGridCell& cell, const DBGridColumn& column);
     static void AppendRowLink(std::string& out, const RowLink& link, std::size_t column, std::size_t shownRow,
                               std::string_view text);
-    static void WriteDataCell(std::string& out, const DBGridColumn& column, std::string_view text,
-                              const RowLink* link, std::size_t columnIndex, std::size_t shownRow);
+    void RenderPlainRows(std::string& out, platform::data::Dataset& data, RowSpan rows,
+                         const std::vector<std::optional<std::size_t>>& fieldIndex,
+                         const std::vector<std::optional<std::size_t>>& linkIndex, const RowLink& rowLink,
+                         Shown& shown);
 
     platform::data::Dataset* dataset_ = nullptr;
     std::vector<DBGridColumn> columns_;

@@ -10,20 +10,20 @@
 namespace platform::web {
 
 std::string CookieValue(const std::string& header, const std::string& name) {
+    const std::string_view all = header;
     std::size_t start = 0;
-    while (start < header.size()) {
-        auto end = header.find(';', start);
-        if (end == std::string::npos)
-            end = header.size();
-        auto item = header.substr(start, end - start);
+    while (start < all.size()) {
+        auto end = all.find(';', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view item = all.substr(start, end - start);
         start = end + 1;
         const auto first = item.find_first_not_of(' ');
-        if (first == std::string::npos)
+        if (first == std::string_view::npos)
             continue;
-        item = item.substr(first);
-        if (item.size() > name.size() && item.compare(0, name.size(), name) == 0 &&
-            item[name.size()] == '=')
-            return item.substr(name.size() + 1);
+        item.remove_prefix(first);
+        if (item.size() > name.size() && item.compare(0, name.size(), name) == 0 && item[name.size()] == '=')
+            return std::string(item.substr(name.size() + 1));
     }
     return {};
 }

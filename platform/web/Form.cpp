@@ -124,31 +124,43 @@ bool Form::PostStaysOnWorkers(const PostedFields& fields) const {
                                          MeaningIn(render->meanings.get(), *event));
 }
 
-std::string Form::HeadExtras() const {
-    std::string head = "<meta charset=\"utf-8\"><style>";
-    head += kPageStyle;
-    if (!linkColor_.empty())
-        head += "a:link{color:" + SafeCssValue(linkColor_) + "}";
-    if (!visitedLinkColor_.empty())
-        head += "a:visited{color:" + SafeCssValue(visitedLinkColor_) + "}";
-    if (!backgroundColor_.empty())
-        head += "body{background-color:" + SafeCssValue(backgroundColor_) + "}";
-    head += "</style><script>";
-    head += kPageScript;
-    head += "</script>";
-    for (const auto& url : scriptUrls_)
-        head += "<script src=\"" + EscapeHtml(url) + "\"></script>";
-    return head;
+void Form::AppendHeadExtras(std::string& page) const {
+    page += "<meta charset=\"utf-8\"><style>";
+    page += kPageStyle;
+    const auto appendRule = [&page](const char* selector, const std::string& colour) {
+        if (colour.empty())
+            return;
+        page += selector;
+        page += SafeCssValue(colour);
+        page += '}';
+    };
+    appendRule("a:link{color:", linkColor_);
+    appendRule("a:visited{color:", visitedLinkColor_);
+    appendRule("body{background-color:", backgroundColor_);
+    page += "</style><script>";
+    page += kPageScript;
+    page += "</script>";
+    for (const auto& url : scriptUrls_) {
+        page += "<script src=\"";
+        AppendEscapedHtml(page, url);
+        page += "\"></script>";
+    }
 }
 
-std::string Form::FormOpening() const {
+void Form::AppendFormOpening(std::string& page) const {
     // Multipart, because the HTTP library caps url-encoded bodies at 8 KB and a memo can
     // hold more.
-    return "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
-           " onsubmit=\"return hvSubmit()\">"
-           "<input type=\"hidden\" name=\"" + std::string(kTokenField) + "\" value=\"" + token_ +
-           "\"><input type=\"hidden\" name=\"" + kEventField +
-           "\" value=\"\"><input type=\"hidden\" name=\"" + kArgumentField + "\" value=\"\">";
+    page += "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
+            " onsubmit=\"return hvSubmit()\">"
+            "<input type=\"hidden\" name=\"";
+    page += kTokenField;
+    page += "\" value=\"";
+    page += token_;
+    page += "\"><input type=\"hidden\" name=\"";
+    page += kEventField;
+    page += "\" value=\"\"><input type=\"hidden\" name=\"";
+    page += kArgumentField;
+    page += "\" value=\"\">";
 }
 
 void Form::RenderElement(RenderContext& context, Placement) {
@@ -169,17 +181,17 @@ std::string Form::RenderBody(RenderContext& context, const std::string& template
             context.PlaceByTemplate(component);
         }
     }
+    // The template and its components are written into the context's own (reserved) page.
     std::set<Component*> done;
-    return FillPlaceholders(templateText, [&](const std::string& name) {
+    AppendFilledPlaceholders(templateText, context.Out(), [&](const std::string& name) {
         auto it = placed.find(name);
         if (it == placed.end() || !done.insert(it->second).second)
-            return std::string();
+            return;
         // Hidden containers hide what they hold, even when the template places it.
-        if (!it->second->EffectivelyVisible())
-            return std::string();
-        it->second->Render(context, Placement::Inline);
-        return context.TakeHtml();
+        if (it->second->EffectivelyVisible())
+            it->second->Render(context, Placement::Inline);
     });
+    return context.TakeHtml();
 }
 
 std::string Form::WrapDocument(const std::string& body, std::size_t bodyTag, const std::string& alert) const {
@@ -194,8 +206,10 @@ std::string Form::WrapDocument(const std::string& body, std::size_t bodyTag, con
     const auto headCloseFound = FindNoCase(body, "</head");
     const auto headClose =
         headCloseFound != std::string::npos && headCloseFound < bodyTag ? headCloseFound : bodyTag;
-    const std::string extras = HeadExtras();
-    const std::string opening = bodyOpenEnd != std::string::npos ? FormOpening() : std::string();
+    std::string extras, opening;
+    AppendHeadExtras(extras);
+    if (bodyOpenEnd != std::string::npos)
+        AppendFormOpening(opening);
     const std::string closing = "</form>" + AlertScript(alert);
     const auto formAt = bodyOpenEnd != std::string::npos ? bodyOpenEnd + 1 : bodyClose;
 
@@ -215,9 +229,9 @@ void Form::AppendDocumentOpening(std::string& page) const {
     page += "<!DOCTYPE html><html><head><title>";
     AppendEscapedHtml(page, title_);
     page += "</title>";
-    page += HeadExtras();
+    AppendHeadExtras(page);
     page += "</head><body>";
-    page += FormOpening();
+    AppendFormOpening(page);
 }
 
 void Form::AppendDocumentClosing(std::string& page, const std::string& alert) {
@@ -271,7 +285,7 @@ Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
     if (found == renders_.end())
         return PostResult::Stale;
     // A token answers one post only: a replay of the same post is stale.
-    const IssuedRender render = *found;
+    const IssuedRender render = std::move(renders_[static_cast<std::size_t>(found - renders_.cbegin())]);
     renders_.erase(found);
     const RenderedMeanings* meanings = render.meanings.get();
     for (const auto& path : *render.inputPaths) {

@@ -81,11 +81,11 @@ protected:
 private:
     // The template filled with the components it places.
     std::string RenderBody(RenderContext& context, const std::string& templateText);
-    std::string HeadExtras() const;
+    void AppendHeadExtras(std::string& page) const;
     // `body`, a whole document from a template whose <body> tag starts at `bodyTag`, with
     // the page's head extras, form and alert put in.
     std::string WrapDocument(const std::string& body, std::size_t bodyTag, const std::string& alert) const;
-    std::string FormOpening() const;
+    void AppendFormOpening(std::string& page) const;
     // The page of a form without a template: our document round the form's own render,
     // written into one string as it renders.
     std::string RenderOwnDocument(const std::string& alert);

@@ -2,45 +2,81 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace platform::web {
 
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    AppendEscapedHtml(out, text);
-    return out;
+namespace {
+
+// What each byte is written as: itself, or its entity. Eight bytes an entry, so that one
+// fixed-size copy writes any of them and the length says how far the text moved on.
+struct HtmlEntity {
+    char text[7] = {};
+    unsigned char size = 1;
+};
+
+struct HtmlEntities {
+    HtmlEntity of[256];
+    constexpr HtmlEntities() {
+        for (int c = 0; c < 256; ++c)
+            of[c].text[0] = static_cast<char>(c);
+        Set('&', "&amp;");
+        Set('<', "&lt;");
+        Set('>', "&gt;");
+        Set('"', "&quot;");
+        Set('\'', "&#39;");
+    }
+    constexpr void Set(char c, std::string_view entity) {
+        HtmlEntity& entry = of[static_cast<unsigned char>(c)];
+        for (std::size_t i = 0; i < entity.size(); ++i)
+            entry.text[i] = entity[i];
+        entry.size = static_cast<unsigned char>(entity.size());
+    }
+};
+constexpr HtmlEntities kHtmlEntities;
+static_assert(sizeof(HtmlEntity) == 8);
+
+} // namespace
+
+char* WriteEscapedHtml(char* at, std::string_view text) noexcept {
+    for (const char c : text) {
+        const HtmlEntity& entity = kHtmlEntities.of[static_cast<unsigned char>(c)];
+        std::memcpy(at, &entity, sizeof entity);
+        at += entity.size;
+    }
+    return at;
 }
 
 namespace {
 
-// The replacement of each byte that needs one; empty for the rest.
-struct HtmlEntities {
-    std::string_view of[256];
-    constexpr HtmlEntities() : of() {
-        of[static_cast<unsigned char>('&')] = "&amp;";
-        of[static_cast<unsigned char>('<')] = "&lt;";
-        of[static_cast<unsigned char>('>')] = "&gt;";
-        of[static_cast<unsigned char>('"')] = "&quot;";
-        of[static_cast<unsigned char>('\'')] = "&#39;";
-    }
-};
-constexpr HtmlEntities kHtmlEntities;
+// The length of `text` escaped.
+std::size_t EscapedSize(std::string_view text) noexcept {
+    std::size_t size = 0;
+    for (const char c : text)
+        size += kHtmlEntities.of[static_cast<unsigned char>(c)].size;
+    return size;
+}
+
+// Room past the escaped text that the last byte's eight-byte copy may write over.
+constexpr std::size_t kCopyOverrun = sizeof(HtmlEntity) - 1;
 
 } // namespace
 
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    AppendEscapedHtml(out, text);
+    return out;
+}
+
 void AppendEscapedHtml(std::string& out, std::string_view text) {
-    // Most texts (titles, names) hold nothing to escape: one look per byte, then one append.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view entity = kHtmlEntities.of[static_cast<unsigned char>(text[i])];
-        if (entity.empty())
-            continue;
-        out.append(text.data() + plain, i - plain);
-        out.append(entity);
-        plain = i + 1;
-    }
-    out.append(text.data() + plain, text.size() - plain);
+    // Measured first, so that the string grows by what it keeps, not by the worst case.
+    if (text.empty())
+        return;
+    const std::size_t start = out.size();
+    const std::size_t size = EscapedSize(text);
+    out.resize(start + size + kCopyOverrun);
+    WriteEscapedHtml(out.data() + start, text);
+    out.resize(start + size);
 }
 
 std::string EscapeJsString(std::string_view text) {

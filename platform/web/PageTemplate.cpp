@@ -68,14 +68,19 @@ std::vector<std::string> PlaceholderNames(const std::string& text) {
 std::string FillPlaceholders(const std::string& text,
                              const std::function<std::string(const std::string& name)>& render) {
     std::string out;
+    AppendFilledPlaceholders(text, out, [&](const std::string& name) { out += render(name); });
+    return out;
+}
+
+void AppendFilledPlaceholders(const std::string& text, std::string& out,
+                              const std::function<void(const std::string& name)>& renderInto) {
     std::size_t copied = 0;
     ForEachPlaceholder(text, [&](std::size_t begin, std::size_t end, const std::string& name) {
         out.append(text, copied, begin - copied);
-        out += render(name);
+        renderInto(name);
         copied = end;
     });
     out.append(text, copied, std::string::npos);
-    return out;
 }
 
 } // namespace platform::web

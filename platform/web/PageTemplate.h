@@ -22,5 +22,8 @@ std::vector<std::string> PlaceholderNames(const std::string& text);
 // `text` with every placeholder replaced by `render(name)`.
 std::string FillPlaceholders(const std::string& text,
                              const std::function<std::string(const std::string& name)>& render);
+// The same appended to `out`, where `renderInto(name)` appends each placeholder's part itself.
+void AppendFilledPlaceholders(const std::string& text, std::string& out,
+                              const std::function<void(const std::string& name)>& renderInto);
 
 } // namespace platform::web

@@ -20,12 +20,19 @@ std::chrono::microseconds Cpu(const rusage& usage) {
 
 } // namespace
 
-EventMeter::EventMeter() : start_(ThreadUsage()) {}
+EventMeter::EventMeter() : start_(ThreadUsage()), started_(std::chrono::steady_clock::now()) {}
 
 bool EventMeter::Quick(std::chrono::microseconds cpuLimit) const {
     const rusage now = ThreadUsage();
-    // A voluntary switch means the thread slept: on a file, a lock, a child or a timer.
-    return now.ru_nvcsw == start_.ru_nvcsw && Cpu(now) - Cpu(start_) <= cpuLimit;
+    const auto cpu = Cpu(now) - Cpu(start_);
+    if (cpu > cpuLimit)
+        return false;
+    // A voluntary switch means the thread slept: on a file, a lock, a child or a timer. The
+    // time it spent off the CPU tells a moment's wait on a busy lock from a real one.
+    if (now.ru_nvcsw == start_.ru_nvcsw)
+        return true;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_);
+    return elapsed - cpu <= kBriefWait;
 }
 
 namespace {

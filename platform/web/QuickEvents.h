@@ -1,8 +1,8 @@
 #pragma once
 // Which page events have shown themselves quick. Handing a postback to a worker and its answer
 // back to the connection's I/O thread costs more than rendering a typical page, so an event
-// kind whose recent runs neither waited on anything (a file, a lock, another thread) nor used
-// more than a sliver of CPU may run where its request arrived. One slow or waiting run sends
+// kind whose recent runs neither waited on anything (a file, a lock, another thread) longer
+// than a moment nor used more than a sliver of CPU may run where its request arrived. One slow or waiting run sends
 // the kind back to the workers until it has again run quickly there several times in a row.
 // An item of a kind (a menu's entry, a grid's row: the event's argument) that signed in or
 // ended a session stays with the workers for good; the kind's other items do not.
@@ -21,12 +21,19 @@ namespace platform::web {
 // What one event cost the thread that ran it, measured from construction to Quick().
 class EventMeter {
 public:
+    // The longest the thread may have slept and still be quick: a lock that the allocator or
+    // a shared table held for a moment while another thread used it, never a file, a child,
+    // a timer or a page event's own lock.
+    static constexpr std::chrono::microseconds kBriefWait{200};
+
     EventMeter();
-    // True when the thread never waited and used at most `cpuLimit` meanwhile.
+    // True when the thread used at most `cpuLimit` meanwhile and never slept, or slept only
+    // for moments (kBriefWait off the CPU in all).
     bool Quick(std::chrono::microseconds cpuLimit) const;
 
 private:
     rusage start_{};
+    std::chrono::steady_clock::time_point started_;
 };
 
 class QuickEvents {

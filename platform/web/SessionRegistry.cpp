@@ -97,6 +97,9 @@ std::shared_ptr<Session> SessionRegistry::RoomFor(const std::string& address,
 }
 
 SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
+    if (auto live = FindLive(id))
+        return {std::move(live), std::nullopt};
+    // Not live (or no longer): its ending is shown once, which changes the table.
     std::lock_guard lock(mutex_);
     if (auto it = live_.find(id); it != live_.end())
         return {it->second.session, std::nullopt};
@@ -109,7 +112,7 @@ SessionRegistry::Found SessionRegistry::Lookup(const std::string& id) {
 }
 
 std::shared_ptr<Session> SessionRegistry::FindLive(const std::string& id) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = live_.find(id);
     return it == live_.end() ? nullptr : it->second.session;
 }
@@ -204,7 +207,7 @@ std::size_t SessionRegistry::SignedInFrom(const std::string& address, const Sess
 }
 
 bool SessionRegistry::HasPendingCloses() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return !pendingClose_.empty();
 }
 
@@ -260,7 +263,7 @@ void SessionRegistry::CloseAll() {
 }
 
 std::size_t SessionRegistry::LiveCount() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return live_.size();
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,8 @@ private:
     std::atomic<std::chrono::milliseconds::rep> idleTimeoutMs_{20 * 60 * 1000};
     CloseHook onClose_;
 
-    mutable std::mutex mutex_;
+    // Shared by lookups (every request of every session asks), exclusive for changes.
+    mutable std::shared_mutex mutex_;
     std::map<std::string, Live> live_;
     // Of live_, those not signed in, by the address that made them. A session that signs in
     // outside AdmitSignIn stays here until it closes, and is never chosen to make room.

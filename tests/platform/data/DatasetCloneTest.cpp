@@ -258,3 +258,29 @@ TEST(DatasetClones, SortsFollowChangesMadeThroughOtherClones) {
     alsoUp.SetFiltered(true);
     EXPECT_EQ(Column(alsoUp, "Artist"), (Strings{"D"}));
 }
+
+// A range of rows read while another clone changes the table stays the rows it was taken
+// with, in the order of its own view (sorted here), cut to the rows there were.
+TEST(DatasetClones, ARangeOfRowsStaysAsTakenWhileAnotherCloneChangesTheTable) {
+    Dataset audio = AudioWith({"b", "a", "c", "d"});
+    Dataset other = audio.Clone();
+    audio.AddIndex("Artist", {{"Artist", false}});
+    audio.SetIndexName("Artist");
+    const std::size_t artist = *audio.FieldIndex("Artist");
+    const RowRange range = audio.VisibleRows(1, 10);
+    ASSERT_EQ(range.Size(), 3u);
+    const std::uint64_t bookmark = audio.BookmarkAt(1);
+    other.First();
+    other.Delete();  // "b", the range's first row
+    other.Append();
+    other.FieldByName("Artist").SetString("bb");
+    other.Post();
+    std::string converted;
+    EXPECT_EQ(range.Text(0, artist, converted), "b");
+    EXPECT_EQ(range.Text(1, artist, converted), "c");
+    EXPECT_EQ(range.Text(2, artist, converted), "d");
+    EXPECT_EQ(range.Bookmark(0), bookmark);
+    EXPECT_FALSE(audio.ShowsBookmark(bookmark));
+    EXPECT_EQ(audio.VisibleRows(5, 10).Size(), 0u);
+    EXPECT_THROW(range.Text(3, artist, converted), std::out_of_range);
+}

@@ -118,6 +118,13 @@ TEST(DatasetFormat, TypedValuesUseTheStoredForms) {
     EXPECT_FALSE(again.FieldByName("Flag").AsBoolean());
     EXPECT_EQ(again.FieldByName("Flag").AsString(), "False");
     EXPECT_EQ(again.FieldByName("Count").AsInteger(), -42);
+    // A row read as text, with and without a copy, reads as the fields do.
+    const RowRef row = again.VisibleRow(0);
+    std::string converted;
+    for (std::size_t field = 0; field < again.FieldCount(); ++field) {
+        EXPECT_EQ(row.AsString(field), again.FieldAt(field).AsString());
+        EXPECT_EQ(row.Text(field, converted), again.FieldAt(field).AsString());
+    }
 }
 
 TEST(DatasetFormat, AttributeTextRoundTrips) {

@@ -68,6 +68,8 @@ public:
     void NoteRenderThread(std::string name);
     std::string LastRenderThread() const;
     std::atomic<bool> slowRenders{false};
+    // The next render of the work page ends every other session, as btnEndOthers does.
+    std::atomic<bool> endOthersOnRender{false};
     // The table every session's grid shows (Row_ID, Name, City).
     platform::data::Dataset people;
 

@@ -250,6 +250,8 @@ void DemoWorkForm::OnRender() {
         return;
     if (controller->slowRenders)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (controller->endOthersOnRender.exchange(false))
+        controller->EndOtherSessions(*CurrentSession());
     controller->NoteRenderThread(ThreadName());
 }
 

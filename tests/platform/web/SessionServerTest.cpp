@@ -376,6 +376,40 @@ TEST(SessionServer, QuickRendersRunWhereTheirRequestArrivesAndWaitingOnesOnWorke
     EXPECT_NE(ResultText(browser.Page()).find("text=typed;"), std::string::npos);
 }
 
+// A session ended by a page rendered on an I/O thread is closed without waiting for another
+// request: its close hook runs (on a worker) and its browser is shown the ending.
+TEST(SessionServer, ASessionEndedByAQuickRenderIsClosedAtOnce) {
+    DemoServer server;
+    DemoBrowser admin(server.Port());
+    SignIn(admin);
+    ASSERT_EQ(admin.Click("btnThread", "", {}, DemoBrowser::Answer::AsSent), 303);
+    const std::string view = admin.LastHeader("Location");
+    // A busy machine can send a render to a worker now and then; the ending must come from
+    // one rendered on an I/O thread.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        DemoBrowser other(server.Port());
+        SignIn(other, "ann");
+        std::string renderedOn = "page-worker";
+        for (int load = 0; load < 200 && renderedOn == "page-worker"; ++load) {
+            ASSERT_EQ(admin.Load(view), 200);
+            renderedOn = server.Controller().LastRenderThread();
+        }
+        server.Controller().endOthersOnRender = true;
+        ASSERT_EQ(admin.Load(view), 200);
+        if (server.Controller().LastRenderThread() == "page-worker")
+            continue;
+        const std::string closed = "close " + SessionId(other);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!LogHas(server.Controller(), closed) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(LogHas(server.Controller(), closed));
+        other.Click("tmrKeepAlive");
+        EXPECT_NE(other.Page().find("session terminated"), std::string::npos);
+        return;
+    }
+    FAIL() << "no render ran on an I/O thread";
+}
+
 TEST(SessionServer, IdleSessionExpiresOnItsNextRequest) {
     DemoServer server;
     DemoBrowser browser(server.Port());

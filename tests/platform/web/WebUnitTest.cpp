@@ -7,21 +7,27 @@
 #include "web/ConnectionTable.h"
 #include "web/DBNavigator.h"
 #include "web/CurrentSession.h"
+#include "web/HtmlAppender.h"
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
 #include "web/PageTemplate.h"
 #include "web/QuickEvents.h"
+#include "web/RandomToken.h"
 #include "web/SessionRegistry.h"
 #include "web/StaticFiles.h"
+#include "web/WebRequest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <deque>
+#include <set>
 #include <thread>
 #include <time.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace demo {
@@ -37,6 +43,116 @@ TEST(HtmlEscape, EscapesMarkupQuotesAndScriptText) {
     EXPECT_EQ(SafeCssValue("red;background:url(x)\""), "redbackgroundurlx");
     EXPECT_EQ(SafeCssValue("#FF00aa"), "#FF00aa");
     EXPECT_EQ(PercentEncode("a b/ü?", true), "a%20b/%C3%BC%3F");
+}
+
+// Escaping as it is defined, one byte at a time.
+std::string PlainlyEscaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Every byte, in texts of every length round the appender's blocks, written by each way of
+// escaping onto text already there.
+TEST(HtmlEscape, EveryWayOfEscapingWritesTheSameBytes) {
+    std::string allBytes;
+    for (int c = 0; c < 256; ++c)
+        allBytes += static_cast<char>(c);
+    const std::vector<std::string> texts = {"", "plain", "\"&'<>", allBytes, std::string(5000, '&'),
+                                            std::string(4095, 'x') + "<", allBytes + allBytes + "'"};
+    std::string appended = "head", expected = "head";
+    {
+        HtmlAppender html(appended);
+        for (int round = 0; round < 20; ++round) {
+            for (const auto& text : texts) {
+                EXPECT_EQ(EscapeHtml(text), PlainlyEscaped(text));
+                std::string onto = "x";
+                AppendEscapedHtml(onto, text);
+                EXPECT_EQ(onto, "x" + PlainlyEscaped(text));
+                html.PutEscaped(text);
+                html.Put(text);
+                html.Put('|');
+                html.PutNumber(static_cast<std::size_t>(round) * 1000003u);
+                expected += PlainlyEscaped(text) + text + '|' + std::to_string(round * 1000003);
+            }
+        }
+    }
+    EXPECT_EQ(appended, expected);
+    {
+        HtmlAppender nothing(appended);  // an appender that writes nothing leaves the text as it was
+    }
+    EXPECT_EQ(appended, expected);
+}
+
+// Session ids and form tokens: 128 bits in hex, never the same twice, across threads and
+// across a fork (a child must not hand out what its parent does).
+TEST(RandomToken, TokensAreHexAndNeverRepeatAcrossThreadsOrAFork) {
+    const auto wellFormed = [](const std::string& token) {
+        return token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
+    };
+    std::vector<std::vector<std::string>> drawn(4);
+    std::vector<std::thread> threads;
+    for (auto& list : drawn)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < 2000; ++i)
+                list.push_back(NewRandomToken());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> seen;
+    for (const auto& list : drawn) {
+        for (const auto& token : list) {
+            EXPECT_TRUE(wellFormed(token)) << token;
+            EXPECT_TRUE(seen.insert(token).second) << token;
+        }
+    }
+
+    NewRandomToken();  // this thread holds random bytes that the child inherits
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string token = NewRandomToken();
+        const bool written = ::write(pipe[1], token.data(), token.size()) == static_cast<ssize_t>(token.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    const std::string parents = NewRandomToken();
+    char childs[32];
+    std::size_t read = 0;
+    while (read < sizeof childs) {
+        const ssize_t got = ::read(pipe[0], childs + read, sizeof childs - read);
+        if (got <= 0)
+            break;
+        read += static_cast<std::size_t>(got);
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(read, sizeof childs);
+    EXPECT_TRUE(wellFormed(std::string(childs, sizeof childs)));
+    EXPECT_NE(std::string(childs, sizeof childs), parents);
+    EXPECT_FALSE(seen.contains(std::string(childs, sizeof childs)));
+}
+
+TEST(CookieValue, FindsTheNamedCookieOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"sid=abc", "abc"},        {"a=1; sid=xyz", "xyz"}, {"a=1;sid=q;b=2", "q"}, {"   sid=s", "s"},
+        {"sids=1; sid=2", "2"},    {"xsid=1", ""},          {"sid=", ""},           {"sid", ""},
+        {"", ""},                  {"; ;", ""},             {"sid=a=b", "a=b"},     {"sid=1; sid=2", "1"},
+    };
+    for (const auto& [header, value] : cases)
+        EXPECT_EQ(CookieValue(header, "sid"), value) << header;
 }
 
 TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
@@ -202,6 +318,23 @@ TEST(QuickEvents, ARunThatSleptOrSpunIsNotQuick) {
         }
         EXPECT_FALSE(meter.Quick(QuickEvents::kCpuLimit));
     }
+}
+
+// A moment off the CPU (a lock another thread held briefly) leaves a run quick; a busy
+// machine may stretch any one such wait, so one of several tries must show it.
+TEST(QuickEvents, AMomentsWaitLeavesARunQuick) {
+    bool quick = false;
+    for (int attempt = 0; attempt < 50 && !quick; ++attempt) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        const EventMeter meter;
+        std::this_thread::sleep_for(std::chrono::microseconds(1));
+        quick = meter.Quick(QuickEvents::kCpuLimit);
+        ::getrusage(RUSAGE_THREAD, &after);
+        if (after.ru_nvcsw == before.ru_nvcsw)
+            quick = false;  // it did not sleep after all: no proof
+    }
+    EXPECT_TRUE(quick);
 }
 
 TEST(PageTemplate, PlaceholdersAndLoading) {
