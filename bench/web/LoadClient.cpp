@@ -25,7 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Connection {
     int fd = -1;
+    int number = 0;                      // in the whole plan, for its conversation
     std::uint32_t source = 0;
+    std::string request;                 // the request being sent (a conversation's own)
     std::size_t sent = 0;                // bytes of the request written
     std::string in;                      // what has arrived of the current answer
     std::size_t expected = 0;            // head + body, once the head is read
@@ -51,14 +53,16 @@ std::string HeaderOf(const std::string& head, const char* name) {
 
 class Worker {
 public:
-    Worker(const LoadPlan& plan, std::vector<std::uint32_t> sources)
+    Worker(const LoadPlan& plan, const std::vector<std::pair<int, std::uint32_t>>& sources)
         : plan_(plan), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
         request_ = "GET " + plan.target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(plan.port) +
                    "\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
                    "Chrome/120.0 Safari/537.36\r\nAccept: */*\r\n\r\n";
         connections_.resize(sources.size());
-        for (std::size_t i = 0; i < sources.size(); ++i)
-            connections_[i].source = sources[i];
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            connections_[i].number = sources[i].first;
+            connections_[i].source = sources[i].second;
+        }
     }
     ~Worker() {
         for (auto& c : connections_)
@@ -119,21 +123,33 @@ private:
         event.events = EPOLLIN | EPOLLOUT | EPOLLET;  // edges: a writable socket would wake the loop forever
         event.data.u32 = static_cast<std::uint32_t>(&c - connections_.data());
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &event);
-        Begin(c);
+        if (plan_.conversation) {
+            // A new connection starts its conversation again.
+            const auto first = plan_.conversation(c.number, {});
+            c.request = first ? first->request : std::string();
+        }
+        Begin(c, true);
     }
 
-    void Begin(Connection& c) {
+    // Sends the next request; `newRound` restarts the round's clock.
+    void Begin(Connection& c, bool newRound) {
         c.sent = 0;
         c.in.clear();
         c.expected = 0;
         c.closeAfter = false;
-        c.started = Clock::now();
+        if (newRound)
+            c.started = Clock::now();
         Write(c);
     }
 
+    const std::string& RequestOf(const Connection& c) const {
+        return plan_.conversation ? c.request : request_;
+    }
+
     void Write(Connection& c) {
-        while (c.sent < request_.size()) {
-            const ssize_t n = ::send(c.fd, request_.data() + c.sent, request_.size() - c.sent, MSG_NOSIGNAL);
+        const std::string& request = RequestOf(c);
+        while (c.sent < request.size()) {
+            const ssize_t n = ::send(c.fd, request.data() + c.sent, request.size() - c.sent, MSG_NOSIGNAL);
             if (n <= 0)
                 return;  // not connected yet, or full: EPOLLOUT comes back
             c.sent += static_cast<std::size_t>(n);
@@ -181,6 +197,10 @@ private:
     }
 
     void Finish(Connection& c) {
+        if (plan_.conversation) {
+            FinishConversationStep(c);
+            return;
+        }
         const bool ok = c.in.compare(0, 12, "HTTP/1.1 200") == 0 && c.in.size() == c.expected;
         if (ok) {
             latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c.started).count());
@@ -191,7 +211,25 @@ private:
         if (c.closeAfter || !ok)
             Open(c);
         else
-            Begin(c);
+            Begin(c, true);
+    }
+
+    void FinishConversationStep(Connection& c) {
+        auto next = c.in.size() == c.expected ? plan_.conversation(c.number, c.in) : std::nullopt;
+        if (!next) {
+            ++failures;
+            Open(c);
+            return;
+        }
+        if (next->roundDone) {
+            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c.started).count());
+            bodyBytes = c.expected - (c.in.find("\r\n\r\n") + 4);
+        }
+        c.request = std::move(next->request);
+        if (c.closeAfter)
+            Open(c);  // starts the conversation again
+        else
+            Begin(c, next->roundDone);
     }
 
     const LoadPlan& plan_;
@@ -208,10 +246,10 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 LoadFigures RunLoad(const LoadPlan& plan) {
     const int threads = std::max(1, std::min(plan.threads, plan.connections));
-    std::vector<std::vector<std::uint32_t>> sources(threads);
+    std::vector<std::vector<std::pair<int, std::uint32_t>>> sources(threads);
     for (int c = 0; c < plan.connections; ++c) {
         const auto& list = plan.sourceAddresses;
-        sources[c % threads].push_back(list.empty() ? INADDR_LOOPBACK : list[c % list.size()]);
+        sources[c % threads].emplace_back(c, list.empty() ? INADDR_LOOPBACK : list[c % list.size()]);
     }
     std::vector<std::unique_ptr<Worker>> workers;
     for (int t = 0; t < threads; ++t)

@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -26,6 +29,18 @@ struct LoadFigures {
     }
 };
 
+// What a connection sends next, in a conversation of several requests (a postback and the
+// page it leads to): `request`, and whether the answer just read ended a round, which is what
+// is timed and counted.
+struct NextRequest {
+    std::string request;
+    bool roundDone = false;
+};
+// Given the connection's number (0 to connections - 1) and the whole answer just read (empty
+// before the first request), the next request; nothing when the answer is not what was hoped
+// for (a failure: the conversation starts again on a new connection).
+using Conversation = std::function<std::optional<NextRequest>(int connection, std::string_view answer)>;
+
 struct LoadPlan {
     int port = 0;
     std::string target;                // e.g. "/files/static.htm"
@@ -34,6 +49,7 @@ struct LoadPlan {
     std::vector<std::uint32_t> sourceAddresses;  // host order, e.g. 127.0.0.2; spread round robin
     std::chrono::milliseconds duration{3000};
     std::vector<int> cores;            // the client's threads run here; empty: anywhere
+    Conversation conversation;         // when set, the requests come from here instead of GET target
 };
 
 // Runs `plan` against 127.0.0.1 and returns what it measured.

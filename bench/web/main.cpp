@@ -1,7 +1,7 @@
 // Does a page holding a 200-row data grid keep up with static files? 50 concurrent sessions
-// post back a grid page, and in turns with them 50 keep-alive connections fetch a static file of
-// the same size from /files/ (through the light epoll load generator: blocking clients would
-// limit the static rate themselves). The server runs on the first half of the cores the bench is given (run it
+// post back a grid page (the post, then the page its redirect names), and in turns with them 50
+// keep-alive connections fetch a static file of the same size from /files/, both through the
+// light epoll load generator (blocking clients limited the rates themselves). The server runs on the first half of the cores the bench is given (run it
 // under taskset, e.g. taskset -c 4-7) and the clients on the other half, whose busy share is
 // printed: well below 100 %, the clients waited for the server, which set the rate. Prints the
 // median rate of the turns, latency percentiles of both, and the ratio of each pair of turns
@@ -19,7 +19,9 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,69 +60,6 @@ double CpuSeconds(clockid_t clock) {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-Figures Summarise(std::vector<double>& latencies, double seconds, std::size_t bytes, int failures) {
-    Figures f;
-    std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, std::size_t(q * latencies.size()))];
-    };
-    f.perSecond = latencies.size() / seconds;
-    f.p50 = at(0.50);
-    f.p90 = at(0.90);
-    f.p99 = at(0.99);
-    f.bytes = bytes;
-    f.failures = failures;
-    return f;
-}
-
-// Runs `kClients` threads for one phase of `kPhase`; each calls `request(client, state)` with
-// its own client and state until time is up. Adds the latencies in milliseconds to `all`.
-template <class State, class Request>
-Figures RunPhase(const std::vector<int>& clientCores, std::vector<State>& states, Request request,
-                 std::vector<double>& all) {
-    std::vector<std::vector<double>> perClient(kClients);
-    std::atomic<int> failures{0};
-    std::atomic<std::size_t> lastBytes{0};
-    std::vector<double> clientCpu(kClients);
-    std::vector<std::thread> threads;
-    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const auto end = Clock::now() + kPhase;
-    for (int c = 0; c < kClients; ++c) {
-        threads.emplace_back([&, c] {
-            bench::RunOn(clientCores);
-            auto& client = *states[c].client;
-            const double cpuBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            while (Clock::now() < end) {
-                const auto start = Clock::now();
-                const std::size_t bytes = request(client, states[c]);
-                const auto took = std::chrono::duration<double, std::milli>(Clock::now() - start);
-                if (bytes == 0)
-                    ++failures;
-                else
-                    lastBytes = bytes;
-                perClient[c].push_back(took.count());
-            }
-            clientCpu[c] = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore;
-    double clientsCpu = 0;
-    for (double used : clientCpu)
-        clientsCpu += used;
-    serverCpu -= clientsCpu;
-    std::vector<double> latencies;
-    for (auto& list : perClient)
-        latencies.insert(latencies.end(), list.begin(), list.end());
-    all.insert(all.end(), latencies.begin(), latencies.end());
-    Figures figures = Summarise(latencies, std::chrono::duration<double>(kPhase).count(), lastBytes, failures);
-    figures.serverCpuPerAnswer = latencies.empty() ? 0.0 : serverCpu * 1e6 / static_cast<double>(latencies.size());
-    figures.clientBusy = clientsCpu / (std::chrono::duration<double>(kPhase).count() *
-                                       static_cast<double>(std::max<std::size_t>(1, clientCores.size())));
-    return figures;
-}
-
 // A client as a browser keeps it: one connection, kept open, from a loopback address of its
 // household (the listener holds at most 32 connections per address).
 std::unique_ptr<httplib::Client> BrowserClient(int port, int c) {
@@ -131,8 +70,8 @@ std::unique_ptr<httplib::Client> BrowserClient(int port, int c) {
     return client;
 }
 
+// A browser's session: its cookie and the token of the page it shows.
 struct Postback {
-    std::unique_ptr<httplib::Client> client;
     std::string cookie;
     std::string token;
 };
@@ -164,6 +103,73 @@ Figures FetchStatic(int port, const std::vector<int>& clientCores, std::vector<d
     return f;
 }
 
+std::string TokenOf(std::string_view page);
+
+// The value of header `name` in an answer's head ("" when absent).
+std::string HeaderValue(std::string_view answer, std::string_view name) {
+    const auto headEnd = answer.find("\r\n\r\n");
+    for (auto at = answer.find("\r\n"); at != std::string_view::npos && at < headEnd; at = answer.find("\r\n", at + 2)) {
+        const auto line = answer.substr(at + 2, answer.find("\r\n", at + 2) - at - 2);
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+            return std::string(line.substr(name.size() + 2));
+    }
+    return {};
+}
+
+// One turn of postbacks, each session on its own keep-alive connection from its household's
+// address (as BrowserClient), through the epoll load generator: each posts the refresh button
+// as the browser's form does, then loads the page the redirect names, whose token the next post
+// carries. A round is a post and its page.
+Figures PostBackTurn(int port, const std::vector<int>& clientCores, std::vector<Postback>& browsers) {
+    const std::string common = " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nUser-Agent: " + kAgent +
+                               "\r\nAccept: text/html\r\n";
+    const auto post = [&common](const Postback& state) {
+        const std::string body = "_arg=&_event=btnRefresh&_token=" + state.token;
+        return "POST /" + common + "Cookie: " + state.cookie +
+               "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    bench::LoadPlan plan;
+    plan.port = port;
+    plan.connections = kClients;
+    plan.threads = std::max<int>(1, static_cast<int>(clientCores.size()));
+    plan.cores = clientCores;
+    for (std::uint32_t a = 2; a < 10; ++a)
+        plan.sourceAddresses.push_back(0x7F000000u + a);
+    plan.duration = std::chrono::duration_cast<std::chrono::milliseconds>(kPhase);
+    plan.conversation = [&](int c, std::string_view answer) -> std::optional<bench::NextRequest> {
+        Postback& state = browsers[static_cast<std::size_t>(c)];
+        if (answer.empty())
+            return bench::NextRequest{post(state), false};
+        if (answer.substr(0, 12) == "HTTP/1.1 303") {
+            const std::string location = HeaderValue(answer, "Location");
+            if (location.empty())
+                return std::nullopt;
+            return bench::NextRequest{"GET " + location + common + "Cookie: " + state.cookie + "\r\n\r\n", false};
+        }
+        if (answer.substr(0, 12) != "HTTP/1.1 200")
+            return std::nullopt;
+        state.token = TokenOf(answer);
+        if (state.token.empty())
+            return std::nullopt;
+        return bench::NextRequest{post(state), true};
+    };
+    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const bench::LoadFigures load = bench::RunLoad(plan);
+    const double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore - load.clientCpuSeconds;
+    Figures f;
+    f.perSecond = load.perSecond;
+    f.p50 = load.p50;
+    f.p90 = load.p90;
+    f.p99 = load.p99;
+    f.bytes = load.bodyBytes;
+    f.failures = static_cast<int>(load.failures);
+    f.serverCpuPerAnswer = load.answers > 0 ? serverCpu * 1e6 / static_cast<double>(load.answers) : 0.0;
+    f.clientBusy = load.ClientBusy(std::max<std::size_t>(1, clientCores.size()));
+    return f;
+}
+
 // The median of each figure of `turns`.
 Figures Medians(const std::vector<Figures>& turns) {
     std::vector<double> rates, p50s, p90s, p99s, cpu, busy;
@@ -187,27 +193,10 @@ Figures Medians(const std::vector<Figures>& turns) {
     return all;
 }
 
-std::string TokenOf(const std::string& page) {
+std::string TokenOf(std::string_view page) {
     static const std::string marker = "name=\"_token\" value=\"";
     const auto at = page.find(marker);
-    return at == std::string::npos ? std::string() : page.substr(at + marker.size(), 32);
-}
-
-// The median rate of `turns`, with the percentiles of all their latencies.
-Figures Pooled(const std::vector<Figures>& turns, std::vector<double>& latencies) {
-    std::vector<double> rates, cpu, busy;
-    int failures = 0;
-    for (const auto& turn : turns) {
-        rates.push_back(turn.perSecond);
-        cpu.push_back(turn.serverCpuPerAnswer);
-        busy.push_back(turn.clientBusy);
-        failures += turn.failures;
-    }
-    Figures all = Summarise(latencies, 1.0, turns.back().bytes, failures);
-    all.perSecond = bench::Median(rates);
-    all.serverCpuPerAnswer = bench::Median(cpu);
-    all.clientBusy = bench::Median(busy);
-    return all;
+    return at == std::string_view::npos ? std::string() : std::string(page.substr(at + marker.size(), 32));
 }
 
 void Print(const char* what, const Figures& f) {
@@ -244,34 +233,18 @@ int main() {
     std::vector<Postback> browsers(kClients);
     for (int c = 0; c < kClients; ++c) {
         auto& state = browsers[c];
-        state.client = BrowserClient(port, c);
-        auto start = state.client->Get("/", {{"User-Agent", kAgent}});
+        auto start = BrowserClient(port, c)->Get("/", {{"User-Agent", kAgent}});
         if (start) {
             const auto cookie = start->get_header_value("Set-Cookie");
             state.cookie = cookie.substr(0, cookie.find(';'));
             state.token = TokenOf(start->body);
         }
     }
-    const auto postback = [](httplib::Client& client, Postback& state) -> std::size_t {
-        httplib::Params fields{{"_token", state.token}, {"_event", "btnRefresh"}, {"_arg", ""}};
-        auto result = client.Post("/", {{"User-Agent", kAgent}, {"Cookie", state.cookie}}, fields);
-        // The post's answer is the address of its page, which a browser loads at once.
-        if (result && result->status == 303)
-            result = client.Get(result->get_header_value("Location"), {{"User-Agent", kAgent}, {"Cookie", state.cookie}});
-        if (!result) {
-            std::fprintf(stderr, "postback failed: %s\n", httplib::to_string(result.error()).c_str());
-            return 0;
-        }
-        if (result->status != 200)
-            return 0;
-        state.token = TokenOf(result->body);
-        return state.token.empty() ? 0 : result->body.size();
-    };
     // The two phases in turns, so that both see the same machine; the medians of their rates.
     std::vector<Figures> dynamicTurns, fixedTurns;
-    std::vector<double> dynamicLatencies, fixedP99s, ratios;
+    std::vector<double> fixedP99s, ratios;
     for (int turn = 0; turn < kTurns; ++turn) {
-        dynamicTurns.push_back(RunPhase(cores.client, browsers, postback, dynamicLatencies));
+        dynamicTurns.push_back(PostBackTurn(port, cores.client, browsers));
         fixedTurns.push_back(FetchStatic(port, cores.client, fixedP99s));
         const Figures& d = dynamicTurns.back();
         const Figures& f = fixedTurns.back();
@@ -281,7 +254,7 @@ int main() {
                     turn, d.perSecond, d.serverCpuPerAnswer, d.clientBusy * 100, f.perSecond, f.serverCpuPerAnswer,
                     f.clientBusy * 100, ratios.back());
     }
-    const Figures dynamic = Pooled(dynamicTurns, dynamicLatencies);
+    const Figures dynamic = Medians(dynamicTurns);
     const Figures fixed = Medians(fixedTurns);
     server.Stop();
     std::filesystem::remove_all(folder);
