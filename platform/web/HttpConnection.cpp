@@ -345,7 +345,7 @@ bool HttpConnection::TakeHead() {
     if (refusal) {
         // A body that is not read ends the connection after the answer.
         closeAfter_ = hasBody;
-        bodyUnread_ = hasBody;
+        bodyUnread_ = hasBody || !length;  // a length that is no number: a body may follow
         Send(std::move(*refusal));
         return true;
     }
