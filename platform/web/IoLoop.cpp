@@ -4,6 +4,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -28,16 +29,26 @@ IoLoop::IoLoop(const std::string& name, int listening, std::function<void(IoLoop
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.ptr = &kWakeMark;
-    epoll_event listen{};
-    listen.events = EPOLLIN | EPOLLEXCLUSIVE;
-    listen.data.ptr = &kListeningMark;
-    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wake) != 0 ||
-        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, listening_, &listen) != 0)
+    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wake) != 0 || !WatchListening())
         throw std::runtime_error("cannot make an I/O loop");
     thread_ = std::thread([this, name] {
         ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
         Run();
     });
+}
+
+bool IoLoop::WatchListening() {
+    epoll_event listen{};
+    listen.events = EPOLLIN | EPOLLEXCLUSIVE;
+    listen.data.ptr = &kListeningMark;
+    return ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, listening_, &listen) == 0;
+}
+
+void IoLoop::PauseAccepting(std::chrono::milliseconds pause) {
+    if (acceptResumes_)
+        return;
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listening_, nullptr);
+    acceptResumes_ = std::chrono::steady_clock::now() + pause;
 }
 
 IoLoop::~IoLoop() {
@@ -107,8 +118,9 @@ void IoLoop::Run() {
     epoll_event events[kEventsPerWait];
     auto nextTick = std::chrono::steady_clock::now() + kTickInterval;
     for (;;) {
+        const auto wakeAt = acceptResumes_ ? std::min(nextTick, *acceptResumes_) : nextTick;
         const auto untilTick = std::chrono::duration_cast<std::chrono::milliseconds>(
-            nextTick - std::chrono::steady_clock::now());
+            wakeAt - std::chrono::steady_clock::now());
         const int ready = ::epoll_wait(epoll_.get(), events, kEventsPerWait,
                                        static_cast<int>(std::max<std::int64_t>(0, untilTick.count()) + 1));
         for (int i = 0; i < ready; ++i) {
@@ -122,6 +134,8 @@ void IoLoop::Run() {
         }
         FreeRetired();
         const auto now = std::chrono::steady_clock::now();
+        if (acceptResumes_ && now >= *acceptResumes_ && WatchListening())
+            acceptResumes_.reset();
         if (now >= nextTick) {
             nextTick = now + kTickInterval;
             for (auto& [watcher, held] : owned_)
@@ -138,7 +152,8 @@ void IoLoop::Run() {
             break;
         }
     }
-    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listening_, nullptr);
+    if (!acceptResumes_)
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listening_, nullptr);
     {
         std::lock_guard lock(mutex_);
         stopped_ = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // On the loop's thread: the watcher is no longer watched, and let go once the events at
     // hand are handled.
     void Retire(Watcher& watcher);
+    // On the loop's thread: the listening socket wakes this loop no more for `pause`.
+    void PauseAccepting(std::chrono::milliseconds pause);
     // From any thread: runs `task` on the loop's thread soon. Dropped once the loop has stopped.
     void Post(std::function<void()> task);
     // Ends the thread after the tasks posted so far; the watchers still held go with it.
@@ -58,6 +61,7 @@ private:
     void Run();
     void RunPosted();
     void FreeRetired();
+    bool WatchListening();
 
     int listening_;
     std::function<void(IoLoop&)> accept_;
@@ -67,6 +71,7 @@ private:
     };
     std::unordered_map<Watcher*, Held> owned_;
     std::vector<Watcher*> retired_;
+    std::optional<std::chrono::steady_clock::time_point> acceptResumes_;  // while paused
     bool stopped_ = false;
     std::atomic<int> load_{0};
     platform::files::FileDescriptor epoll_;

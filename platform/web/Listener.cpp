@@ -25,6 +25,8 @@ namespace {
 constexpr std::uint64_t kKeptFileBytes = 64 * 1024;
 // Connections taken from the listening socket per wake-up, so one loop does not take them all.
 constexpr int kAcceptsPerWake = 64;
+// How long a loop leaves the listening socket alone when the process has no descriptor left.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 // One I/O thread per core the process may run on (the machine's count overstates it when the
 // server is pinned to a few cores, and idle threads then split the connections' events).
@@ -179,7 +181,11 @@ void Listener::Accept(IoLoop& loop) {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return;  // none waiting (or no descriptor left: the next wake-up tries again)
+            // No descriptor left: the waiting connections stay queued a moment, rather than
+            // the listening socket waking this loop again at once for as long as that lasts.
+            if (errno == EMFILE || errno == ENFILE)
+                loop.PauseAccepting(kAcceptPause);
+            return;  // none waiting
         }
         platform::files::FileDescriptor socket(fd);
         char text[INET_ADDRSTRLEN] = "";
