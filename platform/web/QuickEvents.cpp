@@ -1,38 +1,40 @@
 #include "web/QuickEvents.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace platform::web {
 
 namespace {
 
-rusage ThreadUsage() {
+long VoluntarySwitches() {
     rusage usage{};
     ::getrusage(RUSAGE_THREAD, &usage);
-    return usage;
+    return usage.ru_nvcsw;
 }
 
-std::chrono::microseconds Cpu(const rusage& usage) {
-    const auto seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
-    const auto micros = usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-    return std::chrono::seconds(seconds) + std::chrono::microseconds(micros);
+// The thread's CPU time as the scheduler counts it. (getrusage's user and system times are
+// split by clock ticks and can count a millisecond's sleep as CPU.)
+std::chrono::nanoseconds ThreadCpu() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 } // namespace
 
-EventMeter::EventMeter() : start_(ThreadUsage()), started_(std::chrono::steady_clock::now()) {}
+EventMeter::EventMeter()
+    : switches_(VoluntarySwitches()), cpu_(ThreadCpu()), started_(std::chrono::steady_clock::now()) {}
 
 bool EventMeter::Quick(std::chrono::microseconds cpuLimit) const {
-    const rusage now = ThreadUsage();
-    const auto cpu = Cpu(now) - Cpu(start_);
+    const auto cpu = ThreadCpu() - cpu_;
     if (cpu > cpuLimit)
         return false;
     // A voluntary switch means the thread slept: on a file, a lock, a child or a timer. The
     // time it spent off the CPU tells a moment's wait on a busy lock from a real one.
-    if (now.ru_nvcsw == start_.ru_nvcsw)
+    if (VoluntarySwitches() == switches_)
         return true;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_);
-    return elapsed - cpu <= kBriefWait;
+    return std::chrono::steady_clock::now() - started_ - cpu <= kBriefWait;
 }
 
 namespace {

@@ -32,7 +32,8 @@ public:
     bool Quick(std::chrono::microseconds cpuLimit) const;
 
 private:
-    rusage start_{};
+    long switches_ = 0;                // voluntary context switches of the thread
+    std::chrono::nanoseconds cpu_{};   // the thread's CPU time, to the nanosecond
     std::chrono::steady_clock::time_point started_;
 };
 
