@@ -44,7 +44,10 @@ public:
     // `file` is the name as the program spells it; the file's own name may differ in case.
     Answer Current(const std::filesystem::path& file) {
         bool folderUnchanged = false;
-        const auto path = names_.Resolve(file, &folderUnchanged);
+        // Each thread keeps its own: web requests on several cores would otherwise all take
+        // one lock for the name on every request.
+        thread_local platform::files::CachedNoCasePath names;
+        const auto path = names.Resolve(file, &folderUnchanged);
         if (folderUnchanged && KnownMissing(path))
             return {Missing(), false};  // no entry can have come into the folder since
         const auto stamp = platform::files::FileStamp::Of(path);
@@ -107,7 +110,6 @@ private:
         return {entry.list, report};
     }
 
-    platform::files::CachedNoCasePath names_;
     std::mutex mutex_;
     std::map<std::string, Entry, std::less<>> entries_;
 };
