@@ -3,7 +3,8 @@
 #include "web/ListenerLimits.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <string_view>
 
 namespace platform::web {
 
@@ -13,18 +14,34 @@ namespace {
 // over the limit is still read whole and answered by RefuseHead with its exact reason.
 constexpr std::size_t kHeadSlack = 4096;
 
+// What each byte may be in a head: a token character (names, methods), and any text but a
+// control character (tab aside).
+enum : unsigned char { kText = 1, kToken = 2 };
+
+constexpr std::array<unsigned char, 256> MakeByteKinds() {
+    std::array<unsigned char, 256> kinds{};
+    constexpr std::string_view separators = "\"(),/:;<=>?@[\\]{}";
+    for (unsigned c = 0; c < 256; ++c) {
+        if ((c >= 32 && c != 127) || c == '\t')
+            kinds[c] |= kText;
+        if (c > 32 && c < 127 && separators.find(static_cast<char>(c)) == std::string_view::npos)
+            kinds[c] |= kToken;
+    }
+    return kinds;
+}
+
+constexpr std::array<unsigned char, 256> kByteKinds = MakeByteKinds();
+
 constexpr bool IsTokenChar(unsigned char c) noexcept {
-    return c > 32 && c < 127 && std::strchr("\"(),/:;<=>?@[\\]{}", c) == nullptr;
+    return (kByteKinds[c] & kToken) != 0;
 }
 
 // A line's bytes hold no control character but the tab.
 bool PlainText(std::string_view line) noexcept {
-    for (const char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 32 && u != '\t') || u == 127)
-            return false;
-    }
-    return true;
+    unsigned char all = kText;
+    for (const char c : line)
+        all &= kByteKinds[static_cast<unsigned char>(c)];
+    return all != 0;
 }
 
 std::string_view TrimSpaces(std::string_view text) noexcept {
