@@ -60,6 +60,37 @@ double CpuSeconds(clockid_t clock) {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// One turn's plan: 50 keep-alive connections from eight addresses of a household.
+bench::LoadPlan HouseholdPlan(int port, const std::vector<int>& clientCores) {
+    bench::LoadPlan plan;
+    plan.port = port;
+    plan.connections = kClients;
+    plan.threads = std::max<int>(1, static_cast<int>(clientCores.size()));
+    plan.cores = clientCores;
+    for (std::uint32_t a = 2; a < 10; ++a)
+        plan.sourceAddresses.push_back(0x7F000000u + a);
+    plan.duration = std::chrono::duration_cast<std::chrono::milliseconds>(kPhase);
+    return plan;
+}
+
+// Runs `plan` and gives its figures, with the server's CPU per answer: the process's CPU
+// meanwhile less the clients' own.
+Figures RunTurn(const bench::LoadPlan& plan, const std::vector<int>& clientCores) {
+    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const bench::LoadFigures load = bench::RunLoad(plan);
+    const double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore - load.clientCpuSeconds;
+    Figures f;
+    f.perSecond = load.perSecond;
+    f.p50 = load.p50;
+    f.p90 = load.p90;
+    f.p99 = load.p99;
+    f.bytes = load.bodyBytes;
+    f.failures = static_cast<int>(load.failures);
+    f.serverCpuPerAnswer = load.answers > 0 ? serverCpu * 1e6 / static_cast<double>(load.answers) : 0.0;
+    f.clientBusy = load.ClientBusy(std::max<std::size_t>(1, clientCores.size()));
+    return f;
+}
+
 // A client as a browser keeps it: one connection, kept open, from a loopback address of its
 // household (the listener holds at most 32 connections per address).
 std::unique_ptr<httplib::Client> BrowserClient(int port, int c) {
@@ -78,28 +109,10 @@ struct Postback {
 
 // One turn of the static file over 50 connections from eight addresses of a household.
 Figures FetchStatic(int port, const std::vector<int>& clientCores, std::vector<double>& p99s) {
-    bench::LoadPlan plan;
-    plan.port = port;
+    bench::LoadPlan plan = HouseholdPlan(port, clientCores);
     plan.target = "/files/static.htm";
-    plan.connections = kClients;
-    plan.threads = std::max<int>(1, static_cast<int>(clientCores.size()));
-    plan.cores = clientCores;
-    for (std::uint32_t a = 2; a < 10; ++a)
-        plan.sourceAddresses.push_back(0x7F000000u + a);
-    plan.duration = std::chrono::duration_cast<std::chrono::milliseconds>(kPhase);
-    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const bench::LoadFigures load = bench::RunLoad(plan);
-    const double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore - load.clientCpuSeconds;
-    Figures f;
-    f.perSecond = load.perSecond;
-    f.p50 = load.p50;
-    f.p90 = load.p90;
-    f.p99 = load.p99;
-    f.bytes = load.bodyBytes;
-    f.failures = static_cast<int>(load.failures);
-    f.serverCpuPerAnswer = load.answers > 0 ? serverCpu * 1e6 / static_cast<double>(load.answers) : 0.0;
-    f.clientBusy = load.ClientBusy(std::max<std::size_t>(1, clientCores.size()));
-    p99s.push_back(load.p99);
+    const Figures f = RunTurn(plan, clientCores);
+    p99s.push_back(f.p99);
     return f;
 }
 
@@ -130,14 +143,7 @@ Figures PostBackTurn(int port, const std::vector<int>& clientCores, std::vector<
                "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\n\r\n" + body;
     };
-    bench::LoadPlan plan;
-    plan.port = port;
-    plan.connections = kClients;
-    plan.threads = std::max<int>(1, static_cast<int>(clientCores.size()));
-    plan.cores = clientCores;
-    for (std::uint32_t a = 2; a < 10; ++a)
-        plan.sourceAddresses.push_back(0x7F000000u + a);
-    plan.duration = std::chrono::duration_cast<std::chrono::milliseconds>(kPhase);
+    bench::LoadPlan plan = HouseholdPlan(port, clientCores);
     plan.conversation = [&](int c, std::string_view answer) -> std::optional<bench::NextRequest> {
         Postback& state = browsers[static_cast<std::size_t>(c)];
         if (answer.empty())
@@ -155,19 +161,7 @@ Figures PostBackTurn(int port, const std::vector<int>& clientCores, std::vector<
             return std::nullopt;
         return bench::NextRequest{post(state), true};
     };
-    const double processCpuBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const bench::LoadFigures load = bench::RunLoad(plan);
-    const double serverCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore - load.clientCpuSeconds;
-    Figures f;
-    f.perSecond = load.perSecond;
-    f.p50 = load.p50;
-    f.p90 = load.p90;
-    f.p99 = load.p99;
-    f.bytes = load.bodyBytes;
-    f.failures = static_cast<int>(load.failures);
-    f.serverCpuPerAnswer = load.answers > 0 ? serverCpu * 1e6 / static_cast<double>(load.answers) : 0.0;
-    f.clientBusy = load.ClientBusy(std::max<std::size_t>(1, clientCores.size()));
-    return f;
+    return RunTurn(plan, clientCores);
 }
 
 // The median of each figure of `turns`.

@@ -465,6 +465,17 @@ bool HttpConnection::Flush() {
     return FlushPieces() && FlushFile();
 }
 
+bool HttpConnection::Moved(ssize_t sent) {
+    if (sent == TlsSession::kWait)
+        return false;
+    if (sent < 0) {
+        Close();
+        return false;
+    }
+    lastActivity_ = Clock::now();
+    return true;
+}
+
 bool HttpConnection::FlushPieces() {
     while (piece_ < pieceCount_) {
         if (pieces_[piece_].empty()) {
@@ -490,13 +501,8 @@ bool HttpConnection::FlushPieces() {
             while (sent < 0 && errno == EINTR);
             sent = SocketOutcome(sent);
         }
-        if (sent == TlsSession::kWait)
+        if (!Moved(sent))
             return false;
-        if (sent < 0) {
-            Close();
-            return false;
-        }
-        lastActivity_ = Clock::now();
         auto left = static_cast<std::size_t>(sent);
         while (left > 0 && piece_ < pieceCount_) {
             const std::size_t take = std::min(left, pieces_[piece_].size());
@@ -537,13 +543,8 @@ bool HttpConnection::FlushFile() {
             while (sent < 0 && errno == EINTR);
             sent = sent == 0 ? TlsSession::kFailed : SocketOutcome(sent);  // 0: the file shrank
         }
-        if (sent == TlsSession::kWait)
+        if (!Moved(sent))
             return false;
-        if (sent < 0) {
-            Close();
-            return false;
-        }
-        lastActivity_ = Clock::now();
         fileOffset_ += static_cast<std::uint64_t>(sent);
         fileLeft_ -= static_cast<std::uint64_t>(sent);
     }

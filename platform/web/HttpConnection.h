@@ -99,6 +99,8 @@ private:
     // Writes what is pending: true when all of it is out.
     bool Flush();
     bool FlushPieces();
+    // After a write of `sent` bytes (or kWait, kFailed): true when bytes moved; a failure closes.
+    bool Moved(ssize_t sent);
     bool FlushFile();
     void AnswerDone();
     void Drain();
