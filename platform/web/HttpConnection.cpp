@@ -35,12 +35,6 @@ constexpr std::size_t kCompactAfter = 32 * 1024;
 constexpr std::size_t kKeptBodyCapacity = 64 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
-WebResponse ClosingPage(int status, const std::string& title, const std::string& text) {
-    WebResponse response = MessagePage(status, title, text);
-    response.headers.emplace_back("Connection", "close");
-    return response;
-}
-
 WebResponse TooLarge() {
     return MessagePage(413, "Request too large", "The request is larger than this server takes.");
 }
@@ -53,12 +47,7 @@ WebResponse TooSlow() {
 bool HasToken(std::string_view value, std::string_view token) {
     while (!value.empty()) {
         const auto comma = value.find(',');
-        std::string_view item = value.substr(0, comma);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
-            item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
-            item.remove_suffix(1);
-        if (EqualsAsciiIgnoreCase(item, token))
+        if (EqualsAsciiIgnoreCase(TrimSpaces(value.substr(0, comma)), token))
             return true;
         if (comma == std::string_view::npos)
             break;
@@ -456,7 +445,6 @@ void HttpConnection::Send(WebResponse response) {
     pieces_[0] = head_;
     pieces_[1] = fields;
     pieces_[2] = withoutBody ? std::string_view() : body;
-    pieceCount_ = 3;
     piece_ = 0;
     state_ = State::Writing;
 }
@@ -477,7 +465,7 @@ bool HttpConnection::Moved(ssize_t sent) {
 }
 
 bool HttpConnection::FlushPieces() {
-    while (piece_ < pieceCount_) {
+    while (piece_ < kPieces) {
         if (pieces_[piece_].empty()) {
             ++piece_;
             continue;
@@ -486,9 +474,9 @@ bool HttpConnection::FlushPieces() {
         if (tls_) {
             sent = Transmit(pieces_[piece_].data(), pieces_[piece_].size());
         } else {
-            iovec vector[3];
+            iovec vector[kPieces];
             int count = 0;
-            for (std::size_t i = piece_; i < pieceCount_; ++i)
+            for (std::size_t i = piece_; i < kPieces; ++i)
                 if (!pieces_[i].empty())
                     vector[count++] = {const_cast<char*>(pieces_[i].data()), pieces_[i].size()};
             msghdr message{};
@@ -504,7 +492,7 @@ bool HttpConnection::FlushPieces() {
         if (!Moved(sent))
             return false;
         auto left = static_cast<std::size_t>(sent);
-        while (left > 0 && piece_ < pieceCount_) {
+        while (left > 0 && piece_ < kPieces) {
             const std::size_t take = std::min(left, pieces_[piece_].size());
             pieces_[piece_].remove_prefix(take);
             left -= take;

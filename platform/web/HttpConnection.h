@@ -33,7 +33,7 @@ struct HttpRequest {
     std::string body;  // only when the listener keeps it
 };
 
-// An answer's lines after its status lines, and its body, made once and sent to many.
+// An answer's lines after its status lines, and (over TLS) its body, made once and sent to many.
 struct KeptAnswer {
     std::string fields;
     std::string body;
@@ -139,9 +139,10 @@ private:
     std::string head_;
     std::string body_;
     std::shared_ptr<const KeptAnswer> kept_;
-    std::string_view pieces_[3];
+    // Status lines (and the rest of a head made here), a kept head's lines, the body.
+    static constexpr std::size_t kPieces = 3;
+    std::string_view pieces_[kPieces];
     std::size_t piece_ = 0;
-    std::size_t pieceCount_ = 0;
     platform::files::FileDescriptor file_;
     std::uint64_t fileOffset_ = 0;
     std::uint64_t fileLeft_ = 0;

@@ -44,13 +44,6 @@ bool PlainText(std::string_view line) noexcept {
     return all != 0;
 }
 
-std::string_view TrimSpaces(std::string_view text) noexcept {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The next line of `bytes` from `at`, without its end; false when no line end has arrived.
 bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) noexcept {
@@ -110,6 +103,14 @@ bool ParseField(std::string_view line, RequestHead& head) {
 }
 
 } // namespace
+
+std::string_view TrimSpaces(std::string_view text) noexcept {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
 
 bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) noexcept {
     const auto lower = [](char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };

@@ -30,6 +30,9 @@ struct HeadScan {
 // in is not scanned again from its start at each piece.
 HeadScan ScanHead(std::string_view bytes, std::size_t searchFrom = 0);
 
+// `text` without the spaces and tabs at either end (optional white space around a value).
+std::string_view TrimSpaces(std::string_view text) noexcept;
+
 // Whether two protocol words (header names, codings) are the same, ASCII letters compared
 // without regard to case and every other byte as it is: no reader can take one for another by
 // folding a letter outside ASCII.

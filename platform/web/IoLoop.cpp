@@ -87,17 +87,17 @@ void IoLoop::Post(std::function<void()> task) {
             return;
         posted_.push_back(std::move(task));
     }
+    Wake();
+}
+
+void IoLoop::Wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
 }
 
 void IoLoop::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
+    stopping_ = true;
+    Wake();
     if (thread_.joinable())
         thread_.join();
 }
@@ -142,12 +142,7 @@ void IoLoop::Run() {
                 watcher->OnTick(now);
             FreeRetired();
         }
-        bool stopping;
-        {
-            std::lock_guard lock(mutex_);
-            stopping = stopping_;
-        }
-        if (stopping) {
+        if (stopping_) {
             RunPosted();
             break;
         }

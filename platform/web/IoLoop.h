@@ -60,6 +60,8 @@ public:
 private:
     void Run();
     void RunPosted();
+    // Wakes the thread from its wait.
+    void Wake();
     void FreeRetired();
     bool WatchListening();
 
@@ -78,7 +80,7 @@ private:
     platform::files::FileDescriptor wake_;  // an eventfd: posted tasks wait
     std::mutex mutex_;
     std::vector<std::function<void()>> posted_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};  // read on every turn of the loop, without the lock
     std::thread thread_;
 };
 

@@ -74,7 +74,7 @@ std::unique_ptr<Listener> Listener::Https(Dispatcher& dispatcher, const Listener
 }
 
 Listener::Listener(Dispatcher& dispatcher, const ListenerOptions& options, std::unique_ptr<TlsServerContext> tls)
-    : dispatcher_(dispatcher), options_(options), tls_(std::move(tls)) {}
+    : dispatcher_(dispatcher), options_(options), tls_(std::move(tls)), sharedFiles_(tls_ != nullptr) {}
 
 Listener::~Listener() {
     Stop();
@@ -144,11 +144,8 @@ bool Listener::TakePlace(const std::string& address) {
     if (placesTaken_ >= kMaxOpenSockets)
         return false;
     unsigned& held = placesByAddress_[address];
-    if (held >= kMaxConnectionsPerAddress) {
-        if (held == 0)
-            placesByAddress_.erase(address);
+    if (held >= kMaxConnectionsPerAddress)
         return false;
-    }
     ++held;
     ++placesTaken_;
     return true;

@@ -56,13 +56,13 @@ bool NamesHost(const RequestHead& head) {
     return false;
 }
 
+} // namespace
+
 WebResponse ClosingPage(int status, const std::string& title, const std::string& text) {
     WebResponse response = MessagePage(status, title, text);
     response.headers.emplace_back("Connection", "close");
     return response;
 }
-
-} // namespace
 
 std::size_t HeadBytes(const RequestHead& head) noexcept {
     std::size_t bytes = head.method.size() + 1 + head.target.size() + 1 + head.version.size() + 2;

@@ -26,6 +26,9 @@ struct RequestHead {
 // with their line ends, and the empty line that ends the head.
 std::size_t HeadBytes(const RequestHead& head) noexcept;
 
+// A message page that ends the connection after it ("Connection: close").
+WebResponse ClosingPage(int status, const std::string& title, const std::string& text);
+
 // The one answer for a head that cannot be served, which also ends the connection: 431 past
 // the size or line limit, 400 for an HTTP/1.1 head without Host, 400 for a body end that is not
 // plain (two lengths, a length and a coding, a space before a colon, a fold into a length or a

@@ -25,9 +25,9 @@ SharedFileAnswers::Answer SharedFileAnswers::Find(const WebResponse& response) {
             return found->second;
     }
     auto made = std::make_shared<KeptAnswer>();
-    if (!ReadWholeFile(response, made->body))
+    if (withBodies_ && !ReadWholeFile(response, made->body))
         return nullptr;
-    AppendAnswerFields(made->fields, response, made->body.size());
+    AppendAnswerFields(made->fields, response, response.fileSize);
     std::lock_guard lock(mutex_);
     if (answers_.size() >= kMaxAnswers)
         answers_.clear();

@@ -21,6 +21,10 @@ class SharedFileAnswers {
 public:
     using Answer = std::shared_ptr<const KeptAnswer>;
 
+    // With `withBodies` the answers keep the files' bytes too (TLS must encrypt them for each
+    // connection); without, only their head lines (plain HTTP sends a file from the page cache).
+    explicit SharedFileAnswers(bool withBodies) : withBodies_(withBodies) {}
+
     // The kept answer for the version of the file `response` carries, else one made from it and
     // kept; null when the file cannot be read whole (`response` still holds it then).
     Answer Find(const WebResponse& response);
@@ -31,6 +35,7 @@ private:
 
     static std::string KeyOf(const WebResponse& response);
 
+    bool withBodies_;
     std::mutex mutex_;
     std::unordered_map<std::string, Answer> answers_;
 };

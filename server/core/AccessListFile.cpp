@@ -52,10 +52,7 @@ public:
             return {Missing(), false};  // no entry can have come into the folder since
         const auto stamp = platform::files::FileStamp::Of(path);
         std::lock_guard lock(mutex_);
-        auto found = entries_.find(path.native());
-        if (found == entries_.end())
-            found = entries_.emplace(path.native(), Entry{}).first;
-        auto& entry = found->second;
+        auto& entry = entries_.try_emplace(path.native()).first->second;
         entry.missing = false;
         if (!stamp) {
             // No file behind the name: missing, unless the name itself is there (a link that
