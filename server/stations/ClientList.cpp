@@ -24,10 +24,11 @@ void RetireOtherUsersStream(ClientList::Locked& locked, ClientObject& entry, con
 
 } // namespace
 
-TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who) {
+namespace {
+
+TakenEntry TakeLocked(ClientList::Locked& locked, const ClientSignIn& who) {
     constexpr std::size_t kUserNameWidth = 50;
     constexpr std::size_t kClientIPWidth = 20;
-    auto locked = list.Lock();
     ClientObject* taken = nullptr;
     for (auto& entry : locked.Entries()) {
         // Names match without regard to case, as Users.xml rows do: "Bob" and "bob" are one
@@ -48,6 +49,20 @@ TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who) {
     taken->FLoginTime = LocalNow();
     taken->FSession = who.session;
     return result;
+}
+
+} // namespace
+
+TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who) {
+    auto locked = list.Lock();
+    return TakeLocked(locked, who);
+}
+
+std::optional<TakenEntry> RetakeClientEntry(ClientList& list, ClientObject& held, const ClientSignIn& who) {
+    auto locked = list.Lock();
+    if (held.FInUse && platform::text::EqualsIgnoreCase(held.FUserName, who.userName))
+        return std::nullopt;
+    return TakeLocked(locked, who);
 }
 
 void ReleaseClientEntry(ClientList& list, ClientObject& entry, const platform::web::Session* session) {

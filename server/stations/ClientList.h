@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ struct TakenEntry {
 // for another user is ended at once: it belongs to that user's port, which the user's next
 // stream will need, and it must not carry on on anyone else's.
 TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who);
+
+// Under the list's lock: nothing while `held`, the entry `who`'s session took at sign-in, is
+// still in use for that user (another session of the same user may hold it now). Once that
+// other session has given it up, or another user has taken it since, the user's entry is taken
+// again as TakeClientEntry does: the session acts on its own user's entry and port, never on
+// whoever holds its old entry now.
+std::optional<TakenEntry> RetakeClientEntry(ClientList& list, ClientObject& held, const ClientSignIn& who);
 
 // Under the list's lock: frees `entry` when `session` still holds it, and asks its personal
 // stream to stop. An entry a later sign-in has taken over is left to that session.

@@ -1,5 +1,7 @@
 #include "DataModule.h"
 
+#include "ClientList.h"
+#include "ClientObject.h"
 #include "MenuFrame.h"
 #include "NaviGridFrame.h"
 #include "PageBase.h"
@@ -9,6 +11,7 @@
 #include "files/AtomicFile.h"
 #include "files/ReadFile.h"
 #include "files/PathNames.h"
+#include "net/ClientAddress.h"
 #include "text/CaseFold.h"
 #include "web/Button.h"
 #include "web/CurrentSession.h"
@@ -101,6 +104,34 @@ std::string TDataModule1::FilesBase() {
 
 std::string TDataModule1::GetStreamBase(int port, const std::string& clientIP) const {
     return AddressPrefix(StreamBaseLan, StreamBasePublic, LanIP, port, clientIP);
+}
+
+namespace {
+
+// Who the current session signed in as, for the client list.
+ClientSignIn SignedInAs(const TDataModule1& data) {
+    web::Session* session = web::CurrentSession();
+    if (session == nullptr)
+        throw std::logic_error("a client entry is taken for a request of a session");
+    return {data.UserName, platform::net::ToDottedIPv4(session->RemoteAddress()), data.UserPort, session};
+}
+
+} // namespace
+
+void TDataModule1::TakeClient() {
+    auto taken = TakeClientEntry(FController.Shared().Clients, SignedInAs(*this));
+    Client = &taken.entry;
+    HandOverPersonalStream(taken.entry);
+}
+
+ClientObject* TDataModule1::OwnClient() {
+    if (Client == nullptr)
+        return nullptr;
+    if (auto taken = RetakeClientEntry(FController.Shared().Clients, *Client, SignedInAs(*this))) {
+        Client = &taken->entry;
+        HandOverPersonalStream(taken->entry);
+    }
+    return Client;
 }
 
 void TDataModule1::RefreshOpenPages() {

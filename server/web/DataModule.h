@@ -81,6 +81,14 @@ public:
     // The desktop page's latest snapshot under Files/: the one "$Dsk" file this session may fetch.
     std::string SnapshotFile;
     ClientObject* Client = nullptr;  // the session's client entry, once signed in
+
+    // At sign-in: takes the signed-in user's client entry for this session and hands the
+    // user's personal stream back to it.
+    void TakeClient();
+    // The entry a page acts on for the signed-in user (null before sign-in): the one taken at
+    // sign-in while it still carries this user, else the user's entry taken again (another
+    // session of the user gave it up, and another user may hold the old one now).
+    ClientObject* OwnClient();
     std::unique_ptr<TUserSettings> Settings;
 
     // "http://host" or "mms://host" for a client at `clientIP`, with ":port" unless the port

@@ -190,8 +190,10 @@ void TframeNaviGrid::IWBPgDnClick(web::Component&) {
 void TframeNaviGrid::bbStopClick(web::Component&) {
     try {
         const TPageKind kind = ActiveKind();
-        ClientObject* entry = SessionData().Client;
-        if ((kind != TPageKind::Audio && kind != TPageKind::Video) || entry == nullptr)
+        if (kind != TPageKind::Audio && kind != TPageKind::Video)
+            return;
+        ClientObject* entry = SessionData().OwnClient();
+        if (entry == nullptr)
             return;
         if (entry->FStationThread)
             entry->FStationThread->FStopGraphRequest = true;

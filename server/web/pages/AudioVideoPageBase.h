@@ -181,7 +181,7 @@ private:
                      std::atomic<bool> TStationThread::*flag);
     void MarkCurrentRow();
     void ListRenderCell(platform::web::DBGridCell& cell);
-    void PlayStream(TDataModule1& data);
+    void PlayStream(TDataModule1& data, ClientObject& entry);
 
     MediaPageVariation FVariation;
     // The playlist the list grid shows, while it shows one: Play from the list grid plays

@@ -39,10 +39,11 @@ bool PlaylistFileExists(const std::string& stored) {
 
 void AudioVideoPageBase::PlaySelectedClick() {
     TDataModule1& data = SessionData();
-    if (data.Client == nullptr)
+    ClientObject* entry = data.OwnClient();
+    if (entry == nullptr)
         return;
     try {
-        PlayStream(data);
+        PlayStream(data, *entry);
     } catch (const std::exception&) {
         // The page keeps its state; the next Play tries again.
     }
@@ -52,7 +53,7 @@ void AudioVideoPageBase::PlaySelectedClick() {
     FPlaylists->FStreamStarted = true;
 }
 
-void AudioVideoPageBase::PlayStream(TDataModule1& data) {
+void AudioVideoPageBase::PlayStream(TDataModule1& data, ClientObject& entry) {
     SessionCatalogue& catalogue = Catalogue();
     std::optional<platform::data::Filter> filter;
     std::string index;
@@ -65,7 +66,6 @@ void AudioVideoPageBase::PlayStream(TDataModule1& data) {
         filter = data.NowPlayingFilter;
         index = data.NowPlayingIndex;
     }
-    ClientObject& entry = *data.Client;
     const std::string type = FVariation.serverType;
     if (ListVisible()) {
         // Only the playlist the list shows is played: after a list of category values the
@@ -102,10 +102,11 @@ void AudioVideoPageBase::PlayStream(TDataModule1& data) {
 
 void AudioVideoPageBase::NowPlayingNodeClick() {
     TDataModule1& data = SessionData();
-    if (data.Client == nullptr || !FPlaylists->FStreamStarted)
+    ClientObject* entry = data.OwnClient();
+    if (entry == nullptr || !FPlaylists->FStreamStarted)
         return;
     try {
-        const std::shared_ptr<TStationThread> thread = data.Client->FStationThread;
+        const std::shared_ptr<TStationThread> thread = entry->FStationThread;
         if (!thread)
             return;
         std::int32_t current = 0;
@@ -163,8 +164,9 @@ void AudioVideoPageBase::SetPlayMode(web::CheckBox& box, bool TUserSettings::*se
     (*data.Settings).*setting = on;
     data.Settings->SavePreferences();
     try {
-        if (data.Client != nullptr && data.Client->FStationThread)
-            ((*data.Client->FStationThread).*flag) = on;
+        ClientObject* entry = data.OwnClient();
+        if (entry != nullptr && entry->FStationThread)
+            ((*entry->FStationThread).*flag) = on;
     } catch (const std::exception&) {
     }
 }
@@ -183,7 +185,7 @@ void AudioVideoPageBase::ckShuffleClick(web::Component&) {
 
 void AudioVideoPageBase::StepStream(bool forward) {
     try {
-        ClientObject* entry = SessionData().Client;
+        ClientObject* entry = SessionData().OwnClient();
         if (entry != nullptr && entry->FStationThread)
             (forward ? entry->FStationThread->FNextRequest : entry->FStationThread->FPriorRequest) = true;
     } catch (const std::exception&) {

@@ -1,11 +1,9 @@
 #include "FormMain.h"
 
 #include "AppLog.h"
-#include "ClientList.h"
 #include "DataModule.h"
 #include "Pages.h"
 #include "PasswordHash.h"
-#include "ClientObject.h"
 #include "ServerController.h"
 #include "ServerSettingsCache.h"
 #include "UserProfile.h"
@@ -190,11 +188,5 @@ void TFormMain::bbSignInClick(web::Component&) {
 }
 
 void TFormMain::IWButton1Click() {
-    TDataModule1& data = SessionData();
-    web::Session& session = *web::CurrentSession();
-    const ClientSignIn who{data.UserName, platform::net::ToDottedIPv4(session.RemoteAddress()),
-                           data.UserPort, &session};
-    auto taken = TakeClientEntry(data.Controller().Shared().Clients, who);
-    data.Client = &taken.entry;
-    HandOverPersonalStream(taken.entry);
+    SessionData().TakeClient();
 }

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::vector<UserRow> kUsers = {
-    {.name = "alice", .password = "pw1", .port = 22222},
-    {.name = "bob", .password = "pw2", .port = 23000},
+    {.name = "alice", .password = "pw1", .port = 22222, .access = {"AudioAccess"}},
+    {.name = "bob", .password = "pw2", .port = 23000, .access = {"AudioAccess"}},
     {.name = "eve", .password = "pw3", .port = 0},
 };
 
@@ -103,6 +103,36 @@ TEST_F(ClientEntries, TheSameUserGetsTheEntryAndItsStreamBack) {
     std::lock_guard lock(stream.Mutex());
     EXPECT_EQ(stream.FUserName, "ALICE");
     EXPECT_EQ(stream.FRecord.Port, 22222);
+}
+
+// Alice's older session outlives her newer one, whose sign-out frees their shared entry, and
+// Bob takes that entry: Alice's Stop acts on an entry of her own, on her port, and leaves Bob's
+// stream and entry alone, then and when her session ends.
+TEST_F(ClientEntries, AnOlderSessionNeverActsOnTheEntryAnotherUserTookOver) {
+    auto older = SignedIn("alice", "pw1");
+    auto newer = SignedIn("alice", "pw1");
+    ASSERT_EQ(newer->Menu("Sign Out"), 303);
+    auto bob = SignedIn("bob", "pw2");
+    ASSERT_EQ(Entries().size(), 1u);
+    ClientObject& bobs = *Entries()[0];
+    ASSERT_EQ(bobs.FUserName, "bob");
+    TStationThread& stream = StartStream(bobs, "bob");
+
+    ASSERT_EQ(older->Menu("Audio"), 200);
+    ASSERT_EQ(older->Click("RegionMain.frameNaviGrid.IWFrameRegion.imgfStop"), 200);
+    EXPECT_FALSE(stream.FStopGraphRequest) << "Alice's Stop stopped Bob's stream";
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1]->FUserName, "alice");
+    EXPECT_EQ(entries[1]->FPort, 22222);
+    EXPECT_TRUE(entries[1]->FInUse);
+    EXPECT_EQ(bobs.FUserName, "bob");
+    EXPECT_EQ(bobs.FPort, 23000);
+
+    ASSERT_EQ(older->Menu("Sign Out"), 303);
+    EXPECT_FALSE(entries[1]->FInUse);
+    EXPECT_TRUE(bobs.FInUse) << "Alice's sign-out freed Bob's entry";
+    EXPECT_TRUE(HasStation(stream));
 }
 
 struct TakeoverCase {

@@ -135,8 +135,8 @@ TEST_F(NaviGrid, StopHaltsTheUsersStreamOnlyOnTheAudioAndVideoPages) {
     Open(TPageKind::Audio, 10);
     TframeNaviGrid& f = page->frame;
     f.bbStopClick(f);  // no client entry yet: nothing
-    ClientObject entry;
-    data->Client = &entry;
+    data->TakeClient();
+    ClientObject& entry = *data->Client;
     f.bbStopClick(f);  // no stream yet: nothing
     entry.FStationThread = NewStationThread(objects->Runtime());
     f.bbStopClick(f);
@@ -145,7 +145,6 @@ TEST_F(NaviGrid, StopHaltsTheUsersStreamOnlyOnTheAudioAndVideoPages) {
     session->Show(image);
     image.frame.bbStopClick(image.frame);
     EXPECT_FALSE(entry.FStationThread->FStopGraphRequest);
-    data->Client = nullptr;
 }
 
 } // namespace
