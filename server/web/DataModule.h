@@ -81,6 +81,7 @@ public:
     // The desktop page's latest snapshot under Files/: the one "$Dsk" file this session may fetch.
     std::string SnapshotFile;
     ClientObject* Client = nullptr;  // the session's client entry, once signed in
+    std::unique_ptr<TUserSettings> Settings;
 
     // At sign-in: takes the signed-in user's client entry for this session and hands the
     // user's personal stream back to it.
@@ -89,7 +90,6 @@ public:
     // sign-in while it still carries this user, else the user's entry taken again (another
     // session of the user gave it up, and another user may hold the old one now).
     ClientObject* OwnClient();
-    std::unique_ptr<TUserSettings> Settings;
 
     // "http://host" or "mms://host" for a client at `clientIP`, with ":port" unless the port
     // is 80. The LAN host for a client whose address shares its first 11 characters with the
