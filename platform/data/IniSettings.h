@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace platform::data {
 
@@ -37,23 +39,30 @@ void ReadIniSettings(const IniSnapshot& ini, std::string_view section,
     }
 }
 
+// Every key of the table in one load and one atomic replace of the file, so a crash mid-save
+// leaves the old set of values or the new one, never a mix.
 template <class Owner>
 void WriteIniSettings(IniFile& ini, std::string_view section,
                       std::span<const IniSetting<Owner>> table, const Owner& source) {
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(table.size());
     for (const auto& setting : table) {
         std::visit(
             [&](auto member) {
                 const auto& value = source.*member;
                 using Value = std::remove_cvref_t<decltype(value)>;
+                std::string text;
                 if constexpr (std::is_same_v<Value, bool>)
-                    ini.WriteBool(section, setting.key, value);
+                    text = value ? "1" : "0";
                 else if constexpr (std::is_same_v<Value, int>)
-                    ini.WriteInteger(section, setting.key, value);
+                    text = std::to_string(value);
                 else
-                    ini.WriteString(section, setting.key, value);
+                    text = value;
+                values.emplace_back(std::string(setting.key), std::move(text));
             },
             setting.member);
     }
+    ini.WriteStrings(section, values);
 }
 
 } // namespace platform::data

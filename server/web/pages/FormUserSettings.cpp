@@ -131,6 +131,8 @@ void TFormUserSettings::IWButton1Click(web::Component&) {
     }
     for (auto& [setting, value] : changes)
         *setting = value;
+    // The streaming profile is not written back to Users.xml: this page cannot change it, and
+    // writing the values read at sign-in would undo a change the user manager saved since.
     data.Settings->SavePreferences();
     data.RefreshOpenPages();
 }

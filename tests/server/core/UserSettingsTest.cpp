@@ -3,6 +3,13 @@
 #include "CoreTestSupport.h"
 #include "data/IniFile.h"
 
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 class UserSettingsTest : public coretest::ProgramFolderTest {
@@ -152,4 +159,33 @@ TEST(UsablePictureSettings, StoredValuesAreClampedWhereThePagesUseThem) {
         EXPECT_EQ(UsableJpegQuality(c.stored), c.quality) << c.stored;
         EXPECT_EQ(UsableSnapshotSize(c.stored), c.snapshot) << c.stored;
     }
+}
+
+// A save killed at any moment leaves the values of one save: a child saves width and height
+// as a pair, each round a new pair, and is killed (SIGKILL) at a random point.
+TEST_F(UserSettingsTest, ASaveKilledAtAnyMomentLeavesOnePairOfValues) {
+    Write("Users/bob/uConfig.ini", "[Trelk]\r\nThumbImgWidth=1\r\nThumbImgHeight=1\r\n");
+    std::mt19937 random(std::random_device{}());
+    int trialsThatSaved = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TUserSettings settings("bob");
+            for (int round = 2 + trial * 100000;; ++round) {
+                settings.ThumbImgWidth = round;
+                settings.ThumbImgHeight = round;
+                settings.SavePreferences();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 150000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const platform::data::IniFile ini(Folder() / "Users/bob/uConfig.ini");
+        const std::string width = ini.ReadString("Trelk", "ThumbImgWidth", "?");
+        EXPECT_EQ(width, ini.ReadString("Trelk", "ThumbImgHeight", "!")) << "trial " << trial;
+        trialsThatSaved += width.size() > 1;
+    }
+    // Kills that all came before the first save would prove nothing.
+    EXPECT_GT(trialsThatSaved, 0);
 }
