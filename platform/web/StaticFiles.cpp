@@ -100,12 +100,13 @@ std::optional<StaticFile> OpenExactName(const std::filesystem::path& folder, con
 // the folder.
 std::optional<StaticFile> OpenResolvedName(const std::filesystem::path& folder, const std::string& relativeName,
                                            platform::files::NoCaseFolderIndex& names) {
+    // A miss ends at the index, before any path is taken apart.
+    const auto resolved = names.Resolve(folder, relativeName);
+    if (!resolved)
+        return std::nullopt;
     std::error_code ec;
     const auto root = std::filesystem::canonical(folder, ec);
     if (ec)
-        return std::nullopt;
-    const auto resolved = names.Resolve(root, relativeName);
-    if (!resolved)
         return std::nullopt;
     const auto target = std::filesystem::canonical(*resolved, ec);
     if (ec || !IsInside(root, target))
