@@ -62,7 +62,7 @@ void ListInto(int dir, std::unordered_map<std::string, std::vector<std::string>>
 
 } // namespace
 
-NoCaseFolderIndex::NoCaseFolderIndex() : notify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+NoCaseFolderIndex::NoCaseFolderIndex() = default;
 
 std::string NoCaseFolderIndex::Match(const std::filesystem::path& folder, const std::string& name) {
     std::lock_guard lock(mutex_);
@@ -175,6 +175,10 @@ const NoCaseFolderIndex::Names* NoCaseFolderIndex::IndexOf(const std::filesystem
         return &kept->second.names;
     // Watched before it is listed, so nothing that changes during the listing goes unseen;
     // watched through the open folder, so the watch is on the very folder listed.
+    // Made at the first listing: a server whose files are always asked for by their own names
+    // holds none of the user's few inotify instances.
+    if (!notify_.valid())
+        notify_ = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     int watch = -1;
     if (notify_.valid()) {
         const std::string opened = "/proc/self/fd/" + std::to_string(dir.get());
