@@ -173,7 +173,7 @@ std::optional<WebResponse> Dispatcher::HandleWithoutSession(const WebRequest& re
     // name asked for decides before the file is looked for (see ServeFile).
     if (!controller_.MayServeFile(*name, nullptr))
         return std::nullopt;
-    auto file = OpenStaticFileNamed(folders_.files, *name);
+    auto file = OpenStaticFileNamed(folders_.files, *name, fileNames_);
     if (!file)
         return NoSuchFile();
     if (file->relativeName != *name && !controller_.MayServeFile(file->relativeName, nullptr))
@@ -443,7 +443,7 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     auto audience = AudienceOf(*name, session);
     if (!audience)
         return NotAvailable();
-    auto file = OpenStaticFileNamed(folders_.files, *name);
+    auto file = OpenStaticFileNamed(folders_.files, *name, fileNames_);
     if (!file)
         return NoSuchFile();
     // Found under another name (another case, a link inside the folder): that name must be

@@ -7,6 +7,7 @@
 // /?v=VIEW shows that view's page again and makes it the session's page, so Back, Forward and
 // Reload load pages and never post twice. WAP decks are answered in place.
 
+#include "files/NoCaseFolderIndex.h"
 #include "web/FileCaching.h"
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
@@ -82,6 +83,8 @@ private:
     WebController& controller_;
     SessionRegistry& sessions_;
     WebFolders folders_;
+    // The entries of the files folder and its subfolders, for names asked in another case.
+    platform::files::NoCaseFolderIndex fileNames_;
     QuickEvents quickEvents_;
     // The renders of pages shown again, by their form's name.
     QuickEvents quickViews_;

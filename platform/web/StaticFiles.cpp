@@ -95,15 +95,20 @@ std::optional<StaticFile> OpenExactName(const std::filesystem::path& folder, con
     return file;
 }
 
-// Any other name: each part matched ignoring case, and links followed to a target that must
-// still lie inside the folder.
-std::optional<StaticFile> OpenResolvedName(const std::filesystem::path& folder, const std::string& relativeName) {
+// Any other name: each part matched ignoring case from the folders' indexes (a missing name
+// costs no listing of its folder), and links followed to a target that must still lie inside
+// the folder.
+std::optional<StaticFile> OpenResolvedName(const std::filesystem::path& folder, const std::string& relativeName,
+                                           platform::files::NoCaseFolderIndex& names) {
+    // A miss ends at the index, before any path is taken apart.
+    const auto resolved = names.Resolve(folder, relativeName);
+    if (!resolved)
+        return std::nullopt;
     std::error_code ec;
     const auto root = std::filesystem::canonical(folder, ec);
     if (ec)
         return std::nullopt;
-    const auto resolved = platform::files::ResolveNoCase(root / relativeName);
-    const auto target = std::filesystem::canonical(resolved, ec);
+    const auto target = std::filesystem::canonical(*resolved, ec);
     if (ec || !IsInside(root, target))
         return std::nullopt;
     StaticFile file;
@@ -126,20 +131,22 @@ std::optional<std::string> RequestedFileName(std::string_view decodedPath) {
     return RelativeName(decodedPath);
 }
 
-std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName) {
+std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName,
+                                              platform::files::NoCaseFolderIndex& names) {
     auto file = OpenExactName(folder, relativeName);
     if (!file)
-        file = OpenResolvedName(folder, relativeName);
+        file = OpenResolvedName(folder, relativeName, names);
     if (!file || !TakeRegularFile(*file))
         return std::nullopt;
     return file;
 }
 
-std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath) {
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath,
+                                         platform::files::NoCaseFolderIndex& names) {
     const auto relativeName = RequestedFileName(decodedPath);
     if (!relativeName)
         return std::nullopt;
-    return OpenStaticFileNamed(folder, *relativeName);
+    return OpenStaticFileNamed(folder, *relativeName, names);
 }
 
 std::string ContentTypeFor(const std::filesystem::path& file) {

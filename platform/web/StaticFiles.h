@@ -3,6 +3,7 @@
 // out of the folder: "..", absolute names, NUL bytes and links leading outside are refused.
 
 #include "files/FileDescriptor.h"
+#include "files/NoCaseFolderIndex.h"
 
 #include <cstdint>
 #include <ctime>
@@ -34,12 +35,14 @@ std::optional<std::string> RequestedFileName(std::string_view decodedPath);
 
 // The file `relativeName` (from RequestedFileName) names below `folder`, opened; nullopt when it
 // is missing, not a regular file, or would lie outside the folder. Its relativeName is the name
-// it was found under, which differs from the one asked for in case or through a link.
-std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName);
+// it was found under, which differs from the one asked for in case or through a link. A name
+// not spelled as on disk is matched through `names`, kept by the caller for the folder.
+std::optional<StaticFile> OpenStaticFileNamed(const std::filesystem::path& folder, const std::string& relativeName,
+                                              platform::files::NoCaseFolderIndex& names);
 
 // Both steps at once.
-std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder,
-                                         std::string_view decodedPath);
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& folder, std::string_view decodedPath,
+                                         platform::files::NoCaseFolderIndex& names);
 
 // The content type by extension, ignoring case.
 std::string ContentTypeFor(const std::filesystem::path& file);

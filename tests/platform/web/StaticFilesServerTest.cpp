@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace demo {
 namespace {
@@ -209,6 +214,73 @@ TEST(StaticFilesServer, GeneratedFilesAreCheckedOnEveryUseAndNeverStale) {
     ASSERT_EQ(browser.GetFile("/files/$gen1.htm"), 200);
     EXPECT_EQ(browser.LastHeader("Last-Modified"), "");
     EXPECT_NE(browser.LastHeader("ETag"), "");
+}
+
+// How often the folder itself was listed since the watch began: the kernel reports each
+// listing of a folder as an access of the folder.
+int FolderListings(int watch) {
+    alignas(inotify_event) char buffer[16 * 1024];
+    int listings = 0;
+    ssize_t got;
+    while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            listings += event->len == 0 && (event->mask & IN_ACCESS) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return listings;
+}
+
+// The folder as full as a long day of browsing pictures leaves it, flooded with misses and
+// names in the wrong case by several clients at once: every answer is right, a file added or
+// removed on disk is seen by the next request, and no request lists the folder.
+TEST(StaticFilesServer, AFloodOfMissesInAFullFolderNeverListsIt) {
+    DemoServer server;
+    const auto files = server.Folder() / "Files";
+    char name[32];
+    for (int i = 0; i < 20000; ++i) {
+        std::snprintf(name, sizeof name, "Thumb%05d.bmp", i);
+        const int fd = ::open((files / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(RawGet(server.Port(), "/files/first-miss.gif").status, 404);  // the folder indexed
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, files.c_str(), IN_ACCESS | IN_ONLYDIR), 0);
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < 4; ++t) {
+        flood.emplace_back([&, t] {
+            for (int i = 0; i < 250; ++i) {
+                const std::string missing = "/files/missing" + std::to_string(t) + "_" + std::to_string(i) + ".gif";
+                wrong += RawGet(server.Port(), missing).status != 404;
+                char thumb[40];
+                std::snprintf(thumb, sizeof thumb, "/files/THUMB%05d.BMP", (t * 250 + i) * 17 % 20000);
+                wrong += RawGet(server.Port(), thumb).status != 200;
+            }
+        });
+    }
+    for (int i = 0; i < 40; ++i) {
+        const std::string added = "Added" + std::to_string(i) + ".Txt";
+        server.Folder().Write("Files/" + added, "added " + std::to_string(i));
+        const RawReply found = RawGet(server.Port(), "/files/ADDED" + std::to_string(i) + ".txt");
+        EXPECT_EQ(found.status, 200) << added;
+        EXPECT_EQ(found.body, "added " + std::to_string(i)) << added;
+        std::filesystem::remove(files / added);
+        EXPECT_EQ(RawGet(server.Port(), "/files/added" + std::to_string(i) + ".txt").status, 404) << added;
+    }
+    for (auto& thread : flood)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(FolderListings(watch), 0);
+    // What a listing would have shown.
+    for (std::filesystem::directory_iterator it(files), end; it != end; ++it) {
+    }
+    EXPECT_GT(FolderListings(watch), 0);
+    ::close(watch);
 }
 
 } // namespace

@@ -187,35 +187,37 @@ TEST(BrowserKind, ClassifiesFromUserAgentAndAccept) {
 TEST(StaticFiles, OpensInsideTheFolderOnly) {
     testsupport::TempFolder folder;
     WriteDemoFiles(folder);
+    platform::files::NoCaseFolderIndex names;
     const auto files = folder / "Files";
-    auto resolved = OpenStaticFile(files, "/FILES/pics/ARROW.gif");
+    auto resolved = OpenStaticFile(files, "/FILES/pics/ARROW.gif", names);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->relativeName, "Pics/Arrow.GIF");
-    EXPECT_TRUE(OpenStaticFile(files, "/files/sub\\inner.txt"));
+    EXPECT_TRUE(OpenStaticFile(files, "/files/sub\\inner.txt", names));
     for (const char* path : {"/files/../secret.txt", "/files/sub/../../secret.txt", "/files/..\\secret.txt",
                              "/files/link.txt", "/files/C:\\secret.txt", "/files/sub", "/other/help.htm"}) {
-        EXPECT_FALSE(OpenStaticFile(files, path)) << path;
+        EXPECT_FALSE(OpenStaticFile(files, path, names)) << path;
     }
-    EXPECT_FALSE(OpenStaticFile(files, std::string_view("/files/help.htm\0.gif", 21)));
+    EXPECT_FALSE(OpenStaticFile(files, std::string_view("/files/help.htm\0.gif", 21), names));
     // A link that stays inside is followed, and the file is known by its target's name.
     std::filesystem::create_symlink("help.htm", files / "alias.htm");
-    auto alias = OpenStaticFile(files, "/files/alias.htm");
+    auto alias = OpenStaticFile(files, "/files/alias.htm", names);
     ASSERT_TRUE(alias);
     EXPECT_EQ(alias->relativeName, "help.htm");
     // A folder linked from outside leads nowhere, whatever the case of the name.
     std::filesystem::create_directory_symlink(folder.path(), files / "up");
     for (const char* path : {"/files/up/secret.txt", "/files/UP/Secret.TXT"})
-        EXPECT_FALSE(OpenStaticFile(files, path)) << path;
+        EXPECT_FALSE(OpenStaticFile(files, path, names)) << path;
 }
 
 TEST(StaticFiles, OpenedFileIsTheNamedOneWithItsSize) {
     testsupport::TempFolder folder;
     WriteDemoFiles(folder);
+    platform::files::NoCaseFolderIndex names;
     // Also through a program folder that is itself reached by a link.
     std::filesystem::create_directory_symlink(folder / "Files", folder / "linked");
     for (const auto& files : {folder / "Files", folder / "linked"}) {
         for (const char* path : {"/files/sub/inner.txt", "/files//sub/./inner.txt", "/Files/SUB/Inner.TXT"}) {
-            auto file = OpenStaticFile(files, path);
+            auto file = OpenStaticFile(files, path, names);
             ASSERT_TRUE(file) << files << path;
             EXPECT_EQ(file->relativeName, "sub/inner.txt") << path;
             EXPECT_EQ(file->size, 10u) << path;
@@ -223,16 +225,17 @@ TEST(StaticFiles, OpenedFileIsTheNamedOneWithItsSize) {
             EXPECT_EQ(::pread(file->file.get(), bytes, sizeof bytes, 0), 10) << path;
             EXPECT_STREQ(bytes, "inner text") << path;
         }
-        EXPECT_FALSE(OpenStaticFile(files, "/files/link.txt"));  // leads outside
+        EXPECT_FALSE(OpenStaticFile(files, "/files/link.txt", names));  // leads outside
     }
 }
 
 TEST(StaticFiles, PipeInPlaceOfAFileIsRefusedWithoutWaiting) {
     testsupport::TempFolder folder;
     WriteDemoFiles(folder);
+    platform::files::NoCaseFolderIndex names;
     ASSERT_EQ(::mkfifo((folder / "Files" / "pipe.htm").c_str(), 0600), 0);
-    EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/pipe.htm"));
-    EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/PIPE.htm"));
+    EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/pipe.htm", names));
+    EXPECT_FALSE(OpenStaticFile(folder / "Files", "/files/PIPE.htm", names));
 }
 
 TEST(QuickEvents, AKindIsTrustedAfterQuickRunsInARowAndLosesItAtOnce) {
