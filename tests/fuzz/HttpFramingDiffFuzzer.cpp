@@ -75,11 +75,17 @@ void Fail(const char* what) {
     std::abort();
 }
 
+Framed Only(Verdict verdict) {
+    Framed framed;
+    framed.verdict = verdict;
+    return framed;
+}
+
 Framed Ours(std::string_view bytes) {
     Framed framed;
     const HeadScan scan = platform::web::ScanHead(bytes);
     if (scan.outcome == HeadScan::Outcome::Incomplete)
-        return {Verdict::Waiting};
+        return Only(Verdict::Waiting);
     if (scan.outcome != HeadScan::Outcome::Complete || platform::web::RefuseHead(scan.head))
         return framed;
     const auto framing = platform::web::BodyFramingOf(scan.head);
@@ -94,15 +100,15 @@ Framed Ours(std::string_view bytes) {
         ChunkedDecoder decoder(platform::web::kMaxBodyBytes);
         const auto step = decoder.Feed(rest, &framed.body);
         if (step.state == ChunkedDecoder::State::NeedMore)
-            return {Verdict::Waiting};
+            return Only(Verdict::Waiting);
         if (step.state != ChunkedDecoder::State::Done)
-            return {Verdict::Refused};
+            return Only(Verdict::Refused);
         framed.consumed = scan.length + step.consumed;
     } else {
         if (framing.length > platform::web::kMaxBodyBytes)
-            return {Verdict::Refused};
+            return Only(Verdict::Refused);
         if (rest.size() < framing.length)
-            return {Verdict::Waiting};
+            return Only(Verdict::Waiting);
         framed.length = framing.length;
         framed.body = rest.substr(0, framing.length);
         framed.consumed = scan.length + framing.length;
