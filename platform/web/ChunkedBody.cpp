@@ -19,7 +19,7 @@ constexpr std::uint64_t kLargestBeforeDigit = (std::uint64_t{1} << 59) - 1;
 ChunkedDecoder::Step ChunkedDecoder::Feed(std::string_view input, std::string* out) {
     std::size_t at = 0;
     while (at < input.size()) {
-        if (phase_ == Phase::Done || phase_ == Phase::Malformed)
+        if (phase_ == Phase::Done || phase_ == Phase::Malformed || phase_ == Phase::TooLarge)
             break;
         if (phase_ == Phase::Data) {
             const auto take = static_cast<std::size_t>(
@@ -34,7 +34,8 @@ ChunkedDecoder::Step ChunkedDecoder::Feed(std::string_view input, std::string* o
             continue;
         }
         if (!TakeFramingByte(input[at])) {
-            phase_ = Phase::Malformed;
+            if (phase_ != Phase::TooLarge)
+                phase_ = Phase::Malformed;
             break;
         }
         ++at;
@@ -44,6 +45,8 @@ ChunkedDecoder::Step ChunkedDecoder::Feed(std::string_view input, std::string* o
         return {State::Done, at};
     case Phase::Malformed:
         return {State::Malformed, at};
+    case Phase::TooLarge:
+        return {State::TooLarge, at};
     default:
         return {State::NeedMore, at};
     }
@@ -53,6 +56,12 @@ bool ChunkedDecoder::TakeFramingByte(char c) {
     switch (phase_) {
     case Phase::SizeDigits:
         return TakeSizeDigit(c);
+    case Phase::SizeSpaces:
+        if (++lineBytes_ > kMaxSizeLineBytes)
+            return false;
+        if (c == ';')
+            phase_ = Phase::Extensions;
+        return c == ';' || c == ' ' || c == '\t';
     case Phase::Extensions:
         if (c == kLf || ++lineBytes_ > kMaxSizeLineBytes)
             return false;
@@ -96,6 +105,7 @@ bool ChunkedDecoder::TakeFramingByte(char c) {
     case Phase::Data:
     case Phase::Done:
     case Phase::Malformed:
+    case Phase::TooLarge:
         break;
     }
     return false;
@@ -109,12 +119,21 @@ bool ChunkedDecoder::TakeSizeDigit(char c) {
             return false;
         chunkSize_ = chunkSize_ * 16 + static_cast<std::uint64_t>(digit);
         ++sizeDigits_;
+        // More digits only make it larger: the answer need not wait for the rest of the line.
+        if (chunkSize_ > maxBody_ - decoded_) {
+            phase_ = Phase::TooLarge;
+            return false;
+        }
         return true;
     }
     if (sizeDigits_ == 0)
         return false;
     if (c == ';') {
         phase_ = Phase::Extensions;
+        return true;
+    }
+    if (c == ' ' || c == '\t') {
+        phase_ = Phase::SizeSpaces;
         return true;
     }
     if (c == kCr) {

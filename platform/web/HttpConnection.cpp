@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 
 namespace platform::web {
 
@@ -58,8 +57,7 @@ bool HasToken(std::string_view value, std::string_view token) {
 
 // What the head says beyond the request line, each line's first occurrence.
 struct HeadLines {
-    std::string_view connection, contentLength, transferEncoding, expect;
-    bool hasContentLength = false;
+    std::string_view connection, expect;
 };
 
 HeadLines ReadLines(const RequestHead& head, HttpRequest& request) {
@@ -83,23 +81,10 @@ HeadLines ReadLines(const RequestHead& head, HttpRequest& request) {
             take(request.contentType, value);
         else if (EqualsAsciiIgnoreCase(name, "Connection") && lines.connection.empty())
             lines.connection = value;
-        else if (EqualsAsciiIgnoreCase(name, "Content-Length") && !lines.hasContentLength) {
-            lines.contentLength = value;
-            lines.hasContentLength = true;
-        } else if (EqualsAsciiIgnoreCase(name, "Transfer-Encoding") && lines.transferEncoding.empty())
-            lines.transferEncoding = value;
         else if (EqualsAsciiIgnoreCase(name, "Expect") && lines.expect.empty())
             lines.expect = value;
     }
     return lines;
-}
-
-std::optional<std::uint64_t> ParseLength(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
 }
 
 // Whether ending the connection at once loses nothing: no byte waits unread in the socket and
@@ -302,6 +287,9 @@ bool HttpConnection::TakeHead() {
         inputStart_ += scan.length;
         SendRefusal(ClosingPage(400, "Bad request", "The request is not well formed."));
         return true;
+    case HeadScan::Outcome::LongTarget:
+        SendRefusal(ClosingPage(414, "URI too long", "The request's address is longer than this server takes."));
+        return true;
     case HeadScan::Outcome::BadVersion:
         inputStart_ += scan.length;
         SendRefusal(ClosingPage(505, "HTTP version not supported", "The request's HTTP version is not supported."));
@@ -320,8 +308,9 @@ bool HttpConnection::TakeHead() {
     keepAlive_ = http10_ ? HasToken(lines.connection, "keep-alive") : !HasToken(lines.connection, "close");
     headRequest_ = head.method == "HEAD";
     closeAfter_ = false;
-    const auto length = lines.hasContentLength ? ParseLength(lines.contentLength) : std::optional<std::uint64_t>(0);
-    const bool chunked = !lines.transferEncoding.empty();
+    const BodyFraming framing = BodyFramingOf(head);
+    const auto length = framing.lengthUnreadable ? std::nullopt : std::optional<std::uint64_t>(framing.length);
+    const bool chunked = framing.chunked;
     const bool hasBody = chunked || (length && *length > 0);
     keepBody_ = false;
     std::optional<WebResponse> refusal = handler_.OnHead(*this, head, hasBody, keepBody_);
@@ -345,7 +334,7 @@ bool HttpConnection::TakeHead() {
     bodyLeft_ = chunked ? std::nullopt : length;
     chunked_.reset();
     if (chunked)
-        chunked_.emplace();
+        chunked_.emplace(kMaxBodyBytes);
     bodyBytes_ = 0;
     bodyUnread_ = true;
     if (expectsContinue && !http10_)
@@ -365,6 +354,10 @@ bool HttpConnection::TakeBody() {
         bodyBytes_ = chunked_->DecodedBytes();
         if (step.state == ChunkedDecoder::State::Malformed) {
             SendRefusal(ClosingPage(400, "Bad request", "The request's body is not well formed."));
+            return true;
+        }
+        if (step.state == ChunkedDecoder::State::TooLarge) {
+            SendRefusal(TooLarge());
             return true;
         }
         done = step.state == ChunkedDecoder::State::Done;

@@ -67,28 +67,95 @@ std::string FormatHttpDate(std::time_t when) {
     return text;
 }
 
-std::optional<std::time_t> ParseHttpDate(std::string_view text) {
-    // "Sun, 06 Nov 1994 08:49:37 GMT": every field at a fixed place.
-    if (text.size() != 29 || text.substr(3, 2) != ", " || text[7] != ' ' || text[11] != ' ' ||
-        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
-        return std::nullopt;
-    const auto day = Number(text.substr(5, 2));
-    const auto month = MonthIndex(text.substr(8, 3));
-    const auto year = Number(text.substr(12, 4));
-    const auto hour = Number(text.substr(17, 2));
-    const auto minute = Number(text.substr(20, 2));
-    const auto second = Number(text.substr(23, 2));
-    if (!day || !month || !year || !hour || !minute || !second || *day < 1 || *day > 31 ||
-        *hour > 23 || *minute > 59 || *second > 60)
+namespace {
+
+struct CivilTime {
+    std::optional<int> day, month, year, hour, minute, second;
+};
+
+// "08:49:37" into `time`.
+bool ReadClock(std::string_view text, CivilTime& time) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':')
+        return false;
+    time.hour = Number(text.substr(0, 2));
+    time.minute = Number(text.substr(3, 2));
+    time.second = Number(text.substr(6, 2));
+    return true;
+}
+
+std::optional<std::time_t> SecondsOf(const CivilTime& time) {
+    if (!time.day || !time.month || !time.year || !time.hour || !time.minute || !time.second ||
+        *time.day < 1 || *time.day > 31 || *time.hour < 0 || *time.hour > 23 || *time.minute < 0 ||
+        *time.minute > 59 || *time.second < 0 || *time.second > 60)
         return std::nullopt;
     std::tm utc{};
-    utc.tm_mday = *day;
-    utc.tm_mon = *month;
-    utc.tm_year = *year - 1900;
-    utc.tm_hour = *hour;
-    utc.tm_min = *minute;
-    utc.tm_sec = *second;
+    utc.tm_mday = *time.day;
+    utc.tm_mon = *time.month;
+    utc.tm_year = *time.year - 1900;
+    utc.tm_hour = *time.hour;
+    utc.tm_min = *time.minute;
+    utc.tm_sec = *time.second;
     return ::timegm(&utc);
+}
+
+// "Sun, 06 Nov 1994 08:49:37 GMT": every field at a fixed place.
+std::optional<std::time_t> ParseFixdate(std::string_view text) {
+    CivilTime time;
+    if (text.size() != 29 || text.substr(3, 2) != ", " || text[7] != ' ' || text[11] != ' ' ||
+        text[16] != ' ' || text.substr(25) != " GMT" || !ReadClock(text.substr(17, 8), time))
+        return std::nullopt;
+    time.day = Number(text.substr(5, 2));
+    time.month = MonthIndex(text.substr(8, 3));
+    time.year = Number(text.substr(12, 4));
+    return SecondsOf(time);
+}
+
+// "Sunday, 06-Nov-94 08:49:37 GMT" (RFC 850): a two-digit year that would be more than 50
+// years ahead of `now` is of the century before.
+std::optional<std::time_t> ParseRfc850(std::string_view text, std::time_t now) {
+    const auto comma = text.find(", ");
+    if (comma == std::string_view::npos || comma < 6 || comma > 9)
+        return std::nullopt;
+    const auto rest = text.substr(comma + 2);
+    CivilTime time;
+    if (rest.size() != 22 || rest[2] != '-' || rest[6] != '-' || rest[9] != ' ' || rest.substr(18) != " GMT" ||
+        !ReadClock(rest.substr(10, 8), time))
+        return std::nullopt;
+    time.day = Number(rest.substr(0, 2));
+    time.month = MonthIndex(rest.substr(3, 3));
+    const auto twoDigits = Number(rest.substr(7, 2));
+    if (!twoDigits)
+        return std::nullopt;
+    std::tm today{};
+    ::gmtime_r(&now, &today);
+    const int thisYear = today.tm_year + 1900;
+    int year = thisYear - thisYear % 100 + *twoDigits;
+    if (year > thisYear + 50)
+        year -= 100;
+    time.year = year;
+    return SecondsOf(time);
+}
+
+// "Sun Nov  6 08:49:37 1994" (the C library's asctime), the day padded with a space.
+std::optional<std::time_t> ParseAsctime(std::string_view text) {
+    CivilTime time;
+    if (text.size() != 24 || text[3] != ' ' || text[7] != ' ' || text[10] != ' ' || text[19] != ' ' ||
+        !ReadClock(text.substr(11, 8), time))
+        return std::nullopt;
+    time.month = MonthIndex(text.substr(4, 3));
+    time.day = Number(text[8] == ' ' ? text.substr(9, 1) : text.substr(8, 2));
+    time.year = Number(text.substr(20, 4));
+    return SecondsOf(time);
+}
+
+} // namespace
+
+std::optional<std::time_t> ParseHttpDate(std::string_view text) {
+    if (auto fixed = ParseFixdate(text))
+        return fixed;
+    if (auto older = ParseRfc850(text, std::time(nullptr)))
+        return older;
+    return ParseAsctime(text);
 }
 
 } // namespace platform::web

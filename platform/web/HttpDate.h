@@ -11,8 +11,10 @@ namespace platform::web {
 
 std::string FormatHttpDate(std::time_t when);
 
-// The seconds since the epoch of an IMF-fixdate, the only form today's browsers send; nullopt
-// for anything else (an older form is simply not a date the server answers 304 to).
+// The seconds since the epoch of a date in any of the three forms HTTP recipients must read:
+// IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT", the one today's browsers send), RFC 850
+// ("Sunday, 06-Nov-94 08:49:37 GMT") and asctime ("Sun Nov  6 08:49:37 1994"); nullopt for
+// anything else.
 std::optional<std::time_t> ParseHttpDate(std::string_view text);
 
 } // namespace platform::web

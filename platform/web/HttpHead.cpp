@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace platform::web {
@@ -57,6 +58,21 @@ bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) n
     return true;
 }
 
+// A target's bytes: any but a control character, a space or DEL (bytes past ASCII are let
+// through, as sent by older clients; the target's reader decodes them).
+bool PlainTarget(std::string_view target) noexcept {
+    for (const char c : target) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 32 || byte == 127)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
 HeadScan::Outcome ParseRequestLine(std::string_view line, RequestHead& head) noexcept {
     const auto first = line.find(' ');
     const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
@@ -65,15 +81,20 @@ HeadScan::Outcome ParseRequestLine(std::string_view line, RequestHead& head) noe
     head.method = line.substr(0, first);
     head.target = line.substr(first + 1, second - first - 1);
     head.version = line.substr(second + 1);
-    if (head.method.empty() || head.target.empty() || !PlainText(line))
+    if (head.method.empty() || head.target.empty() || !PlainText(line) || !PlainTarget(head.target))
         return HeadScan::Outcome::Malformed;
     for (const char c : head.method)
         if (!IsTokenChar(static_cast<unsigned char>(c)))
             return HeadScan::Outcome::Malformed;
-    if (head.version.size() != 8 || head.version.substr(0, 5) != "HTTP/" || head.version[6] != '.')
+    // "HTTP/" DIGIT "." DIGIT
+    if (head.version.size() != 8 || head.version.substr(0, 5) != "HTTP/" || !IsDigit(head.version[5]) ||
+        head.version[6] != '.' || !IsDigit(head.version[7]))
         return HeadScan::Outcome::Malformed;
-    if (head.version != "HTTP/1.1" && head.version != "HTTP/1.0")
+    if (head.version[5] != '1')
         return HeadScan::Outcome::BadVersion;
+    // A higher minor version speaks at least what 1.1 does, and is answered as 1.1.
+    if (head.version[7] != '0')
+        head.version = "HTTP/1.1";
     return HeadScan::Outcome::Complete;
 }
 
@@ -104,6 +125,24 @@ bool ParseField(std::string_view line, RequestHead& head) {
 
 } // namespace
 
+std::string OriginForm(std::string_view target) {
+    const auto authority = TargetAuthority(target);
+    if (!authority)
+        return std::string(target);
+    const auto rest = target.substr(static_cast<std::size_t>(authority->data() + authority->size() - target.data()));
+    return rest.empty() || rest.front() == '?' ? "/" + std::string(rest) : std::string(rest);
+}
+
+std::optional<std::string_view> TargetAuthority(std::string_view target) noexcept {
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (target.size() >= scheme.size() && EqualsAsciiIgnoreCase(target.substr(0, scheme.size()), scheme)) {
+            const auto rest = target.substr(scheme.size());
+            return rest.substr(0, rest.find_first_of("/?"));
+        }
+    }
+    return std::nullopt;
+}
+
 std::string_view TrimSpaces(std::string_view text) noexcept {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -129,13 +168,16 @@ HeadScan ScanHead(std::string_view bytes, std::size_t searchFrom) {
     // Empty lines before the request line (a client's stray line end after a body).
     do {
         if (!NextLine(bytes, at, line)) {
-            scan.outcome = bytes.size() - at > kMaxHeadBytes + kHeadSlack ? HeadScan::Outcome::TooLarge
-                                                                          : HeadScan::Outcome::Incomplete;
+            // What has come is the request line, still without its end.
+            scan.outcome = bytes.size() - at > kMaxRequestLineBytes ? HeadScan::Outcome::LongTarget
+                                                                    : HeadScan::Outcome::Incomplete;
             return scan;
         }
     } while (line.empty() && at <= 64);
     if (line.empty())
         return {HeadScan::Outcome::Malformed, 0, {}};
+    if (line.size() > kMaxRequestLineBytes)
+        return {HeadScan::Outcome::LongTarget, 0, {}};
     // The rest must be whole before anything is parsed: a head is judged once.
     const std::size_t from = std::max(at - 1, searchFrom);
     const auto blank = bytes.find("\n\r\n", from);

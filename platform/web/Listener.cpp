@@ -3,7 +3,9 @@
 #include "files/OpenFileLimit.h"
 #include "web/FormFields.h"
 #include "web/ListenerLimits.h"
+#include "web/HttpHead.h"
 #include "web/RequestFraming.h"
+#include "web/RequestMethods.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,13 +49,20 @@ ListenError SocketError(const std::string& what) {
 
 // The percent-decoded path of a request target, without its query.
 std::string RequestPath(std::string_view target) {
-    return PercentDecode(target.substr(0, target.find('?')), false);
+    const std::string origin = OriginForm(target);
+    return PercentDecode(std::string_view(origin).substr(0, origin.find('?')), false);
 }
 
 // The query of a request target, as sent; empty when it has none.
 std::string RequestQuery(std::string_view target) {
-    const auto mark = target.find('?');
-    return mark == std::string_view::npos ? std::string() : std::string(target.substr(mark + 1));
+    const std::string origin = OriginForm(target);
+    const auto mark = origin.find('?');
+    return mark == std::string::npos ? std::string() : origin.substr(mark + 1);
+}
+
+// The method the pages see: HEAD is answered as GET is, its body left out by the connection.
+std::string PageMethod(std::string_view method) {
+    return method == "HEAD" ? std::string("GET") : std::string(method);
 }
 
 WebResponse InternalError() {
@@ -241,10 +250,12 @@ std::optional<WebResponse> Listener::OnHead(HttpConnection& connection, const Re
                                             bool& keepBody) {
     if (auto refusal = RefuseHead(head))
         return refusal;
+    if (auto refusal = RefuseMethod(head.method))
+        return refusal;
     if (connection.refusal) {
         // A refused address is answered from its head alone. Its GET / still goes to the
         // new-session handler, which records the attempt and shows the refusal.
-        const bool startsSession = head.method == "GET" && RequestPath(head.target) == "/" && !hasBody;
+        const bool startsSession = PageMethod(head.method) == "GET" && RequestPath(head.target) == "/" && !hasBody;
         if (!startsSession)
             return MessagePage(403, "Access denied", *connection.refusal);
         return std::nullopt;
@@ -255,7 +266,7 @@ std::optional<WebResponse> Listener::OnHead(HttpConnection& connection, const Re
 
 std::optional<WebResponse> Listener::OnRequest(HttpConnection& connection, HttpRequest& request) {
     WebRequest web;
-    web.method = request.method;
+    web.method = PageMethod(request.method);
     web.path = RequestPath(request.target);
     web.query = RequestQuery(request.target);
     web.remoteAddress = connection.Address();

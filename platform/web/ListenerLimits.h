@@ -27,6 +27,9 @@ inline constexpr std::size_t kMinBodyBytesPerSecond = 1024;
 inline constexpr std::chrono::seconds kRefusedBodyLinger{2};
 
 inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+// A request line longer than a whole head may be is refused for its target (414) as soon as
+// that much of it has come.
+inline constexpr std::size_t kMaxRequestLineBytes = kMaxHeadBytes;
 
 // Browsers send 10 to 20 header lines; many short lines cost bookkeeping far beyond their bytes.
 inline constexpr std::size_t kMaxHeaderLines = 100;

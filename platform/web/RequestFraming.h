@@ -7,6 +7,7 @@
 #include "web/WebRequest.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -14,10 +15,10 @@
 
 namespace platform::web {
 
-// A head as the HTTP library parsed it: the request line's parts and the header lines in order.
+// A head as ScanHead read it: the request line's parts and the header lines in order.
 struct RequestHead {
     std::string_view method;
-    std::string_view target;
+    std::string_view target;   // as sent (OriginForm gives its path and query)
     std::string_view version;  // "HTTP/1.1", "HTTP/1.0"
     std::vector<std::pair<std::string_view, std::string_view>> fields;
 };
@@ -30,9 +31,23 @@ std::size_t HeadBytes(const RequestHead& head) noexcept;
 WebResponse ClosingPage(int status, const std::string& title, const std::string& text);
 
 // The one answer for a head that cannot be served, which also ends the connection: 431 past
-// the size or line limit, 400 for an HTTP/1.1 head without Host, 400 for a body end that is not
-// plain (two lengths, a length and a coding, a space before a colon, a fold into a length or a
-// coding), 501 for a coding other than chunked. Nothing for a head that may go on.
+// the size or line limit; 400 for a host not named plainly (no Host in HTTP/1.1, two Host
+// lines, a Host or an absolute-form target's authority that is no valid host), for a coding
+// in HTTP/1.0 and for a body end that is not plain (two lengths, a length and a coding, a space
+// before a colon); 501 for a coding other than chunked. Nothing for a head that may go on.
 std::optional<WebResponse> RefuseHead(const RequestHead& head);
+
+// Whether `value` is a host as HTTP names it: a registered name or an IP literal in brackets,
+// with an optional port ("example.org", "127.0.0.1:8080", "[::1]:80"). An empty one names none.
+bool IsValidHost(std::string_view value) noexcept;
+
+// Where the body of a head that RefuseHead let through ends: chunked, or after `length` bytes
+// (0 when it names none). A length that is no number is unreadable: nobody knows its end.
+struct BodyFraming {
+    bool chunked = false;
+    std::uint64_t length = 0;
+    bool lengthUnreadable = false;
+};
+BodyFraming BodyFramingOf(const RequestHead& head);
 
 } // namespace platform::web

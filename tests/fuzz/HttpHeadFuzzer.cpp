@@ -1,7 +1,7 @@
 // A connection's first bytes: any bytes must scan to an outcome without a crash, a head trickled
 // in must scan to what one look at all of it gives (the scan resumes where the last look
-// stopped), and every part of a head must lie inside the bytes it came from. A complete head
-// then goes through RefuseHead, as the listener does.
+// stopped), and every part of a head must lie inside the bytes it came from (but a version
+// read as 1.1). A complete head then goes through RefuseHead, as the listener does.
 #include "web/HttpHead.h"
 #include "web/RequestFraming.h"
 
@@ -55,7 +55,10 @@ void CheckInvariants(const HeadScan& scan, std::string_view bytes) {
         return;
     Require(scan.length > 0);
     const auto head = bytes.substr(0, scan.length);
-    Require(Inside(scan.head.method, head) && Inside(scan.head.target, head) && Inside(scan.head.version, head));
+    // A higher minor version is read as "HTTP/1.1", which is not among the bytes.
+    Require(scan.head.version == "HTTP/1.0" || scan.head.version == "HTTP/1.1");
+    Require(Inside(scan.head.method, head) && Inside(scan.head.target, head) &&
+            (Inside(scan.head.version, head) || scan.head.version == "HTTP/1.1"));
     for (const auto& [name, value] : scan.head.fields)
         Require(Inside(name, head) && Inside(value, head));
 }

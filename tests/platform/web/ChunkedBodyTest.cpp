@@ -1,6 +1,7 @@
 // Chunked request bodies read as they arrive: the same data and the same end whether the bytes
 // come all at once, in two pieces split anywhere or one at a time, the request after the body
-// left untouched, and every framing that two readers could place differently refused.
+// left untouched, every framing that two readers could place differently refused, and a chunk
+// past the body's bound refused from its size line.
 
 #include "web/ChunkedBody.h"
 
@@ -48,6 +49,7 @@ std::vector<Case> Cases() {
          State::Done, "0123456789 abcdefghij!"},
         {"DataLooksLikeFraming", "a\r\n" + kHeavyChunk + "\r\n0\r\n\r\n", State::Done, kHeavyChunk},
         {"Extensions", "5;name=value;flag\r\nhello\r\n0;last=\"a;b\"\r\n\r\n", State::Done, "hello"},
+        {"SpacesBeforeExtension", "5 ;a=b\r\nhello\r\n0\t \t;last\r\n\r\n", State::Done, "hello"},
         {"Trailers", "3\r\nabc\r\n0\r\nX-Checksum: 900150983cd2\r\nX-Other: 1\r\n\r\n", State::Done, "abc"},
         {"LongestSizeLine", "2;" + std::string(maxLine - 3, 'e') + "\r\nhi\r\n0\r\n\r\n", State::Done, "hi"},
         {"MostTrailers", "0\r\n" + Repeat(TrailerLine(maxTrailers / 4), 4) + "\r\n", State::Done, ""},
@@ -60,6 +62,10 @@ std::vector<Case> Cases() {
         {"ExtensionWithoutSize", ";x\r\n0\r\n\r\n", State::Malformed, ""},
         {"SpaceBeforeSize", " 5\r\nhello\r\n0\r\n\r\n", State::Malformed, ""},
         {"SpaceAfterSize", "5 \r\nhello\r\n0\r\n\r\n", State::Malformed, ""},
+        {"SpaceBetweenDigits", "5 5\r\nhello\r\n0\r\n\r\n", State::Malformed, ""},
+        {"SpaceAfterLastSize", "5\r\nhello\r\n0 \r\n\r\n", State::Malformed, ""},
+        {"BareLfAfterSpaces", "5 \nhello\r\n0\r\n\r\n", State::Malformed, ""},
+        {"OverlongSpaces", "2" + std::string(maxLine, ' ') + ";\r\nhi\r\n0\r\n\r\n", State::Malformed, ""},
         {"SignedSize", "+5\r\nhello\r\n0\r\n\r\n", State::Malformed, ""},
         {"PrefixedSize", "0x5\r\nhello\r\n0\r\n\r\n", State::Malformed, ""},
         {"SizeOverflow", "8000000000000000\r\n", State::Malformed, ""},
@@ -187,6 +193,35 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ChunkedCase, testing::ValuesIn(Cases()), CaseName);
+
+// With a bound on the body, a chunk size that would pass it is refused at once, from its size
+// line alone, whatever came before it; a body that reaches the bound exactly goes on.
+TEST(Chunked, ASizePastTheBoundIsTooLargeAtOnce) {
+    constexpr std::uint64_t kBound = 1 << 20;
+    const struct {
+        const char* name;
+        std::string input;
+        State state;
+    } cases[] = {
+        {"exactly the bound", "100000\r\nabc", State::NeedMore},
+        {"one byte past it", "100001", State::TooLarge},
+        {"2^60", "1000000000000000\r\nhello", State::TooLarge},
+        {"with leading zeros", "000000100001", State::TooLarge},
+        {"chunks reaching the bound", "5\r\nhello\r\nFFFFB\r\nab", State::NeedMore},
+        {"chunks passing it", "5\r\nhello\r\nFFFFC\r\n", State::TooLarge},
+    };
+    for (const auto& c : cases) {
+        ChunkedDecoder decoder(kBound);
+        std::string body;
+        const auto step = decoder.Feed(c.input, &body);
+        EXPECT_EQ(step.state, c.state) << c.name;
+        if (c.state == State::TooLarge) {
+            const auto again = decoder.Feed("0\r\n\r\n", &body);
+            EXPECT_EQ(again.state, State::TooLarge) << c.name;
+            EXPECT_EQ(again.consumed, 0u) << c.name;
+        }
+    }
+}
 
 TEST(Chunked, AfterTheEndNothingMoreIsRead) {
     for (const std::string input : {"0\r\n\r\n", "x"}) {

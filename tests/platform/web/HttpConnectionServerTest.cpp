@@ -399,7 +399,8 @@ TEST_P(HttpConnectionServerBoth, MalformedFramingIsRefusedAndNothingAfterItIsARe
         {"a space after the chunk size", chunkedPost + "5 \r\nhello\r\n0\r\n\r\n" + next, 400},
         {"a bare LF after the chunk size", chunkedPost + "5\nhello\r\n0\r\n\r\n" + next, 400},
         {"a chunk longer than its size", chunkedPost + "5\r\nhello!\r\n0\r\n\r\n" + next, 400},
-        {"a chunk size past 64 bits", chunkedPost + "10000000000000005\r\nhello\r\n0\r\n\r\n" + next, 400},
+        // Past the body's bound long before it is past 64 bits.
+        {"a chunk size past 64 bits", chunkedPost + "10000000000000005\r\nhello\r\n0\r\n\r\n" + next, 413},
         {"a chunk size smuggling a request", chunkedPost + "0 \r\n\r\n" + next, 400},
         {"a folded head", "GET /files/help.htm HTTP/1.1\r\nHost: a\r\n folded\r\n\r\n" + next, 400},
         {"two lengths", RawRequestHead("POST", "/", "Content-Length: 0\r\nContent-Length: 5\r\n") + next, 400},

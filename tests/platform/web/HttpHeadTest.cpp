@@ -1,7 +1,7 @@
 // Request heads found in the bytes a connection has read: what a whole head yields and how many
 // bytes it took (never the request behind it), the same answer whether the head came at once or
 // trickled in and was looked at again from where the last look stopped, and every head that is
-// not an HTTP/1.x request refused with its reason.
+// not an HTTP/1.x request refused with its reason (a higher minor version read as 1.1).
 
 #include "web/HttpHead.h"
 #include "web/ListenerLimits.h"
@@ -17,6 +17,7 @@ namespace {
 using namespace std::string_literals;
 using platform::web::HeadScan;
 using platform::web::kMaxHeadBytes;
+using platform::web::kMaxRequestLineBytes;
 using platform::web::ScanHead;
 using Outcome = HeadScan::Outcome;
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -89,6 +90,17 @@ std::vector<Case> Complete() {
          "HTTP/1.1", {{"Host", "a"}}},
         {"BodyLookingLikeBlankLines", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 6\r\n\r\n", "\r\n\r\n\n\n",
          Outcome::Complete, true, "POST", "/", "HTTP/1.1", {{"Host", "a"}, {"Content-Length", "6"}}},
+        // A higher minor version is read as 1.1.
+        {"Http12ReadAs11", "GET / HTTP/1.2\r\nHost: a\r\n\r\n", "", Outcome::Complete, true, "GET", "/", "HTTP/1.1",
+         {{"Host", "a"}}},
+        {"Http19ReadAs11", "GET / HTTP/1.9\r\n\r\n", "", Outcome::Complete, true, "GET", "/", "HTTP/1.1"},
+        // Bytes past ASCII in the target are the target's reader's to decode.
+        {"HighBytesInTarget", "GET /caf\xc3\xa9 HTTP/1.1\r\n\r\n", "", Outcome::Complete, true, "GET", "/caf\xc3\xa9",
+         "HTTP/1.1"},
+        {"AbsoluteFormKeptAsSent", "GET http://h:1/p?q HTTP/1.1\r\n\r\n", "", Outcome::Complete, true, "GET",
+         "http://h:1/p?q", "HTTP/1.1"},
+        {"LongestRequestLine", "GET /" + std::string(kMaxRequestLineBytes - 14, 'x') + " HTTP/1.1\r\n\r\n", "",
+         Outcome::Complete, true, "GET", "/" + std::string(kMaxRequestLineBytes - 14, 'x'), "HTTP/1.1"},
         // Judging its size is RefuseHead's; the scan reads it whole.
         {"LargestReadWhole", HeadOfSize(kMaxHeadBytes + kSlack), "", Outcome::Complete, true, "GET", "/", "HTTP/1.1"},
     };
@@ -108,6 +120,9 @@ std::vector<Case> Refused() {
         {"CrCrLf", fine + "X: a\r\r\n\r\n", "", Outcome::Malformed},
         {"ControlByteInTarget", "GET /a\x01 HTTP/1.1\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
         {"TabInRequestLine", "GET\t/ HTTP/1.1\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
+        {"TabInTarget", "GET /a\tb HTTP/1.1\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
+        {"DeleteInTarget", "GET /a\x7f HTTP/1.1\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
+        {"LetterForVersionDigit", "GET / HTTP/1.x\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
         {"TwoParts", "GET /\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
         {"OnePart", "GET\r\n\r\n", "", Outcome::Malformed},
         {"FourParts", "GET / HTTP/1.1 x\r\nHost: a\r\n\r\n", "", Outcome::Malformed},
@@ -127,12 +142,15 @@ std::vector<Case> Refused() {
          false},
 
         {"Http2", "GET / HTTP/2.0\r\nHost: a\r\n\r\n", "", Outcome::BadVersion},
-        {"Http12", "GET / HTTP/1.2\r\nHost: a\r\n\r\n", "", Outcome::BadVersion},
         {"Http09", "GET / HTTP/0.9\r\n\r\n", "", Outcome::BadVersion},
         {"BadVersionBeforeRequest", "GET / HTTP/3.0\r\nHost: a\r\n\r\n", kNext, Outcome::BadVersion},
 
         {"NoEndWithinLimit", "", fine + "X: " + std::string(kMaxHeadBytes + kSlack, 'x'), Outcome::TooLarge, false},
-        {"EndlessRequestLine", "", "GET /" + std::string(kMaxHeadBytes + kSlack, 'x'), Outcome::TooLarge, false},
+        // A request line is refused for its target as soon as it is longer than a head may be.
+        {"EndlessRequestLine", "", "GET /" + std::string(kMaxRequestLineBytes, 'x'), Outcome::LongTarget, false},
+        {"RequestLineOneBytePastLimit", "",
+         "GET /" + std::string(kMaxRequestLineBytes - 13, 'x') + " HTTP/1.1\r\nHost: a\r\n\r\n", Outcome::LongTarget,
+         false},
         {"EndOneBytePastLimit", "", HeadOfSize(kMaxHeadBytes + kSlack + 1), Outcome::TooLarge, false},
         {"EndFarPastLimit", "", HeadOfSize(2 * kMaxHeadBytes), Outcome::TooLarge, false},
 

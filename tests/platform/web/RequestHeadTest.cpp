@@ -1,6 +1,6 @@
-// Request heads as the listener receives them from the HTTP library: the one answer to a head
-// past the size or line limit, to an HTTP/1.1 head without its host, and to a body end that two
-// readers could place differently; and every ordinary head let through.
+// Request heads as the listener reads them: the one answer to a head past the size or line
+// limit, to a host not named plainly, to a coding in HTTP/1.0 and to a body end that two readers
+// could place differently; and every ordinary head let through.
 
 #include "web/ListenerLimits.h"
 #include "web/RequestFraming.h"
@@ -39,10 +39,11 @@ struct Case {
     const char* version;
     Fields fields;
     int status;  // 0: served
+    const char* target = "/files/help.htm";
 };
 
 int StatusFor(const Case& c) {
-    RequestHead head{"GET", "/files/help.htm", c.version, {}};
+    RequestHead head{"GET", c.target, c.version, {}};
     for (const auto& [name, value] : c.fields)
         head.fields.emplace_back(name, value);
     const auto refusal = RefuseHead(head);
@@ -80,6 +81,20 @@ TEST(RequestHead, EachHeadGetsItsOneAnswer) {
         {"HTTP/1.1 without Host", "HTTP/1.1", {{"User-Agent", "Mozilla/5.0"}}, 400},
         {"host in lower case", "HTTP/1.1", {{"host", "127.0.0.1"}}, 0},
         {"HTTP/1.0 without Host", "HTTP/1.0", {{"User-Agent", "Mozilla/5.0"}}, 0},
+        {"two Host lines", "HTTP/1.1", {{"Host", "a"}, {"Host", "a"}}, 400},
+        {"two Host lines in HTTP/1.0", "HTTP/1.0", {{"Host", "a"}, {"host", "b"}}, 400},
+        {"a host with a space, a slash and an at", "HTTP/1.1", {{"Host", "a b/c@d"}}, 400},
+        {"an invalid host in HTTP/1.0", "HTTP/1.0", {{"Host", "a/b"}}, 400},
+        {"a host name and port", "HTTP/1.1", {{"Host", "media.example-home.org:8080"}}, 0},
+        {"an IPv6 literal", "HTTP/1.1", {{"Host", "[fe80::1]:80"}}, 0},
+        {"an empty host", "HTTP/1.1", {{"Host", ""}}, 0},
+        {"a percent-encoded host", "HTTP/1.1", {{"Host", "caf%C3%A9"}}, 0},
+        {"a broken percent escape", "HTTP/1.1", {{"Host", "caf%C"}}, 400},
+        {"a port that is no number", "HTTP/1.1", {{"Host", "a:8o"}}, 400},
+        {"an unclosed literal", "HTTP/1.1", {{"Host", "[::1"}}, 400},
+        {"an absolute-form target", "HTTP/1.1", kBrowser, 0, "http://127.0.0.1:8888/files/help.htm"},
+        {"an absolute-form target with user info", "HTTP/1.1", kBrowser, 400, "http://u@h/files/help.htm"},
+        {"an absolute-form target without a host", "HTTP/1.1", kBrowser, 400, "http:///files/help.htm"},
         {"a length", "HTTP/1.1", With(kBrowser, {{"Content-Length", "4"}}), 0},
         {"a chunked body", "HTTP/1.1", With(kBrowser, {{"Transfer-Encoding", "Chunked"}}), 0},
         {"the same length twice", "HTTP/1.1", With(kBrowser, {{"Content-Length", "4"}, {"content-length", "4"}}), 0},
@@ -87,8 +102,10 @@ TEST(RequestHead, EachHeadGetsItsOneAnswer) {
         {"length and chunked", "HTTP/1.1", With(kBrowser, {{"Content-Length", "4"}, {"Transfer-Encoding", "chunked"}}), 400},
         {"two codings", "HTTP/1.1", With(kBrowser, {{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}}), 400},
         {"a space before the colon", "HTTP/1.1", With(kBrowser, {{"Content-Length ", "4"}}), 400},
-        {"a length folded into its name", "HTTP/1.1", With(kBrowser, {{"Content-Length0", "4"}}), 400},
-        {"a coding folded into its name", "HTTP/1.1", With(kBrowser, {{"Transfer-Encodingx", "chunked"}}), 400},
+        // Names that merely begin like a framing header are any other header.
+        {"Content-Length-X", "HTTP/1.1", With(kBrowser, {{"Content-Length-X", "4"}}), 0},
+        {"Transfer-Encodingx", "HTTP/1.1", With(kBrowser, {{"Transfer-Encodingx", "chunked"}}), 0},
+        {"a coding in HTTP/1.0", "HTTP/1.0", {{"Transfer-Encoding", "chunked"}}, 400},
         {"another coding", "HTTP/1.1", With(kBrowser, {{"Transfer-Encoding", "identity"}}), 501},
         {"chunked not last", "HTTP/1.1", With(kBrowser, {{"Transfer-Encoding", "chunked, identity"}}), 501},
     };
