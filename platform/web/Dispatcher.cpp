@@ -347,7 +347,10 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
             try {
                 // Only a post with the page's token is activity: stale or tokenless posts,
                 // which anyone holding the cookie can send, must not keep an idle session alive.
-                if (form->ApplyPostback(request.fields) == Form::PostResult::Accepted)
+                const auto result = form->ApplyPostback(request.fields);
+                if (result == Form::PostResult::TooLong)
+                    return MessagePage(413, "Content too large", "A field is longer than the page takes.");
+                if (result == Form::PostResult::Accepted)
                     sessions_.Touch(*session);
                 else
                     kind.reset();  // stale: the event did not run
