@@ -30,6 +30,9 @@ public:
     // account from now on.
     void Succeeded(platform::web::SignInAttempt& attempt, const std::string& address, const std::string& name);
 
+    // Password checks running or waiting.
+    std::size_t ChecksPending() { return FChecks.Pending(); }
+
     // Logs that a sign-in from `address` was refused or held back, and `why`: one row per
     // address a minute while it goes on.
     void LogRefusal(const std::string& address, const std::string& why);

@@ -110,11 +110,9 @@ void TFormMain::HeldBack(SignInGuard& guard, const std::string& address, std::ch
 
 void TFormMain::Failed(const std::string& name, bool known) {
     ShowRefusal(kInvalidText);
-    if (known) {
-        LogMessage(name + " entered invalid password", "User");
-        return;
-    }
-    LogMessage(name + " entered invalid username", "User");
+    LogMessage(name + (known ? " entered invalid password" : " entered invalid username"), "User");
+    // A wrong password ends the session as an unknown name does, so that what the browser is
+    // shown never tells which names have accounts.
     if (FAttempts >= 3)
         web::CurrentSession()->Terminate();
 }
