@@ -340,10 +340,11 @@ TEST_F(SignInRaceTest, TwoHundredAttemptsWithMegabyteNamesLeaveTheMemoryAsItWas)
     for (auto& client : clients)
         client.join();
     EXPECT_EQ(refused, 4 * kAddresses);
+    // None was checked: only the warming attempt's row is there.
     const auto rows = log->Rows();
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const std::string& row) { return row.find(" entered invalid") != std::string::npos; }),
-              0);
+              1);
     const bool back = Eventually([&] { return ResidentBytes() < before + 20 * 1048576; }, 60s);
     EXPECT_TRUE(back) << "RSS " << ResidentBytes() / 1048576 << " MB, before " << before / 1048576 << " MB";
 }
