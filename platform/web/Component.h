@@ -79,6 +79,9 @@ public:
     // Inputs: the posted value under the component's path (null when the browser sent none).
     virtual bool TakesInput() const noexcept { return false; }
     virtual void ReadPostedValue(const std::string* value) {}
+    // The most characters the input takes (its page's maxlength); 0 for no limit of its own.
+    // A post with a longer value is refused whole, before any of it is read.
+    virtual std::size_t MaxPostedCharacters() const noexcept { return 0; }
     // Runs the component's event; `argument` is what the rendered page posted with it.
     virtual void Fire(const std::string& argument) {}
     // An event that signs in or ends a session is never run on an I/O thread, however quickly

@@ -127,6 +127,12 @@ Form* PostedForm(const Session& session, const WebRequest& request) {
     return form != nullptr ? form : session.ActiveForm();
 }
 
+// Under the session's lock: does the session still bear the id the request found it by? A
+// sign-in renews it, and a request that waited for the lock meanwhile holds the old one.
+bool StillNamed(const Session& session, const WebRequest& request) {
+    return session.Id() == CookieValue(request.cookie, kSessionCookie);
+}
+
 // The argument a post gives its event (a menu's item, a grid's row); empty when none.
 std::string PostedArgument(const WebRequest& request) {
     const auto argument = request.fields.find(kArgumentField);
@@ -202,6 +208,9 @@ std::optional<WebResponse> Dispatcher::ShowCurrentPage(const WebRequest& request
     std::optional<WebResponse> response;
     {
         std::lock_guard lock(session->RequestMutex());
+        // Renewed at sign-in while this request waited: the old id starts a session of its own.
+        if (!StillNamed(*session, request))
+            return std::nullopt;
         response = ShowView(session, request);
     }
     sessions_.ClosePending();
@@ -215,7 +224,8 @@ std::optional<WebResponse> Dispatcher::TryQuickView(const WebRequest& request) {
     if (!session)
         return std::nullopt;
     std::unique_lock lock(session->RequestMutex(), std::try_to_lock);
-    if (!lock.owns_lock() || session->IsTerminated() || sessions_.IsIdleExpired(*session))
+    if (!lock.owns_lock() || !StillNamed(*session, request) || session->IsTerminated() ||
+        sessions_.IsIdleExpired(*session))
         return std::nullopt;
     const Form* shown = session->Views().FormOf(ViewInQuery(request.query));
     const Form* form = shown != nullptr ? shown : session->ActiveForm();
@@ -301,6 +311,9 @@ WebResponse Dispatcher::Postback(const WebRequest& request) {
     const auto& session = found.live;
 
     std::lock_guard lock(session->RequestMutex());
+    // Renewed at sign-in while this post waited: the old id is no longer the session's.
+    if (!StillNamed(*session, request))
+        return ExpiredPage();
     CurrentSessionScope current(session.get());
     if (sessions_.IsIdleExpired(*session)) {
         sessions_.Close(session, false);
@@ -317,7 +330,7 @@ std::optional<WebResponse> Dispatcher::TryQuickPostback(const WebRequest& reques
     if (!session)
         return std::nullopt;
     std::unique_lock lock(session->RequestMutex(), std::try_to_lock);
-    if (!lock.owns_lock())
+    if (!lock.owns_lock() || !StillNamed(*session, request))
         return std::nullopt;
     const Form* form = session->ActiveForm();
     const std::string* event = PostedEvent(request);
@@ -347,7 +360,10 @@ WebResponse Dispatcher::RunPostback(const std::shared_ptr<Session>& session, con
             try {
                 // Only a post with the page's token is activity: stale or tokenless posts,
                 // which anyone holding the cookie can send, must not keep an idle session alive.
-                if (form->ApplyPostback(request.fields) == Form::PostResult::Accepted)
+                const auto result = form->ApplyPostback(request.fields);
+                if (result == Form::PostResult::TooLong)
+                    return MessagePage(413, "Content too large", "A field is longer than the page takes.");
+                if (result == Form::PostResult::Accepted)
                     sessions_.Touch(*session);
                 else
                     kind.reset();  // stale: the event did not run
@@ -418,14 +434,15 @@ WebResponse Dispatcher::RenderActive(Session& session, const std::string& alert)
 }
 
 std::optional<FileAudience> Dispatcher::AudienceOf(const std::string& relativeName,
-                                                  const std::shared_ptr<Session>& session) {
+                                                  const std::shared_ptr<Session>& session,
+                                                  const std::string& sessionId) {
     if (controller_.MayServeFile(relativeName, nullptr))
         return FileAudience::Anyone;
     if (!session)
         return std::nullopt;
     std::lock_guard lock(session->RequestMutex());
     CurrentSessionScope current(session.get());
-    if (session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
+    if (session->Id() != sessionId || session->IsTerminated() || sessions_.IsIdleExpired(*session) ||
         !controller_.MayServeFile(relativeName, session.get()))
         return std::nullopt;
     return FileAudience::SessionOnly;
@@ -440,7 +457,7 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     // Who may have the file is decided on the name asked for, before the file is looked for:
     // a file kept from this client answers the same whether it exists or not, so nobody can
     // probe which generated files (snapshots named after a user and a second) there are.
-    auto audience = AudienceOf(*name, session);
+    auto audience = AudienceOf(*name, session, id);
     if (!audience)
         return NotAvailable();
     auto file = OpenStaticFileNamed(folders_.files, *name, fileNames_);
@@ -449,7 +466,7 @@ WebResponse Dispatcher::ServeFile(const WebRequest& request) {
     // Found under another name (another case, a link inside the folder): that name must be
     // allowed too.
     if (file->relativeName != *name) {
-        const auto found = AudienceOf(file->relativeName, session);
+        const auto found = AudienceOf(file->relativeName, session, id);
         if (!found)
             return NotAvailable();
         if (*found == FileAudience::SessionOnly)

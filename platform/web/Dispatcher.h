@@ -68,8 +68,9 @@ private:
     WebResponse RunPostback(const std::shared_ptr<Session>& session, const WebRequest& request);
     WebResponse ServeFile(const WebRequest& request);
     // Who may have the file `relativeName`: anyone, the requester's live session (checked under
-    // its lock), or, nullopt, not this requester.
-    std::optional<FileAudience> AudienceOf(const std::string& relativeName, const std::shared_ptr<Session>& session);
+    // its lock, still named `sessionId`), or, nullopt, not this requester.
+    std::optional<FileAudience> AudienceOf(const std::string& relativeName, const std::shared_ptr<Session>& session,
+                                           const std::string& sessionId);
     static bool IsFileRequest(const WebRequest& request);
 
     // Under the session's lock: the response to a request of `session` once its work is done

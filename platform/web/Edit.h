@@ -22,6 +22,9 @@ public:
 
     bool TakesInput() const noexcept override { return true; }
     void ReadPostedValue(const std::string* value) override;
+    std::size_t MaxPostedCharacters() const noexcept override {
+        return maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : 0;
+    }
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;

@@ -48,6 +48,14 @@ std::string AlertScript(const std::string& alert) {
     return "<script>alert('" + EscapeJsString(alert) + "');</script>";
 }
 
+// Characters (code points) of well-formed UTF-8 text: its bytes that start one.
+std::size_t CharacterCount(std::string_view text) noexcept {
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 } // namespace
 
 Form::Form(std::string name) : Container(std::move(name)) {}
@@ -279,11 +287,26 @@ RenderedPage Form::RenderPage(const std::filesystem::path& templatesFolder,
     return {"text/html; charset=utf-8", std::move(page)};
 }
 
+bool Form::WithinLengths(const PostedFields& fields, const std::set<std::string>& inputPaths) const {
+    for (const auto& path : inputPaths) {
+        const Component* component = FindByPath(path);
+        const std::string* value = Field(fields, path);
+        if (component == nullptr || value == nullptr)
+            continue;
+        const std::size_t limit = component->MaxPostedCharacters();
+        if (limit > 0 && value->size() > limit && CharacterCount(*value) > limit)
+            return false;
+    }
+    return true;
+}
+
 Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
     const std::string* token = Field(fields, kTokenField);
     const auto found = token == nullptr ? renders_.end() : FindRender(*token);
     if (found == renders_.end())
         return PostResult::Stale;
+    if (!WithinLengths(fields, *found->inputPaths))
+        return PostResult::TooLong;
     // A token answers one post only: a replay of the same post is stale.
     const IssuedRender render = std::move(renders_[static_cast<std::size_t>(found - renders_.cbegin())]);
     renders_.erase(found);

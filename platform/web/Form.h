@@ -50,10 +50,10 @@ public:
     virtual RenderedPage RenderPage(const std::filesystem::path& templatesFolder,
                                     const std::string& alert);
 
-    enum class PostResult { Accepted, Stale };
+    enum class PostResult { Accepted, Stale, TooLong };
     // Applies a postback. Stale (token missing, forged, used already or from a render too old
-    // to be kept): nothing is copied and no event runs. Exceptions of the event handler pass to
-    // the caller.
+    // to be kept) or TooLong (a value longer than its input takes, which no browser sends):
+    // nothing is copied and no event runs. Exceptions of the event handler pass to the caller.
     virtual PostResult ApplyPostback(const PostedFields& fields);
 
     // The token of the newest render.
@@ -107,6 +107,8 @@ private:
         std::shared_ptr<const RenderedMeanings> meanings;
     };
     std::deque<IssuedRender>::const_iterator FindRender(const std::string& token) const;
+    // Does every posted value of `inputPaths` fit its input's limit?
+    bool WithinLengths(const PostedFields& fields, const std::set<std::string>& inputPaths) const;
 
     std::string token_;
     std::deque<IssuedRender> renders_;  // the newest last

@@ -25,27 +25,30 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     return out;
 }
 
-PostedFields ParseUrlEncoded(std::string_view body) {
-    PostedFields fields;
+FormBody ParseUrlEncoded(std::string_view body) {
+    FormBody form;
     std::size_t start = 0;
+    std::size_t pieces = 0;
     while (start <= body.size()) {
         auto end = body.find('&', start);
         if (end == std::string_view::npos)
             end = body.size();
         const auto pair = body.substr(start, end - start);
         start = end + 1;
+        if (++pieces > kMaxFormFields)
+            return {{}, FormFault::TooManyFields};
         if (pair.empty())
             continue;
         const auto equals = pair.find('=');
-        fields.emplace(PercentDecode(pair.substr(0, equals), true),
-                       equals == std::string_view::npos
-                           ? std::string()
-                           : PercentDecode(pair.substr(equals + 1), true));
+        if (!AddFormField(form, PercentDecode(pair.substr(0, equals), true),
+                          equals == std::string_view::npos ? std::string()
+                                                           : PercentDecode(pair.substr(equals + 1), true)))
+            break;
     }
-    return fields;
+    return form;
 }
 
-PostedFields ParseFormBody(std::string_view contentType, std::string_view body) {
+FormBody ParseFormBody(std::string_view contentType, std::string_view body) {
     if (platform::text::StartsWithIgnoreCase(contentType, "application/x-www-form-urlencoded"))
         return ParseUrlEncoded(body);
     if (platform::text::StartsWithIgnoreCase(contentType, "multipart/form-data"))

@@ -69,6 +69,23 @@ WebResponse InternalError() {
     return MessagePage(500, "Error", "Internal server error");
 }
 
+// Reads a posted body into `request`'s fields; the answer when it is refused, before any
+// page sees it.
+std::optional<WebResponse> ReadForm(WebRequest& request, std::string_view contentType, std::string_view body) {
+    FormBody form = ParseFormBody(contentType, body);
+    switch (form.fault) {
+    case FormFault::None:
+        request.fields = std::move(form.fields);
+        return std::nullopt;
+    case FormFault::NotUtf8:
+        return MessagePage(400, "Bad request", "The form holds text that is not UTF-8.");
+    case FormFault::TooManyFields:
+    case FormFault::NameTooLong:
+        break;
+    }
+    return MessagePage(413, "Content too large", "The form is larger than any page posts.");
+}
+
 } // namespace
 
 std::unique_ptr<Listener> Listener::Http(Dispatcher& dispatcher, const ListenerOptions& options) {
@@ -276,8 +293,12 @@ std::optional<WebResponse> Listener::OnRequest(HttpConnection& connection, HttpR
     web.cookie = std::move(request.cookie);
     web.ifNoneMatch = std::move(request.ifNoneMatch);
     web.ifModifiedSince = std::move(request.ifModifiedSince);
-    if (web.method == "POST")
-        web.fields = ParseFormBody(request.contentType, request.body);
+    // A large body is read by the worker, not here on the I/O thread; its post is never quick.
+    const bool readByWorker = web.method == "POST" && request.body.size() > kFormBytesReadInPlace;
+    if (web.method == "POST" && !readByWorker) {
+        if (auto refusal = ReadForm(web, request.contentType, request.body))
+            return refusal;
+    }
     // A file anyone may have goes out from here: it never waits behind a session's page event.
     try {
         if (auto direct = dispatcher_.HandleWithoutSession(web))
@@ -290,7 +311,8 @@ std::optional<WebResponse> Listener::OnRequest(HttpConnection& connection, HttpR
     // the page.
     std::optional<WebResponse> quick;
     try {
-        quick = dispatcher_.TryQuickPostback(web);
+        if (!readByWorker)
+            quick = dispatcher_.TryQuickPostback(web);
         if (!quick)
             quick = dispatcher_.TryQuickView(web);
     } catch (const std::exception&) {
@@ -301,11 +323,22 @@ std::optional<WebResponse> Listener::OnRequest(HttpConnection& connection, HttpR
             workers_->Enqueue([this] { dispatcher_.ClosePending(); });
         return quick;
     }
+    std::string contentType, body;
+    if (readByWorker) {
+        contentType = std::move(request.contentType);
+        body = std::move(request.body);
+    }
     // The connection rests until its answer is ready; the worker hands it back.
-    workers_->Enqueue([this, &connection, web = std::move(web)] {
+    workers_->Enqueue([this, &connection, web = std::move(web), contentType = std::move(contentType),
+                       body = std::move(body), readByWorker]() mutable {
         WebResponse response;
         try {
-            response = dispatcher_.Handle(web);
+            std::optional<WebResponse> refusal;
+            if (readByWorker) {
+                refusal = ReadForm(web, contentType, body);
+                std::string().swap(body);  // its fields hold what the page needs
+            }
+            response = refusal ? std::move(*refusal) : dispatcher_.Handle(web);
         } catch (const std::exception&) {
             response = InternalError();
         }

@@ -125,8 +125,8 @@ std::optional<std::string> FieldName(std::string_view headers) {
 }
 
 // Adds the field of one part, the bytes between two delimiter lines: its header lines, a blank
-// line, its value. False when the blank line is missing.
-bool AddPart(std::string_view part, PostedFields& fields) {
+// line, its value. False when the blank line is missing or the body is refused.
+bool AddPart(std::string_view part, FormBody& form) {
     std::string_view headers;
     std::string_view value;
     if (part.substr(0, kLineEnd.size()) == kLineEnd) {
@@ -139,7 +139,7 @@ bool AddPart(std::string_view part, PostedFields& fields) {
         value = part.substr(blank + kBlankLine.size());
     }
     if (auto name = FieldName(headers))
-        fields.emplace(std::move(*name), std::string(value));
+        return AddFormField(form, std::move(*name), std::string(value));
     return true;
 }
 
@@ -207,7 +207,7 @@ private:
 
 } // namespace
 
-PostedFields ParseMultipart(std::string_view contentType, std::string_view body) {
+FormBody ParseMultipart(std::string_view contentType, std::string_view body) {
     if (!EqualsIgnoreCase(LeadingValue(contentType), "multipart/form-data"))
         return {};
     const auto boundary = Parameter(contentType, "boundary");
@@ -217,14 +217,18 @@ PostedFields ParseMultipart(std::string_view contentType, std::string_view body)
     auto current = delimiters.First();
     if (!current)
         return {};
-    PostedFields fields;
+    FormBody form;
+    std::size_t parts = 0;
     while (!current->closing) {
+        // Parts without a name count too: each costs a search of the body.
+        if (++parts > kMaxFormFields)
+            return {{}, FormFault::TooManyFields};
         const auto next = delimiters.After(current->end);
-        if (!next || !AddPart(body.substr(current->end, next->begin - current->end), fields))
-            return {};
+        if (!next || !AddPart(body.substr(current->end, next->begin - current->end), form))
+            return {{}, form.fault};
         current = next;
     }
-    return fields;
+    return form;
 }
 
 } // namespace platform::web

@@ -3,7 +3,7 @@
 // form-data name and its bytes, read straight from the body without a copy per byte, so a
 // postback costs about one pass over what the browser sent.
 
-#include "web/Form.h"
+#include "web/FormBody.h"
 
 #include <string_view>
 
@@ -14,7 +14,8 @@ namespace platform::web {
 // Each part named by `Content-Disposition: form-data; name=...` gives one field, its value the
 // part's bytes as sent (a file part too); parts without a name are left out; repeated names are
 // all kept, in order. No fields at all when the body is not well formed (no boundary or one
-// longer than 70 characters, no closing delimiter, a part without its blank line...).
-PostedFields ParseMultipart(std::string_view contentType, std::string_view body);
+// longer than 70 characters, no closing delimiter, a part without its blank line...). Refused
+// (FormBody) past kMaxFormFields parts, or for a name or value that is not UTF-8.
+FormBody ParseMultipart(std::string_view contentType, std::string_view body);
 
 } // namespace platform::web

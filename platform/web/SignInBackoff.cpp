@@ -16,6 +16,11 @@ std::string NameKey(const std::string& name) {
     return ' ' + name;
 }
 
+// The part of a name its counts are kept under.
+std::string Counted(const std::string& name) {
+    return name.substr(0, kMaxCountedNameBytes);
+}
+
 } // namespace
 
 SignInAttempt::SignInAttempt(SignInBackoff& backoff, std::string address, std::string name, bool countsName)
@@ -49,8 +54,9 @@ std::chrono::seconds SignInBackoff::WaitAfter(unsigned failures, unsigned free) 
     return std::min(kFirstSignInWait * (1 << doublings), std::chrono::seconds(kLongestSignInWait));
 }
 
-std::chrono::milliseconds SignInBackoff::WaitFor(const std::string& address, const std::string& name,
+std::chrono::milliseconds SignInBackoff::WaitFor(const std::string& address, const std::string& typedName,
                                                  bool known) const {
+    const std::string name = Counted(typedName);
     const auto now = clock_.Now();
     std::lock_guard lock(mutex_);
     auto wait = std::max(Left(address, now), Left(PairKey(address, name), now));
@@ -64,12 +70,18 @@ std::size_t SignInBackoff::RecordCount() const {
     return records_.Size();
 }
 
+std::size_t SignInBackoff::RecordKeyBytes() const {
+    std::lock_guard lock(mutex_);
+    return records_.KeyBytes();
+}
+
 std::size_t SignInBackoff::RecordsVisitedForRoom() const {
     std::lock_guard lock(mutex_);
     return visitedForRoom_;
 }
 
-SignInTurn SignInBackoff::Begin(const std::string& address, const std::string& name, bool known) {
+SignInTurn SignInBackoff::Begin(const std::string& address, const std::string& typedName, bool known) {
+    const std::string name = Counted(typedName);
     const auto now = clock_.Now();
     const std::string pair = PairKey(address, name);
     std::lock_guard lock(mutex_);
@@ -151,9 +163,14 @@ void SignInBackoff::Fail(const std::string& key, Clock::TimePoint now, unsigned 
 }
 
 void SignInBackoff::TakeBackNameFailure(const std::string& name) {
-    Record* record = records_.Find(NameKey(name));
-    if (record == nullptr || record->failures == 0)
+    const std::string key = NameKey(name);
+    Record* record = records_.Find(key);
+    if (record == nullptr)
         return;
+    if (record->failures <= 1) {
+        records_.Erase(key);
+        return;
+    }
     --record->failures;
     record->until = record->last + WaitAfter(record->failures, kNameFailuresWithoutWait);
 }

@@ -45,6 +45,10 @@ inline constexpr std::chrono::minutes kSignInFailureMemory{15};
 // The counts kept at most, so that guesses from many addresses or of many names cost bounded
 // memory; the stalest go first.
 inline constexpr std::size_t kMaxSignInFailureRecords = 100000;
+// A name is counted by its first this many bytes: names longer than any account's share a
+// count, and no count's key holds more than this and an address, so the table's bytes are
+// bounded as well as its records.
+inline constexpr std::size_t kMaxCountedNameBytes = 256;
 
 class SignInBackoff;
 
@@ -96,8 +100,9 @@ public:
     // The wait after `failures` failures in a row, `free` of which cost nothing.
     static std::chrono::seconds WaitAfter(unsigned failures, unsigned free = kSignInFailuresWithoutWait);
 
-    // Counts held now (addresses, pairs and names).
+    // Counts held now (addresses, pairs and names), and the bytes of their keys.
     std::size_t RecordCount() const;
+    std::size_t RecordKeyBytes() const;
     // Counts looked at so far to forget old ones and make room: a few per attempt.
     std::size_t RecordsVisitedForRoom() const;
 
@@ -124,6 +129,7 @@ private:
     bool Checking(const std::string& key) const;
     void Fail(const std::string& key, Clock::TimePoint now, unsigned free);
     void Restore(const std::string& key, const std::optional<Record>& record);
+    // Takes back one failure of the name's count; a count left at none is forgotten.
     void TakeBackNameFailure(const std::string& name);
     // Forgets a few counts past kSignInFailureMemory and, at kMaxSignInFailureRecords, the
     // stalest: a bounded number of steps.

@@ -23,6 +23,8 @@ public:
     TouchOrderedMap& operator=(const TouchOrderedMap&) = delete;
 
     std::size_t Size() const noexcept { return index_.size(); }
+    // The bytes of all keys held.
+    std::size_t KeyBytes() const noexcept { return keyBytes_; }
     bool Empty() const noexcept { return index_.empty(); }
 
     // The value of `key`, left where it stands; null when there is none.
@@ -42,6 +44,7 @@ public:
             return found->second->second;
         }
         order_.emplace_back(std::string(key), Value{});
+        keyBytes_ += key.size();
         const auto placed = std::prev(order_.end());
         index_.emplace(std::string_view(placed->first), placed);
         return placed->second;
@@ -52,6 +55,7 @@ public:
         if (found == index_.end())
             return;
         const auto placed = found->second;
+        keyBytes_ -= placed->first.size();
         index_.erase(found);
         order_.erase(placed);
     }
@@ -76,6 +80,7 @@ private:
     };
 
     Order order_;  // the stalest first
+    std::size_t keyBytes_ = 0;
     std::unordered_map<std::string_view, typename Order::iterator, KeyHash> index_;  // keys point into order_
 };
 

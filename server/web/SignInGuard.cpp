@@ -14,21 +14,27 @@ constexpr std::chrono::minutes kRefusalRowInterval{1};
 SignInGuard::SignInGuard(const platform::web::Clock& clock)
     : FBackoff(clock), FRecent(clock), FRefusalRows(clock, kRefusalRowInterval) {}
 
-// Names match accounts without regard to case, so Bob and bob are one name to count.
-platform::web::SignInTurn SignInGuard::Begin(const std::string& address, const std::string& name) {
-    const std::string folded = platform::text::FoldCase(name);
-    return FBackoff.Begin(address, folded, FRecent.Knows(address, folded));
+std::string SignInGuard::CountedName(const std::string& typed, std::optional<int> accountId) {
+    // The two kinds differ in their first word, so no typed name can stand for an account.
+    if (accountId)
+        return "account " + std::to_string(*accountId);
+    // Names match accounts without regard to case, so Bob and bob are one name to count.
+    return "name " + platform::text::FoldCase(typed);
 }
 
-PasswordCheckPool::Verdict SignInGuard::Check(const std::string& address, const std::string& name,
+platform::web::SignInTurn SignInGuard::Begin(const std::string& address, const std::string& counted) {
+    return FBackoff.Begin(address, counted, FRecent.Knows(address, counted));
+}
+
+PasswordCheckPool::Verdict SignInGuard::Check(const std::string& address, const std::string& counted,
                                               const std::string& typed, const std::optional<std::string>& stored) {
-    return FChecks.Check(typed, stored, {address, FRecent.Knows(address, platform::text::FoldCase(name))});
+    return FChecks.Check(typed, stored, {address, FRecent.Knows(address, counted)});
 }
 
 void SignInGuard::Succeeded(platform::web::SignInAttempt& attempt, const std::string& address,
-                            const std::string& name) {
+                            const std::string& counted) {
     attempt.Succeeded();
-    FRecent.Remember(address, platform::text::FoldCase(name));
+    FRecent.Remember(address, counted);
 }
 
 void SignInGuard::LogRefusal(const std::string& address, const std::string& why) {

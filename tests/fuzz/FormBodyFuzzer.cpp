@@ -27,11 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
 
     (void)platform::web::ParseFormBody(contentType, body);
-    for (const auto& field : platform::web::ParseMultipart(contentType, body))
+    const auto multipart = platform::web::ParseMultipart(contentType, body);
+    Require(multipart.fields.size() <= platform::web::kMaxFormFields);
+    for (const auto& field : multipart.fields)
         Require(body.find(field.second) != std::string_view::npos);
     // The url-encoded reading, whatever the content type says.
-    for (const auto& [name, value] : platform::web::ParseUrlEncoded(body))
-        Require(name.size() <= body.size() && value.size() <= body.size());
+    const auto encoded = platform::web::ParseUrlEncoded(body);
+    Require(encoded.fault == platform::web::FormFault::None || encoded.fields.empty());
+    for (const auto& [name, value] : encoded.fields)
+        Require(name.size() <= platform::web::kMaxFieldNameBytes && value.size() <= body.size());
     for (const bool plusIsSpace : {false, true})
         Require(platform::web::PercentDecode(body, plusIsSpace).size() <= body.size());
     return 0;

@@ -85,11 +85,11 @@ void TFormMain::ShowRefusal(const std::string& text) {
 }
 
 PasswordCheckPool::Verdict TFormMain::CheckPassword(SignInGuard& guard, const std::string& address,
-                                                    const std::string& name, bool known) {
+                                                    const std::string& counted, bool known) {
     if (!known)
-        return guard.Check(address, name, ePassword.Text(), std::nullopt);
+        return guard.Check(address, counted, ePassword.Text(), std::nullopt);
     const auto verdict =
-        guard.Check(address, name, ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
+        guard.Check(address, counted, ePassword.Text(), cdsUsers.FieldByName("userpassword").AsString());
     // An account that is not active is refused like a wrong password, and only after the same
     // check, so a disabled account cannot be told from a mistyped one.
     if (verdict == PasswordCheckPool::Verdict::Match && !cdsUsers.FieldByName("UserActive").AsBoolean())
@@ -110,11 +110,9 @@ void TFormMain::HeldBack(SignInGuard& guard, const std::string& address, std::ch
 
 void TFormMain::Failed(const std::string& name, bool known) {
     ShowRefusal(kInvalidText);
-    if (known) {
-        LogMessage(name + " entered invalid password", "User");
-        return;
-    }
-    LogMessage(name + " entered invalid username", "User");
+    LogMessage(name + (known ? " entered invalid password" : " entered invalid username"), "User");
+    // A wrong password ends the session as an unknown name does, so that what the browser is
+    // shown never tells which names have accounts.
     if (FAttempts >= 3)
         web::CurrentSession()->Terminate();
 }
@@ -137,13 +135,15 @@ void TFormMain::bbSignInClick(web::Component&) {
     // session: a session id handed to someone else must not put him into another's back-off,
     // nor make its maker's address known to his account.
     const std::string address = platform::net::ToDottedIPv4(web::CurrentSession()->RequestAddress());
-    auto turn = guard.Begin(address, name);
+    const bool known = cdsUsers.Locate("username", name, {.caseInsensitive = true});
+    const std::string counted = SignInGuard::CountedName(
+        name, known ? std::optional<int>(cdsUsers.FieldByName("UserID").AsInteger()) : std::nullopt);
+    auto turn = guard.Begin(address, counted);
     if (!turn.attempt) {
         HeldBack(guard, address, turn.wait);
         return;
     }
-    const bool known = cdsUsers.Locate("username", name, {.caseInsensitive = true});
-    const auto verdict = CheckPassword(guard, address, name, known);
+    const auto verdict = CheckPassword(guard, address, counted, known);
     if (verdict == PasswordCheckPool::Verdict::Busy) {
         turn.attempt->Unchecked();
         ShowRefusal(kBusyText);
@@ -155,7 +155,7 @@ void TFormMain::bbSignInClick(web::Component&) {
         Failed(name, known);
         return;
     }
-    guard.Succeeded(*turn.attempt, address, name);
+    guard.Succeeded(*turn.attempt, address, counted);
     if (!Admitted(guard, address))
         return;
     LogMessage(name + " signed in", "User");

@@ -2,7 +2,8 @@
 // The sign-in page, the start page of every browser session. It checks the user name and
 // password against Users.xml, fills the session's data module with the user's identity,
 // settings and access rights, takes the user's entry in the client list and opens the first
-// page the user may see. After the third attempt that names an unknown user the session ends.
+// page the user may see. The third or a later failed attempt ends the session, whether its
+// name has an account or not.
 // Repeated failures from one address make the next attempt wait (SignInGuard).
 
 #include "PasswordCheckPool.h"
@@ -44,9 +45,9 @@ private:
     // Takes the user's client list entry and hands it the entry's personal stream.
     void IWButton1Click();
     // The check of the typed password against the located account, or against the dummy
-    // hash when no account was found (`known` false).
+    // hash when no account was found (`known` false); `counted` as SignInGuard names it.
     PasswordCheckPool::Verdict CheckPassword(SignInGuard& guard, const std::string& address,
-                                             const std::string& name, bool known);
+                                             const std::string& counted, bool known);
     // Shows `text` in the red box under the form.
     void ShowRefusal(const std::string& text);
     // Refuses an attempt unchecked: failures from `address` or of the name make it `wait`, or

@@ -1,5 +1,6 @@
 // Multipart form bodies as browsers post them: every named part becomes a field holding its
-// bytes exactly, and a body that is not well formed gives no fields at all.
+// bytes exactly, and a body that is not well formed (or holds bytes that are not UTF-8) gives
+// no fields at all.
 
 #include "web/MultipartFields.h"
 
@@ -39,6 +40,9 @@ std::string Named(const std::string& boundary, const std::string& name, const st
 const std::string kChromium = "----WebKitFormBoundary7MA4YWxkTrZu0gW";
 const std::string kFirefox = "----geckoformboundary3c5f0d8e9a1b2c4d6e7f8091a2b3c4d5";
 const std::string kBoundary70(70, 'b');
+// A file's bytes: line ends, NULs and near-delimiters, all of them text.
+const std::string kFileBytes = "PNG\r\n\x1a\n\0\0\r\n--xy\r\n-\r\n----WebKitFormBoundary"s;
+// Bytes that are not text: every field must be UTF-8, a file part too.
 const std::string kBinary = "\x89PNG\r\n\x1a\n\0\0\r\n--xy\r\n-\r\n----WebKitFormBoundary\xff"s;
 
 std::vector<Case> WellFormed() {
@@ -48,14 +52,14 @@ std::vector<Case> WellFormed() {
              Named(kChromium, "_arg", "") + Named(kChromium, "Form1.Name", "Ærøskøbing") + "--" +
              kChromium + "--\r\n",
          {{"Form1.Name", "Ærøskøbing"}, {"_arg", ""}, {"_event", "Form1.Save"}, {"_token", "f3a9"}}},
-        {"FirefoxFileWithBinaryBytes", kFirefoxType,
+        {"FirefoxFileWithControlBytes", kFirefoxType,
          Named(kFirefox, "_token", "t") +
              Part(kFirefox,
                   "Content-Disposition: form-data; name=\"picture\"; filename=\"a.png\"\r\n"
                   "Content-Type: image/png\r\n",
-                  kBinary) +
+                  kFileBytes) +
              "--" + kFirefox + "--\r\n",
-         {{"_token", "t"}, {"picture", kBinary}}},
+         {{"_token", "t"}, {"picture", kFileBytes}}},
         {"QuotedBoundaryParametersInAnyCaseAndOrder",
          "Multipart/Form-Data; charset=UTF-8; BOUNDARY=\"" + kFirefox + "\"",
          Named(kFirefox, "a", "1") + "--" + kFirefox + "--",
@@ -112,6 +116,14 @@ std::vector<Case> Malformed() {
     const std::string boundary71(71, 'b');
     return {
         {"NoBoundary", "multipart/form-data", twoFields + "--xyz--", {}},
+        {"FileOfBytesThatAreNotText", kFirefoxType,
+         Named(kFirefox, "_token", "t") +
+             Part(kFirefox,
+                  "Content-Disposition: form-data; name=\"picture\"; filename=\"a.png\"\r\n"
+                  "Content-Type: image/png\r\n",
+                  kBinary) +
+             "--" + kFirefox + "--\r\n",
+         {}},
         {"EmptyBoundary", "multipart/form-data; boundary=\"\"", twoFields + "--xyz--", {}},
         {"UnclosedQuotedBoundary", "multipart/form-data; boundary=\"xyz", twoFields + "--xyz--", {}},
         {"OverlongBoundary", "multipart/form-data; boundary=" + boundary71,
@@ -128,8 +140,8 @@ std::vector<Case> Malformed() {
     };
 }
 
-Fields InOrder(const platform::web::PostedFields& fields) {
-    return {fields.begin(), fields.end()};
+Fields InOrder(const platform::web::FormBody& body) {
+    return {body.fields.begin(), body.fields.end()};
 }
 
 class MultipartCase : public testing::TestWithParam<Case> {};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace demo {
 namespace {
@@ -229,6 +230,43 @@ TEST(SignInBackoff, AnAttemptThePoolTurnsAwayLeavesNoWaitForTheName) {
         Fail(backoff, "10.1.0." + std::to_string(i), "alice", false);
     backoff.Begin("10.2.0.1", "alice", false).attempt->Unchecked();
     EXPECT_EQ(backoff.WaitFor("10.3.0.1", "alice", false), 0ms);
+}
+
+// An attempt the pool turns away, from an address and of a name never seen before, leaves
+// nothing behind, however many come.
+TEST(SignInBackoff, AnAttemptThePoolTurnsAwayLeavesNoRecord) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    Fail(backoff, "10.1.0.1", "alice", false);
+    const auto held = backoff.RecordCount();
+    for (int i = 0; i < 100; ++i)
+        backoff.Begin("10.2.0." + std::to_string(i), "name" + std::to_string(i), false).attempt->Unchecked();
+    EXPECT_EQ(backoff.RecordCount(), held);
+}
+
+// Names of a megabyte from many addresses at once: each count keeps a bounded part of its name.
+TEST(SignInBackoff, LongNamesKeepBoundedBytes) {
+    FakeClock clock;
+    SignInBackoff backoff(clock);
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 8; ++t) {
+        guessers.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                const std::string name(1000000, static_cast<char>('a' + i % 26));
+                auto turn = backoff.Begin("10.0." + std::to_string(t) + "." + std::to_string(i), name, false);
+            }
+        });
+    }
+    for (auto& guesser : guessers)
+        guesser.join();
+    // 200 attempts, each an address, a pair and (25 names) a name count.
+    EXPECT_EQ(backoff.RecordCount(), 200u + 200u + 25u);
+    EXPECT_LE(backoff.RecordKeyBytes(), 425u * (kMaxCountedNameBytes + 16));
+    // Names that differ only past the bound are one name to count.
+    const std::string shared(kMaxCountedNameBytes, 'z');
+    for (unsigned i = 0; i < kNameFailuresWithoutWait + 1; ++i)
+        Fail(backoff, "10.9.0." + std::to_string(i), shared + std::to_string(i), false);
+    EXPECT_GT(backoff.WaitFor("10.9.1.1", shared + "other", false), 0ms);
 }
 
 TEST(SignInBackoff, OneAttemptAtATimeIsCheckedPerAddressAndCountsAsFailedWhileItIs) {

@@ -80,6 +80,9 @@ TEST_F(WebSessionTest, GuessesFromOneAddressWaitWhileTheRightPasswordFromAnother
     const int waitAfter[21] = {0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
     for (int guess = 1; guess <= 20; ++guess) {
         SCOPED_TRACE("guess " + std::to_string(guess));
+        // A session ends at its third failure: the guesser opens one a guess, as he can.
+        guesser = NewBrowser();
+        ASSERT_EQ(guesser->Start(), 200);
         const int wait = waitAfter[guess - 1];
         if (wait > 0) {
             // Too early by a moment: refused at once with the time left, and not checked.
@@ -123,11 +126,16 @@ TEST_F(WebSessionTest, GuessesFromOneAddressWaitWhileTheRightPasswordFromAnother
 // in a victim's browser (any plain-HTTP answer for the host name can set one).
 TEST_F(WebSessionTest, AVictimWithAPlantedCookieSignsInWithTheRightPasswordAtOnce) {
     Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    for (int guess = 0; guess < 6; ++guess) {
+        Browser guesser(port);
+        guesser.ConnectFrom("127.1.0.1");
+        ASSERT_EQ(guesser.Start(), 200);
+        ASSERT_EQ(guesser.SignIn("alice", "guess" + std::to_string(guess)), 200);
+    }
     Browser attacker(port);
     attacker.ConnectFrom("127.1.0.1");
     ASSERT_EQ(attacker.Start(), 200);
-    for (int guess = 0; guess < 7; ++guess)
-        ASSERT_EQ(attacker.SignIn("alice", "guess" + std::to_string(guess)), 200);
+    ASSERT_EQ(attacker.SignIn("alice", "guess"), 200);
     ASSERT_TRUE(attacker.Shows("Try again in")) << attacker.Page();
 
     Browser victim(port);
@@ -188,6 +196,77 @@ TEST_F(WebSessionTest, UnknownNamesCountAsFailuresToo) {
     ASSERT_EQ(browser->Start(), 200);
     ASSERT_EQ(browser->SignIn("alice", "Secret1"), 200);
     EXPECT_TRUE(browser->Shows(TryAgainIn(1))) << browser->Page();
+}
+
+// Spellings of "alice" that are not well-formed UTF-8: an 'a' or an 'l' as an overlong form of
+// two, three or four bytes, bad continuation bytes, a surrogate, a code point past U+10FFFF.
+const std::vector<std::string> kMalformedAlices = {
+    "\xC1\xA1lice", "\xE0\x81\xA1lice", "\xF0\x80\x81\xA1lice", "a\xC1\xACice",
+    "\xC1/lic\xC1%", "\xA1lice", "alice\xC3", "alice\xED\xA0\x80", "alice\xF4\x90\x80\x80",
+};
+
+TEST_F(WebSessionTest, MalformedSpellingsOfANameAreRefusedBeforeAnyPageCode) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    for (const auto& spelling : kMalformedAlices) {
+        auto browser = NewBrowser();
+        ASSERT_EQ(browser->Start(), 200);
+        EXPECT_EQ(browser->SignIn(spelling, "Secret1"), 400) << testing::PrintToString(spelling);
+    }
+    for (const auto& row : log->Rows()) {
+        EXPECT_EQ(row.find("signed in"), std::string::npos) << row;
+        EXPECT_EQ(row.find("entered invalid"), std::string::npos) << row;
+    }
+    // Refused before the page, they cost the address nothing: the plain name signs in.
+    auto browser = NewBrowser();
+    ASSERT_EQ(browser->Start(), 200);
+    ASSERT_EQ(browser->SignIn("alice", "Secret1"), 200);
+    EXPECT_FALSE(browser->MenuCaptions().empty()) << browser->Page();
+}
+
+TEST_F(WebSessionTest, ANameLongerThanItsInputTakesIsRefusedBeforeSignIn) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    struct Row {
+        std::string name;
+        int status;
+    };
+    std::string accented;
+    for (int i = 0; i < 50; ++i)
+        accented += "\xC3\xA9";  // 50 characters in 100 bytes
+    const Row rows[] = {{std::string(50, 'n'), 200}, {accented, 200}, {std::string(51, 'n'), 413},
+                        {accented + "x", 413}, {std::string(1000000, 'n'), 413}};
+    for (const auto& row : rows) {
+        auto browser = NewBrowser();
+        ASSERT_EQ(browser->Start(), 200);
+        EXPECT_EQ(browser->SignIn(row.name, "x"), row.status) << row.name.size() << " bytes";
+    }
+    // Only the two that fit were checked.
+    const auto logged = log->Rows();
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& r) { return r.find("entered invalid username") != std::string::npos; }),
+              2);
+}
+
+// Two failures and a third attempt: a name with an account and one without are answered alike,
+// and the third ends the session either way.
+TEST_F(WebSessionTest, KnownAndUnknownNamesGetTheSameAnswers) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    std::vector<std::vector<std::string>> seen;
+    int from = 2;
+    for (const std::string name : {"alice", "nobody"}) {
+        // Each from an address of its own, so that neither meets the other's back-off.
+        auto browser = NewBrowser();
+        browser->ConnectFrom("127.0.0." + std::to_string(from++));
+        ASSERT_EQ(browser->Start(), 200);
+        std::vector<std::string> answers;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const int status = browser->SignIn(name, "wrong");
+            answers.push_back(std::to_string(status) + (browser->Shows(kInvalid) ? " invalid" : "") +
+                              (browser->Shows("This session has ended.") ? " ended" : ""));
+        }
+        seen.push_back(answers);
+    }
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"200 invalid", "200 invalid", "200 ended"}));
+    EXPECT_EQ(seen[1], seen[0]);
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -150,16 +153,26 @@ TEST_F(SignInRaceTest, ThirtySessionsOfOneAddressClickingTogetherGetNoMoreChecks
 
 TEST_F(SignInRaceTest, RefusedSignInsNeverSendTheNextOneToAnIoThread) {
     StartWithAlice();
+    // Two failures a session: a third would end it.
+    for (int guess = 0; guess < 4; ++guess) {
+        auto guesser = NewBrowser();
+        ASSERT_EQ(guesser->Start(), 200);
+        ASSERT_EQ(guesser->SignIn("alice", "guess"), 200);
+    }
     auto browser = NewBrowser();
     browser->KeepConnection();
     ASSERT_EQ(browser->Start(), 200);
-    for (int guess = 0; guess < 5; ++guess)
-        ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
+    ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
     // Refused unchecked, each as quick as an event can be.
     for (int refused = 0; refused < 3 * platform::web::QuickEvents::kRunsToTrust; ++refused) {
         ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
         ASSERT_TRUE(browser->Shows("Try again in 1 second.")) << browser->Page();
     }
+    // That session would end at its next failure (its clicks count, refused or not): the next
+    // click of the same button comes from a new one.
+    browser = NewBrowser();
+    browser->KeepConnection();
+    ASSERT_EQ(browser->Start(), 200);
     clock.Advance(1s);
     ASSERT_EQ(browser->SignIn("alice", "guess"), 200);
     EXPECT_TRUE(browser->Shows(kInvalid)) << browser->Page();
@@ -237,6 +250,160 @@ TEST_P(SpreadGuessingTest, TheOwnerSignsInFromHisAddressEachTimeWithinThreeSecon
     for (std::size_t attempt = 0; attempt < took.size(); ++attempt)
         EXPECT_LT(took[attempt], limit) << "attempt " << attempt << ", alone " << alone << " ms";
     EXPECT_GT(guesses, 0);
+}
+
+// A name spelled as the lookup of accounts matches it, in any case, or as bytes that are not
+// well-formed UTF-8 ('b' and 'o' as overlong forms): spelling `n` of "bob".
+std::string SpellingOfBob(int n) {
+    static const std::vector<std::vector<std::string>> forms = {
+        {"b", "B", "\xC1\xA2", "\xE0\x81\xA2", "\xF0\x80\x81\xA2"},
+        {"o", "O", "\xC1\xAF", "\xE0\x81\xAF", "\xF0\x80\x81\xAF"},
+    };
+    const auto& b = forms[0];
+    const auto& o = forms[1];
+    return b[n % 5] + o[n / 5 % 5] + b[n / 25 % 5];
+}
+
+// 200 addresses guess each of two accounts once, all at once: one by its plain name, the other
+// by a new spelling each time.
+TEST_F(SignInRaceTest, FreshSpellingsFromTwoHundredAddressesGetNoMoreChecksThanThePlainName) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}},
+           {.name = "bob", .password = "Secret2", .access = {"AudioAccess"}}});
+    constexpr int kAddresses = 200;
+    constexpr int kThreads = 50;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < kThreads; ++t) {
+        guessers.emplace_back([&, t] {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+            for (int n = t; n < kAddresses; n += kThreads) {
+                const std::string host = std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+                Browser plain(port);
+                plain.ConnectFrom("127.2." + host);
+                if (plain.Start() == 200)
+                    plain.SignIn("alice", "guess" + std::to_string(n));
+                Browser spelt(port);
+                spelt.ConnectFrom("127.3." + host);
+                if (spelt.Start() == 200 && spelt.SignIn(SpellingOfBob(n), "guess" + std::to_string(n)) == 400)
+                    ++refused;
+            }
+        });
+    }
+    for (auto& guesser : guessers)
+        guesser.join();
+    const auto rows = log->Rows();
+    long plainChecks = Count(rows, kCheckedRow);
+    long spelledChecks = 0;
+    for (const auto& row : rows)
+        spelledChecks += row.ends_with(" entered invalid password|User") && row.rfind("alice ", 0) != 0;
+    // Each account's guesses from addresses it never signed in from are checked 20 times free,
+    // then once when the first wait is over: the clock stands still.
+    EXPECT_LE(plainChecks, 21);
+    EXPECT_LE(spelledChecks, 21);
+    EXPECT_GT(refused, 0);
+    std::cout << "checks: plain name " << plainChecks << ", fresh spellings " << spelledChecks << " ("
+              << refused << " spellings refused as malformed)\n";
+}
+
+// The resident memory of this process (the server runs in it), in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// 50 addresses sign in at once with names of a megabyte, 4 attempts each: refused as longer than
+// the name's input takes, and nothing of them is kept.
+TEST_F(SignInRaceTest, TwoHundredAttemptsWithMegabyteNamesLeaveTheMemoryAsItWas) {
+    StartWithAlice();
+    {
+        auto warm = NewBrowser();
+        ASSERT_EQ(warm->Start(), 200);
+        ASSERT_EQ(warm->SignIn("alice", "guess"), 200);
+    }
+    const std::size_t before = ResidentBytes();
+    constexpr int kAddresses = 50;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (int a = 0; a < kAddresses; ++a) {
+        clients.emplace_back([&, a] {
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                Browser browser(port);
+                browser.ConnectFrom("127.5.0." + std::to_string(a + 1));
+                if (browser.Start() == 200 &&
+                    browser.SignIn(std::string(1000000, static_cast<char>('a' + attempt)), "x") == 413)
+                    ++refused;
+            }
+        });
+    }
+    for (auto& client : clients)
+        client.join();
+    EXPECT_EQ(refused, 4 * kAddresses);
+    // None was checked: only the warming attempt's row is there.
+    const auto rows = log->Rows();
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& row) { return row.find(" entered invalid") != std::string::npos; }),
+              1);
+    const bool back = Eventually([&] { return ResidentBytes() < before + 20 * 1048576; }, 60s);
+    EXPECT_TRUE(back) << "RSS " << ResidentBytes() / 1048576 << " MB, before " << before / 1048576 << " MB";
+}
+
+// An attacker's session id planted in a victim's browser: requests of the attacker that wait
+// on the session while the victim's password is checked are shown a sign-in form of their own
+// once the victim is in, never his page.
+TEST_F(SignInRaceTest, ARenewalUnderWaitingRequestsShowsThemTheSignInForm) {
+    Start({{.name = "alice", .password = "Secret1", .access = {"AudioAccess"}}});
+    constexpr int kTrials = 6;
+    constexpr int kWaiters = 4;
+    int waited = 0, signedInPages = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const std::string attackerAddress = "127.1.1." + std::to_string(trial + 1);
+        Browser attacker(port);
+        attacker.ConnectFrom(attackerAddress);
+        ASSERT_EQ(attacker.Start(), 200);
+        const std::string planted = attacker.SessionCookie();
+        Browser victim(port);
+        victim.ConnectFrom("127.0.0.7");
+        victim.SetSessionCookie(planted);
+        ASSERT_EQ(victim.Start(), 200);
+
+        std::atomic<bool> answered{false};
+        std::thread signIn([&] {
+            EXPECT_EQ(victim.SignIn("alice", "Secret1"), 200);
+            answered = true;
+        });
+        // Once the victim's check runs (under the session's lock), each waiter asks for the
+        // planted session's page and waits behind it.
+        ASSERT_TRUE(Eventually([&] { return controller->SignIns().ChecksPending() > 0 || answered; }, 30s));
+        const bool checking = !answered;
+        std::vector<std::thread> waiters;
+        std::mutex pagesMutex;
+        std::vector<std::string> pages;
+        for (int w = 0; w < kWaiters; ++w) {
+            waiters.emplace_back([&] {
+                Browser waiter(port);
+                waiter.ConnectFrom(attackerAddress);
+                waiter.SetSessionCookie(planted);
+                waiter.Load("/");
+                std::lock_guard lock(pagesMutex);
+                pages.push_back(waiter.Page());
+            });
+        }
+        for (auto& waiter : waiters)
+            waiter.join();
+        signIn.join();
+        ASSERT_FALSE(victim.MenuCaptions().empty()) << victim.Page();
+        if (checking)
+            waited += kWaiters;
+        for (const auto& page : pages) {
+            EXPECT_NE(page.find("RegionLogin"), std::string::npos) << page;
+            signedInPages += page.find(kMenuPath) != std::string::npos;
+        }
+    }
+    EXPECT_EQ(signedInPages, 0);
+    // Most waiters came while a check ran; without them the test would prove nothing.
+    EXPECT_GE(waited, kWaiters * kTrials / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

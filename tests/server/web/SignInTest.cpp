@@ -29,7 +29,9 @@ void PrintTo(const AttemptsCase& c, std::ostream* out) {
 
 class SignInAttempts : public WebSessionTest, public ::testing::WithParamInterface<AttemptsCase> {};
 
-TEST_P(SignInAttempts, UnknownNamesEndTheSessionFromTheThirdAttemptOn) {
+// A name with an account and one without are answered alike: the third failed attempt ends
+// the session either way.
+TEST_P(SignInAttempts, TheThirdFailedAttemptEndsTheSession) {
     Start(kUsers);
     auto browser = NewBrowser();
     ASSERT_EQ(browser->Start(), 200);
@@ -48,10 +50,22 @@ TEST_P(SignInAttempts, UnknownNamesEndTheSessionFromTheThirdAttemptOn) {
 INSTANTIATE_TEST_SUITE_P(Table, SignInAttempts, ::testing::Values(
     AttemptsCase{"three unknown names", {{"x", "a"}, {"y", "b"}, {"z", "c"}}, true},
     AttemptsCase{"two wrong passwords then an unknown name", {{"alice", "a"}, {"alice", "b"}, {"nobody", "c"}}, true},
-    AttemptsCase{"unknown names on the first two attempts only", {{"x", "a"}, {"y", "b"}, {"alice", "wrong"}}, false},
-    AttemptsCase{"wrong passwords never end it", {{"alice", "1"}, {"alice", "2"}, {"alice", "3"}, {"alice", "4"}, {"ALICE", "secret1"}}, false},
+    AttemptsCase{"two unknown names then a wrong password", {{"x", "a"}, {"y", "b"}, {"alice", "wrong"}}, true},
+    AttemptsCase{"three wrong passwords", {{"alice", "1"}, {"alice", "2"}, {"ALICE", "secret1"}}, true},
+    AttemptsCase{"an inactive account counts as a wrong password", {{"carol", "pw"}, {"carol", "pw"}, {"carol", "pw"}}, true},
+    AttemptsCase{"two failures leave the session", {{"alice", "1"}, {"nobody", "2"}}, false},
     AttemptsCase{"an inactive account is refused", {{"carol", "pw"}}, false}),
                          testsupport::NamedBy<&AttemptsCase::what>{});
+
+TEST_F(WebSessionTest, TwoFailuresAndThenTheRightPasswordSignIn) {
+    Start(kUsers);
+    auto browser = NewBrowser();
+    ASSERT_EQ(browser->Start(), 200);
+    ASSERT_EQ(browser->SignIn("nobody", "x"), 200);
+    ASSERT_EQ(browser->SignIn("alice", "wrong"), 200);
+    ASSERT_EQ(browser->SignIn("Alice", "Secret1"), 200);
+    EXPECT_FALSE(browser->MenuCaptions().empty()) << browser->Page();
+}
 
 TEST_F(WebSessionTest, SignInLogsEveryAttemptWithTheNameAsTyped) {
     Start(kUsers);
@@ -59,6 +73,9 @@ TEST_F(WebSessionTest, SignInLogsEveryAttemptWithTheNameAsTyped) {
     browser->Start();
     browser->SignIn("mallory", "x");
     browser->SignIn("alice", "secret1");
+    // A third failure would end the session.
+    browser = NewBrowser();
+    browser->Start();
     browser->SignIn("carol", "pw");
     browser->SignIn("ALICE", "Secret1");
     EXPECT_TRUE(log->Has("mallory entered invalid username|User"));

@@ -76,7 +76,8 @@ TEST_F(WebSessionTest, AThumbWidthSavedReachesTheOpenPages) {
 TEST_F(WebSessionTest, ANumberTooLargeFailsTheSaveWithAnAlertAndSavesNothing) {
     Start({{.name = "dave", .password = "pw"}});
     auto browser = SignedIn("dave", "pw");
-    ASSERT_EQ(browser->Click(kSave, "", {{kThumbWidth, "99999999999"}, {kThumbHeight, "90"}}), 200);
+    // Ten digits, as many as the edit takes, and past the largest integer.
+    ASSERT_EQ(browser->Click(kSave, "", {{kThumbWidth, "9999999999"}, {kThumbHeight, "90"}}), 200);
     EXPECT_TRUE(browser->Shows("alert(")) << browser->Page();
     EXPECT_FALSE(std::filesystem::exists(folder / "Users/dave/uConfig.ini"));
 }
