@@ -1,8 +1,8 @@
 // The page script in a browser that lacks what today's browsers add (fetch, FormData's use,
 // closest, dataset, addEventListener, NodeList.forEach), as the oldest browsers served do:
 // after the keep-alive has fired (the page's clock run on by ten minutes), clicks still post,
-// tree branches still open and keep their state, and a keep-alive whose post fails leaves the
-// page free for the next click.
+// drop-down menus open for the pointer, tree branches still open and keep their state, and a
+// keep-alive whose post fails leaves the page free for the next click.
 'use strict';
 
 const assert = require('assert');
@@ -112,6 +112,29 @@ async function main() {
         assert.ok(await postAt(page, TREE, { text: 'Artist' }), 'a click after the keep-alive did nothing');
         assert.deepStrictEqual(await linkTexts(page, LIST), ['Artist 1', 'Artist 2', 'Artist 3']);
 
+        // A menu item with a drop-down opens it for the pointer by script too, as browsers
+        // without :hover on list items need.
+        const barItem = await page.evaluate(() => {
+            const bars = document.getElementsByTagName('ul');
+            for (let i = 0; i < bars.length; i++) {
+                if ((' ' + bars[i].className + ' ').indexOf(' hvMenuBar ') < 0) continue;
+                for (let item = bars[i].firstChild; item; item = item.nextSibling) {
+                    if (item.nodeType !== 1 || item.getElementsByTagName('ul').length === 0) continue;
+                    item.id = 'hvTestOpens';
+                    const box = item.getBoundingClientRect();
+                    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+                }
+            }
+            return null;
+        });
+        assert.ok(barItem, 'the menu bar has an item with a drop-down');
+        const dropDown = () => page.evaluate(() =>
+            document.getElementById('hvTestOpens').getElementsByTagName('ul')[0].style.display);
+        await page.mouse.move(barItem.x, barItem.y);
+        assert.strictEqual(await dropDown(), 'block', 'the pointer opened no drop-down');
+        await page.mouse.move(barItem.x, barItem.y + 400);
+        assert.strictEqual(await dropDown(), '');
+
         // A branch opens by its toggle and stays open across a post.
         assert.strictEqual(await centreOf(page, TREE, { text: 'Evens.m3u' }), null);
         await clickAt(page, TREE, { className: 'hvToggle' });
@@ -131,7 +154,7 @@ async function main() {
         assert.ok((await linkTexts(page, LIBRARY)).includes('Song 2'));
 
         assert.deepStrictEqual(problems, []);
-        console.log('old script: keep-alive, clicks, tree toggles and a failed keep-alive all passed');
+        console.log('old script: keep-alive, clicks, drop-downs, tree toggles and a failed keep-alive all passed');
     });
 }
 
