@@ -19,7 +19,7 @@ const { datapacket, freePort, makeProgramFolder, post, signIn, runTest, withServ
 const { toneOf, songName, writeToneSongs, TonePlayer, waitForSong } = require('./stream-tone');
 
 const SONGS = 20;
-const SHORT = 15;  // seconds of each song added later, so that their ends come soon
+const SHORT = 12;  // seconds of each song added later, so that their ends come soon
 const byId = (id) => `[id="${id}"]`;
 const exactly = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
 const LIBRARY = byId('RegionMain.RegionClient.IWRegion1.IWDBGrid1');
