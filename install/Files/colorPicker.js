@@ -17,7 +17,11 @@ function hvPickColor(input) {
         if ((r * 16 + g * 4 + b) % 16 == 15) box.appendChild(document.createElement('br'));
     }
     var rect = input.getBoundingClientRect();
-    box.style.left = (rect.left + window.scrollX) + 'px';
-    box.style.top = (rect.bottom + window.scrollY) + 'px';
+    // Old browsers know neither scrollX nor pageXOffset.
+    var root = document.documentElement || document.body;
+    var scrollLeft = window.pageXOffset !== undefined ? window.pageXOffset : root.scrollLeft;
+    var scrollTop = window.pageYOffset !== undefined ? window.pageYOffset : root.scrollTop;
+    box.style.left = (rect.left + scrollLeft) + 'px';
+    box.style.top = (rect.bottom + scrollTop) + 'px';
     document.body.appendChild(box);
 }

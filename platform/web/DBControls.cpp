@@ -1,5 +1,7 @@
 #include "web/DBControls.h"
 
+#include "web/Form.h"
+#include "web/Menu.h"
 #include "web/ShownRow.h"
 
 namespace platform::web {
@@ -34,16 +36,28 @@ void DBEdit::ReadPostedValue(const std::string* value) {
 
 namespace {
 
-// Is `dataset` on the row a control showed in the render `shown`, once put back there?
-bool OnShownRow(Dataset* dataset, const RenderedMeaning* shown) {
+// Is `dataset` on the row a control showed in the render `shown`, once put back there? When
+// that row has changed or gone, a value the user typed is dropped and the page says so.
+bool OnShownRow(const Component& control, Dataset* dataset, const RenderedMeaning* shown,
+                const std::string& field, const std::string& posted) {
     const auto* row = dynamic_cast<const ShownRow*>(shown);
-    return dataset != nullptr && (row == nullptr || ReturnToShownRow(*dataset, *row));
+    if (dataset == nullptr)
+        return false;
+    if (row == nullptr || ReturnToShownRow(*dataset, *row))
+        return true;
+    const auto index = dataset->FieldIndex(field);
+    const bool typed = !index || *index >= row->values.size() || row->values[*index] != posted;
+    if (typed) {
+        if (Form* form = control.OwningForm())
+            form->NoteDroppedClick(kDroppedClickLine);
+    }
+    return false;
 }
 
 } // namespace
 
 void DBEdit::ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) {
-    if (value != nullptr && OnShownRow(dataset_, shown))
+    if (value != nullptr && OnShownRow(*this, dataset_, shown, fieldName_, *value))
         ReadPostedValue(value);
 }
 
@@ -71,7 +85,9 @@ void DBComboBox::ReadPostedValue(const std::string* value) {
 }
 
 void DBComboBox::ReadPostedValueFrom(const std::string* value, const RenderedMeaning* shown) {
-    if (value != nullptr && OnShownRow(dataset_, shown))
+    const auto index = value != nullptr ? ParseIndex(*value) : std::nullopt;
+    const std::string chosen = index && *index < Items().size() ? Items()[*index] : std::string();
+    if (value != nullptr && OnShownRow(*this, dataset_, shown, fieldName_, chosen))
         ReadPostedValue(value);
 }
 

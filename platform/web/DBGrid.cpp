@@ -1,5 +1,6 @@
 #include "web/DBGrid.h"
 
+#include "web/Form.h"
 #include "web/HtmlAppender.h"
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
@@ -281,10 +282,16 @@ void DBGrid::FireFrom(const std::string& argument, const RenderedMeaning* shown)
     });
     if (link == grid->links.end() || *column >= columns_.size() || !columns_[*column].OnClick)
         return;
-    // A row deleted (or filtered away, or a list built anew) since that render is gone.
-    if (dataset_ == nullptr || !dataset_->Active() || !dataset_->ShowsBookmark(link->bookmark))
-        return;
     const std::string value = grid->ValueOf(*link);
+    // A row deleted (or filtered away, or a list built anew) since that render is gone.
+    const bool there = dataset_ != nullptr && dataset_->Active() &&
+                       (linksNameRows_ ? dataset_->Lookup(columns_[*column].linkField, value, columns_[*column].linkField).has_value()
+                                       : dataset_->ShowsBookmark(link->bookmark));
+    if (!there) {
+        if (Form* form = OwningForm())
+            form->NoteDroppedClick(kDroppedClickLine);
+        return;
+    }
     columns_[*column].OnClick(value);
 }
 

@@ -60,6 +60,9 @@ public:
     // Background of the dataset's current row; empty marks no row.
     void SetCurrentRowColor(std::string colour) { currentRowColor_ = std::move(colour); }
     void SetCellPadding(int pixels) noexcept { cellPadding_ = pixels; }
+    // The link values name their rows (a key: no two rows share one), so a link acts on the
+    // row holding its value even when the dataset was read anew and its bookmarks changed.
+    void SetLinksNameRows(bool byValue) noexcept { linksNameRows_ = byValue; }
 
     // Called for every shown cell before it is written. A link cell arrives with its link as
     // raw HTML in `text`.
@@ -108,6 +111,7 @@ private:
     std::string currentRowColor_;
     std::string titleCss_;
     int cellPadding_ = 2;
+    bool linksNameRows_ = false;
 };
 
 } // namespace platform::web

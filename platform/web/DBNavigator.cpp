@@ -1,5 +1,6 @@
 #include "web/DBNavigator.h"
 
+#include "web/Form.h"
 #include "web/HtmlEscape.h"
 #include "web/Menu.h"
 #include "web/ShownRow.h"
@@ -81,8 +82,13 @@ void DBNavigator::Fire(const std::string& argument) {
 
 void DBNavigator::FireFrom(const std::string& argument, const RenderedMeaning* shown) {
     const auto* row = dynamic_cast<const ShownRow*>(shown);
-    if (row == nullptr || dataset_ == nullptr || !ReturnToShownRow(*dataset_, *row))
+    if (row == nullptr || dataset_ == nullptr)
         return;
+    if (!ReturnToShownRow(*dataset_, *row)) {
+        if (Form* form = OwningForm())
+            form->NoteDroppedClick(kDroppedClickLine);
+        return;
+    }
     Fire(argument);
 }
 

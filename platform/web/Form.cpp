@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <utility>
 
 namespace platform::web {
 
@@ -42,6 +43,9 @@ const RenderedMeaning* MeaningIn(const RenderedMeanings* meanings, const std::st
     return found == meanings->end() ? nullptr : found->second.get();
 }
 
+// The page state's place among a render's meanings: no component's path has a line break.
+const std::string kPageStatePath = "\npage";
+
 std::string AlertScript(const std::string& alert) {
     if (alert.empty())
         return {};
@@ -70,11 +74,14 @@ const std::string* Form::Field(const PostedFields& fields, const std::string& na
 void Form::BeginRender() {
     OnRender();
     token_ = NewRandomToken();
+    shownLine_ = std::exchange(droppedLine_, std::string());
 }
 
 void Form::FinishRender(RenderContext& context) {
     const IssuedRender* previous = renders_.empty() ? nullptr : &renders_.back();
     RenderedMeanings meanings = context.TakeMeanings();
+    if (auto state = KeepPageState())
+        meanings[kPageStatePath] = std::move(state);
     IssuedRender render{token_,
                         ShareIfSame(context.ActivePaths(), previous ? previous->activePaths : nullptr),
                         ShareIfSame(context.InputPaths(), previous ? previous->inputPaths : nullptr),
@@ -112,6 +119,8 @@ std::shared_ptr<const RenderedMeanings> Form::NewestMeanings() const {
 }
 
 void Form::ReturnToRender(const RenderedMeanings& meanings) {
+    if (const RenderedMeaning* state = MeaningIn(&meanings, kPageStatePath))
+        ReturnToPageState(*state);
     for (const auto& [path, meaning] : meanings) {
         if (Component* component = FindByPath(path); component != nullptr && meaning)
             component->ReturnToShown(*meaning);
@@ -169,6 +178,12 @@ void Form::AppendFormOpening(std::string& page) const {
     page += "\" value=\"\"><input type=\"hidden\" name=\"";
     page += kArgumentField;
     page += "\" value=\"\">";
+    if (!shownLine_.empty()) {
+        page += "<div class=\"hvDropped\" style=\"position:fixed;top:0;left:0;right:0;z-index:3000;"
+                "background:#ffffe0;color:black;border-bottom:1px solid gray;padding:2px 6px\">";
+        AppendEscapedHtml(page, shownLine_);
+        page += "</div>";
+    }
 }
 
 void Form::RenderElement(RenderContext& context, Placement) {
@@ -311,6 +326,8 @@ Form::PostResult Form::ApplyPostback(const PostedFields& fields) {
     const IssuedRender render = std::move(renders_[static_cast<std::size_t>(found - renders_.cbegin())]);
     renders_.erase(found);
     const RenderedMeanings* meanings = render.meanings.get();
+    if (const RenderedMeaning* state = MeaningIn(meanings, kPageStatePath))
+        ReturnToPageState(*state);
     for (const auto& path : *render.inputPaths) {
         if (Component* component = FindByPath(path))
             component->ReadPostedValueFrom(Field(fields, path), MeaningIn(meanings, path));

@@ -62,6 +62,10 @@ public:
     // components going back to what a render showed, when the page is shown again from history.
     std::shared_ptr<const RenderedMeanings> NewestMeanings() const;
     void ReturnToRender(const RenderedMeanings& meanings);
+    // A click of the post being applied was dropped because what it named is gone or changed:
+    // the page's next render shows `line` once, at its top.
+    void NoteDroppedClick(std::string line) { droppedLine_ = std::move(line); }
+
     // Did one of the recent renders hand out `token`, unused so far?
     bool HoldsToken(const std::string& token) const;
     // Would the post fire a component: its token is held, and that render showed the posted
@@ -73,6 +77,12 @@ public:
 
 protected:
     void RenderElement(RenderContext& context, Placement placement) override;
+    // What the page as a whole showed in a render (which list, which view), kept with that
+    // render; null keeps nothing. A post from the render, or its showing from history, hands
+    // it back to ReturnToPageState before any component reads its value or fires, so the
+    // page acts on what it showed whatever another tab's render has shown since.
+    virtual std::shared_ptr<const RenderedMeaning> KeepPageState() { return nullptr; }
+    virtual void ReturnToPageState(const RenderedMeaning& shown) {}
     // Starts a render: OnRender, a new token, a fresh record of active components.
     void BeginRender();
     void FinishRender(RenderContext& context);
@@ -111,6 +121,8 @@ private:
     bool WithinLengths(const PostedFields& fields, const std::set<std::string>& inputPaths) const;
 
     std::string token_;
+    std::string droppedLine_;  // shown by the next render
+    std::string shownLine_;    // what the render in progress shows of it
     std::deque<IssuedRender> renders_;  // the newest last
     std::size_t lastBodyBytes_ = 16 * 1024;  // what the last render came to
 };

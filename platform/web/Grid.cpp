@@ -1,6 +1,8 @@
 #include "web/Grid.h"
 
+#include "web/Form.h"
 #include "web/HtmlEscape.h"
+#include "web/ShownRow.h"
 #include "web/Menu.h"
 
 #include <map>
@@ -149,6 +151,8 @@ void Grid::FireFrom(const std::string& argument, const RenderedMeaning* shown) {
             }
         }
     }
+    if (Form* form = OwningForm())
+        form->NoteDroppedClick(kDroppedClickLine);
 }
 
 void Grid::Fire(const std::string& argument) {

@@ -67,13 +67,14 @@ void Menu::RenderItems(std::string& out, const MenuItem& parent, int depth, Show
     out += depth == 0 ? "<ul class=\"hvMenuBar\">" : "<ul class=\"hvSubMenu\">";
     const ItemClasses& classes = depth == 0 ? itemCss_ : subItemCss_;
     const std::string cssAttribute = ClassAttributes(classes);
-    const char* listItem = classes.selected.empty()
-                               ? "<li>"
-                               : "<li onmouseenter=\"hvSel(this,true)\" onmouseleave=\"hvSel(this,false)\">";
+    // The pointer marks an item of a selected class, and opens an item's drop-down for
+    // browsers whose style sheets know no :hover on list items.
+    const char* pointed = "<li onmouseenter=\"hvSel(this,true)\" onmouseleave=\"hvSel(this,false)\">";
     for (const auto& item : parent.Items()) {
         if (!item->Visible())
             continue;
-        out += item->Caption() == "-" ? "<li>" : listItem;
+        const bool opens = !item->Items().empty() && item->Enabled();
+        out += item->Caption() == "-" || (classes.selected.empty() && !opens) ? "<li>" : pointed;
         if (item->Caption() == "-") {
             out += "<hr></li>";
             continue;

@@ -21,24 +21,43 @@ inline constexpr const char* kPageStyle =
     // A control's bounds are its outer box, border and padding included, so it keeps to its place.
     "input,select,textarea{box-sizing:border-box}";
 
+// Written for the oldest browsers served too: no fetch, FormData, closest, dataset,
+// addEventListener or forEach; XMLHttpRequest (or its ActiveX form), plain loops and attributes.
+// A background post that fails in any way leaves the page free for the next click.
 inline constexpr const char* kPageScript =
     "var hvBusy=false;"
     "function hvPost(n,a){if(hvBusy)return false;hvBusy=true;var f=document.getElementById('hvForm');"
     "f.elements['_event'].value=n;f.elements['_arg'].value=a;f.submit();return false;}"
     "function hvSubmit(){if(hvBusy)return false;hvBusy=true;return true;}"
-    "function hvKeep(n,a){if(hvBusy)return false;hvBusy=true;var f=document.getElementById('hvForm');"
-    "f.elements['_event'].value=n;f.elements['_arg'].value=a;"
-    "fetch(f.action,{method:'POST',body:new FormData(f),credentials:'same-origin'}).then(function(r){"
-    "if(r.redirected){location.replace(r.url);return;}"
-    "return r.text().then(function(t){document.open();document.write(t);document.close();});"
-    "}).catch(function(){hvBusy=false;});return false;}"
-    "window.addEventListener('pageshow',function(e){if(e.persisted)location.reload();});"
-    "function hvSel(l,on){var a=l.firstElementChild;if(a&&a.dataset.hvSel)"
-    "a.className=on?a.dataset.hvSel:a.dataset.hvItem;}"
+    "function hvRequest(){if(window.XMLHttpRequest)return new XMLHttpRequest();"
+    "return new ActiveXObject('Microsoft.XMLHTTP');}"
+    // The form's values as a url-encoded body, as the browser itself would post them.
+    "function hvBody(f){var b=[],e=f.elements,i,j,x,t;for(i=0;i<e.length;i++){x=e[i];t=(x.type||'').toLowerCase();"
+    "if(!x.name||x.disabled||t=='file'||t=='button'||t=='submit'||t=='image'||t=='reset')continue;"
+    "if((t=='checkbox'||t=='radio')&&!x.checked)continue;"
+    "if(x.tagName.toLowerCase()=='select'){for(j=0;j<x.options.length;j++)if(x.options[j].selected)"
+    "b.push(encodeURIComponent(x.name)+'='+encodeURIComponent(x.options[j].value));continue;}"
+    "b.push(encodeURIComponent(x.name)+'='+encodeURIComponent(x.value));}return b.join('&');}"
+    "function hvKeep(n,a){if(hvBusy)return false;hvBusy=true;try{var f=document.getElementById('hvForm');"
+    "f.elements['_event'].value=n;f.elements['_arg'].value=a;var r=hvRequest();"
+    "r.onreadystatechange=function(){if(r.readyState!=4)return;try{"
+    "if(r.status!=200){hvBusy=false;return;}"
+    "var u=r.responseURL;if(u&&u!=f.action){location.replace(u);return;}"
+    "document.open();document.write(r.responseText);document.close();}catch(x){hvBusy=false;}};"
+    "r.open('POST',f.action,true);r.setRequestHeader('Content-Type','application/x-www-form-urlencoded');"
+    "r.send(hvBody(f));}catch(x){hvBusy=false;}return false;}"
+    "if(window.addEventListener)window.addEventListener('pageshow',function(e){if(e.persisted)location.reload();},false);"
+    "function hvFirstElement(l){for(var c=l.firstChild;c;c=c.nextSibling)if(c.nodeType==1)return c;return null;}"
+    "function hvSel(l,on){var a=hvFirstElement(l),s=a&&a.getAttribute('data-hv-sel');"
+    "if(s)a.className=on?s:a.getAttribute('data-hv-item');"
+    "var u=l.getElementsByTagName('ul')[0];if(u)u.style.display=on?'block':'';}"
     "function hvToggle(t){var u=t.parentNode.getElementsByTagName('ul')[0];if(!u)return;"
-    "var o=u.style.display=='none';u.style.display=o?'':'none';t.textContent=o?'-':'+';"
-    "var d=t.closest('div'),s=d&&d.querySelector('input.hvTreeState');if(!s)return;var v=[];"
-    "d.querySelectorAll('.hvToggle').forEach(function(e){if(e.textContent=='-')v.push(e.dataset.hv);});"
-    "s.value=v.join(',');}";
+    "var o=u.style.display=='none';u.style.display=o?'':'none';t.innerHTML=o?'-':'+';"
+    "var d=t.parentNode;while(d&&(!d.tagName||d.tagName.toLowerCase()!='div'))d=d.parentNode;if(!d)return;"
+    "var s=null,e=d.getElementsByTagName('input'),i,v=[];"
+    "for(i=0;i<e.length;i++)if((' '+e[i].className+' ').indexOf(' hvTreeState ')>=0){s=e[i];break;}"
+    "if(!s)return;e=d.getElementsByTagName('span');"
+    "for(i=0;i<e.length;i++)if((' '+e[i].className+' ').indexOf(' hvToggle ')>=0&&e[i].innerHTML=='-')"
+    "v.push(e[i].getAttribute('data-hv'));s.value=v.join(',');}";
 
 } // namespace platform::web

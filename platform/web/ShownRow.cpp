@@ -12,6 +12,33 @@ std::optional<std::uint64_t> CurrentBookmark(Dataset& dataset) {
     return dataset.BookmarkAt(static_cast<std::size_t>(dataset.RecNo() - 1));
 }
 
+// Does the visible row `row` hold `values` as stored (not as being edited)?
+bool RowHolds(Dataset& dataset, std::size_t row, const std::vector<std::string>& values) {
+    if (values.size() != dataset.FieldCount())
+        return false;
+    const auto stored = dataset.VisibleRow(row);
+    for (std::size_t field = 0; field < values.size(); ++field)
+        if (stored.AsString(field) != values[field])
+            return false;
+    return true;
+}
+
+bool CurrentRowHolds(Dataset& dataset, const std::vector<std::string>& values) {
+    return dataset.RecordCount() > 0 && RowHolds(dataset, static_cast<std::size_t>(dataset.RecNo() - 1), values);
+}
+
+// Moves a browsing `dataset` to the first row holding `values`.
+bool GotoRowHolding(Dataset& dataset, const std::vector<std::string>& values) {
+    const auto count = static_cast<std::size_t>(dataset.RecordCount());
+    for (std::size_t row = 0; row < count; ++row) {
+        if (RowHolds(dataset, row, values)) {
+            dataset.SetRecNo(static_cast<int>(row + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<const ShownRow> RowShownBy(Dataset* dataset) {
@@ -20,6 +47,12 @@ std::shared_ptr<const ShownRow> RowShownBy(Dataset* dataset) {
     auto shown = std::make_shared<ShownRow>();
     shown->state = dataset->CurrentState();
     shown->bookmark = CurrentBookmark(*dataset);
+    if (shown->bookmark) {
+        const auto stored = dataset->VisibleRow(static_cast<std::size_t>(dataset->RecNo() - 1));
+        shown->values.reserve(dataset->FieldCount());
+        for (std::size_t field = 0; field < dataset->FieldCount(); ++field)
+            shown->values.push_back(stored.AsString(field));
+    }
     return shown;
 }
 
@@ -33,9 +66,12 @@ bool ReturnToShownRow(Dataset& dataset, const ShownRow& shown) {
         return now == Dataset::State::Browse;
     if (now == Dataset::State::Insert)
         return false;
-    if (CurrentBookmark(dataset) == shown.bookmark)
+    // A row being edited is the one shown when it holds what was shown, whatever its bookmark.
+    if (CurrentBookmark(dataset) == shown.bookmark || now != Dataset::State::Browse)
+        return CurrentRowHolds(dataset, shown.values);
+    if (dataset.GotoBookmark(*shown.bookmark) && CurrentRowHolds(dataset, shown.values))
         return true;
-    return now == Dataset::State::Browse && dataset.GotoBookmark(*shown.bookmark);
+    return GotoRowHolding(dataset, shown.values);
 }
 
 } // namespace platform::web

@@ -1,9 +1,12 @@
 #pragma once
-// The audio and video catalogues that the file stations play from: each is read once per
-// server run, on first use, and every station gets its own cursor over the same rows.
+// The audio and video catalogues that the file stations play from: each is read on first use
+// and read again when its file has changed on disk since (a catalogue that no longer reads
+// keeps the rows read last), and every station gets its own cursor over the same rows.
 
 #include "data/Dataset.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -13,18 +16,30 @@ public:
 
     TPlaylistObj();
 
-    // Makes `target` a cursor over the catalogue of `kind`, loading the catalogue when it is
-    // first asked for. Any other kind, a missing file or a load error leaves `target` as it
-    // was.
+    // Makes `target` a cursor over the catalogue of `kind` as it stands on disk now. Any other
+    // kind, a missing file or a load error with nothing read before leaves `target` as it was.
     void CloneLibrary(int kind, platform::data::Dataset& target);
+    // Which reading of the catalogue of `kind` is current, the file looked at first: a clone
+    // made at another version shows an older catalogue. 0 for any other kind.
+    std::uint64_t LibraryVersion(int kind);
 
     std::string FAudioFile;
     std::string FVideoFile;
 
 private:
+    struct Catalogue {
+        platform::data::Dataset data;
+        bool tried = false;
+        bool present = false;
+        std::filesystem::file_time_type modified{};
+        std::uintmax_t size = 0;
+        std::uint64_t version = 0;
+    };
+    Catalogue* CatalogueOf(int kind) noexcept;
+    // Reads the catalogue again when its file is not what was looked at last; under mutex_.
+    void Refresh(const std::string& file, Catalogue& catalogue);
+
     std::mutex mutex_;  // stations clone from their own threads
-    platform::data::Dataset FAudioData;
-    platform::data::Dataset FVideoData;
-    bool FAudioTried = false;
-    bool FVideoTried = false;
+    Catalogue FAudio;
+    Catalogue FVideo;
 };

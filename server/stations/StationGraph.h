@@ -75,6 +75,7 @@ public:
     std::string FCurrentFile;
     std::string FDrive;
     platform::data::Dataset FLibrary;
+    std::uint64_t FLibraryVersion = 0;  // the catalogue's version FLibrary was cloned at
     bool FIsVideo = false;
     bool FHasTuner = false;
     std::unique_ptr<IStationGraph> FGraph;

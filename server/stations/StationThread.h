@@ -117,6 +117,9 @@ public:
     HResult StepTrack(bool forward);
     std::string PickNextTrack();
     void OnTrackEnded();
+    // The Row_ID of the library row playing now, the catalogue as it stands on disk (null
+    // without a running station); for a playlist, the entry's index.
+    std::optional<std::int32_t> NowPlayingRow();
     // One pass of the loop; false once the thread is told to terminate.
     bool ServeOnePass();
 
@@ -188,6 +191,12 @@ private:
     static bool HasTracks(RunningStation& station);
     void MoveToRandomRow(platform::data::Dataset& library);
     void LocateStartRow(RunningStation& station);
+    static int LibraryKind(const RunningStation& station);
+    // The library's sort and filter as the stream was started with them.
+    void ApplyLibraryOrder(platform::data::Dataset& library);
+    // A library stream whose catalogue changed on disk goes on over the catalogue as it now
+    // stands, on the row playing; under the mutex.
+    void FollowCatalogue(RunningStation& station);
     int RandomBelow(int count);
 
     StationRuntime FRuntime;

@@ -59,6 +59,59 @@ void TStationThread::MoveToRandomRow(platform::data::Dataset& library) {
     library.MoveBy(row - 1);
 }
 
+int TStationThread::LibraryKind(const RunningStation& station) {
+    return station.FIsVideo ? TPlaylistObj::Video : TPlaylistObj::Audio;
+}
+
+void TStationThread::ApplyLibraryOrder(platform::data::Dataset& library) {
+    const auto keys = LibrarySortKeys(FLibraryIndexFields);
+    if (keys.empty()) {
+        library.SetIndexName("");
+    } else {
+        library.AddIndex("StationOrder", keys);
+        library.SetIndexName("StationOrder");
+    }
+    library.SetFiltered(false);
+    if (FLibraryFilter) {
+        library.SetFilter(*FLibraryFilter);
+        library.SetFiltered(true);
+    }
+}
+
+void TStationThread::FollowCatalogue(RunningStation& station) {
+    auto* catalogues = FRuntime.catalogues;
+    if (!FFromLibrary || catalogues == nullptr || !station.FLibrary.Active())
+        return;
+    const auto version = catalogues->LibraryVersion(LibraryKind(station));
+    if (version == station.FLibraryVersion)
+        return;
+    platform::data::Dataset library;
+    catalogues->CloneLibrary(LibraryKind(station), library);
+    if (!library.Active())
+        return;
+    station.FLibraryVersion = version;
+    ApplyLibraryOrder(library);
+    // The song playing keeps its place: found by its file, since rows may have been
+    // renumbered; a song no longer listed leaves the row that now has its number.
+    const bool found = (!station.FCurrentFile.empty() && library.Locate("FullPath", station.FCurrentFile)) ||
+                       library.Locate("Row_ID", std::to_string(station.FCurrentIndex));
+    station.FLibrary = std::move(library);
+    if (found)
+        station.FCurrentIndex = CurrentRowId(station.FLibrary);
+}
+
+std::optional<std::int32_t> TStationThread::NowPlayingRow() {
+    std::lock_guard lock(FMutex);
+    if (!FStation)
+        return std::nullopt;
+    try {
+        FollowCatalogue(*FStation);
+    } catch (...) {
+        // The row known before stays.
+    }
+    return FStation->FCurrentIndex;
+}
+
 void TStationThread::LocateStartRow(RunningStation& station) {
     station.FLibrary.Locate("Row_ID", FStartIndex);
     if (!station.FLibrary.IsEmpty())
@@ -80,23 +133,12 @@ HResult TStationThread::LoadStationContentLocked() {
             if (FFromLibrary) {
                 station.FIsVideo = type == "Video";
                 auto* catalogues = FRuntime.catalogues;
-                if (catalogues != nullptr)
-                    catalogues->CloneLibrary(station.FIsVideo ? TPlaylistObj::Video : TPlaylistObj::Audio,
-                                             station.FLibrary);
-                auto& library = station.FLibrary;
-                if (library.Active()) {
-                    const auto keys = LibrarySortKeys(FLibraryIndexFields);
-                    if (keys.empty()) {
-                        library.SetIndexName("");
-                    } else {
-                        library.AddIndex("StationOrder", keys);
-                        library.SetIndexName("StationOrder");
-                    }
-                    library.SetFiltered(false);
-                    if (FLibraryFilter) {
-                        library.SetFilter(*FLibraryFilter);
-                        library.SetFiltered(true);
-                    }
+                if (catalogues != nullptr) {
+                    station.FLibraryVersion = catalogues->LibraryVersion(LibraryKind(station));
+                    catalogues->CloneLibrary(LibraryKind(station), station.FLibrary);
+                }
+                if (station.FLibrary.Active()) {
+                    ApplyLibraryOrder(station.FLibrary);
                     LocateStartRow(station);
                 }
             } else {
@@ -155,8 +197,10 @@ void TStationThread::PlayRequestedFile() {
         return;
     auto& station = *FStation;
     try {
-        if (station.FLibrary.Active())
+        if (station.FLibrary.Active()) {
+            FollowCatalogue(station);
             LocateStartRow(station);
+        }
         station.FCurrentFile = FRequestedFile;
         station.FGraph->Clear();
         station.FGraph->ApplyFileProfile(station.FCurrentFile);
@@ -173,6 +217,7 @@ HResult TStationThread::StepTrack(bool forward) {
         return kSOk;
     auto& station = *FStation;
     try {
+        FollowCatalogue(station);
         std::string candidate;
         auto& library = station.FLibrary;
         if (FFromLibrary && library.Active()) {
@@ -231,6 +276,7 @@ std::string TStationThread::PickNextTrackLocked() {
         return {};
     auto& station = *FStation;
     try {
+        FollowCatalogue(station);
         auto& library = station.FLibrary;
         if (FFromLibrary && library.Active()) {
             if (FRepeat) {

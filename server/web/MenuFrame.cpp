@@ -6,7 +6,6 @@
 #include "ServerController.h"
 #include "ServerSettingsCache.h"
 #include "UserSettings.h"
-#include "VersionInfoTable.h"
 #include "pages/FormHTMLViewer.h"
 #include "pages/Pages.h"
 
@@ -165,7 +164,8 @@ void TframMenu::miTrelkHelp1Click(web::MenuItem&) {
 }
 
 void TframMenu::miAppHomePage1Click(web::MenuItem&) {
-    OpenViewer(std::string(version_table::WebAddress));
+    // The program's own home page: the help that ships with it, which always loads.
+    OpenViewer(kHelpAddress);
 }
 
 void TframMenu::miAbout1Click(web::MenuItem&) {

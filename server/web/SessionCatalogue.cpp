@@ -12,6 +12,7 @@ void SessionCatalogue::Open(platform::data::Dataset rows) {
     rows_ = std::move(rows);
     filter_.reset();
     index_.clear();
+    ++filterVersion_;
 }
 
 std::optional<Filter> SessionCatalogue::GetFilter() const {
@@ -31,6 +32,7 @@ void SessionCatalogue::SetIndex(const std::string& fieldNames) {
 void SessionCatalogue::Apply(std::optional<Filter> filter) {
     if (!rows_.Active())
         return;
+    ++filterVersion_;
     filter_ = std::move(filter);
     if (filter_) {
         rows_.SetFilter(*filter_);

@@ -6,6 +6,7 @@
 
 #include "data/Dataset.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     void Search(const std::string& text);
     // Rows whose `field` equals `value`.
     void FilterBy(const std::string& field, const std::string& value);
+    // Rises with every opening and every filter or search put in force: while it stays, the
+    // filter a page saw is the one in force.
+    std::uint64_t FilterVersion() const noexcept { return filterVersion_; }
     // Puts back a filter GetFilter gave (none shows every row).
     void SetFilter(std::optional<platform::data::Filter> filter) { Apply(std::move(filter)); }
     // Moves to the row whose Row_ID is `rowId`; false when there is none.
@@ -49,4 +53,5 @@ private:
     platform::data::Dataset rows_;
     std::optional<platform::data::Filter> filter_;
     std::string index_;
+    std::uint64_t filterVersion_ = 0;
 };

@@ -61,6 +61,11 @@ web::DBGrid& DataGrid(web::Region& parent, const char* name) {
     return grid;
 }
 
+// The list grid's rows: FID (the entry's number from 1), Title, Filename.
+std::vector<FieldDef> ListColumns() {
+    return {FieldDef::String("FID", 10), FieldDef::String("Title", 300), FieldDef::String("Filename", 1300)};
+}
+
 web::Region& GridParent(web::Region& client, bool ownRegion) {
     if (!ownRegion)
         return client;
@@ -147,8 +152,7 @@ AudioVideoPageBase::AudioVideoPageBase(std::string name, MediaPageVariation vari
     title.linkField = "FID";
     title.OnClick = [this](const std::string& fid) { ListGridClick(fid); };
     iwDBGList.OnRenderCell = [this](web::DBGridCell& cell) { ListRenderCell(cell); };
-    cdsPlaylist.CreateDataSet({FieldDef::String("FID", 10), FieldDef::String("Title", 300),
-                               FieldDef::String("Filename", 1300)});
+    cdsPlaylist.CreateDataSet(ListColumns());
 }
 
 AudioVideoPageBase::~AudioVideoPageBase() = default;
@@ -208,12 +212,70 @@ void AudioVideoPageBase::FillPlaylistTree(web::TreeItem& parent) {
     }
 }
 
+// What one render of the page showed: the view picked in the tree and the list behind the
+// grid shown. The list grid's rows are kept as a cursor over that render's own table, so its
+// row links stay good however the list is rebuilt for another tab.
+struct AudioVideoPageBase::ListShown : web::RenderedMeaning {
+    web::TreeItem* selectedNode = nullptr;
+    bool libraryVisible = true;
+    bool listShowsPlaylist = false;
+    std::string playlistFile;
+    int playlistIndex = 0;
+    std::shared_ptr<const std::vector<std::string>> entries;
+    platform::data::Dataset list;
+    std::optional<platform::data::Filter> filter;
+    std::string index;
+    std::uint64_t filterVersion = 0;
+};
+
+std::shared_ptr<const web::RenderedMeaning> AudioVideoPageBase::KeepPageState() {
+    auto shown = std::make_shared<ListShown>();
+    shown->selectedNode = FSelectedNode;
+    shown->libraryVisible = IWDBGrid1.Visible();
+    shown->listShowsPlaylist = FListShowsPlaylist;
+    shown->playlistFile = FPlaylistFile;
+    shown->playlistIndex = FPlaylistIndex;
+    if (!FEntriesKept || *FEntriesKept != FEntries)
+        FEntriesKept = std::make_shared<const std::vector<std::string>>(FEntries);
+    shown->entries = FEntriesKept;
+    shown->list = cdsPlaylist.Clone();
+    SessionCatalogue& catalogue = Catalogue();
+    shown->filter = catalogue.GetFilter();
+    shown->index = catalogue.GetIndex();
+    shown->filterVersion = catalogue.FilterVersion();
+    return shown;
+}
+
+void AudioVideoPageBase::ReturnToPageState(const web::RenderedMeaning& meaning) {
+    const auto* shown = dynamic_cast<const ListShown*>(&meaning);
+    if (shown == nullptr)
+        return;
+    FSelectedNode = shown->selectedNode;
+    FListShowsPlaylist = shown->listShowsPlaylist;
+    FPlaylistFile = shown->playlistFile;
+    FPlaylistIndex = shown->playlistIndex;
+    if (shown->entries && *shown->entries != FEntries)
+        FEntries = *shown->entries;
+    IWDBGrid1.SetVisible(shown->libraryVisible);
+    iwDBGList.SetVisible(!shown->libraryVisible);
+    if (shown->list.Active())
+        cdsPlaylist = shown->list.Clone();
+    SessionCatalogue& catalogue = Catalogue();
+    if (catalogue.GetIndex() != shown->index)
+        catalogue.SetIndex(shown->index);
+    if (catalogue.FilterVersion() != shown->filterVersion)
+        catalogue.SetFilter(shown->filter);
+}
+
 void AudioVideoPageBase::ShowList(bool libraryVisible, bool placeholder) {
     IWDBGrid1.SetCurrentRowColor("");
     iwDBGList.SetCurrentRowColor("");
     IWDBGrid1.SetVisible(libraryVisible);
     iwDBGList.SetVisible(!libraryVisible);
-    cdsPlaylist.EmptyDataSet();
+    // A table of its own for every list, so the renders that showed an earlier one keep it.
+    platform::data::Dataset list;
+    list.CreateDataSet(ListColumns());
+    cdsPlaylist = std::move(list);
     const auto append = [this](const std::string& fid, const std::string& title, const std::string& file) {
         cdsPlaylist.Append();
         cdsPlaylist.FieldByName("FID").SetString(fid);

@@ -149,6 +149,11 @@ public:
 protected:
     AudioVideoPageBase(std::string name, MediaPageVariation variation);
 
+    // Each render keeps the list it showed (the library with its filter and order, a list of
+    // category values, a playlist, Now Playing); a post from it acts on that list.
+    std::shared_ptr<const platform::web::RenderedMeaning> KeepPageState() override;
+    void ReturnToPageState(const platform::web::RenderedMeaning& shown) override;
+
     // The page's catalogue in the session's data module.
     SessionCatalogue& Catalogue() const;
     // Reads the user's playlist list and shows the stream's address; the page then builds
@@ -183,7 +188,11 @@ private:
     void ListRenderCell(platform::web::DBGridCell& cell);
     void PlayStream(TDataModule1& data, ClientObject& entry);
 
+    struct ListShown;
+
     MediaPageVariation FVariation;
+    // FEntries as the renders kept them, shared while they stay the same.
+    std::shared_ptr<const std::vector<std::string>> FEntriesKept;
     // The playlist the list grid shows, while it shows one: Play from the list grid plays
     // nothing else (a list of category values has no playlist behind it).
     bool FListShowsPlaylist = false;

@@ -109,13 +109,10 @@ void AudioVideoPageBase::NowPlayingNodeClick() {
         const std::shared_ptr<TStationThread> thread = entry->FStationThread;
         if (!thread)
             return;
-        std::int32_t current = 0;
-        {
-            std::lock_guard lock(thread->Mutex());
-            if (!thread->FStation)
-                return;
-            current = thread->FStation->FCurrentIndex;
-        }
+        const std::optional<std::int32_t> playing = thread->NowPlayingRow();
+        if (!playing)
+            return;
+        const std::int32_t current = *playing;
         if (FPlaylists->FNowPlayingKind == 0) {
             FPlaylistIndex = FPlaylists->FSelectedIndex;
             FPlaylistFile = FPlaylists->GetSelectedPath();

@@ -165,12 +165,13 @@ TFormAdmin::TFormAdmin()
     IWDBComboBox1.SetBounds(200, 8, 90, 21);
     dbgIP.SetDataset(&cdsIP);
     auto& ipColumn = dbgIP.AddColumn("IP", "IP");
-    ipColumn.linkField = "ID";
+    ipColumn.linkField = "IP";
     ipColumn.OnClick = AdminOnly(&TFormAdmin::dbgIPColumns0Click);
     dbgIP.AddColumn("Access", "Access");
     dbgIP.SetShowIndicator(true);
     dbgIP.SetShowTitles(true);
     dbgIP.SetFromStart(true);
+    dbgIP.SetLinksNameRows(true);
     dbgIP.SetCurrentRowColor("aqua");
     dbgIP.SetRowLimit(20);
     dbgIP.OnRenderCell = [](web::DBGridCell& cell) {

@@ -90,7 +90,8 @@ public:
     void imgLogLastClick(platform::web::Component& sender);
     void imgLogPageDownClick(platform::web::Component& sender);
 
-    void dbgIPColumns0Click(const std::string& id);
+    // Selects the row of the address the grid showed.
+    void dbgIPColumns0Click(const std::string& ip);
 
     // Rebuilds the connection grid from the client list.
     void FillConnections();

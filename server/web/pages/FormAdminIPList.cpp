@@ -13,6 +13,7 @@
 #include "web/DBGrid.h"
 #include "web/DBNavigator.h"
 #include "web/Image.h"
+#include "web/ShownRow.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,11 +36,18 @@ struct RowKey {
     std::string ip;
 };
 
+// Moves to the row `key` names, holding the address the page showed for it.
 bool LocateRow(Dataset& list, const RowKey& key) {
     if (!key.id.empty() && list.FieldIndex("ID"))
-        return list.Locate("ID", key.id);
+        return list.Locate("ID", key.id) && list.FieldByName("IP").AsString() == key.ip;
     return !key.ip.empty() && list.Locate("IP", key.ip);
 }
+
+// The row a change names was changed or removed in the file since the page read it: the
+// change is not written.
+struct RowGoneFromFile : std::runtime_error {
+    RowGoneFromFile() : std::runtime_error("row gone") {}
+};
 
 std::string IdOf(Dataset& list) {
     return list.FieldIndex("ID") ? list.FieldByName("ID").AsString() : std::string();
@@ -126,11 +134,12 @@ void TFormAdmin::IPListBeforeAction(web::NavButton button) {
         const bool inserting = cdsIP.CurrentState() == Dataset::State::Insert;
         const RowKey key = inserting ? RowKey{} : StoredKey(cdsIP);
         FPendingChange = [inserting, key, ip, access](Dataset& list) {
-            // A row deleted meanwhile comes back as a new row.
-            if (inserting || !LocateRow(list, key))
+            if (inserting)
                 list.Append();
-            else
+            else if (LocateRow(list, key))
                 list.Edit();
+            else
+                throw RowGoneFromFile();
             list.FieldByName("IP").SetString(ip);
             list.FieldByName("Access").SetString(access);
             list.Post();
@@ -139,8 +148,9 @@ void TFormAdmin::IPListBeforeAction(web::NavButton button) {
     } else if (button == web::NavButton::Delete) {
         const RowKey key = StoredKey(cdsIP);
         FPendingChange = [key](Dataset& list) {
-            if (LocateRow(list, key))
-                list.Delete();
+            if (!LocateRow(list, key))
+                throw RowGoneFromFile();
+            list.Delete();
             return std::string();
         };
     }
@@ -161,9 +171,13 @@ void TFormAdmin::SaveIPList(const IPListChange& change) {
     const int position = cdsIP.Active() ? cdsIP.RecNo() : 0;
     std::string shown;
     // A list that exists but cannot be read is not replaced: the load fails and says so.
-    platform::data::UpdateOrCreateFile(platform::files::ResolveNoCase(AccessListPath()),
-                                       AccessListColumns(),
-                                       [&](Dataset& list) { shown = change(list); });
+    try {
+        platform::data::UpdateOrCreateFile(platform::files::ResolveNoCase(AccessListPath()),
+                                           AccessListColumns(),
+                                           [&](Dataset& list) { shown = change(list); });
+    } catch (const RowGoneFromFile&) {
+        NoteDroppedClick(web::kDroppedClickLine);
+    }
     LoadIPList();
     if (!shown.empty() && cdsIP.FieldIndex("ID") && cdsIP.Locate("ID", shown))
         return;
@@ -185,13 +199,14 @@ void TFormAdmin::BlockAddress(const std::string& address) {
     });
 }
 
-void TFormAdmin::dbgIPColumns0Click(const std::string& id) {
+void TFormAdmin::dbgIPColumns0Click(const std::string& ip) {
     // A row being edited is posted first, with the navigator's checks, as moving away posts it.
     if (cdsIP.CurrentState() == Dataset::State::Edit || cdsIP.CurrentState() == Dataset::State::Insert) {
         IPListBeforeAction(web::NavButton::Post);
         cdsIP.Post();
         IPListAfterAction(web::NavButton::Post);
     }
-    if (cdsIP.FieldIndex("ID"))
-        cdsIP.Locate("ID", id);
+    // The grid names its rows by their addresses, as it showed them.
+    if (!cdsIP.Locate("IP", ip))
+        NoteDroppedClick(web::kDroppedClickLine);
 }

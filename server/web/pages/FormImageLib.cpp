@@ -4,6 +4,7 @@
 #include "GeneratedPictures.h"
 #include "MenuFrame.h"
 #include "NaviGridFrame.h"
+#include "SessionCatalogue.h"
 #include "ServerController.h"
 #include "ThemeColors.h"
 #include "UserPlaylists.h"
@@ -248,6 +249,81 @@ void TFormImageLib::thumbGridCellClick(int row, int column) {
     if (!ShowPicture(value.substr(tilde + 1)))
         return;
     SessionData().Image.Locate(value.substr(0, tilde));
+}
+
+struct TFormImageLib::PageShown : web::RenderedMeaning {
+    struct Thumbnail {
+        std::string text;
+        std::string pictureUrl;
+        std::string value;
+    };
+    std::optional<platform::data::Filter> filter;
+    std::string index;
+    std::uint64_t filterVersion = 0;
+    std::optional<std::uint64_t> current;  // the bookmark of the catalogue's current row
+    int rows = 0;
+    int columns = 0;
+    std::vector<Thumbnail> thumbnails;  // row by row
+    std::vector<std::pair<std::string, std::string>> cellMap;
+    std::string pictureUrl;
+    bool pictureShown = false;
+};
+
+std::shared_ptr<const web::RenderedMeaning> TFormImageLib::KeepPageState() {
+    auto shown = std::make_shared<PageShown>();
+    SessionCatalogue& images = SessionData().Image;
+    shown->filter = images.GetFilter();
+    shown->index = images.GetIndex();
+    shown->filterVersion = images.FilterVersion();
+    auto& rows = images.Rows();
+    if (rows.Active() && rows.CurrentState() == platform::data::Dataset::State::Browse && rows.RecordCount() > 0)
+        shown->current = rows.BookmarkAt(static_cast<std::size_t>(rows.RecNo() - 1));
+    shown->rows = thumbGrid.RowCount();
+    shown->columns = thumbGrid.ColumnCount();
+    shown->thumbnails.reserve(static_cast<std::size_t>(shown->rows * shown->columns));
+    for (int r = 0; r < shown->rows; ++r) {
+        for (int c = 0; c < shown->columns; ++c) {
+            const web::GridCell& cell = thumbGrid.Cell(r, c);
+            shown->thumbnails.push_back({cell.text, cell.pictureUrl, cell.value});
+        }
+    }
+    shown->cellMap = FCellMap;
+    shown->pictureUrl = imglibFile.PictureUrl();
+    shown->pictureShown = imglibFile.Visible();
+    return shown;
+}
+
+void TFormImageLib::ReturnToPageState(const web::RenderedMeaning& meaning) {
+    const auto* shown = dynamic_cast<const PageShown*>(&meaning);
+    if (shown == nullptr)
+        return;
+    SessionCatalogue& images = SessionData().Image;
+    if (images.GetIndex() != shown->index)
+        images.SetIndex(shown->index);
+    if (images.FilterVersion() != shown->filterVersion)
+        images.SetFilter(shown->filter);
+    auto& rows = images.Rows();
+    if (shown->current && rows.Active() && rows.CurrentState() == platform::data::Dataset::State::Browse) {
+        const bool there = rows.RecordCount() > 0 &&
+                           rows.BookmarkAt(static_cast<std::size_t>(rows.RecNo() - 1)) == *shown->current;
+        if (!there)
+            rows.GotoBookmark(*shown->current);
+    }
+    // The thumbnails as that render showed them, without making any anew.
+    thumbGrid.SetRowCount(shown->rows);
+    thumbGrid.SetColumnCount(shown->columns);
+    std::size_t at = 0;
+    for (int r = 0; r < shown->rows; ++r) {
+        for (int c = 0; c < shown->columns; ++c, ++at) {
+            web::GridCell& cell = thumbGrid.Cell(r, c);
+            cell.text = shown->thumbnails[at].text;
+            cell.pictureUrl = shown->thumbnails[at].pictureUrl;
+            cell.value = shown->thumbnails[at].value;
+        }
+    }
+    FCellMap = shown->cellMap;
+    imglibFile.SetPictureUrl(shown->pictureUrl);
+    imglibFile.SetVisible(shown->pictureShown);
 }
 
 void TFormImageLib::IWTreeView1IWTreeView1VideoItem0Click(web::TreeItem&) {

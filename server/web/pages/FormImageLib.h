@@ -57,8 +57,14 @@ public:
 
 protected:
     void ArrangeRegions() override;
+    // Each render keeps the thumbnails' first row (with the filter that showed them) and the
+    // picture shown; a post from it acts on those, whatever page another tab is on.
+    std::shared_ptr<const platform::web::RenderedMeaning> KeepPageState() override;
+    void ReturnToPageState(const platform::web::RenderedMeaning& shown) override;
 
 private:
+    struct PageShown;
+
     // The value of `cell` in FCellMap, "" when the cell has none.
     std::string CellValue(const std::string& cell) const;
     // Shows the copy of the picture at `fullPath`; false when it cannot be had.

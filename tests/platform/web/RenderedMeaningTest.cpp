@@ -128,6 +128,40 @@ TEST(RenderedMeaning, TheNavigatorOfAnOlderRenderDeletesTheRowItShowedOrNothing)
     EXPECT_EQ(songs.RecordCount(), left) << "a row gone since deletes another";
 }
 
+// A table read anew from its file gives its rows new bookmarks: the navigator of an older
+// render finds the row it showed by what that row held, and refuses, saying so on the next
+// render, a row that holds something else now or is gone.
+TEST(RenderedMeaning, TheNavigatorOfARenderBeforeATableWasReadAgainFindsItsRowByWhatItHeld) {
+    Dataset songs = Songs();
+    Form form("Page");
+    auto& navigator = form.Add<DBNavigator>("nav");
+    navigator.SetDataset(&songs);
+    const std::string delete1 = std::to_string(static_cast<int>(NavButton::Delete));
+    songs.MoveBy(3);
+    const std::string onFour = Render(form);
+    const std::string alsoOnFour = Render(form);
+    // Read again without Song 1: every row has a new bookmark, the old one of Song 4 is Song 5's.
+    Dataset reread = Songs();
+    reread.Delete();
+    reread.MergeChangeLog();
+    songs = Dataset();
+    songs.LoadFromBytes(reread.SaveToBytes());
+    form.ApplyPostback(Post(onFour, "nav", delete1));
+    EXPECT_FALSE(songs.Locate("Row_ID", "4")) << "Song 4 is deleted";
+    EXPECT_TRUE(songs.Locate("Row_ID", "5")) << "Song 5 stays";
+    EXPECT_EQ(form.RenderPage({}, "").body.find("hvDropped"), std::string::npos);
+
+    songs.Locate("Row_ID", "5");
+    songs.Edit();
+    songs.FieldByName("Song").SetString("Song 5 live");
+    songs.Post();
+    const int left = songs.RecordCount();
+    form.ApplyPostback(Post(alsoOnFour, "nav", delete1));  // showed Song 4, gone now
+    EXPECT_EQ(songs.RecordCount(), left);
+    EXPECT_NE(form.RenderPage({}, "").body.find("Nothing was done"), std::string::npos);
+    EXPECT_EQ(form.RenderPage({}, "").body.find("Nothing was done"), std::string::npos) << "the line is shown once";
+}
+
 TEST(RenderedMeaning, AGridCellOfAnOlderRenderActsOnTheValueItShowedWhereverItStandsNow) {
     Form form("Page");
     auto& grid = form.Add<Grid>("grid");

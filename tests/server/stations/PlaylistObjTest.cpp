@@ -1,5 +1,5 @@
-// The shared catalogues: read once per run on first use, every clone a cursor over the same
-// rows, and a missing or damaged file leaving the station without a library.
+// The shared catalogues: read on first use and again when changed on disk, every clone a cursor
+// over the same rows, and a missing or damaged file leaving the station without a library.
 #include "AppPaths.h"
 #include "ServerObjects.h"
 
@@ -44,15 +44,29 @@ TEST_F(PlaylistObjTest, ClonesTheCatalogueFoundWithoutRegardToCase) {
     EXPECT_EQ(first.FieldByName("FullPath").AsString(), "/m/a.mp3");
 }
 
-TEST_F(PlaylistObjTest, TheCatalogueIsReadOncePerRun) {
+TEST_F(PlaylistObjTest, ACatalogueChangedOnDiskIsReadAgainAndADamagedOneKeepsTheRowsReadBefore) {
     folder.Write("video.xml", kCatalogue);
     TPlaylistObj playlists;
-    platform::data::Dataset before, after;
+    platform::data::Dataset before, unchanged, grown, damaged;
     playlists.CloneLibrary(TPlaylistObj::Video, before);
+    const auto first = playlists.LibraryVersion(TPlaylistObj::Video);
+    playlists.CloneLibrary(TPlaylistObj::Video, unchanged);
+    EXPECT_EQ(playlists.LibraryVersion(TPlaylistObj::Video), first) << "an unchanged file is not read again";
+
+    std::string more = kCatalogue;
+    more.insert(more.find("</ROWDATA>"), R"(<ROW Row_ID="3" FullPath="/m/c.mp3"/>)");
+    folder.Write("video.xml", more);
+    playlists.CloneLibrary(TPlaylistObj::Video, grown);
+    EXPECT_EQ(RowCount(grown), 3);
+    EXPECT_GT(playlists.LibraryVersion(TPlaylistObj::Video), first);
+    EXPECT_EQ(RowCount(before), 2) << "a clone made before keeps its rows";
+
+    const auto read = playlists.LibraryVersion(TPlaylistObj::Video);
     folder.Write("video.xml", "damaged now");
-    playlists.CloneLibrary(TPlaylistObj::Video, after);
-    ASSERT_TRUE(after.Active());
-    EXPECT_EQ(RowCount(after), 2);
+    playlists.CloneLibrary(TPlaylistObj::Video, damaged);
+    ASSERT_TRUE(damaged.Active());
+    EXPECT_EQ(RowCount(damaged), 3);
+    EXPECT_EQ(playlists.LibraryVersion(TPlaylistObj::Video), read);
 }
 
 TEST_F(PlaylistObjTest, MissingDamagedOrUnknownLeavesTheTargetAsItWas) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 namespace {
@@ -195,6 +196,56 @@ TEST_F(TrackPlayback, LibraryStepsWrapBothWays) {
     thread_->StepTrack(true);
     EXPECT_EQ(Station().FCurrentFile, files[0]);
     EXPECT_EQ(Station().FCurrentIndex, 1);
+}
+
+// The audio catalogue rewritten on disk as another program would, its rows numbered as given.
+void RewriteCatalogue(const std::filesystem::path& file, const std::vector<std::pair<int, std::string>>& rows) {
+    std::string xml = R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                      R"(<FIELD attrname="Row_ID" fieldtype="i4"/><FIELD attrname="FullPath" fieldtype="string" WIDTH="255"/>)"
+                      R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)";
+    for (const auto& [id, path] : rows)
+        xml += "<ROW Row_ID=\"" + std::to_string(id) + "\" FullPath=\"" + path + "\"/>";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << xml << "</ROWDATA></DATAPACKET>";
+}
+
+// Rows added to the catalogue while a library stream plays, then rows removed and the rest
+// renumbered: a start row, Next, Prior, the move at a song's end and Now Playing all follow
+// the catalogue as it now stands, by Row_ID.
+TEST_F(TrackPlayback, ALibraryStreamFollowsItsCatalogueChangedOnDisk) {
+    const auto files = MakeFiles(8);
+    StartLibrary({files.begin(), files.begin() + 5}, true);
+    ASSERT_EQ(thread_->NowPlayingRow(), 1);
+
+    RewriteCatalogue(folder_ / "audio.xml",
+                     {{1, files[0]}, {2, files[1]}, {3, files[2]}, {4, files[3]}, {5, files[4]},
+                      {6, files[5]}, {7, files[6]}, {8, files[7]}});
+    // A page of a new session asks for row 7, as its catalogue numbers it.
+    thread_->FStartIndex = "7";
+    thread_->FRequestedFile = files[6];
+    ASSERT_EQ(thread_->LoadStationContent(), kSOk);
+    thread_->PlayRequestedFile();
+    EXPECT_EQ(thread_->NowPlayingRow(), 7);
+    EXPECT_EQ(thread_->StepTrack(true), kSOk);
+    EXPECT_EQ(Station().FCurrentFile, files[7]);
+    EXPECT_EQ(thread_->NowPlayingRow(), 8);
+    EXPECT_EQ(thread_->PickNextTrack(), files[0]) << "after the last row the first follows";
+
+    // The rows of files[0..2] removed and the rest renumbered from 1 while files[3] plays.
+    thread_->StepTrack(true);  // files[1], row 2
+    thread_->StepTrack(true);  // files[2], row 3
+    thread_->StepTrack(true);  // files[3], row 4
+    ASSERT_EQ(Station().FCurrentFile, files[3]);
+    RewriteCatalogue(folder_ / "audio.xml",
+                     {{1, files[3]}, {2, files[4]}, {3, files[5]}, {4, files[6]}, {5, files[7]}});
+    EXPECT_EQ(thread_->NowPlayingRow(), 1) << "the song playing keeps its place under its new number";
+    EXPECT_EQ(thread_->StepTrack(true), kSOk);
+    EXPECT_EQ(Station().FCurrentFile, files[4]);
+    EXPECT_EQ(thread_->NowPlayingRow(), 2);
+    thread_->OnTrackEnded();
+    EXPECT_EQ(Rendered().back(), files[5]);
+    EXPECT_EQ(thread_->NowPlayingRow(), 3);
+    EXPECT_EQ(thread_->StepTrack(false), kSOk);
+    EXPECT_EQ(Station().FCurrentFile, files[4]);
 }
 
 TEST_F(TrackPlayback, AllFilesMissingEndsAfter5001PicksWithTheGraphStopped) {

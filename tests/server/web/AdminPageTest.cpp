@@ -309,6 +309,122 @@ TEST_F(AdminPage, TheAccessListIsEditedRowByRowRefusingAddressesTheCheckCannotMa
     EXPECT_TRUE(NewSessionRefused());
 }
 
+// The value the edit `name` shows on `page`.
+std::string ShownInput(const std::string& page, const std::string& name) {
+    const auto at = page.find("name=\"" + name + "\" value=\"");
+    if (at == std::string::npos)
+        return "<none>";
+    const auto start = at + name.size() + 15;
+    return page.substr(start, page.find('"', start) - start);
+}
+
+// The index the combo box `name` shows selected on `page`.
+std::string ShownChoice(const std::string& page, const std::string& name) {
+    const auto select = page.find("name=\"" + name + "\"");
+    const auto selected = page.find(" selected>", select);
+    if (select == std::string::npos || selected == std::string::npos)
+        return "";
+    const auto value = page.rfind("value=\"", selected) + 7;
+    return page.substr(value, page.find('"', value) - value);
+}
+
+// `bytes` without the row holding `ip`, and with the address `from` written as `to`.
+std::string WithoutRow(const std::string& bytes, const std::string& ip) {
+    const auto at = bytes.find("IP=\"" + ip + "\"");
+    const auto start = bytes.rfind("<ROW", at);
+    const auto end = bytes.find("/>", at) + 2;
+    return bytes.substr(0, start) + bytes.substr(end);
+}
+std::string Rewritten(std::string bytes, const std::string& from, const std::string& to) {
+    const auto at = bytes.find("IP=\"" + from + "\"");
+    return bytes.replace(at + 4, from.size(), to);
+}
+
+// Two tabs of one session on the access list: whatever one tab changed, every row action of
+// the other (select, Edit, Delete, Post) acts on the row by the address it showed, and a row
+// changed or gone since refuses with a line on the page. The file holds only what was typed.
+TEST_F(AdminPage, AStaleTabActsOnTheRowsItShowedAndRefusesRowsChangedOrGone) {
+    Rows six;
+    for (int i = 1; i <= 6; ++i)
+        six.emplace_back("10.0.0." + std::to_string(i), "Block");
+    folder.Write("IPMan.xml", AccessListXml(six));
+    Start({kAdmin});
+    const std::string grid = "RegionMain.RegionClient.RegionIP.dbgIP";
+    // A click posts the edit controls as its page shows them, as a browser does.
+    const auto click = [&](Browser& tab, const std::string& event, const std::string& argument,
+                           std::map<std::string, std::string> typed = {}) {
+        std::map<std::string, std::string> fields{{kIPEdit, ShownInput(tab.Page(), kIPEdit)},
+                                                  {kAccessCombo, ShownChoice(tab.Page(), kAccessCombo)}};
+        for (auto& [name, value] : typed)
+            fields[name] = value;
+        return tab.Click(event, argument, fields);
+    };
+    const auto select = [&](Browser& tab, const std::string& ip) {
+        const auto argument = LinkArgument(tab.Page(), grid, ip);
+        return argument ? click(tab, grid, *argument) : -2;
+    };
+    auto tabA = Admin();
+    ASSERT_EQ(tabA->Click(kTree, "2"), 200);
+    Browser tabB(port);
+    tabB.SetSessionCookie(tabA->SessionCookie());
+
+    // Select: tab A stands on .5, tab B deletes .1, tab A clicks .3.
+    ASSERT_EQ(select(*tabA, "10.0.0.5"), 200);
+    ASSERT_EQ(ShownInput(tabA->Page(), kIPEdit), "10.0.0.5");
+    ASSERT_EQ(tabB.Load("/"), 200);
+    ASSERT_EQ(select(tabB, "10.0.0.1"), 200);
+    ASSERT_EQ(click(tabB, kNavigator, kDelete), 200);
+    std::string saved = ReadFile("IPMan.xml");
+    ASSERT_EQ(AccessList(), (Rows{{"10.0.0.2", "Block"}, {"10.0.0.3", "Block"}, {"10.0.0.4", "Block"},
+                                  {"10.0.0.5", "Block"}, {"10.0.0.6", "Block"}}));
+    ASSERT_EQ(select(*tabA, "10.0.0.3"), 200);
+    EXPECT_EQ(ReadFile("IPMan.xml"), saved) << "a select wrote the file";
+    EXPECT_EQ(ShownInput(tabA->Page(), kIPEdit), "10.0.0.3");
+
+    // Edit and Post: tab B deletes .2, tab A edits the .3 it shows and types .33.
+    ASSERT_EQ(tabB.Load("/"), 200);
+    ASSERT_EQ(select(tabB, "10.0.0.2"), 200);
+    ASSERT_EQ(click(tabB, kNavigator, kDelete), 200);
+    saved = ReadFile("IPMan.xml");
+    ASSERT_EQ(click(*tabA, kNavigator, kEdit), 200);
+    EXPECT_EQ(ReadFile("IPMan.xml"), saved) << "Edit wrote the file";
+    EXPECT_EQ(ShownInput(tabA->Page(), kIPEdit), "10.0.0.3");
+    ASSERT_EQ(click(*tabA, kNavigator, kPost, {{kIPEdit, "10.0.0.33"}}), 200);
+    EXPECT_EQ(ReadFile("IPMan.xml"), Rewritten(saved, "10.0.0.3", "10.0.0.33"));
+
+    // Delete: tab A stands on .5, tab B deletes .33 above it, tab A deletes its .5.
+    ASSERT_EQ(select(*tabA, "10.0.0.5"), 200);
+    ASSERT_EQ(tabB.Load("/"), 200);
+    ASSERT_EQ(select(tabB, "10.0.0.33"), 200);
+    ASSERT_EQ(click(tabB, kNavigator, kDelete), 200);
+    saved = ReadFile("IPMan.xml");
+    ASSERT_EQ(click(*tabA, kNavigator, kDelete), 200);
+    EXPECT_EQ(ReadFile("IPMan.xml"), WithoutRow(saved, "10.0.0.5"));
+    EXPECT_EQ(AccessList(), (Rows{{"10.0.0.4", "Block"}, {"10.0.0.6", "Block"}}));
+
+    // A row gone meanwhile: another administrator deletes .6 while tab A edits it; tab A's
+    // Post and a click on the row refuse, saying so, and write nothing.
+    ASSERT_EQ(select(*tabA, "10.0.0.6"), 200);
+    ASSERT_EQ(click(*tabA, kNavigator, kEdit), 200);
+    Browser tabC(port);  // a third tab, showing .6 too
+    tabC.SetSessionCookie(tabA->SessionCookie());
+    ASSERT_EQ(tabC.Load("/"), 200);
+    auto other = Admin();
+    ASSERT_EQ(other->Click(kTree, "2"), 200);
+    ASSERT_EQ(select(*other, "10.0.0.6"), 200);
+    ASSERT_EQ(click(*other, kNavigator, kDelete), 200);
+    saved = ReadFile("IPMan.xml");
+    ASSERT_EQ(AccessList(), (Rows{{"10.0.0.4", "Block"}}));
+    ASSERT_EQ(click(*tabA, kNavigator, kPost, {{kIPEdit, "10.0.0.7"}}), 200);
+    EXPECT_EQ(ReadFile("IPMan.xml"), saved) << "a Post of a row gone wrote the file";
+    EXPECT_TRUE(tabA->Shows("Nothing was done")) << tabA->Page();
+    EXPECT_FALSE(tabA->Shows("alert(")) << tabA->Page();
+    ASSERT_EQ(select(tabC, "10.0.0.6"), 200);
+    EXPECT_EQ(ReadFile("IPMan.xml"), saved);
+    EXPECT_TRUE(tabC.Shows("Nothing was done")) << tabC.Page();
+    EXPECT_EQ(ShownInput(tabC.Page(), kIPEdit), "10.0.0.4");
+}
+
 TEST_F(AdminPage, UsersWithoutTheRightReachNothingOfThePage) {
     Start({kAdmin, kBob});
     auto bob = SignedIn("bob", "pw2");

@@ -348,6 +348,39 @@ TEST_F(ImagePageHttp, AClickOnAThumbnailShowsThePictureAndPageDownTheNextPage) {
     EXPECT_TRUE(browser->Shows("<img src=\"" + last + "\""));
 }
 
+// Tab A stands on the first page of thumbnails; tab B of the same session moves elsewhere and
+// shows a picture of its own; a thumbnail clicked in tab A shows tab A's picture, with tab A's
+// thumbnails, whatever tab B did.
+TEST_F(ImagePageHttp, AThumbnailOfAnOlderTabShowsItsOwnPictureWhateverTheOtherTabShows) {
+    const std::string navigator = "RegionMain.frameNaviGrid1.IWFrameRegion.";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> movesOfTabB = {
+        {"Page Down", {"imgfPageDown"}},
+        {"Last", {"imgfLast"}},
+        {"Next x3", {"imgfNext", "imgfNext", "imgfNext"}},
+        {"Next x6", {"imgfNext", "imgfNext", "imgfNext", "imgfNext", "imgfNext", "imgfNext"}},
+    };
+    auto tabA = SignedInToImages(14);
+    const auto firstPage = ThumbnailUrls(tabA->Page());
+    ASSERT_EQ(firstPage.size(), 12u);
+    Browser tabB(port);
+    tabB.SetSessionCookie(tabA->SessionCookie());
+    for (const auto& [name, moves] : movesOfTabB) {
+        ASSERT_EQ(tabA->Click(navigator + "imgfFirst"), 200);
+        ASSERT_EQ(ThumbnailUrls(tabA->Page()), firstPage) << name;
+        ASSERT_EQ(tabB.Load("/"), 200);
+        for (const auto& move : moves)
+            ASSERT_EQ(tabB.Click(navigator + move), 200) << name;
+        ASSERT_EQ(tabB.Click(kGrid, "0,0"), 200) << name;
+        ASSERT_NE(ThumbnailUrls(tabB.Page()), firstPage) << name << ": tab B moved off the first page";
+
+        ASSERT_EQ(tabA->Click(kGrid, "0,2"), 200) << name;
+        const std::string third = platform::web::FilesUrl(PictureCopyName(folder / "pictures/p3.jpg"));
+        EXPECT_TRUE(tabA->Shows("<img src=\"" + third + "\"")) << name << ": " << tabA->Page();
+        EXPECT_EQ(ThumbnailUrls(tabA->Page()), firstPage) << name;
+        EXPECT_FALSE(tabA->Shows("Nothing was done")) << name;
+    }
+}
+
 TEST_F(ImagePageHttp, AnEmptyCellClickKeepsThePageWithoutAnAlert) {
     auto browser = SignedInToImages(2);
     ASSERT_EQ(browser->Click(kGrid, "2,3"), 200);

@@ -97,7 +97,8 @@ TEST_F(WebSessionTest, HelpHomeAndAboutOpenTheViewerOnTheirAddresses) {
     Start({{.name = "dave", .password = "pw"}});
     auto browser = SignedIn("dave", "pw");
     const std::pair<const char*, const char*> items[] = {
-        {"Help", "src=\"../files/help.htm\""}, {"About", "src=\"../files/about.htm\""}, {"Home", "src=\"http"}};
+        {"Help", "src=\"../files/help.htm\""}, {"About", "src=\"../files/about.htm\""},
+        {"Home", "src=\"../files/help.htm\""}};
     for (const auto& [item, address] : items) {
         ASSERT_EQ(browser->Menu(item), 200);
         EXPECT_TRUE(browser->Shows(address)) << item;
