@@ -1,7 +1,7 @@
 #include "data/DatasetSortOrder.h"
 
 #include "data/DataValue.h"
-#include "text/CaseFold.h"
+#include "text/Collation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,8 +35,8 @@ std::uint64_t Head(std::string_view key) noexcept {
 bool IsText(FieldType type) noexcept { return type == FieldType::String || type == FieldType::Memo; }
 
 // The first column's values as keys whose bytes compare as CompareStoredValues compares the
-// values: text folded once here instead of at every comparison, anything else as it is
-// stored (compared by its type, with no head).
+// values: a text's collation key made once here instead of collating at every comparison,
+// anything else as it is stored (compared by its type, with no head).
 class FirstKeys {
 public:
     FirstKeys(const SortColumn& column, const std::vector<RowPtr>& rows) : text_(IsText(column.type)) {
@@ -50,7 +50,7 @@ public:
         }
         std::vector<std::size_t> ends;
         ends.reserve(rows.size());
-        keys_.reserve(rows.size() * 16);
+        keys_.reserve(rows.size() * 48);
         for (const RowPtr& row : rows) {
             text::AppendSortKey(keys_, row->Value(column.field));
             ends.push_back(keys_.size());
@@ -66,7 +66,7 @@ public:
 
     std::vector<Entry>& Entries() noexcept { return entries_; }
 
-    int Compare(FieldType type, const Entry& a, const Entry& b) const noexcept {
+    int Compare(FieldType type, const Entry& a, const Entry& b) const {
         if (!text_)
             return CompareStoredValues(type, a.First(), b.First());
         if (a.head != b.head)
