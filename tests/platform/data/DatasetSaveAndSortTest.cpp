@@ -139,6 +139,21 @@ TEST(DatasetSort, TextOrderAndTiesAreThoseOfComparingEachPair) {
     }
 }
 
+// A large column is keyed in two parts at once: its order is still that of comparing each
+// pair, wherever a value falls.
+TEST(DatasetSort, ALargeColumnSortsAsComparingEachPair) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < 30001; ++i)
+        values.push_back(kSortValues[(i * 7) % kSortValues.size()] + std::to_string(i % 97));
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        Dataset table = AudioWith(values);
+        table.AddIndex("ByArtist", {{"Artist", descending}});
+        table.SetIndexName("ByArtist");
+        EXPECT_EQ(SortedWithIds(table), ReferenceOrder(values, descending));
+    }
+}
+
 TEST(DatasetSort, ASecondKeyBreaksTiesOfTheFirst) {
     Dataset table = AudioWith({"b", "a", "a", "b", "a"});
     const char* albums[] = {"x", "\xC3\xA9", "e\xCC\x81", "X", "w"}; // é in its two spellings
