@@ -95,11 +95,12 @@ void AppendFoldedUnicode(std::string& out, std::string_view s) {
     icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, icu::StringPiece(s.data(), std::int32_t(s.size())), sink, nullptr,
                            status);
     ThrowIfFailed(status, "case folding");
-    if (IsNfc(nfc, std::string_view(out).substr(at)))
+    const std::string_view folded(std::string_view(out).substr(at));
+    if (folded == s || IsNfc(nfc, folded)) // unchanged by folding (no case, or lower already): NFC still
         return;
-    const std::string folded = out.substr(at);
+    const std::string copy(folded);
     out.resize(at);
-    AppendNfc(nfc, out, folded);
+    AppendNfc(nfc, out, copy);
 }
 
 // Is `prefix` (folded) where folded `s` begins? Both are ASCII up to the prefix's length.
