@@ -5,6 +5,7 @@
 #include "files/AtomicFile.h"
 #include "files/PathNames.h"
 #include "text/CaseFold.h"
+#include "text/Collation.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ void CategoryList::Add(std::string_view value) {
 
 std::string CategoryList::SortedText() const {
     std::vector<std::string> sorted = values_;
-    std::sort(sorted.begin(), sorted.end(), platform::text::LessIgnoreCase{});
+    std::stable_sort(sorted.begin(), sorted.end(), platform::text::LessForSort{});
     std::string text;
     for (const auto& value : sorted) {
         text += value;

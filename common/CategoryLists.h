@@ -17,7 +17,7 @@ public:
         values_.clear();
         folded_.clear();
     }
-    // The values sorted without regard to case, each line ended by CR LF.
+    // The values sorted as people read them (text/Collation.h), each line ended by CR LF.
     std::string SortedText() const;
     const std::vector<std::string>& Values() const noexcept { return values_; }
 

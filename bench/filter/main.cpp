@@ -2,10 +2,11 @@
 // catalogue of 100,000 rows (each run on a fresh version of the rows, as after an edit or a
 // scan, so that nothing made by a run before is reused), beside plain code doing the same work
 // over the same values: a loop that folds each of the four searched columns with the same
-// case folding and looks for the folded text, an ASCII-lower and find loop (which misses
-// "ÉCOLE" for "école": the rows it finds are printed beside), and std::stable_sort of the rows
-// by artist. Two catalogues: the generated one of short plain values, and one shaped like a
-// user's (mixed scripts, as Shelvor saves it). Medians of alternated runs.
+// folding (NFC and full case folding) and looks for the folded text, an ASCII-lower and find
+// loop (which misses "ÉCOLE" for "école": the rows it finds are printed beside), and
+// std::stable_sort of the rows by artist, collating at each comparison in the same root order.
+// Two catalogues: the generated one of short plain values, and one shaped like a user's (mixed
+// scripts, as Shelvor saves it). Medians of alternated runs.
 #include "Alternated.h"
 #include "FileTypes.h"
 #include "LibraryFilter.h"
@@ -15,13 +16,13 @@
 #include "data/Dataset.h"
 #include "files/AtomicFile.h"
 #include "text/CaseFold.h"
+#include "text/Collation.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -224,14 +225,11 @@ int main() {
         worstFind = std::max(worstFind, find.Ratio());
     }
     double generatedSort = 0, realSort = 0;
-    same = MeasureSort(generated, "stable_sort strcasecmp",
-                       [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; },
-                       run, generatedSort) && same;
-    same = MeasureSort(real, "stable_sort folding",
-                       [](const std::string& a, const std::string& b) {
-                           return platform::text::CompareIgnoreCase(a, b) < 0;
-                       },
-                       run, realSort) && same;
+    const auto collating = [](const std::string& a, const std::string& b) {
+        return platform::text::CompareForSort(a, b) < 0;
+    };
+    same = MeasureSort(generated, "stable_sort collating", collating, run, generatedSort) && same;
+    same = MeasureSort(real, "stable_sort collating", collating, run, realSort) && same;
     std::printf("rows found and first artists %s the plain loops'\n", same ? "equal" : "DIFFER FROM");
     std::printf("find at most %.2fx the folding loop, sort generated %.2fx, real-shaped %.2fx (goal <= %.1fx each): "
                 "%s\n", worstFind, generatedSort, realSort, kGoal,

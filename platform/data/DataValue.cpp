@@ -1,6 +1,7 @@
 #include "data/DataValue.h"
 
 #include "text/CaseFold.h"
+#include "text/Collation.h"
 
 #include <charconv>
 #include <cstdio>
@@ -115,7 +116,7 @@ std::string_view DisplayText(FieldType type, std::string_view stored, std::strin
     return stored;
 }
 
-int CompareStoredValues(FieldType type, std::string_view a, std::string_view b) noexcept {
+int CompareStoredValues(FieldType type, std::string_view a, std::string_view b) {
     switch (type) {
     case FieldType::Integer: {
         // Nulls and unreadable values sort before every number.
@@ -132,7 +133,7 @@ int CompareStoredValues(FieldType type, std::string_view a, std::string_view b) 
     case FieldType::Memo:
         break;
     }
-    return text::CompareIgnoreCase(a, b);
+    return text::CompareForSort(a, b);
 }
 
 } // namespace platform::data

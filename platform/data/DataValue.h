@@ -30,7 +30,8 @@ std::string DisplayValue(FieldType type, std::string_view stored);
 // or of `converted`, which holds a converted date.
 std::string_view DisplayText(FieldType type, std::string_view stored, std::string& converted);
 
-// Orders two stored values of one column: numbers by value, dates by time, text ignoring case.
-int CompareStoredValues(FieldType type, std::string_view a, std::string_view b) noexcept;
+// Orders two stored values of one column: numbers by value, dates by time, text as people
+// read it sorted (text/Collation.h: letters, then accents, case only as a tie-break).
+int CompareStoredValues(FieldType type, std::string_view a, std::string_view b);
 
 } // namespace platform::data

@@ -1,10 +1,12 @@
 #include "data/DatasetSortOrder.h"
 
 #include "data/DataValue.h"
-#include "text/CaseFold.h"
+#include "text/Collation.h"
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <string_view>
 
 namespace platform::data {
@@ -34,9 +36,29 @@ std::uint64_t Head(std::string_view key) noexcept {
 
 bool IsText(FieldType type) noexcept { return type == FieldType::String || type == FieldType::Memo; }
 
+constexpr std::size_t kRowsKeyedInHalves = 20000;
+
+// The collation keys of rows [from, to) of a text column, one after another, and where each
+// ends.
+struct Keys {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+};
+
+Keys MakeKeys(const SortColumn& column, const std::vector<RowPtr>& rows, std::size_t from, std::size_t to) {
+    Keys keys;
+    keys.ends.reserve(to - from);
+    keys.bytes.reserve((to - from) * 48);
+    for (std::size_t i = from; i < to; ++i) {
+        text::AppendSortKey(keys.bytes, rows[i]->Value(column.field));
+        keys.ends.push_back(keys.bytes.size());
+    }
+    return keys;
+}
+
 // The first column's values as keys whose bytes compare as CompareStoredValues compares the
-// values: text folded once here instead of at every comparison, anything else as it is
-// stored (compared by its type, with no head).
+// values: a text's collation key made once here instead of collating at every comparison,
+// anything else as it is stored (compared by its type, with no head).
 class FirstKeys {
 public:
     FirstKeys(const SortColumn& column, const std::vector<RowPtr>& rows) : text_(IsText(column.type)) {
@@ -48,13 +70,24 @@ public:
             }
             return;
         }
-        std::vector<std::size_t> ends;
-        ends.reserve(rows.size());
-        keys_.reserve(rows.size() * 16);
-        for (const RowPtr& row : rows) {
-            text::AppendSortKey(keys_, row->Value(column.field));
-            ends.push_back(keys_.size());
+        // A large column's keys are made in two halves at once, on two cores: a first sort of
+        // a catalogue is mostly this collating.
+        const std::size_t half = rows.size() >= kRowsKeyedInHalves ? rows.size() / 2 : rows.size();
+        const auto keyLater = [&] { return MakeKeys(column, rows, half, rows.size()); };
+        std::future<Keys> later;
+        try {
+            later = std::async(half < rows.size() ? std::launch::async : std::launch::deferred, keyLater);
+        } catch (const std::system_error&) {
+            later = std::async(std::launch::deferred, keyLater); // no thread to be had: this one keys all
         }
+        Keys keys = MakeKeys(column, rows, 0, half);
+        Keys second = later.get();
+        const std::size_t offset = keys.bytes.size();
+        keys.bytes += second.bytes;
+        for (const std::size_t end : second.ends)
+            keys.ends.push_back(offset + end);
+        keys_ = std::move(keys.bytes);
+        const std::vector<std::size_t>& ends = keys.ends;
         // Pointers only once the keys have stopped moving.
         std::size_t start = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -66,7 +99,7 @@ public:
 
     std::vector<Entry>& Entries() noexcept { return entries_; }
 
-    int Compare(FieldType type, const Entry& a, const Entry& b) const noexcept {
+    int Compare(FieldType type, const Entry& a, const Entry& b) const {
         if (!text_)
             return CompareStoredValues(type, a.First(), b.First());
         if (a.head != b.head)

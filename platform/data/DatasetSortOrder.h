@@ -9,7 +9,7 @@
 namespace platform::data {
 
 // The places in `rows` of its rows in the order of `keys`; rows that compare equal keep their
-// stored order. Text compares as CompareStoredValues compares it (without regard to case).
+// stored order. Values compare as CompareStoredValues compares them (text as people read it).
 std::vector<std::uint32_t> SortOrder(const std::vector<SortColumn>& keys, const std::vector<RowPtr>& rows);
 
 } // namespace platform::data

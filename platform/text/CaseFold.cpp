@@ -1,51 +1,39 @@
 #include "text/CaseFold.h"
 
-#include "text/Encoding.h"
 #include "text/FoldedNeedle.h"
-#include "text/SimpleCaseFold.h"
+#include "text/IcuStatus.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+
 namespace platform::text {
 namespace {
 
-// Decodes one code point at `i` and advances; invalid bytes come back as themselves.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) noexcept {
-    const auto c = static_cast<std::uint8_t>(s[i]);
-    std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= s.size()) {
-        ++i;
-        return c;
-    }
-    char32_t cp = c & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra; ++k)
-        cp = (cp << 6) | (static_cast<std::uint8_t>(s[i + k]) & 0x3F);
-    i += extra + 1;
-    return cp;
-}
-
-char32_t FoldCodePoint(char32_t cp) noexcept {
-    if (cp < 0x80)
-        return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
-    return SimpleCaseFold(cp);
-}
-
-bool IsAscii(std::string_view s) noexcept {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
-}
-
-char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-void AppendLowered(std::string& out, std::string_view s) {
-    const std::size_t at = out.size();
-    out.resize(at + s.size());
-    std::transform(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at), LowerAscii);
-}
-
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = kOnes * 0x80;
+
+// The length of the run of ASCII bytes `s` starts with, eight bytes at a time.
+std::size_t AsciiPrefix(std::string_view s) noexcept {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & kHighBits) != 0)
+            break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+bool IsAscii(std::string_view s) noexcept { return AsciiPrefix(s) == s.size(); }
+
+char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Eight ASCII bytes with their capitals lowered: a byte's top bit is set by the first sum when
 // it is 'A' or above and by the second when it is above 'Z'; no sum carries into the next byte.
@@ -55,113 +43,88 @@ constexpr std::uint64_t LowerAsciiWord(std::uint64_t word) noexcept {
     return word | ((fromA & ~pastZ & kHighBits) >> 2);
 }
 
-// Writes at `o` the fold of the well-formed two-byte character at `p` (lead 0xC2-0xDF, a
-// continuation byte after it) when it folds to another two-byte character or stays, and
-// returns 2; 0, with nothing written, for anything else. Latin, Greek, Cyrillic, Armenian and
-// Hebrew letters are all of two bytes.
-std::size_t FoldTwoByteLetter(const char* p, const char* end, char* o) noexcept {
-    const auto lead = static_cast<std::uint8_t>(p[0]);
-    if (lead < 0xC2 || lead > 0xDF || end - p < 2)
-        return 0;
-    const auto trail = static_cast<std::uint8_t>(p[1]);
-    if ((trail & 0xC0) != 0x80)
-        return 0;
-    const char32_t cp = char32_t(lead & 0x1F) << 6 | (trail & 0x3F);
-    const char32_t folded = SimpleCaseFold(cp);
-    if (folded < 0x80 || folded >= 0x800)
-        return 0;
-    o[0] = static_cast<char>(0xC0 | (folded >> 6));
-    o[1] = static_cast<char>(0x80 | (folded & 0x3F));
-    return 2;
+// Appends ASCII `s` lowered, which is its NFC and its full case folding.
+void AppendLowered(std::string& out, std::string_view s) {
+    const std::size_t at = out.size();
+    out.resize(at + s.size());
+    char* o = out.data() + at;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        word = LowerAsciiWord(word);
+        std::memcpy(o + i, &word, 8);
+    }
+    for (; i < s.size(); ++i)
+        o[i] = LowerAscii(s[i]);
 }
 
-// The length of the three- or four-byte character at `p` when, whatever its later bytes, it
-// reads as a code point that does not fold: U+3000-U+9FFF (CJK, kana), U+B000-U+EFFF (Hangul,
-// private use) and everything from U+40000; else 0.
-std::size_t UnfoldableLength(const char* p, const char* end) noexcept {
-    const auto lead = static_cast<std::uint8_t>(p[0]);
-    if (((lead >= 0xE3 && lead <= 0xE9) || (lead >= 0xEB && lead <= 0xEE)) && end - p >= 3)
-        return 3;
-    if (lead >= 0xF1 && lead <= 0xF7 && end - p >= 4)
-        return 4;
-    return 0;
+const icu::Normalizer2& Nfc() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status); // ICU owns it
+    ThrowIfFailed(status, "NFC normalizer");
+    return *nfc;
+}
+
+bool IsNfc(const icu::Normalizer2& nfc, std::string_view s) {
+    UErrorCode status = U_ZERO_ERROR;
+    const bool normal = nfc.isNormalizedUTF8(icu::StringPiece(s.data(), std::int32_t(s.size())), status);
+    ThrowIfFailed(status, "NFC check");
+    return normal;
+}
+
+void AppendNfc(const icu::Normalizer2& nfc, std::string& out, std::string_view s) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::StringByteSink<std::string> sink(&out);
+    nfc.normalizeUTF8(0, icu::StringPiece(s.data(), std::int32_t(s.size())), sink, nullptr, status);
+    ThrowIfFailed(status, "NFC normalization");
+}
+
+// Appends `s` brought to NFC, folded, and brought to NFC again: folding may leave a text that
+// is not NFC ("ǰ" folds to "j" + U+030C).
+void AppendFoldedUnicode(std::string& out, std::string_view s) {
+    const icu::Normalizer2& nfc = Nfc();
+    std::string normal;
+    if (!IsNfc(nfc, s)) {
+        AppendNfc(nfc, normal, s);
+        s = normal;
+    }
+    const std::size_t at = out.size();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::StringByteSink<std::string> sink(&out);
+    icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, icu::StringPiece(s.data(), std::int32_t(s.size())), sink, nullptr,
+                           status);
+    ThrowIfFailed(status, "case folding");
+    const std::string_view folded(std::string_view(out).substr(at));
+    if (folded == s || IsNfc(nfc, folded)) // unchanged by folding (no case, or lower already): NFC still
+        return;
+    const std::string copy(folded);
+    out.resize(at);
+    AppendNfc(nfc, out, copy);
+}
+
+// Is `prefix` (folded) where folded `s` begins? Both are ASCII up to the prefix's length.
+bool AsciiStartsWith(std::string_view s, std::string_view prefix) noexcept {
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (LowerAscii(s[i]) != LowerAscii(prefix[i]))
+            return false;
+    return true;
 }
 
 } // namespace
 
 void AppendFolded(std::string& out, std::string_view s) {
-    // One pass over the bytes: catalogues hold titles in every script. Plain text is read eight
-    // bytes at a time, and the letters of two bytes (most scripts with case) through a fast
-    // path; the rest, and any byte that does not begin a well-formed character, go the general
-    // way, which may read a stray byte with the bytes after it. Most characters fold to one of
-    // the same length; the few that fold longer (U+023A to U+2C65, a stray 0xB5 read as MICRO
-    // SIGN to U+03BC) make room as they come.
-    const std::size_t at = out.size();
-    out.resize(at + s.size());
-    char* o = out.data() + at;
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    while (p < end) {
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & kHighBits) == 0) {
-                word = LowerAsciiWord(word);
-                std::memcpy(o, &word, 8);
-                p += 8;
-                o += 8;
-                continue;
-            }
-        }
-        const auto c = static_cast<std::uint8_t>(*p);
-        if (c < 0x80) {
-            *o++ = LowerAscii(*p++);
-            continue;
-        }
-        if (const std::size_t length = FoldTwoByteLetter(p, end, o)) {
-            p += length;
-            o += length;
-            continue;
-        }
-        if (const std::size_t length = UnfoldableLength(p, end)) {
-            for (std::size_t k = 0; k < length; ++k)
-                *o++ = *p++;
-            continue;
-        }
-        std::size_t i = static_cast<std::size_t>(p - s.data());
-        const char32_t cp = NextCodePoint(s, i);
-        const char* const next = s.data() + i;
-        const char32_t folded = FoldCodePoint(cp);
-        if (folded == cp) {
-            std::memmove(o, p, static_cast<std::size_t>(next - p));
-            o += next - p;
-        } else {
-            std::string encoded; // four bytes at most: no allocation
-            AppendUtf8(encoded, folded);
-            const std::size_t written = static_cast<std::size_t>(o - out.data());
-            const std::size_t needed = written + encoded.size() + static_cast<std::size_t>(end - next);
-            if (needed > out.size()) {
-                out.resize(needed);
-                o = out.data() + written;
-            }
-            std::memcpy(o, encoded.data(), encoded.size());
-            o += encoded.size();
-        }
-        p = next;
-    }
-    out.resize(static_cast<std::size_t>(o - out.data()));
-}
-
-void AppendSortKey(std::string& out, std::string_view s) {
-    // The same steps as CompareIgnoreCase, which reads a stray byte as a code point of its own.
-    // Written as UTF-8 (any value up to 21 bits), the code points keep their order byte by byte,
-    // and no code point's bytes are the start of another's.
-    if (IsAscii(s)) {
+    // Catalogue texts are mostly plain ASCII, and long runs of it are folded by lowering them
+    // eight bytes at a time. The last plain character goes to ICU with what follows it: a
+    // combining mark after it joins it in NFC.
+    const std::size_t plain = AsciiPrefix(s);
+    if (plain == s.size()) {
         AppendLowered(out, s);
         return;
     }
-    for (std::size_t i = 0; i < s.size();)
-        AppendUtf8(out, FoldCodePoint(NextCodePoint(s, i)));
+    const std::size_t lowered = plain == 0 ? 0 : plain - 1;
+    AppendLowered(out, s.substr(0, lowered));
+    AppendFoldedUnicode(out, s.substr(lowered));
 }
 
 std::string FoldCase(std::string_view s) {
@@ -180,52 +143,41 @@ std::string UpperAscii(std::string_view s) {
     return out;
 }
 
-int CompareIgnoreCase(std::string_view a, std::string_view b) noexcept {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        const auto ca = static_cast<std::uint8_t>(a[i]);
-        const auto cb = static_cast<std::uint8_t>(b[j]);
-        if (ca < 0x80 && cb < 0x80) {
-            const char la = LowerAscii(static_cast<char>(ca));
-            const char lb = LowerAscii(static_cast<char>(cb));
+int CompareIgnoreCase(std::string_view a, std::string_view b) {
+    if (IsAscii(a) && IsAscii(b)) {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const auto la = static_cast<unsigned char>(LowerAscii(a[i]));
+            const auto lb = static_cast<unsigned char>(LowerAscii(b[i]));
             if (la != lb)
                 return la < lb ? -1 : 1;
-            ++i;
-            ++j;
-            continue;
         }
-        const char32_t fa = FoldCodePoint(NextCodePoint(a, i));
-        const char32_t fb = FoldCodePoint(NextCodePoint(b, j));
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
     }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
+    // UTF-8 bytes order as their code points do.
+    const int c = FoldCase(a).compare(FoldCase(b));
+    return (c > 0) - (c < 0);
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
-    return CompareIgnoreCase(a, b) == 0;
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (IsAscii(a) && IsAscii(b))
+        return a.size() == b.size() && AsciiStartsWith(a, b);
+    return FoldCase(a) == FoldCase(b);
 }
 
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
     return FoldedNeedle(needle).FoundIn(haystack);
 }
 
-bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) noexcept {
-    // Compare character by character so that a prefix ending inside a character never matches.
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (j < prefix.size()) {
-        if (i >= s.size())
-            return false;
-        if (FoldCodePoint(NextCodePoint(s, i)) != FoldCodePoint(NextCodePoint(prefix, j)))
-            return false;
-    }
-    return true;
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+    // Most callers look for a plain prefix in plain text: then no character past the prefix's
+    // length can change the answer unless it joins the last one (a combining mark).
+    const std::size_t plain = AsciiPrefix(s);
+    if (IsAscii(prefix) && plain >= prefix.size() && (plain > prefix.size() || plain == s.size()))
+        return AsciiStartsWith(s, prefix);
+    const std::string folded = FoldCase(s);
+    const std::string foldedPrefix = FoldCase(prefix);
+    return folded.compare(0, foldedPrefix.size(), foldedPrefix) == 0;
 }
 
 } // namespace platform::text

@@ -42,8 +42,9 @@ bool FoldedNeedle::FoundIn(std::string_view haystack) const {
     if (ascii_) {
         // Catalogue tags are mostly plain ASCII: those are compared in place instead of
         // folding a copy. Only ASCII letters fold within ASCII, so a match in the leading
-        // ASCII run is a match of the folded texts too; past it, where a character may fold
-        // to an ASCII letter (KELVIN SIGN to k), the text is folded whole.
+        // ASCII run that plain text follows is a match of the folded texts too; past it,
+        // where a character may fold to ASCII letters (KELVIN SIGN to k, "ß" to "ss"), the
+        // text is folded whole.
         const auto* h = reinterpret_cast<const unsigned char*>(haystack.data());
         const auto* n = reinterpret_cast<const unsigned char*>(folded_.data());
         const auto* mask = reinterpret_cast<const unsigned char*>(letterMask_.data());
@@ -60,8 +61,13 @@ bool FoldedNeedle::FoundIn(std::string_view haystack) const {
             std::size_t k = 1;
             while (k < size && (h[i + k] | mask[k]) == n[k])
                 ++k;
-            if (k == size)
-                return true;
+            if (k == size) {
+                // A mark after the match would join its last letter: then the text is
+                // folded whole.
+                if (i + size == haystack.size() || h[i + size] < 0x80)
+                    return true;
+                break;
+            }
         }
         if (i == starts && AsciiPrefix(haystack.substr(i)) == haystack.size() - i)
             return false;

@@ -1,7 +1,7 @@
 #pragma once
-// A text to look for without regard to case, folded once so that a search over many texts
-// (every row of a catalogue) folds only what it looks in. Finds the same as
-// ContainsIgnoreCase.
+// A text to look for without regard to case (as CaseFold.h compares), folded once so that a
+// search over many texts (every row of a catalogue) folds only what it looks in. Finds the
+// same as ContainsIgnoreCase.
 //
 //   const FoldedNeedle needle(typed);
 //   for (const auto& title : titles)

@@ -29,6 +29,10 @@ void SessionCatalogue::SetIndex(const std::string& fieldNames) {
     index_ = keys.empty() ? std::string() : fieldNames;
 }
 
+void SessionCatalogue::SortByTitle(const std::string& field) {
+    SetIndex(index_ == field ? DescendingSortName(field) : field);
+}
+
 void SessionCatalogue::Apply(std::optional<Filter> filter) {
     if (!rows_.Active())
         return;

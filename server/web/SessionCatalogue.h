@@ -26,6 +26,9 @@ public:
     // The sort: column names separated by ";", "" for the stored order.
     const std::string& GetIndex() const noexcept { return index_; }
     void SetIndex(const std::string& fieldNames);
+    // A column title's click: sorts by `field` ascending, or descending when the rows are
+    // sorted by it ascending already.
+    void SortByTitle(const std::string& field);
 
     // Rows holding `text` in any search column, ignoring case; an empty text shows every row.
     void Search(const std::string& text);

@@ -50,6 +50,15 @@ TEST(CategoryLists, DistinctIgnoringCaseInFirstSpellingSortedWithCrLf) {
     EXPECT_EQ(List(folder, "ImgCat.c1t"), "");
 }
 
+// One value however it is spelled (NFC or NFD, "ß" or "SS"), listed in Unicode's root order.
+TEST(CategoryLists, ValuesThatLookTheSameAreOneAndListInTheRootOrder) {
+    CategoryList list;
+    for (const char* value : {"zebra", "Stra\xC3\x9F" "e", "apple", "Cafe\xCC\x81", "\xC3\x84pfel", "STRASSE",
+                              "Caf\xC3\xA9", "Banana"})
+        list.Add(value);
+    EXPECT_EQ(list.SortedText(), "\xC3\x84pfel\r\napple\r\nBanana\r\nCafe\xCC\x81\r\nStra\xC3\x9F" "e\r\nzebra\r\n");
+}
+
 TEST(CategoryLists, MissingAudioCatalogueGivesEmptyAudioLists) {
     testsupport::TempFolder folder;
     WriteCatalogue(folder, "Video.xml", {{{"Category", "Holidays"}}, {{"Category", "Films"}}});

@@ -71,6 +71,48 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{ImageKind, "", {"Holiday.avi", "o'brien's party.avi", "garden.avi"}}),
                          testsupport::NumberedBy<&FilterCase::text>{});
 
+// Texts that look the same find each other: both spellings of an accented letter (one
+// character, or the letter and its combining accent), and full case folding ("ß" is "ss").
+std::vector<CatalogueRow> SpelledRows() {
+    return {
+        {{"Artist", "Caf\xC3\xA9 del Mar"}, {"FileName", "nfc-1.mp3"}},       // Café, one character
+        {{"Artist", "Cafe\xCC\x81 del Mar"}, {"FileName", "nfd-1.mp3"}},      // e + U+0301
+        {{"Artist", "cafe"}, {"FileName", "plain.mp3"}},
+        {{"Song", "Stra\xC3\x9F" "e"}, {"FileName", "street.mp3"}},
+        {{"Album", "Noe\xCC\x88l"}, {"FileName", "nfd-2.mp3"}},                // Noël, e + U+0308
+        {{"Song", "ti\xE1\xBA\xBFng vi\xE1\xBB\x87t"}, {"FileName", "viet.mp3"}}, // tiếng việt, NFC
+        {{"Artist", "\xC4\xB0stanbul"}, {"FileName", "istanbul.mp3"}},            // İstanbul
+    };
+}
+
+class LibraryFilterSpellingTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(LibraryFilterSpellingTest, FindsEitherSpellingAndFullyFoldedCase) {
+    const FilterCase& c = GetParam();
+    LibraryProgramFolder program;
+    program.WriteCatalogue(c.kind, SpelledRows());
+    LibraryCatalogue library;
+    ASSERT_TRUE(library.Open(c.kind, program.Folder().path()));
+    ApplyLibraryFilter(library.Data(), c.kind, c.text);
+    EXPECT_EQ(ColumnOf(library.Data(), "FileName"), c.expectedNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LibraryFilterSpellingTest,
+    ::testing::Values(
+        FilterCase{AudioKind, "caf\xC3\xA9", {"nfc-1.mp3", "nfd-1.mp3"}},
+        FilterCase{AudioKind, "CAFE\xCC\x81", {"nfc-1.mp3", "nfd-1.mp3"}},
+        FilterCase{AudioKind, "cafe", {"plain.mp3"}},               // accents count
+        FilterCase{AudioKind, "strasse", {"street.mp3"}},
+        FilterCase{AudioKind, "STRASSE", {"street.mp3"}},
+        FilterCase{AudioKind, "stra\xC3\x9F" "e", {"street.mp3"}},
+        FilterCase{AudioKind, "NO\xC3\x8BL", {"nfd-2.mp3"}},    // NOËL typed as one character
+        FilterCase{AudioKind, "tie\xCC\x82\xCC\x81ng vie\xCC\xA3\xCC\x82t", {"viet.mp3"}}, // typed in NFD
+        FilterCase{AudioKind, "istanbul", {"istanbul.mp3"}},        // the file name, not İstanbul
+        FilterCase{AudioKind, "\xC4\xB0stanbul", {"istanbul.mp3"}},
+        FilterCase{AudioKind, "i\xCC\x87stanbul", {"istanbul.mp3"}}),
+    testsupport::NumberedBy<&FilterCase::text>{});
+
 TEST(LibraryFilter, AnEmptyTextSwitchesAnEarlierFilterOff) {
     LibraryProgramFolder program;
     program.WriteCatalogue(AudioKind, AudioRows());
@@ -117,6 +159,35 @@ TEST(TitleSort, CaseDoesNotSeparateValues) {
     TitleSort sort;
     sort.TitleClick(library.Data(), 1, "Artist");
     EXPECT_EQ(ColumnOf(library.Data(), "Artist"), (std::vector<std::string>{"Alpha", "ALPHA2", "beta"}));
+}
+
+// A mixed list sorts in Unicode's root order: letters first, then accents, case only between
+// otherwise equal texts; both spellings of one text sort as one (their stored order kept).
+TEST(TitleSort, AMixedListSortsInTheRootOrderBothWays) {
+    const std::vector<std::string> artists = {
+        "zebra", "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "\xC4\xB0stanbul", "istanbul", "Banana", "\xC3\xA9" "clair",
+        "eclair", "Eclair", "apple", "Apple", "\xC3\x84pfel", "Caf\xC3\xA9", "Cafe\xCC\x81", "cafe",
+        "Stra\xC3\x9F" "e", "Strasse", "\xCE\x9F\xCE\xB4\xCF\x85\xCF\x83\xCF\x83\xCE\xAD\xCE\xB1\xCF\x82",
+        "\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", "\xE5\xA4\x9C\xE7\xA9\xBA"};
+    std::vector<CatalogueRow> rows;
+    for (const auto& artist : artists)
+        rows.push_back({{"Artist", artist}});
+    LibraryProgramFolder program;
+    program.WriteCatalogue(AudioKind, rows);
+    LibraryCatalogue library;
+    ASSERT_TRUE(library.Open(AudioKind, program.Folder().path()));
+    const std::vector<std::string> ascending = {
+        "\xC3\x84pfel", "apple", "Apple", "Banana", "cafe", "Caf\xC3\xA9", "Cafe\xCC\x81", "eclair", "Eclair",
+        "\xC3\xA9" "clair", "istanbul", "\xC4\xB0stanbul", "Strasse", "Stra\xC3\x9F" "e", "zebra",
+        "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "\xCE\x9F\xCE\xB4\xCF\x85\xCF\x83\xCF\x83\xCE\xAD\xCE\xB1\xCF\x82",
+        "\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", "\xE5\xA4\x9C\xE7\xA9\xBA"};
+    TitleSort sort;
+    sort.TitleClick(library.Data(), 1, "Artist");
+    EXPECT_EQ(ColumnOf(library.Data(), "Artist"), ascending);
+    sort.TitleClick(library.Data(), 1, "Artist");
+    std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+    std::swap(descending[12], descending[13]); // the two spellings of Café keep their stored order
+    EXPECT_EQ(ColumnOf(library.Data(), "Artist"), descending);
 }
 
 TEST(OpenFilter, TemplateAudioTypesGiveTheExactText) {

@@ -174,7 +174,7 @@ void AudioVideoPageBase::LibraryColumn(const char* title, const char* field, con
                                        bool link) {
     auto& column = IWDBGrid1.AddColumn(title, field);
     const std::string sort = sortName;
-    column.OnTitleClick = [this, sort](web::DBGridColumn&) { Catalogue().SetIndex(sort); };
+    column.OnTitleClick = [this, sort](web::DBGridColumn&) { Catalogue().SortByTitle(sort); };
     if (link) {
         column.linkField = "Row_ID";
         column.OnClick = [this](const std::string& rowId) { LibraryGridClick(rowId); };

@@ -163,8 +163,8 @@ protected:
     // Now Playing and Playlists is selected).
     virtual void CategoryValueClick(const std::string& value) {}
 
-    // A library grid column; a title click sorts by `sortName`, and a column with a link
-    // plays the clicked row.
+    // A library grid column; a title click sorts by `sortName`, ascending and then, clicked
+    // again, descending; a column with a link plays the clicked row.
     void LibraryColumn(const char* title, const char* field, const char* sortName, bool link);
     // The theme's value of `key`.
     int ThemeValue(int UColorTheme::*key) const;

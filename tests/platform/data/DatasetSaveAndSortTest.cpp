@@ -3,7 +3,7 @@
 #include "DatasetTestSupport.h"
 
 #include "data/Datapacket.h"
-#include "text/CaseFold.h"
+#include "text/Collation.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -90,19 +90,21 @@ TEST(DatasetSave, OddCharactersAreWrittenTheSameWhateverThePieceSize) {
 
 namespace {
 
-// Values that tie without regard to case, letters outside ASCII, stray bytes and empty ones.
+// Values that tie, in one spelling or two (NFC "É" and NFD "E" + U+0301), values that differ by
+// case only, letters outside ASCII, stray bytes and empty ones.
 const std::vector<std::string> kSortValues = {
     "beta", "Alpha", "\xC3\x89t\xC3\xA9", "alpha", "", "\xC3\xA9t\xC3\xA9", "ALPHA", "zeta", "\xC3", "Zeta",
     "\x80 stray", "etc", "\xC3\x89T\xC3\x89", "alpha2", "[bracket", "`tick", "", "\xF0\x9F\x8E\xB5", "Beta",
+    "E\xCC\x81t\xC3\xA9", "Alpha",
 };
 
-// The stored places of `values` in the order the old comparison gave: stable, by
-// CompareIgnoreCase, reversed for a descending sort.
+// The stored places of `values` in the order of comparing them one pair at a time: stable, by
+// CompareForSort, reversed for a descending sort.
 std::vector<std::string> ReferenceOrder(const std::vector<std::string>& values, bool descending) {
     std::vector<std::size_t> places(values.size());
     std::iota(places.begin(), places.end(), 0);
     std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
-        const int c = platform::text::CompareIgnoreCase(values[a], values[b]);
+        const int c = platform::text::CompareForSort(values[a], values[b]);
         return descending ? c > 0 : c < 0;
     });
     std::vector<std::string> ordered;
@@ -127,7 +129,7 @@ std::vector<std::string> SortedWithIds(Dataset& table) {
 
 } // namespace
 
-TEST(DatasetSort, TextOrderAndTiesAreThoseOfTheCaseBlindComparison) {
+TEST(DatasetSort, TextOrderAndTiesAreThoseOfComparingEachPair) {
     for (const bool descending : {false, true}) {
         SCOPED_TRACE(descending ? "descending" : "ascending");
         Dataset table = AudioWith(kSortValues);
@@ -137,9 +139,24 @@ TEST(DatasetSort, TextOrderAndTiesAreThoseOfTheCaseBlindComparison) {
     }
 }
 
+// A large column is keyed in two parts at once: its order is still that of comparing each
+// pair, wherever a value falls.
+TEST(DatasetSort, ALargeColumnSortsAsComparingEachPair) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < 30001; ++i)
+        values.push_back(kSortValues[(i * 7) % kSortValues.size()] + std::to_string(i % 97));
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        Dataset table = AudioWith(values);
+        table.AddIndex("ByArtist", {{"Artist", descending}});
+        table.SetIndexName("ByArtist");
+        EXPECT_EQ(SortedWithIds(table), ReferenceOrder(values, descending));
+    }
+}
+
 TEST(DatasetSort, ASecondKeyBreaksTiesOfTheFirst) {
-    Dataset table = AudioWith({"b", "A", "a", "B", "a"});
-    const char* albums[] = {"x", "Y", "y", "X", "W"};
+    Dataset table = AudioWith({"b", "a", "a", "b", "a"});
+    const char* albums[] = {"x", "\xC3\xA9", "e\xCC\x81", "X", "w"}; // é in its two spellings
     table.First();
     for (const char* album : albums) {
         table.Edit();
@@ -149,6 +166,6 @@ TEST(DatasetSort, ASecondKeyBreaksTiesOfTheFirst) {
     }
     table.AddIndex("ByArtistAlbum", {{"Artist"}, {"Album", true}});
     table.SetIndexName("ByArtistAlbum");
-    // A/Y (2) and a/y (3) tie on both keys and keep their stored order.
-    EXPECT_EQ(Column(table, "Row_ID"), (std::vector<std::string>{"2", "3", "5", "1", "4"}));
+    // a/é (2 and 3) tie on both keys and keep their stored order; case orders b/x and b/X.
+    EXPECT_EQ(Column(table, "Row_ID"), (std::vector<std::string>{"5", "2", "3", "4", "1"}));
 }

@@ -59,8 +59,10 @@ TEST(FoldedTexts, AgreesWithTheNeedleOnAGeneratedColumn) {
     // across text boundaries and in the last bytes of the column.
     std::mt19937 random(7);
     // Whole characters of every length, some folding to another length, and a stray byte.
+    // Combining accents and "ß" fold with their neighbours.
     const std::vector<std::string> letters = {"a", "A", "b", "B", " ", "\xC3\x89", "\xC3\xA9", "\xD0\x94",
-                                              "\xD0\xB4", "\xE2\x84\xAA", "\xC8\xBA", "\xC3"};
+                                              "\xD0\xB4", "\xE2\x84\xAA", "\xC8\xBA", "\xC3", "e", "s",
+                                              "\xCC\x81", "\xC3\x9F"};
     std::vector<std::string> texts(3000);
     for (auto& text : texts) {
         const int length = static_cast<int>(random() % 9);
@@ -68,7 +70,8 @@ TEST(FoldedTexts, AgreesWithTheNeedleOnAGeneratedColumn) {
             text += letters[random() % letters.size()];
     }
     for (const char* needle : {"ab", "aba", "ab a", "bBbB", "a", " ", "\xC3\xA9" "a", "abababa", "abba bab", "k",
-                               "\xD0\xB4" "a", "k\xD0\x94", "\xE2\xB1\xA5" "b", "\xE2\x84\xAA"})
+                               "\xD0\xB4" "a", "k\xD0\x94", "\xE2\xB1\xA5" "b", "\xE2\x84\xAA", "e", "e\xCC\x81", "ss", "as",
+                               "\xC3\x9F" "a"})
         EXPECT_EQ(Holding(texts, needle), Expected(texts, needle)) << needle;
 }
 

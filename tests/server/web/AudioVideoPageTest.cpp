@@ -61,18 +61,27 @@ std::string AudioXml(const std::vector<Song>& songs, const std::filesystem::path
     return xml + "</ROWDATA></DATAPACKET>";
 }
 
-std::string VideoXml(const std::filesystem::path& folder) {
+struct Video {
+    std::string file;
+    std::string category;
+    std::string length;
+};
+
+// Files, categories and lengths that each sort differently.
+const std::vector<Video> kVideos = {
+    {"holiday.avi", "Family", "00:01:00"}, {"quote.avi", "Bob's \"best\"", "00:00:05"}, {"cats.avi", "Family", "00:10:00"}};
+
+std::string VideoXml(const std::vector<Video>& videos, const std::filesystem::path& folder) {
     std::string xml =
         R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>)"
         R"(<FIELD attrname="Row_ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="Filename" fieldtype="string" WIDTH="300"/>)"
         R"(<FIELD attrname="Category" fieldtype="string" WIDTH="100"/><FIELD attrname="Length" fieldtype="string" WIDTH="20"/>)"
         R"(<FIELD attrname="Fullpath" fieldtype="string" WIDTH="1300"/></FIELDS><PARAMS/></METADATA><ROWDATA>)";
-    const std::pair<const char*, const char*> rows[] = {
-        {"holiday.avi", "Family"}, {"quote.avi", "Bob's \"best\""}, {"cats.avi", "Family"}};
     int id = 1;
-    for (const auto& [file, category] : rows) {
-        xml += "<ROW Row_ID=\"" + std::to_string(id++) + "\" Filename=\"" + file + "\" Category=\"" +
-               Attribute(category) + "\" Length=\"00:00:05\" Fullpath=\"" + Attribute((folder / file).string()) + "\"/>";
+    for (const auto& video : videos) {
+        xml += "<ROW Row_ID=\"" + std::to_string(id++) + "\" Filename=\"" + Attribute(video.file) + "\" Category=\"" +
+               Attribute(video.category) + "\" Length=\"" + video.length + "\" Fullpath=\"" +
+               Attribute((folder / video.file).string()) + "\"/>";
     }
     return xml + "</ROWDATA></DATAPACKET>";
 }
@@ -93,7 +102,7 @@ protected:
         music = folder / "Music";
         std::filesystem::create_directories(music);
         folder.Write("Audio.xml", AudioXml(Songs(), music));
-        folder.Write("video.xml", VideoXml(music));
+        folder.Write("video.xml", VideoXml(Videos(), music));
         WriteCategoryLists(folder.path());
         Start({{.name = "alice", .password = "pw", .port = testsupport::FreeLoopbackPort(),
                 .access = {"AudioAccess", "VideoAccess"}}});
@@ -118,8 +127,14 @@ protected:
 
     ClientObject& Entry() { return *Entries().at(0); }
 
-    // The songs of the audio catalogue the server starts with.
+    // The songs and videos of the catalogues the server starts with.
     virtual std::vector<Song> Songs() const { return kSongs; }
+    virtual std::vector<Video> Videos() const { return kVideos; }
+
+    // Types `text` into the search box and searches.
+    int Search(Browser& browser, const std::string& text) {
+        return browser.Click(std::string(kFrame) + "imgfSearch", "", {{std::string(kFrame) + "IWESearch", text}});
+    }
 
     std::filesystem::path music;
 };
@@ -132,6 +147,38 @@ protected:
                 {"\xCE\xA3\xCE\xBA\xCE\xB9\xCE\xAC", "Greek"},                                            // Σκιά
                 {"\xC5\xBB\xC3\xB3\xC5\x82w", "Polish"},                                                  // Żółw
                 {"Plain", "Latin"}};
+    }
+};
+
+// The same names in both of Unicode's spellings (an accented letter as one character, NFC, or
+// as the letter and its combining accent, NFD), and a name that folds to more letters.
+class PagesInTwoSpellings : public AudioVideoPages {
+protected:
+    std::vector<Song> Songs() const override {
+        return {{"Caf\xC3\xA9 del Mar", "C-NFC"},                 // Café
+                {"Cafe\xCC\x81 del Mar", "C-NFD"},                // e + U+0301
+                {"cafe", "C-plain"},
+                {"No\xC3\xABl", "N-NFC"},                          // Noël
+                {"Noe\xCC\x88l", "N-NFD"},
+                {"Stra\xC3\x9F" "e", "Street"},                       // Straße
+                {"ti\xE1\xBA\xBFng vi\xE1\xBB\x87t", "V-NFC"}}; // tiếng việt
+    }
+    std::vector<Video> Videos() const override {
+        return {{"Caf\xC3\xA9.avi", "Family", "00:00:01"}, {"Cafe\xCC\x81 noir.avi", "Family", "00:00:02"},
+                {"cafe.avi", "Family", "00:00:03"}};
+    }
+};
+
+// Names in many scripts, accented and in both cases, in no order.
+class AudioPageWithAMixedList : public AudioVideoPages {
+protected:
+    std::vector<Song> Songs() const override {
+        return {{"zebra", "Z1"}, {"\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "Z2"}, {"\xC4\xB0stanbul", "I2"},
+                {"istanbul", "I1"}, {"Banana", "B"}, {"\xC3\xA9" "clair", "E3"}, {"eclair", "E1"}, {"Eclair", "E2"},
+                {"apple", "A2"}, {"Apple", "A3"}, {"\xC3\x84pfel", "A1"}, {"Caf\xC3\xA9", "C2"},
+                {"Cafe\xCC\x81", "C3"}, {"cafe", "C1"}, {"Stra\xC3\x9F" "e", "S2"}, {"Strasse", "S1"},
+                {"\xCE\x9F\xCE\xB4\xCF\x85\xCF\x83\xCF\x83\xCE\xAD\xCE\xB1\xCF\x82", "G"},
+                {"\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0", "R"}, {"\xE5\xA4\x9C\xE7\xA9\xBA", "H"}};
     }
 };
 
@@ -204,6 +251,95 @@ TEST_F(AudioPageInEveryScript, SearchFindsNamesWhateverTheCaseTyped) {
         ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfSearch", "", {{edit, text}}), 200);
         EXPECT_EQ(SongsShown(browser->Page()), songs) << text;
     }
+}
+
+// What is typed finds what looks the same, whichever spelling either side uses.
+TEST_F(PagesInTwoSpellings, SearchFindsBothSpellingsAndFullyFoldedCase) {
+    auto browser = SignedIn("alice", "pw");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"caf\xC3\xA9", {"C-NFC", "C-NFD"}},                   // café typed as one character
+        {"CAFE\xCC\x81", {"C-NFC", "C-NFD"}},                  // CAFÉ typed with a combining accent
+        {"cafe", {"C-plain"}},                                     // accents count
+        {"no\xC3\xABl", {"N-NFC", "N-NFD"}},
+        {"NOE\xCC\x88L", {"N-NFC", "N-NFD"}},
+        {"strasse", {"Street"}},
+        {"STRASSE", {"Street"}},
+        {"STRA\xE1\xBA\x9E" "E", {"Street"}},                        // capital ẞ
+        {"tie\xCC\x82\xCC\x81ng vie\xCC\xA3\xCC\x82t", {"V-NFC"}}, // tiếng việt typed in NFD
+    };
+    for (const auto& [text, songs] : cases) {
+        ASSERT_EQ(Search(*browser, text), 200);
+        EXPECT_EQ(SongsShown(browser->Page()), songs) << text;
+    }
+
+    ASSERT_EQ(browser->Menu("Video"), 200);
+    const auto videos = [&] { return LinkTexts(GridHtml(browser->Page(), kVideoLibrary), kVideoLibrary); };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> videoCases = {
+        {"caf\xC3\xA9", {"Caf\xC3\xA9.avi", "Cafe\xCC\x81 noir.avi"}},
+        {"CAFE\xCC\x81 NOIR", {"Cafe\xCC\x81 noir.avi"}},
+        {"cafe", {"cafe.avi"}},
+    };
+    for (const auto& [text, files] : videoCases) {
+        ASSERT_EQ(Search(*browser, text), 200);
+        EXPECT_EQ(videos(), files) << text;
+    }
+}
+
+// A title click sorts in Unicode's root order: letters, then accents, case only between texts
+// otherwise equal, both spellings of one name together; the next click on it reverses that.
+TEST_F(AudioPageWithAMixedList, TheArtistTitleSortsInTheRootOrderBothWays) {
+    auto browser = SignedIn("alice", "pw");
+    const std::vector<std::string> ascending = {"A1", "A2", "A3", "B",  "C1", "C2", "C3", "E1", "E2", "E3",
+                                                "I1", "I2", "S1", "S2", "Z1", "Z2", "G",  "R",  "H"};
+    // The two spellings of Café sort as one and keep their stored order either way.
+    const std::vector<std::string> descending = {"H",  "R",  "G",  "Z2", "Z1", "S2", "S1", "I2", "I1", "E3",
+                                                 "E2", "E1", "C2", "C3", "C1", "B",  "A3", "A2", "A1"};
+    for (const auto* expected : {&ascending, &descending}) {
+        const auto title = LinkArgument(browser->Page(), kLibrary, "Artist");
+        ASSERT_TRUE(title);
+        ASSERT_EQ(browser->Click(kLibrary, *title), 200);
+        ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfFirst"), 200);
+        EXPECT_EQ(SongsShown(browser->Page()), *expected);
+    }
+}
+
+// Each title of the video page sorts by its field ascending, and clicked again descending;
+// another title starts ascending again. A search's rows sort the same way.
+TEST_F(AudioVideoPages, EachVideoTitleSortsBothWays) {
+    folder.Write("Users/alice/VideoPlayList.lst", "");
+    auto browser = SignedIn("alice", "pw");
+    ASSERT_EQ(browser->Menu("Video"), 200);
+    const auto videos = [&] { return LinkTexts(GridHtml(browser->Page(), kVideoLibrary), kVideoLibrary); };
+    struct Case {
+        const char* title;
+        std::vector<std::string> ascending;
+        std::vector<std::string> descending;
+    };
+    const Case cases[] = {
+        {"Video", {"cats.avi", "holiday.avi", "quote.avi"}, {"quote.avi", "holiday.avi", "cats.avi"}},
+        // Bob's "best" before Family; the two Family rows keep their stored order.
+        {"Category", {"quote.avi", "holiday.avi", "cats.avi"}, {"holiday.avi", "cats.avi", "quote.avi"}},
+        {"Length", {"quote.avi", "holiday.avi", "cats.avi"}, {"cats.avi", "holiday.avi", "quote.avi"}},
+        {"ID#", {"holiday.avi", "quote.avi", "cats.avi"}, {"cats.avi", "quote.avi", "holiday.avi"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto* expected : {&c.ascending, &c.descending}) {
+            const auto title = LinkArgument(browser->Page(), kVideoLibrary, c.title);
+            ASSERT_TRUE(title) << c.title;
+            ASSERT_EQ(browser->Click(kVideoLibrary, *title), 200) << c.title;
+            ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfFirst"), 200);
+            EXPECT_EQ(videos(), *expected) << c.title;
+        }
+    }
+    ASSERT_EQ(Search(*browser, "O"), 200);
+    const auto title = LinkArgument(browser->Page(), kVideoLibrary, "Video");
+    ASSERT_TRUE(title);
+    ASSERT_EQ(browser->Click(kVideoLibrary, *title), 200);
+    ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfFirst"), 200);
+    EXPECT_EQ(videos(), (std::vector<std::string>{"holiday.avi", "quote.avi"}));
+    ASSERT_EQ(browser->Click(kVideoLibrary, *title), 200);
+    ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfFirst"), 200);
+    EXPECT_EQ(videos(), (std::vector<std::string>{"quote.avi", "holiday.avi"}));
 }
 
 TEST_F(AudioVideoPages, AThirdPlaylistEntryStartsAtIndexTwoAndNowPlayingMarksTheCurrentEntry) {
@@ -332,8 +468,9 @@ TEST_F(AudioVideoPages, TitleClicksSortAndTheFrameMovesTheListGrid) {
     // The grid starts at the current row, which stays on its row through the sort.
     EXPECT_EQ(SongsShown(browser->Page()), (std::vector<std::string>{"Quoted", "First plain", "Second plain"}));
     ASSERT_EQ(browser->Click(std::string(kFrame) + "imgfFirst"), 200);
+    // The root order puts symbols ("<") before digits ("100%").
     EXPECT_EQ(SongsShown(browser->Page()),
-              (std::vector<std::string>{"Percent", "Marked", "Slashed", "Cut", "Quoted", "First plain", "Second plain"}));
+              (std::vector<std::string>{"Marked", "Percent", "Slashed", "Cut", "Quoted", "First plain", "Second plain"}));
 
     ASSERT_EQ(ClickLink(*browser, kTree, "Artist"), 200);
     const auto before = LinkTexts(GridHtml(browser->Page(), kList), kList);
