@@ -21,10 +21,9 @@ struct DirCloser {
     void operator()(DIR* dir) const noexcept { ::closedir(dir); }
 };
 
+// Names that EqualsIgnoreCase takes as one share a key.
 std::string KeyOf(std::string_view name) {
-    std::string key;
-    text::AppendSortKey(key, name);
-    return key;
+    return text::FoldCase(name);
 }
 
 void Add(std::unordered_map<std::string, std::vector<std::string>>& names, std::string name) {
