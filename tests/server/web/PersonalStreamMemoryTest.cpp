@@ -8,6 +8,7 @@
 #include "UserSettings.h"
 #include "PlayerTools.h"
 #include "WriterTestSupport.h"
+#include "files/MallocArenas.h"
 #include "support/Loopback.h"
 
 #include <atomic>
@@ -65,6 +66,8 @@ private:
 class PersonalStreamMemory : public WebSessionTest {
 protected:
     void SetUp() override {
+        // As the server's main does, before its threads start.
+        platform::files::CapMallocArenas();
         WebSessionTest::SetUp();
         objects->Graphs = std::make_shared<WriterGraphFactory>("127.0.0.1");
         objects->Timings = {std::chrono::milliseconds(100), std::chrono::milliseconds(100)};
