@@ -15,6 +15,7 @@
 #include "desktop/QtPrompts.h"
 #include "desktop/VncPlatform.h"
 #include "files/FileDescriptor.h"
+#include "files/MallocArenas.h"
 
 #include <QSocketNotifier>
 
@@ -81,6 +82,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::files::CapMallocArenas();
     const auto display = PrepareServerDisplay(argc, argv);
     if (display.window == ServerWindow::Impossible)
         return 1;

@@ -3,8 +3,10 @@
 #include "AppLog.h"
 #include "AppPaths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -61,6 +63,12 @@ ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start,
     }
 }
 
+// Page events per listener: a few per core, so that pages waiting on a session or a file
+// leave the cores busy, without an idle thread (and its stack and cache) per possible client.
+std::size_t PageWorkers() {
+    return std::max(16u, 4 * std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& shared,
@@ -71,6 +79,7 @@ HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& 
     settings.folders = {paths.FilesPath, paths.TemplatesPath};
     settings.host = std::move(host);
     settings.idleTimeout = FController.SessionTimeout();
+    settings.listener.workers = PageWorkers();
     FServer = std::make_unique<platform::web::WebServer>(FController, settings);
 
     const int httpPort = ListenPort(FController.Port(), kDesignedHttpPort);
