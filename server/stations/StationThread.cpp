@@ -225,7 +225,8 @@ void TStationThread::BuildStationGraph() {
     case TStationKind::File:
         station.FGraph =
             FRuntime.graphs->CreateFileGraph(request, [this] { PostTrackEnded(); });
-        PlayFirstFileLocked();
+        if (FPlayAtStart)
+            PlayFirstFileLocked();
         break;
     case TStationKind::Capture:
         if (!BuildCaptureGraph(station, request)) {

@@ -139,8 +139,9 @@ public:
     PlayQueued QueuePlay(const PlayOrder& order);
     // The entry's stream goes (back) to its user, `userName` as typed at sign-in, on `port`:
     // a running station re-reads the user's profile and starts over, a stopped one is started
-    // again, one that is stopping starts again once the stop is done, and a station on
-    // another port moves to `port` (or stops, when the user has none).
+    // again, one that is stopping starts again once the stop is done (both play nothing until
+    // the user's next play), and a station on another port moves to `port` (or stops, when
+    // the user has none).
     void ResumeForUser(const std::string& userName, std::int32_t port);
     // A running card's audio follows `input` ("TV Tuner": the tuner's audio, else the line
     // input); the record keeps `input` for the next build.
@@ -196,6 +197,9 @@ private:
     std::function<void()> FSleeper;
     std::mt19937 FRandomEngine{std::random_device{}()};
     bool FStopping = false;  // under FMutex: a stop is under way
+    // Under FMutex: the next build plays its start file. A station built again for a user who
+    // signs in waits for a Play instead.
+    bool FPlayAtStart = true;
     bool FPlayersHeld = false;  // under FMutex: the graph holds new players for a play
 
     std::mutex FWakeMutex;  // guards the fields below

@@ -29,6 +29,7 @@ void TStationThread::TakePlayOrderLocked(const PlayOrder& order) {
     }
     FStartIndex = order.startIndex;
     FStartFile = order.startFile;
+    FPlayAtStart = true;
     if (!FStation)
         return;
     FStation->record.ServerType = FRecord.ServerType;
@@ -94,9 +95,13 @@ void TStationThread::ResumeForUser(const std::string& userName, std::int32_t por
         return;
     }
     if (!FStation) {
+        // Built again on the user's port, silent until the user plays something: a sign-in
+        // never starts playback.
+        FPlayAtStart = false;
         FStartRequest = true;
     } else if (stopping) {
-        // Comes back once the stop is done.
+        // Comes back once the stop is done, as silent.
+        FPlayAtStart = false;
         FRestartRequest = true;
     } else if (moves) {
         // The user's port is another now: the station is built again there.
