@@ -119,19 +119,20 @@ ClientSignIn SignedInAs(const TDataModule1& data) {
 } // namespace
 
 void TDataModule1::TakeClient() {
-    auto taken = TakeClientEntry(FController.Shared().Clients, SignedInAs(*this));
-    Client = &taken.entry;
-    HandOverPersonalStream(taken.entry);
+    Client = &TakeClientEntry(FController.Shared().Clients, SignedInAs(*this)).entry;
 }
 
-ClientObject* TDataModule1::OwnClient() {
+bool TDataModule1::WithOwnClient(const std::function<void(ClientObject&)>& act) {
     if (Client == nullptr)
-        return nullptr;
-    if (auto taken = RetakeClientEntry(FController.Shared().Clients, *Client, SignedInAs(*this))) {
-        Client = &taken->entry;
-        HandOverPersonalStream(taken->entry);
-    }
-    return Client;
+        return false;
+    ActOnClientEntry(FController.Shared().Clients, Client, SignedInAs(*this), act);
+    return true;
+}
+
+std::shared_ptr<TStationThread> TDataModule1::OwnStream() {
+    std::shared_ptr<TStationThread> stream;
+    WithOwnClient([&](ClientObject& entry) { stream = entry.FStationThread; });
+    return stream;
 }
 
 void TDataModule1::RefreshOpenPages() {

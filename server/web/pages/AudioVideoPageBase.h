@@ -181,7 +181,8 @@ private:
                      std::atomic<bool> TStationThread::*flag);
     void MarkCurrentRow();
     void ListRenderCell(platform::web::DBGridCell& cell);
-    void PlayStream(TDataModule1& data, ClientObject& entry);
+    // Under the client list's lock: 0 when played (or nothing to play), else the failure.
+    int PlayStream(TDataModule1& data, ClientObject& entry);
 
     MediaPageVariation FVariation;
     // The playlist the list grid shows, while it shows one: Play from the list grid plays
