@@ -131,6 +131,9 @@ public:
     void WriteAudioPopupPage(const std::string& fileName, const std::string& url);
 
 private:
+    // LanIP, or on a machine without a LAN address the address the session's pages were
+    // requested on.
+    std::string ReachableLanIP() const;
     void WritePopupPage(const std::string& templateName, const std::string& fileName,
                         const std::string& url, int embedHeight);
 
