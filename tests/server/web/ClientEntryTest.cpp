@@ -155,6 +155,54 @@ TEST_F(ClientEntries, AnOlderSessionNeverActsOnTheEntryAnotherUserTookOver) {
     EXPECT_TRUE(HasStation(stream));
 }
 
+// Bob signs in and out over and over while Alice's session, whose entry was freed under it,
+// presses Stop and Next: Alice only ever acts on an entry of her own, and Bob's stream is never
+// told to stop by her. (Run under ThreadSanitizer as well: the entry's stream is only touched
+// under the client list's lock or through a copy taken under it.)
+TEST_F(ClientEntries, AnotherUsersSignInsBetweenCheckAndUseNeverHandAUserTheirStream) {
+    auto alice = SignedIn("alice", "pw1");
+    ASSERT_EQ(alice->Menu("Audio"), 200);
+    auto bobFirst = SignedIn("bob", "pw2");
+    ClientObject* bobs = nullptr;
+    for (ClientObject* entry : Entries())
+        if (entry->FUserName == "bob")
+            bobs = entry;
+    ASSERT_NE(bobs, nullptr);
+    TStationThread& stream = StartStream(*bobs, "bob");
+    {
+        // Alice's entry is freed under her session, as an administrator's disconnect leaves it.
+        auto locked = objects->Clients.Lock();
+        for (auto& entry : locked.Entries())
+            if (entry->FUserName == "alice") {
+                entry->FInUse = false;
+                entry->FSession = nullptr;
+                entry->FHolders.clear();
+            }
+    }
+    std::atomic<bool> done{false};
+    std::thread bobsSignIns([&] {
+        for (int i = 0; i < 15; ++i) {
+            auto bob = SignedIn("bob", "pw2");
+            EXPECT_EQ(bob->Menu("Sign Out"), 303);
+        }
+        done = true;
+    });
+    int clicks = 0;
+    while (!done) {
+        EXPECT_EQ(alice->Click("RegionMain.frameNaviGrid.IWFrameRegion.imgfStop"), 200);
+        EXPECT_EQ(alice->Click("RegionMain.frameNaviGrid.IWFrameRegion.imgfNext"), 200);
+        ++clicks;
+    }
+    bobsSignIns.join();
+    EXPECT_GT(clicks, 0);
+    EXPECT_FALSE(stream.FStopGraphRequest) << "Alice's Stop reached Bob's stream";
+    EXPECT_FALSE(stream.FNextRequest) << "Alice's Next reached Bob's stream";
+    const auto entries = Entries();
+    for (ClientObject* entry : entries)
+        if (entry->FStationThread.get() == &stream)
+            EXPECT_EQ(entry->FUserName, "bob") << "Bob's stream hangs off another user's entry";
+}
+
 enum class SessionEnd { SignOut, TimeOut };
 
 class NewerSessionEnds : public ClientEntries, public ::testing::WithParamInterface<SessionEnd> {};
