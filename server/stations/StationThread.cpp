@@ -225,8 +225,7 @@ void TStationThread::BuildStationGraph() {
     case TStationKind::File:
         station.FGraph =
             FRuntime.graphs->CreateFileGraph(request, [this] { PostTrackEnded(); });
-        if (FPlayAtStart)
-            PlayFirstFileLocked();
+        PlayFirstFileLocked();
         break;
     case TStationKind::Capture:
         if (!BuildCaptureGraph(station, request)) {

@@ -138,10 +138,10 @@ public:
     // stream's players. A station down for good changes nothing.
     PlayQueued QueuePlay(const PlayOrder& order);
     // The entry's stream goes (back) to its user, `userName` as typed at sign-in, on `port`:
-    // a running station re-reads the user's profile and starts over, a stopped one is started
-    // again, one that is stopping starts again once the stop is done (both play nothing until
-    // the user's next play), and a station on another port moves to `port` (or stops, when
-    // the user has none).
+    // a running station re-reads the user's profile and starts over, and a station on another
+    // port moves to `port` (or stops, when the user has none). A station that is down or on
+    // its way down stays so, its port closed, until the user's next play starts it: a sign-in
+    // never starts playback.
     void ResumeForUser(const std::string& userName, std::int32_t port);
     // A running card's audio follows `input` ("TV Tuner": the tuner's audio, else the line
     // input); the record keeps `input` for the next build.
@@ -159,7 +159,7 @@ public:
 private:
     void Execute();
     bool Terminated();
-    // Under the mutex: the station is stopping, or down with a start asked for, so that a
+    // Under the mutex: the station is stopping or down (and not ended for good), so that a
     // play is served by the start that follows; asks for that start.
     bool PlayWithNextStartLocked();
     // Under the mutex: the play's texts, into the thread's fields (and the running station's).
@@ -197,9 +197,6 @@ private:
     std::function<void()> FSleeper;
     std::mt19937 FRandomEngine{std::random_device{}()};
     bool FStopping = false;  // under FMutex: a stop is under way
-    // Under FMutex: the next build plays its start file. A station built again for a user who
-    // signs in waits for a Play instead.
-    bool FPlayAtStart = true;
     bool FPlayersHeld = false;  // under FMutex: the graph holds new players for a play
 
     std::mutex FWakeMutex;  // guards the fields below

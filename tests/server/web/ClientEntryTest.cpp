@@ -114,10 +114,14 @@ TEST_F(ClientEntries, TheSameUserGetsTheEntryAndItsStreamBack) {
     auto again = SignedIn("ALICE", "pw1");
     ASSERT_EQ(Entries().size(), 1u);
     EXPECT_EQ(entry.FStationThread.get(), &stream);
-    EXPECT_TRUE(Eventually([&] { return HasStation(stream); })) << "the stopped stream was not started again";
-    std::lock_guard lock(stream.Mutex());
-    EXPECT_EQ(stream.FUserName, "ALICE");
-    EXPECT_EQ(stream.FRecord.Port, 22222);
+    {
+        std::lock_guard lock(stream.Mutex());
+        EXPECT_EQ(stream.FUserName, "ALICE");
+        EXPECT_EQ(stream.FRecord.Port, 22222);
+    }
+    ASSERT_EQ(again->Menu("Audio"), 200);
+    ASSERT_EQ(PlaySong(*again), 200);
+    EXPECT_TRUE(Eventually([&] { return HasStation(stream); })) << "the play did not start the stream again";
 }
 
 // Alice's entry is freed while her older session lives on (as an administrator's disconnect of
@@ -247,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NewerSessionEnds, ::testing::Values(SessionEnd::
                              return info.param == SessionEnd::SignOut ? std::string("SignOut") : std::string("TimeOut");
                          });
 
-// A sign-in after the stream stopped builds the user's station again, silent: nothing is
+// A sign-in after the stream stopped leaves it down: no station is built and nothing is
 // rendered until the user plays something.
 TEST_F(ClientEntries, ASignInNeverStartsPlayback) {
     auto first = SignedIn("alice", "pw1");
@@ -257,8 +261,10 @@ TEST_F(ClientEntries, ASignInNeverStartsPlayback) {
     ASSERT_TRUE(Eventually([&] { return !HasStation(stream); }));
     const auto renderedBefore = graphs->log->Rendered().size();
 
+    const int graphsBefore = graphs->fileGraphs;
     auto again = SignedIn("alice", "pw1");
-    ASSERT_TRUE(Eventually([&] { return HasStation(stream); })) << "the station was not built again";
+    EXPECT_EQ(entry.FStationThread.get(), &stream);
+    EXPECT_EQ(graphs->fileGraphs, graphsBefore) << "the sign-in built the station again";
     EXPECT_EQ(graphs->log->Rendered().size(), renderedBefore) << "the sign-in started playback";
     stream.FNextRequest = true;
     stream.FPriorRequest = true;

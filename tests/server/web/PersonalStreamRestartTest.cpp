@@ -1,5 +1,5 @@
-// A personal stream is its user's while any of the user's sessions holds it, starts again
-// (silent) at the user's next sign-in, and plays again at the next Play. Browser A plays a
+// A personal stream is its user's while any of the user's sessions holds it, stays down (its
+// port silent) when the user signs in again, and plays again at the next Play. Browser A plays a
 // song; browser B signs in as the same user; A signs out and the stream plays on for B; B signs
 // out, which tells the stream to stop; browser C signs in and plays: C's player gets the
 // stream header within 3 s of the click, and the stream plays on, with the system profiles and
