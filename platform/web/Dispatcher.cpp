@@ -272,7 +272,7 @@ WebResponse Dispatcher::StartSession(const WebRequest& request) {
     if (browser == BrowserKind::Unsupported)
         return MessagePage(200, "Browser not supported",
                            "Your browser is not supported by this server.");
-    auto session = sessions_.Create({request.remoteAddress, request.https, browser});
+    auto session = sessions_.Create({request.remoteAddress, request.https, browser, request.localAddress});
     if (!session)
         return MessagePage(503, "Server busy", "Too many sessions are open. Try again later.");
 

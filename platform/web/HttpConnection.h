@@ -72,6 +72,9 @@ public:
     bool IsHttps() const noexcept { return tls_ != nullptr; }
     // The access list's answer when the connection was accepted; set by the listener.
     std::optional<std::string> refusal;
+    // The server's address the connection came in on (dotted IPv4; empty when unknown); set by
+    // the listener.
+    std::string localAddress;
 
     // From any thread: the answer to the request handed over without one.
     void Resume(WebResponse response);

@@ -23,6 +23,16 @@ namespace platform::web {
 
 namespace {
 
+// The address `fd` was accepted on, dotted; empty when it cannot be read.
+std::string LocalAddressOf(int fd) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    char text[INET_ADDRSTRLEN] = "";
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_family == AF_INET)
+        ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+    return text;
+}
+
 // Files up to this size, alike for everyone, have their answer kept.
 constexpr std::uint64_t kKeptFileBytes = 64 * 1024;
 // Connections taken from the listening socket per wake-up, so one loop does not take them all.
@@ -249,6 +259,7 @@ void Listener::Open(IoLoop& loop, platform::files::FileDescriptor socket, const 
         return;
     }
     made->refusal = std::move(refusal);
+    made->localAddress = LocalAddressOf(fd);
     headDeadline_->Add(*made);
     auto* connection = static_cast<HttpConnection*>(loop.Adopt(fd, std::move(made)));
     if (connection == nullptr)
@@ -287,6 +298,7 @@ std::optional<WebResponse> Listener::OnRequest(HttpConnection& connection, HttpR
     web.path = RequestPath(request.target);
     web.query = RequestQuery(request.target);
     web.remoteAddress = connection.Address();
+    web.localAddress = connection.localAddress;
     web.https = IsHttps();
     web.userAgent = std::move(request.userAgent);
     web.accept = std::move(request.accept);

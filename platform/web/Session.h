@@ -44,6 +44,7 @@ struct SessionOrigin {
     std::string remoteAddress;
     bool https = false;
     BrowserKind browser = BrowserKind::Unsupported;
+    std::string localAddress;  // the server's address the session's GET / came in on
 };
 
 // Sessions are owned through shared pointers (the registry's, and a request's while it runs), so
@@ -65,6 +66,9 @@ public:
     // For the framework, holding RequestMutex().
     void SetRequestAddress(std::string address) { requestAddress_ = std::move(address); }
     bool IsHttps() const noexcept { return origin_.https; }
+    // The server's address the session was opened on: one its browser can reach (empty when
+    // unknown).
+    const std::string& LocalAddress() const noexcept { return origin_.localAddress; }
     BrowserKind Browser() const noexcept { return origin_.browser; }
 
     void SetData(std::unique_ptr<SessionObject> data) { data_ = std::move(data); }

@@ -17,6 +17,7 @@ struct WebRequest {
     std::string path;            // percent-decoded, without the query
     std::string query;           // as sent, after the "?"; empty when none
     std::string remoteAddress;
+    std::string localAddress;    // the server's address the request came in on
     bool https = false;
     std::string userAgent;
     std::string accept;

@@ -5,6 +5,8 @@
 
 #include "text/CaseFold.h"
 
+#include <algorithm>
+
 namespace {
 
 // Ends the personal stream `entry` holds for its previous user, `previousUser`, when someone
@@ -26,28 +28,50 @@ void RetireOtherUsersStream(ClientList::Locked& locked, ClientObject& entry, con
 
 namespace {
 
-TakenEntry TakeLocked(ClientList::Locked& locked, const ClientSignIn& who) {
-    constexpr std::size_t kUserNameWidth = 50;
-    constexpr std::size_t kClientIPWidth = 20;
-    ClientObject* taken = nullptr;
+bool HeldBy(const ClientObject& entry, const platform::web::Session* session) {
+    return std::find(entry.FHolders.begin(), entry.FHolders.end(), session) != entry.FHolders.end();
+}
+
+// The user's own entry first, held or free: one user has one port and one stream, and an
+// entry left from the user's last session keeps that stream for him. Else the first free one.
+ClientObject* FindEntryFor(ClientList::Locked& locked, const std::string& userName) {
     for (auto& entry : locked.Entries()) {
         // Names match without regard to case, as Users.xml rows do: "Bob" and "bob" are one
         // account and share one entry and one stream.
-        if (!entry->FInUse || platform::text::EqualsIgnoreCase(entry->FUserName, who.userName)) {
-            taken = entry.get();
-            break;
-        }
+        if (platform::text::EqualsIgnoreCase(entry->FUserName, userName))
+            return entry.get();
     }
+    for (auto& entry : locked.Entries()) {
+        if (!entry->FInUse)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+TakenEntry TakeLocked(ClientList::Locked& locked, const ClientSignIn& who) {
+    constexpr std::size_t kUserNameWidth = 50;
+    constexpr std::size_t kClientIPWidth = 20;
+    ClientObject* taken = FindEntryFor(locked, who.userName);
     if (taken == nullptr)
         taken = &locked.Add();
     TakenEntry result{*taken, taken->FUserName};
+    const bool heldByUser = taken->FInUse && platform::text::EqualsIgnoreCase(result.previousUser, who.userName);
+    const bool samePort = taken->FPort == who.port;
     RetireOtherUsersStream(locked, *taken, result.previousUser, who.userName);
+    if (!heldByUser)
+        taken->FHolders.clear();
+    if (!HeldBy(*taken, who.session))
+        taken->FHolders.push_back(who.session);
     taken->FInUse = true;
     taken->FUserName = CutToWidth(who.userName, kUserNameWidth);
     taken->FClientIP = CutToWidth(who.clientIP, kClientIPWidth);
     taken->FPort = who.port;
     taken->FLoginTime = LocalNow();
     taken->FSession = who.session;
+    // A stream another session of the user holds plays on as it is; one left from the user's
+    // ended sessions comes back to him (on his port as it stands now).
+    if (!heldByUser || !samePort)
+        HandOverPersonalStream(*taken);
     return result;
 }
 
@@ -58,17 +82,26 @@ TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who) {
     return TakeLocked(locked, who);
 }
 
-std::optional<TakenEntry> RetakeClientEntry(ClientList& list, ClientObject& held, const ClientSignIn& who) {
+void ActOnClientEntry(ClientList& list, ClientObject*& held, const ClientSignIn& who,
+                      const std::function<void(ClientObject&)>& act) {
     auto locked = list.Lock();
-    if (held.FInUse && platform::text::EqualsIgnoreCase(held.FUserName, who.userName))
-        return std::nullopt;
-    return TakeLocked(locked, who);
+    const bool stillOwn = held != nullptr && held->FInUse && HeldBy(*held, who.session) &&
+                          platform::text::EqualsIgnoreCase(held->FUserName, who.userName);
+    if (!stillOwn)
+        held = &TakeLocked(locked, who).entry;
+    act(*held);
 }
 
 void ReleaseClientEntry(ClientList& list, ClientObject& entry, const platform::web::Session* session) {
     auto locked = list.Lock();
-    // A later sign-in of the same user may hold the entry now; its stream is its own.
-    if (entry.FSession != session)
+    // A later sign-in of another user may hold the entry now; its stream is its own.
+    if (!HeldBy(entry, session))
+        return;
+    std::erase(entry.FHolders, session);
+    if (entry.FSession == session)
+        entry.FSession = entry.FHolders.empty() ? nullptr : entry.FHolders.back();
+    // Another session of the user still plays the stream.
+    if (!entry.FHolders.empty())
         return;
     entry.FInUse = false;
     entry.FSession = nullptr;

@@ -6,6 +6,7 @@
 #include "ClientObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,19 +53,23 @@ struct TakenEntry {
     std::string previousUser;  // the entry's user before (empty for a new entry)
 };
 
-// Under the list's lock: the first entry that is free or carries the user's name (ignoring
-// case), else a new one, marked in use and filled for `who`. A personal stream the entry holds
-// for another user is ended at once: it belongs to that user's port, which the user's next
-// stream will need, and it must not carry on on anyone else's.
+// Under the list's lock: the entry that carries the user's name (ignoring case), else the first
+// free one, else a new one, marked in use and filled for `who`, whose session joins the
+// entry's holders. A personal stream the entry holds for another user is ended at once: it
+// belongs to that user's port, which the user's next stream will need, and it must not carry
+// on on anyone else's. A stream left from the user's own earlier sessions is handed back to
+// the user (HandOverPersonalStream) unless another session of the user holds it now.
 TakenEntry TakeClientEntry(ClientList& list, const ClientSignIn& who);
 
-// Under the list's lock: nothing while `held`, the entry `who`'s session took at sign-in, is
-// still in use for that user (another session of the same user may hold it now). Once that
-// other session has given it up, or another user has taken it since, the user's entry is taken
-// again as TakeClientEntry does: the session acts on its own user's entry and port, never on
-// whoever holds its old entry now.
-std::optional<TakenEntry> RetakeClientEntry(ClientList& list, ClientObject& held, const ClientSignIn& who);
+// The one way a session acts on its user's entry and personal stream. Under the list's lock:
+// `held` (the entry the session took) while the session still holds it for its user, else the
+// user's entry taken again as TakeClientEntry does, `held` then naming it; `act` runs on it
+// before the lock is let go, so no other sign-in moves the entry's stream meanwhile and two
+// sessions of one user never start two streams. `act` must not take the list's lock.
+void ActOnClientEntry(ClientList& list, ClientObject*& held, const ClientSignIn& who,
+                      const std::function<void(ClientObject&)>& act);
 
-// Under the list's lock: frees `entry` when `session` still holds it, and asks its personal
-// stream to stop. An entry a later sign-in has taken over is left to that session.
+// Under the list's lock: `session` stops holding `entry`. When no other session of the user
+// holds it, the entry is freed and its personal stream asked to stop. An entry another user's
+// sign-in has taken over since is left alone.
 void ReleaseClientEntry(ClientList& list, ClientObject& entry, const platform::web::Session* session);

@@ -58,6 +58,7 @@ int ClientObject::StartStream(const StationRuntime& runtime, const std::string& 
         thread->Resume();
     } catch (const std::exception&) {
         FStationThread.reset();
+        return E_FAIL;
     }
     return 0;
 }
@@ -79,16 +80,16 @@ int ClientObject::StartLibraryStream(const StationRuntime& runtime, const std::s
 int ClientObject::ChangePersonalStream(const std::string& /*serverType*/, const std::string& startFile,
                                        const std::string& playlistFile, const std::string& startIndex) {
     if (!FStationThread)
-        return 0;
+        return E_FAIL;
     try {
         PlayOrder order;
         order.startFile = startFile;
         order.startIndex = startIndex;
         order.playlist = playlistFile;
-        FStationThread->QueuePlay(order);
+        return FStationThread->QueuePlay(order) == PlayQueued::NoStation ? E_FAIL : 0;
     } catch (const std::exception&) {
+        return E_FAIL;
     }
-    return 0;
 }
 
 int ClientObject::ChangeLibraryStream(const std::string& serverType, const std::string& startFile,

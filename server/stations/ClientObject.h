@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::web {
 class Session;
@@ -26,16 +27,19 @@ public:
     platform::data::DateTimeValue FLoginTime{};
     std::string FClientIP;  // at most 20 characters
     std::string FUserName;  // at most 50 characters, as typed at sign-in
-    // The session holding the entry; written under the list's lock by the sign-in and by the
-    // session's close, which clears it before the session is freed.
+    // The session holding the entry (the user's latest sign-in); written under the list's lock
+    // by the sign-in and by the session's close, which clears it before the session is freed.
     platform::web::Session* FSession = nullptr;
+    // Every session of the user that holds the entry, FSession last; under the list's lock.
+    // The entry and its stream stay the user's until the last of them ends.
+    std::vector<platform::web::Session*> FHolders;
     // The personal stream, once started; owned here and stopped and joined at shutdown.
     std::shared_ptr<TStationThread> FStationThread;
 
     // Start a personal stream on a new thread (the entry has none): a playlist, or the rows of
     // a library selection (`filter` and `indexFields` as the page shows them) from `startRow`.
-    // Always 0; a start that fails leaves the entry without a thread, so the next Play starts
-    // again.
+    // 0, or E_FAIL when the start fails: the entry is then left without a thread, so the next
+    // Play starts again.
     int StartPersonalStream(const StationRuntime& runtime, const std::string& serverType,
                             const std::string& startFile, const std::string& playlistFile,
                             const std::string& startIndex, const TUserSettings& settings);
@@ -48,9 +52,9 @@ public:
     // once (TStationThread::QueuePlay). A stream that is stopping (its last session closed) or waiting to start
     // starts with the new content as soon as the stop is done, without waiting for the poll.
     // A stream whose station is stopped for good changes nothing. ChangePersonalStream keeps
-    // the stream's kind and always gives 0; ChangeLibraryStream may move the stream to the
-    // other catalogue and gives E_FAIL only when the entry has no running or starting station
-    // (a selection that fails to load still asks the station to play).
+    // the stream's kind; ChangeLibraryStream may move the stream to the other catalogue. Both
+    // give E_FAIL when the entry has no running or starting station, else 0 (a selection that
+    // fails to load still asks the station to play).
     int ChangePersonalStream(const std::string& serverType, const std::string& startFile,
                              const std::string& playlistFile, const std::string& startIndex);
     int ChangeLibraryStream(const std::string& serverType, const std::string& startFile,

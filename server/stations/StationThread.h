@@ -141,9 +141,10 @@ public:
     // stream's players. A station down for good changes nothing.
     PlayQueued QueuePlay(const PlayOrder& order);
     // The entry's stream goes (back) to its user, `userName` as typed at sign-in, on `port`:
-    // a running station re-reads the user's profile and starts over, a stopped one is started
-    // again, one that is stopping starts again once the stop is done, and a station on
-    // another port moves to `port` (or stops, when the user has none).
+    // a running station re-reads the user's profile and starts over, and a station on another
+    // port moves to `port` (or stops, when the user has none). A station that is down or on
+    // its way down stays so, its port closed, until the user's next play starts it: a sign-in
+    // never starts playback.
     void ResumeForUser(const std::string& userName, std::int32_t port);
     // A running card's audio follows `input` ("TV Tuner": the tuner's audio, else the line
     // input); the record keeps `input` for the next build.
@@ -161,7 +162,7 @@ public:
 private:
     void Execute();
     bool Terminated();
-    // Under the mutex: the station is stopping, or down with a start asked for, so that a
+    // Under the mutex: the station is stopping or down (and not ended for good), so that a
     // play is served by the start that follows; asks for that start.
     bool PlayWithNextStartLocked();
     // Under the mutex: the play's texts, into the thread's fields (and the running station's).

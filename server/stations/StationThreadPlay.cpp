@@ -14,6 +14,11 @@ bool TStationThread::PlayWithNextStartLocked() {
         FRestartRequest = true;
         return true;
     }
+    // Down since its user's last session ended: the play starts it again.
+    if (!FStation && FRecord.Port != 0 && !Terminated()) {
+        FStartRequest = true;
+        return true;
+    }
     return !FStation && (FStartRequest || FRestartRequest);
 }
 
@@ -93,12 +98,11 @@ void TStationThread::ResumeForUser(const std::string& userName, std::int32_t por
             FStopRequest = true;
         return;
     }
-    if (!FStation) {
-        FStartRequest = true;
-    } else if (stopping) {
-        // Comes back once the stop is done.
-        FRestartRequest = true;
-    } else if (moves) {
+    if (!FStation || stopping) {
+        // Down, or on its way down: it stays so, its port closed, until the user plays.
+        return;
+    }
+    if (moves) {
         // The user's port is another now: the station is built again there.
         FStopRequest = true;
         FRestartRequest = true;

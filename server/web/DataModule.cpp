@@ -90,8 +90,32 @@ TDataModule1::TDataModule1(TIWServerController& controller)
 
 TDataModule1::~TDataModule1() = default;
 
+namespace {
+
+// What GetLocalIP gives when the machine has no address but loopback.
+constexpr const char* kNoLanAddress = "0.0.0.0";
+
+// The address the current session's pages were requested on, else empty.
+std::string RequestedAddress() {
+    web::Session* session = web::CurrentSession();
+    return session != nullptr ? session->LocalAddress() : std::string();
+}
+
+} // namespace
+
+std::string TDataModule1::ReachableLanIP() const {
+    if (LanIP != kNoLanAddress)
+        return LanIP;
+    // No LAN address: the one the browser reached the pages on, which its players reach too.
+    const std::string requested = RequestedAddress();
+    return requested.empty() ? LanIP : requested;
+}
+
 std::string TDataModule1::GetHttpBase(int port, const std::string& clientIP) const {
-    return AddressPrefix(HttpBaseLan, HttpBasePublic, LanIP, port, clientIP);
+    const std::string lan = ReachableLanIP();
+    if (lan == LanIP)
+        return AddressPrefix(HttpBaseLan, HttpBasePublic, LanIP, port, clientIP);
+    return AddressPrefix("http://" + lan, HttpBasePublic, lan, port, clientIP);
 }
 
 std::string TDataModule1::PersonalPopupName(const char* prefix) const {
@@ -103,7 +127,10 @@ std::string TDataModule1::FilesBase() {
 }
 
 std::string TDataModule1::GetStreamBase(int port, const std::string& clientIP) const {
-    return AddressPrefix(StreamBaseLan, StreamBasePublic, LanIP, port, clientIP);
+    const std::string lan = ReachableLanIP();
+    if (lan == LanIP)
+        return AddressPrefix(StreamBaseLan, StreamBasePublic, LanIP, port, clientIP);
+    return AddressPrefix("mms://" + lan, StreamBasePublic, lan, port, clientIP);
 }
 
 namespace {
@@ -119,19 +146,20 @@ ClientSignIn SignedInAs(const TDataModule1& data) {
 } // namespace
 
 void TDataModule1::TakeClient() {
-    auto taken = TakeClientEntry(FController.Shared().Clients, SignedInAs(*this));
-    Client = &taken.entry;
-    HandOverPersonalStream(taken.entry);
+    Client = &TakeClientEntry(FController.Shared().Clients, SignedInAs(*this)).entry;
 }
 
-ClientObject* TDataModule1::OwnClient() {
+bool TDataModule1::WithOwnClient(const std::function<void(ClientObject&)>& act) {
     if (Client == nullptr)
-        return nullptr;
-    if (auto taken = RetakeClientEntry(FController.Shared().Clients, *Client, SignedInAs(*this))) {
-        Client = &taken->entry;
-        HandOverPersonalStream(taken->entry);
-    }
-    return Client;
+        return false;
+    ActOnClientEntry(FController.Shared().Clients, Client, SignedInAs(*this), act);
+    return true;
+}
+
+std::shared_ptr<TStationThread> TDataModule1::OwnStream() {
+    std::shared_ptr<TStationThread> stream;
+    WithOwnClient([&](ClientObject& entry) { stream = entry.FStationThread; });
+    return stream;
 }
 
 void TDataModule1::RefreshOpenPages() {

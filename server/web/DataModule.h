@@ -13,12 +13,14 @@
 #include "web/Session.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 class ClientObject;
+class TStationThread;
 class TIWServerController;
 
 namespace platform::web {
@@ -86,10 +88,15 @@ public:
     // At sign-in: takes the signed-in user's client entry for this session and hands the
     // user's personal stream back to it.
     void TakeClient();
-    // The entry a page acts on for the signed-in user (null before sign-in): the one taken at
-    // sign-in while it still carries this user, else the user's entry taken again (another
-    // session of the user gave it up, and another user may hold the old one now).
-    ClientObject* OwnClient();
+    // The one way a page acts on the signed-in user's entry and personal stream: `act` runs
+    // under the client list's lock on the user's own entry (ActOnClientEntry), so another
+    // user's sign-in can neither move the stream under it nor hand it someone else's. False,
+    // and nothing run, before sign-in.
+    bool WithOwnClient(const std::function<void(ClientObject&)>& act);
+    // The user's personal stream, a copy taken under the list's lock; null when there is none
+    // (or before sign-in). Acting on the copy acts on this user's stream whatever the list
+    // does meanwhile.
+    std::shared_ptr<TStationThread> OwnStream();
 
     // "http://host" or "mms://host" for a client at `clientIP`, with ":port" unless the port
     // is 80. The LAN host for a client whose address shares its first 11 characters with the
@@ -124,6 +131,9 @@ public:
     void WriteAudioPopupPage(const std::string& fileName, const std::string& url);
 
 private:
+    // LanIP, or on a machine without a LAN address the address the session's pages were
+    // requested on.
+    std::string ReachableLanIP() const;
     void WritePopupPage(const std::string& templateName, const std::string& fileName,
                         const std::string& url, int embedHeight);
 

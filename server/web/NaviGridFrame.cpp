@@ -192,11 +192,8 @@ void TframeNaviGrid::bbStopClick(web::Component&) {
         const TPageKind kind = ActiveKind();
         if (kind != TPageKind::Audio && kind != TPageKind::Video)
             return;
-        ClientObject* entry = SessionData().OwnClient();
-        if (entry == nullptr)
-            return;
-        if (entry->FStationThread)
-            entry->FStationThread->FStopGraphRequest = true;
+        if (const auto stream = SessionData().OwnStream())
+            stream->FStopGraphRequest = true;
     } catch (const std::exception&) {
         // A stop that fails leaves the stream as it is.
     }

@@ -186,7 +186,8 @@ private:
                      std::atomic<bool> TStationThread::*flag);
     void MarkCurrentRow();
     void ListRenderCell(platform::web::DBGridCell& cell);
-    void PlayStream(TDataModule1& data, ClientObject& entry);
+    // Under the client list's lock: 0 when played (or nothing to play), else the failure.
+    int PlayStream(TDataModule1& data, ClientObject& entry);
 
     struct ListShown;
 

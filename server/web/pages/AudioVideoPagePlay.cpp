@@ -17,6 +17,7 @@
 #include "web/Image.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 // Playing on the user's personal stream: Play, Now Playing, the play-mode boxes and the
 // stream's steps with the frame's Prior and Next.
@@ -39,13 +40,18 @@ bool PlaylistFileExists(const std::string& stored) {
 
 void AudioVideoPageBase::PlaySelectedClick() {
     TDataModule1& data = SessionData();
-    ClientObject* entry = data.OwnClient();
-    if (entry == nullptr)
-        return;
+    int result = 0;
     try {
-        PlayStream(data, *entry);
+        // Under the client list's lock: two tabs or sessions of the user pressing Play at once
+        // start one stream, and the stream is this user's whatever another sign-in does.
+        if (!data.WithOwnClient([&](ClientObject& entry) { result = PlayStream(data, entry); }))
+            return;
     } catch (const std::exception&) {
+        result = E_FAIL;
+    }
+    if (result != 0) {
         // The page keeps its state; the next Play tries again.
+        throw std::runtime_error("The stream could not be played. Try again in a moment.");
     }
     if (data.Settings)
         frameNaviGrid.imgfPlay.SetPictureFile(data.Settings->FColorTheme.PlayingImage);
@@ -53,7 +59,7 @@ void AudioVideoPageBase::PlaySelectedClick() {
     FPlaylists->FStreamStarted = true;
 }
 
-void AudioVideoPageBase::PlayStream(TDataModule1& data, ClientObject& entry) {
+int AudioVideoPageBase::PlayStream(TDataModule1& data, ClientObject& entry) {
     SessionCatalogue& catalogue = Catalogue();
     std::optional<platform::data::Filter> filter;
     std::string index;
@@ -71,42 +77,46 @@ void AudioVideoPageBase::PlayStream(TDataModule1& data, ClientObject& entry) {
         // Only the playlist the list shows is played: after a list of category values the
         // playlist chosen before is no longer on screen.
         if (!FListShowsPlaylist || !PlaylistFileExists(FPlaylistFile) || cdsPlaylist.IsEmpty())
-            return;
+            return 0;
         const std::string startFile = cdsPlaylist.FieldByName("Filename").AsString();
         const std::string startIndex = std::to_string(std::stoi(cdsPlaylist.FieldByName("FID").AsString()) - 1);
-        if (entry.FStationThread)
-            entry.ChangePersonalStream(type, startFile, FPlaylistFile, startIndex);
-        else
-            entry.StartPersonalStream(data.Controller().Shared().Runtime(), type, startFile,
-                                      FPlaylistFile, startIndex, *data.Settings);
+        const int result = entry.FStationThread
+                               ? entry.ChangePersonalStream(type, startFile, FPlaylistFile, startIndex)
+                               : entry.StartPersonalStream(data.Controller().Shared().Runtime(), type,
+                                                           startFile, FPlaylistFile, startIndex, *data.Settings);
+        if (result != 0)
+            return result;
         FPlaylists->FSelectedIndex = FPlaylistIndex;
         FPlaylists->FNowPlayingKind = 0;
-        return;
+        return 0;
     }
     platform::data::Dataset& rows = catalogue.Rows();
     if (!rows.Active() || rows.IsEmpty())
-        return;
+        return 0;
     const std::string startFile = rows.FieldByName("FullPath").AsString();
     const std::string startRow = rows.FieldByName("Row_ID").AsString();
     if (entry.FStationThread) {
-        entry.ChangeLibraryStream(type, startFile, filter, index, startRow);
+        if (const int result = entry.ChangeLibraryStream(type, startFile, filter, index, startRow); result != 0)
+            return result;
         FPlaylists->FLibraryFilter = filter;
     } else {
-        entry.StartLibraryStream(data.Controller().Shared().Runtime(), type, startFile, filter,
-                                 index, startRow, *data.Settings);
+        if (const int result = entry.StartLibraryStream(data.Controller().Shared().Runtime(), type, startFile,
+                                                        filter, index, startRow, *data.Settings);
+            result != 0)
+            return result;
         FPlaylists->FLibraryFilter = FVariation.libraryFilterFromCatalogue ? catalogue.GetFilter() : filter;
     }
     FPlaylists->FNowPlayingKind = 1;
     FPlaylists->FLibraryIndexFields = index;
+    return 0;
 }
 
 void AudioVideoPageBase::NowPlayingNodeClick() {
     TDataModule1& data = SessionData();
-    ClientObject* entry = data.OwnClient();
-    if (entry == nullptr || !FPlaylists->FStreamStarted)
+    if (!FPlaylists->FStreamStarted)
         return;
     try {
-        const std::shared_ptr<TStationThread> thread = entry->FStationThread;
+        const std::shared_ptr<TStationThread> thread = data.OwnStream();
         if (!thread)
             return;
         const std::optional<std::int32_t> playing = thread->NowPlayingRow();
@@ -161,9 +171,8 @@ void AudioVideoPageBase::SetPlayMode(web::CheckBox& box, bool TUserSettings::*se
     (*data.Settings).*setting = on;
     data.Settings->SavePreferences();
     try {
-        ClientObject* entry = data.OwnClient();
-        if (entry != nullptr && entry->FStationThread)
-            ((*entry->FStationThread).*flag) = on;
+        if (const auto stream = data.OwnStream())
+            ((*stream).*flag) = on;
     } catch (const std::exception&) {
     }
 }
@@ -182,9 +191,8 @@ void AudioVideoPageBase::ckShuffleClick(web::Component&) {
 
 void AudioVideoPageBase::StepStream(bool forward) {
     try {
-        ClientObject* entry = SessionData().OwnClient();
-        if (entry != nullptr && entry->FStationThread)
-            (forward ? entry->FStationThread->FNextRequest : entry->FStationThread->FPriorRequest) = true;
+        if (const auto stream = SessionData().OwnStream())
+            (forward ? stream->FNextRequest : stream->FPriorRequest) = true;
     } catch (const std::exception&) {
     }
 }

@@ -144,8 +144,8 @@ void TFormAdmin::btnDisconnectClick(web::Component& sender) {
         auto locked = SessionData().Controller().Shared().Clients.Lock();
         for (const auto& entry : locked.Entries()) {
             // The entry keeps its session: the session's close gives the entry back and stops
-            // the user's personal stream.
-            if (entry->FInUse && entry->FSession == connection->session.get())
+            // the user's personal stream, unless another session of the user still holds it.
+            if (entry->FInUse && entry->FSession == connection->session.get() && entry->FHolders.size() <= 1)
                 entry->FInUse = false;
         }
     }

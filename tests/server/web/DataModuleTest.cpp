@@ -153,6 +153,34 @@ TEST(SharedCatalogues, SessionsShareRowsAndNewSessionsSeeAChangedFile) {
                  shared.Clone(SessionCatalogues::Table::Image).RecordCount() != 0);
 }
 
+using StreamAddress = WebSessionTest;
+
+// A machine with no address but loopback names no "0.0.0.0" to players: the pages give the
+// address they were requested on (the in-process session's is 127.0.0.1).
+TEST_F(StreamAddress, WithoutALanAddressThePagesGiveTheAddressTheyCameInOn) {
+    Start({{.name = "dave", .password = "pw"}});
+    TDataModule1& data = InProcessSession("dave");
+    data.LanIP = "0.0.0.0";
+    EXPECT_EQ(data.GetStreamBase(22222, "127.0.0.1"), "mms://127.0.0.1:22222");
+    EXPECT_EQ(data.GetHttpBase(80, "127.0.0.1"), "http://127.0.0.1");
+    data.StreamBasePublic = "mms://1.2.3.4";
+    EXPECT_EQ(data.GetStreamBase(22222, "8.8.8.8"), "mms://1.2.3.4:22222") << "an outside player gets the public host";
+    data.LanIP = "192.168.1.10";
+    data.StreamBaseLan = "mms://192.168.1.10";
+    EXPECT_EQ(data.GetStreamBase(22222, "192.168.1.12"), "mms://192.168.1.10:22222") << "the LAN address still wins";
+}
+
+// The audio page's stream address, as a browser on loopback reads it, names an address it
+// reached the server on (the LAN address when the machine has one), never "0.0.0.0".
+TEST_F(StreamAddress, TheAudioPageNamesAReachableAddress) {
+    Start({{.name = "erin", .password = "pw", .port = 22222, .access = {"AudioAccess"}}});
+    auto browser = SignedIn("erin", "pw");
+    ASSERT_EQ(browser->Menu("Audio"), 200);
+    EXPECT_FALSE(browser->Shows("mms://0.0.0.0")) << browser->Page();
+    EXPECT_TRUE(browser->Shows("mms://127.0.0.1:22222/") || browser->Shows("mms://" + controller->LanIP() + ":22222/"))
+        << browser->Page();
+}
+
 class PopupPages : public WebSessionTest {
 protected:
     void SetUp() override {

@@ -50,9 +50,13 @@ TEST_F(PersonalStreamPlayer, PlaysOnTheUsersPortStopsAtSignOutAndComesBack) {
     EXPECT_TRUE(Eventually([&] { return !HasStation(stream); }, 10s)) << "the stream did not stop";
     EXPECT_EQ(ProbeCodecs(folder.path(), url), "<failed>");
 
+    // Back at the next play (a sign-in alone leaves the port closed), on the same thread.
     auto again = SignedIn("alice", "pw");
     EXPECT_EQ(entry.FStationThread.get(), &stream) << "a new thread was made";
+    EXPECT_FALSE(HasStation(stream)) << "the sign-in started the stream";
+    EXPECT_EQ(entry.ChangeLibraryStream("Audio", tone.string(), std::nullopt, "", "1"), 0);
     EXPECT_TRUE(Eventually([&] { return HasStation(stream); }, 10s));
+    EXPECT_EQ(ProbeCodecs(folder.path(), url), "wmav2\n");
 }
 
 } // namespace

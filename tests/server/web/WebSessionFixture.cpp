@@ -243,7 +243,7 @@ std::vector<ClientObject*> WebSessionTest::Entries() {
 TDataModule1& WebSessionTest::InProcessSession(const std::string& user) {
     // One request first: the listener can miss a stop that comes before it serves.
     Browser(port).GetFile("/files/help.htm");
-    session = std::make_unique<platform::web::Session>("test", platform::web::SessionOrigin{"127.0.0.1"},
+    session = std::make_unique<platform::web::Session>("test", platform::web::SessionOrigin{"127.0.0.1", false, platform::web::BrowserKind::Unsupported, "127.0.0.1"},
                                                        clock.Now(), closer_);
     current_.emplace(session.get());
     session->SetData(std::make_unique<TFFSession>(*controller));
