@@ -54,6 +54,10 @@ public:
     bool EndedByReset() const noexcept { return reset_; }
     // Ends the connection with a reset instead of an orderly end.
     void Reset();
+    // Ends the sending side only (a half close): the server sees the end, answers still come.
+    void EndSending();
+    // The client's own port, as the server sees it.
+    int LocalPort() const;
     void Close();
     // Bytes received and not yet taken by Read.
     const std::string& Pending() const noexcept { return buffer_; }
