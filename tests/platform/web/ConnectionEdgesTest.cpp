@@ -391,5 +391,19 @@ TEST_F(ConnectionEdgesTls, AClientHelloOnThePlainPortIsAnswered400AtOnce) {
     EXPECT_TRUE(connection.EndsWithin(5s));
 }
 
+TEST_F(ConnectionEdgesTls, ALargeAnswerThatEndsItsConnectionEndsWithTheCloseNotice) {
+    std::string large(3 * 1024 * 1024, 'z');
+    server.Folder().Write("Files/big.bin", large);
+    // A slow reader: the end waits for room behind the answer.
+    RawConnection connection(httpsPort, "127.0.0.1", 16 * 1024);
+    ASSERT_TRUE(connection.StartTls());
+    ASSERT_TRUE(connection.Send(RawRequestHead("GET", "/files/big.bin", "Connection: close\r\n")));
+    const auto answer = connection.Read();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->body == large);
+    EXPECT_TRUE(connection.EndsWithin(5s));
+    EXPECT_TRUE(connection.EndedWithCloseNotice());
+}
+
 } // namespace
 } // namespace demo

@@ -179,6 +179,8 @@ long RawConnection::ReadSocket(char* into, std::size_t size) {
     }
     for (;;) {
         const ssize_t got = gnutls_record_recv(tls_->Session(), into, size);
+        if (got == 0)
+            closeNotice_ = true;
         if (got >= 0)
             return got;
         if (got == GNUTLS_E_PREMATURE_TERMINATION)
