@@ -9,6 +9,7 @@
 
 #include "files/NoCaseFolderIndex.h"
 #include "web/FileCaching.h"
+#include "web/HttpAnswer.h"
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
 #include "web/WebController.h"
@@ -91,8 +92,7 @@ private:
     QuickEvents quickViews_;
 };
 
-// The built-in pages.
-WebResponse MessagePage(int status, const std::string& title, const std::string& text);
+// The built-in pages (and MessagePage, from HttpAnswer.h).
 // "303 See Other" to `url`.
 WebResponse SeeOther(const std::string& url);
 WebResponse EndingResponse(const SessionEnding& ending);

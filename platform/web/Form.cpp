@@ -165,8 +165,7 @@ void Form::AppendHeadExtras(std::string& page) const {
 }
 
 void Form::AppendFormOpening(std::string& page) const {
-    // Multipart, because the HTTP library caps url-encoded bodies at 8 KB and a memo can
-    // hold more.
+    // Multipart: a memo's text goes as it is, without percent-encoding.
     page += "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
             " onsubmit=\"return hvSubmit()\">"
             "<input type=\"hidden\" name=\"";

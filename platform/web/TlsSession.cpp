@@ -79,8 +79,10 @@ ssize_t TlsSession::Handshake() noexcept {
             return 1;
         if (code == GNUTLS_E_AGAIN)
             return kWait;
-        if (code != GNUTLS_E_INTERRUPTED && gnutls_error_is_fatal(code) != 0)
+        if (code != GNUTLS_E_INTERRUPTED && gnutls_error_is_fatal(code) != 0) {
+            gnutls_alert_send_appropriate(session_, code);
             return kFailed;
+        }
     }
     return kFailed;
 }
@@ -97,8 +99,9 @@ ssize_t TlsSession::Write(const char* bytes, std::size_t size) noexcept {
     return Outcome(gnutls_record_send(session_, bytes, size));
 }
 
-void TlsSession::EndWriting() noexcept {
-    gnutls_bye(session_, GNUTLS_SHUT_WR);
+ssize_t TlsSession::EndWriting() noexcept {
+    const int code = gnutls_bye(session_, GNUTLS_SHUT_WR);
+    return code == GNUTLS_E_SUCCESS ? 1 : Outcome(code);
 }
 
 } // namespace platform::web
