@@ -102,6 +102,8 @@ QWidget* TfrmOstrelMain::BuildUserControls() {
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list (arrows move inside it): walking it would make each user current.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->setFixedWidth(170);

@@ -199,6 +199,8 @@ void TFormRemoteMain::BuildControls() {
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list (arrows move inside it) instead of walking every item's cells.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->verticalHeader()->setVisible(false);
     QFont bold = DBGrid1->horizontalHeader()->font();
     bold.setBold(true);

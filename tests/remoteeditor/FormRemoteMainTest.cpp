@@ -258,6 +258,32 @@ TEST_F(FormRemoteMainTest, TheItemListShowsItsCurrentRowWhole) {
     EXPECT_TRUE(QTest::qWaitFor(wholeInView, 1000));
 }
 
+// One Tab leaves the item list, whatever its length; arrows move from item to item in it.
+TEST_F(FormRemoteMainTest, TabLeavesTheItemListAndArrowsMoveInIt) {
+    const std::string remote = program.Write("Remotes/t.rmc", "[MAIN]\r\nTVTunerType=TV Tuner Card\r\n").string();
+    auto window = Open(remote);
+    for (int item = 0; item < 5; ++item)
+        window->actAddButton->trigger();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView* grid = window->DBGrid1;
+    SelectItem(*window, 2);
+    const int row = grid->currentIndex().row();
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 1000));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex().row(), row);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+}
+
 TEST_F(FormRemoteMainTest, DraggingAnItemStoresItsNewPosition) {
     auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
     QWidget* key = window->FindItemControl(20);
