@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "SkinMenu.h"
 
+#include "desktop/ButtonKeys.h"
 #include "desktop/HelpPages.h"
 #include "desktop/HintPause.h"
 #include "desktop/UrlLabel.h"
@@ -95,6 +96,7 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
     // A notice wider than the window wraps, and the bar grows for it.
     setStatusBar(new platform::desktop::WrappingStatusBar);
     CreateControls();
+    platform::desktop::FocusedButtonsTakeReturn(*this);
     CreatePopupMenu();
     CreateTrayIcon();
     Startup();

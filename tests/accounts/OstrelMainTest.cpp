@@ -125,6 +125,15 @@ TEST_F(OstrelMainTest, TabLeavesTheUserListAndArrowsMoveInIt) {
     EXPECT_EQ(form->CurrentUser, "Bob");
 }
 
+TEST_F(OstrelMainTest, AFocusedAddUserTakesReturnAndSpace) {
+    Start();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        const int before = modalCount;
+        QTest::keyClick(form->btnAdd, key);
+        EXPECT_EQ(modalCount, before + 1) << "key " << key;
+    }
+}
+
 TEST_F(OstrelMainTest, AddingAUserThroughTheWizardSavesItAndItSignsIn) {
     program.WriteUsers({{{"UserID", "1500"}, {"Username", "NewUser1"}, {"Port", "30000"}}});
     bool checkedDefaults = false;
