@@ -280,9 +280,14 @@ void TFormCustom::ShowStatus() {
 
 void TFormCustom::ShowHttps() {
     const WebService* web = FCore.Web();
-    const SslPanel panel = DescribeHttps(web != nullptr ? web->Https() : ListenerStatus{}, AppPaths().AppPath);
+    const ListenerStatus https = web != nullptr ? web->Https() : ListenerStatus{};
+    const SslPanel panel = DescribeHttps(https, AppPaths().AppPath);
     StatusPanels[1]->setText(panel.text);
     StatusPanels[1]->setToolTip(panel.hint);
+    // Secure Login would open an address where nothing listens; the reason is its hint.
+    const bool listening = https.state == ListenerStatus::State::Listening;
+    BitBtn10->setEnabled(listening);
+    BitBtn10->setToolTip(listening ? QString() : panel.hint);
 }
 
 void TFormCustom::ShowConnections() {

@@ -153,6 +153,11 @@ TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
     // The hint tells why HTTPS does not listen, in the listener's words.
     EXPECT_NE(form.StatusPanels[1]->toolTip().toStdString().find(param.https.problem), std::string::npos);
     EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
+    // Secure Login only while HTTPS listens; otherwise its hint says why it is off.
+    const bool listening = param.https.state == State::Listening;
+    EXPECT_EQ(form.BitBtn10->isEnabled(), listening);
+    if (!listening)
+        EXPECT_EQ(form.BitBtn10->toolTip(), form.StatusPanels[1]->toolTip());
     EXPECT_EQ(Text(form.lblpLocalUrl), param.local);
     EXPECT_EQ(Text(form.lblpRemoteURL), param.remote);
     EXPECT_EQ(Text(form.lblLocalUrl), "Local URL:");
