@@ -87,6 +87,12 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
             },
             this, [this](const std::string& notice) { ShowCompanionNotice(notice); },
             FOptions.companionTiming);
+    // A companion's notice ends with the companion, not 60 s after it has gone.
+    if (FCompanionPorts)
+        FCompanionPorts->OnNoticeEnds([this](const std::string& notice) {
+            if (statusBar()->currentMessage() == QString::fromStdString(notice))
+                statusBar()->clearMessage();
+        });
     setObjectName(QStringLiteral("FormCustom"));
     setWindowTitle(QStringLiteral("Halvik"));
     platform::desktop::FixWindowSize(*this, QSize(kClientWidth, kClientHeight));

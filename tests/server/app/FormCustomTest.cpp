@@ -327,17 +327,26 @@ TEST_F(FormCustomTest, OnVncAProgramThatRunsAlreadyIsNamedWhereItsRunningCopySho
     std::filesystem::create_directory(folder / ".runtime");
     std::filesystem::permissions(folder / ".runtime", std::filesystem::perms::owner_all);
     const ScopedEnvironment environment({{"XDG_RUNTIME_DIR", (folder / ".runtime").string()}});
-    platform::desktop::InstanceChannel running("Ostrel", folder / ".runtime");
-    ASSERT_TRUE(running.TryBecomeFirst());
-    running.SetVncPort(5990);
-    running.Listen([](int, int) {});
+    auto running = std::make_unique<platform::desktop::InstanceChannel>("Ostrel", folder / ".runtime");
+    ASSERT_TRUE(running->TryBecomeFirst());
+    running->SetVncPort(5990);
+    running->Listen([](int, int) {});
 
+    companionTiming.endPoll = std::chrono::milliseconds(50);
     TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
     QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
     EXPECT_EQ(Notice(form), "Ostrel shows its window on VNC port 5990");
-    std::lock_guard lock(startedMutex);
-    ASSERT_EQ(startedPlatforms.size(), 1u); // started all the same: it hands over
-    EXPECT_NE(PortOf(startedPlatforms[0]), 5990);
+    {
+        std::lock_guard lock(startedMutex);
+        ASSERT_EQ(startedPlatforms.size(), 1u); // started all the same: it hands over
+        EXPECT_NE(PortOf(startedPlatforms[0]), 5990);
+    }
+    // The notice ends when the copy it named has ended, not a minute later.
+    QTest::qWait(300);
+    EXPECT_EQ(form.statusBar()->currentMessage(), "Ostrel shows its window on VNC port 5990");
+    running.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.statusBar()->currentMessage().isEmpty(); },
+                                20000));
 }
 
 // Ostrel itself on VNC: started by the window, it is reachable on the port the window names;
