@@ -4,12 +4,14 @@
 #include "RemoteFixture.h"
 #include "platform/plugins/TestPluginLog.h"
 
+#include "ColorPickerDialog.h"
 #include "FormRemoteMain.h"
 
 #include "data/IniFile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 
@@ -316,6 +319,31 @@ TEST_F(FormRemoteMainTest, AnArrowClickMovesTheControlTypingOnlyTheRow) {
     window->dbseLeft->stepBy(1);
     EXPECT_EQ(box->pos(), QPoint(38, 140));
     EXPECT_EQ(window->Document().ItemString("Left"), "38");
+}
+
+// A new label has no colour: the real dialog opens at "no colour", and OK without a pick
+// leaves the label transparent and its row without a colour.
+TEST_F(FormRemoteMainTest, OkInTheColourDialogOnATransparentLabelChangesNothing) {
+    const std::string remote = program.Write("Remotes/n.rmc", "[MAIN]\r\n").string();
+    auto window = Open(remote);
+    window->actAddLabel->trigger();
+    auto* label = qobject_cast<QLabel*>(window->FindItemControl(1));
+    ASSERT_NE(label, nullptr);
+    const bool filled = label->autoFillBackground();
+    QString shown = QStringLiteral("unset");
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = dynamic_cast<TfrmColorPickerV2*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->eSelected->text();
+        QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window->Document().SetModified(false);
+    window->miColor->trigger();
+    EXPECT_EQ(shown, "");
+    EXPECT_FALSE(window->Modified());
+    EXPECT_EQ(label->autoFillBackground(), filled);
+    EXPECT_FALSE(label->autoFillBackground());
+    EXPECT_TRUE(window->Document().cdsCodeData.FieldByName("Color").IsNull());
 }
 
 TEST_F(FormRemoteMainTest, ColoursComeFromThePickerAndNoColourMakesALabelTransparent) {
