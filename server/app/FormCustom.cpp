@@ -23,6 +23,8 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <filesystem>
 
 namespace {
@@ -159,13 +161,18 @@ void TFormCustom::CreateControls() {
         return FOptions.openUrl ? FOptions.openUrl(url) : false;
     };
     lblLocalUrl = new QLabel(QStringLiteral("Local URL:"), Panel1);
-    lblLocalUrl->setGeometry(8, 2, 80, 18);
     lblRemoteUrl = new QLabel(QStringLiteral("Remote URL:"), Panel1);
-    lblRemoteUrl->setGeometry(8, 22, 80, 18);
+    // The captions take the width their text needs in the font the platform really has (a
+    // VNC platform's fonts run wider); the addresses take the rest.
+    const int captionWidth = std::max({80, lblLocalUrl->sizeHint().width(),
+                                       lblRemoteUrl->sizeHint().width()});
+    lblLocalUrl->setGeometry(8, 2, captionWidth, 18);
+    lblRemoteUrl->setGeometry(8, 22, captionWidth, 18);
+    const int addressLeft = 8 + captionWidth + 2;
     lblpLocalUrl = new platform::desktop::UrlLabel(Panel1, opener);
-    lblpLocalUrl->setGeometry(90, 2, kClientWidth - 96, 18);
+    lblpLocalUrl->setGeometry(addressLeft, 2, kClientWidth - addressLeft - 6, 18);
     lblpRemoteURL = new platform::desktop::UrlLabel(Panel1, opener);
-    lblpRemoteURL->setGeometry(90, 22, kClientWidth - 96, 18);
+    lblpRemoteURL->setGeometry(addressLeft, 22, kClientWidth - addressLeft - 6, 18);
     for (QLabel* link : {static_cast<QLabel*>(lblpLocalUrl), static_cast<QLabel*>(lblpRemoteURL)}) {
         QFont tahoma = link->font();
         tahoma.setFamily(QStringLiteral("Tahoma"));

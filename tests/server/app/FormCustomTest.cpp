@@ -209,6 +209,11 @@ TEST_F(FormCustomTest, LaysOutTheWindowAndItsMenu) {
                                                   "Media Library", "User Manager",
                                                   "Remote Control Editor", "Shutdown Server"}));
     EXPECT_EQ(form.pButtons->x(), (form.pClient->width() - form.pButtons->width()) / 2);
+    // The address captions are whole in the platform's font, and the addresses start after them.
+    for (QLabel* caption : {form.lblLocalUrl, form.lblRemoteUrl}) {
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << Text(caption);
+        EXPECT_GE(form.lblpLocalUrl->x(), caption->geometry().right()) << Text(caption);
+    }
     std::vector<std::string> items;
     for (QAction* action : form.PopupMenu()->actions())
         items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
