@@ -4,6 +4,7 @@
 #include "AccessBoxes.h"
 #include "AccountControls.h"
 
+#include "desktop/ButtonKeys.h"
 #include "desktop/EventGuard.h"
 #include "desktop/HintPause.h"
 #include "desktop/WindowFrame.h"
@@ -57,6 +58,7 @@ TfrmOstrelMain::TfrmOstrelMain(platform::desktop::Prompts& prompts, const Progra
     BuildControls();
     BuildMenus();
     ConnectEditors();
+    platform::desktop::FocusedButtonsTakeReturn(*this);
     platform::desktop::FixWindowSize(*this, QSize(678, 472));
     platform::desktop::CentreOnScreen(*this);
     new platform::desktop::HintHidePause(kHintHidePause, this);
@@ -102,6 +104,8 @@ QWidget* TfrmOstrelMain::BuildUserControls() {
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list (arrows move inside it): walking it would make each user current.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->setFixedWidth(170);

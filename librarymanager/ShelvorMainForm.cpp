@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 #include "TextColorIcons.h"
 
+#include "desktop/ButtonKeys.h"
 #include "desktop/EventGuard.h"
 #include "desktop/OwnColors.h"
 #include "desktop/WindowFrame.h"
@@ -42,6 +43,7 @@ TfrmShelvorMain::TfrmShelvorMain(platform::desktop::Prompts& prompts, const Prog
         platform::desktop::ShowDefaultError(FPrompts, error);
     });
     BuildControls();
+    platform::desktop::FocusedButtonsTakeReturn(*this);
     BuildMenus();
     ConnectHandlers();
     // The slider tells the truth from the start, not only once a file was loaded.

@@ -67,6 +67,7 @@ TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
     // Six hexadecimal digits, or nothing for no colour.
     eSelected->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,6}")), eSelected));
+    eSelected->setPlaceholderText(QStringLiteral("no colour"));
     uc = Preview(108, 62);
     eMouseOver = new QLineEdit;
     eMouseOver->setFixedWidth(108);
@@ -94,6 +95,12 @@ TfrmColorPickerV2::TfrmColorPickerV2(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmColorPickerV2::SetCurrentColor(const QColor& color) {
+    // An item without a colour (transparent) opens at "no colour": OK keeps it without one.
+    if (!color.isValid() || color.alpha() == 0) {
+        platform::desktop::SetOwnColors(*sc, {});
+        eSelected->clear();
+        return;
+    }
     for (ColorPickerWidget* picker : FPickers)
         picker->ShowColor(color);
     ShowSelected(color);

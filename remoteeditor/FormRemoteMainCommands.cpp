@@ -512,7 +512,8 @@ void TFormRemoteMain::PickItemColor(const char* field, QPalette::ColorRole role,
     if (control == nullptr)
         return;
     const std::string text = FPickColor(ShownItemColor(*control, role));
-    if (text == "x")
+    // Cancelled, or "no colour" kept for an item without one: nothing changes.
+    if (text == "x" || (text.empty() && FDocument.ItemString(field).empty()))
         return;
     apply(*control, text);
     FDocument.SetItemString(field, HexToColor(text) ? text : std::string());

@@ -5,6 +5,7 @@
 #include "TextColorIcons.h"
 
 #include "data/IniFile.h"
+#include "desktop/ButtonKeys.h"
 #include "desktop/EventGuard.h"
 #include "desktop/WindowFrame.h"
 #include "desktop/WindowPlacement.h"
@@ -52,6 +53,7 @@ TFormRemoteMain::TFormRemoteMain(platform::desktop::Prompts& prompts, const Prog
     FModel->SetErrorHandler([this](std::exception_ptr error) { platform::desktop::ShowDefaultError(FPrompts, error); });
     BuildActions();
     BuildControls();
+    platform::desktop::FocusedButtonsTakeReturn(*this);
     ConnectHandlers();
     FPickColor = [this](const QColor& color) { return PickColor(color, this); };
     FPickFont = [this](const QFont& font) -> std::optional<QFont> {
@@ -199,6 +201,8 @@ void TFormRemoteMain::BuildControls() {
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list (arrows move inside it) instead of walking every item's cells.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->verticalHeader()->setVisible(false);
     QFont bold = DBGrid1->horizontalHeader()->font();
     bold.setBold(true);

@@ -1,5 +1,7 @@
 #include "desktop/WindowFrame.h"
 
+#include "desktop/ScreenFit.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -14,9 +16,11 @@ void CentreOnScreen(QWidget& window) {
         return;
     const QRect area = screen->availableGeometry();
     // Before the window is shown its frame is unknown; the client size is close enough.
+    // A window larger than the area is shrunk to it first (a fixed size is only moved).
     const QSize size = window.frameGeometry().size().expandedTo(window.size());
-    window.move(area.x() + (area.width() - size.width()) / 2,
-                area.y() + (area.height() - size.height()) / 2);
+    const QPoint centred(area.x() + (area.width() - size.width()) / 2,
+                         area.y() + (area.height() - size.height()) / 2);
+    PlaceWithinScreen(window, QRect(centred, window.size()));
 }
 
 void FixWindowSize(QWidget& window, QSize size) {

@@ -1,5 +1,7 @@
 #include "desktop/WindowPlacement.h"
 
+#include "desktop/ScreenFit.h"
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -48,11 +50,10 @@ bool RestoreWindowPlacement(QWidget& window, const platform::data::IniFile& ini,
     if (width <= 0 || height <= 0 || std::int64_t{left} + width > kLimit ||
         std::int64_t{top} + height > kLimit)
         return false;
+    // The screen may be smaller than the one the window was closed on: the placement is
+    // moved and shrunk to fit it.
     const QRect stored(left, top, width, height);
-    if (OnSomeScreen(stored))
-        window.setGeometry(stored);
-    else
-        window.resize(stored.size());
+    PlaceWithinScreen(window, OnSomeScreen(stored) ? stored : QRect(window.pos(), stored.size()));
     if (values.ReadInteger(section, "WindowState", kNormal) == kMaximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;

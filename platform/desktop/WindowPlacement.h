@@ -19,7 +19,7 @@ void SaveWindowPlacement(const QWidget& window, platform::data::IniFile& ini,
 
 // Applies a stored placement; false (and the window unchanged) when the section holds none.
 // A position that lies on no screen any more is left out, so the window cannot open out of
-// reach; its size is still taken.
+// reach; its size is still taken. The placement is moved and shrunk to fit the screen.
 bool RestoreWindowPlacement(QWidget& window, const platform::data::IniFile& ini,
                             std::string_view section);
 

@@ -116,13 +116,41 @@ void CompanionVncStarts::Run(std::stop_token stop, const std::string& program) {
         return;
     if (running) {
         // The new copy hands over to the running one, whose window comes forward where it is.
-        Tell(*running > 0 ? ShowsOn(program, *running)
-                          : program + " already runs, with its window elsewhere than on VNC");
+        if (*running > 0) {
+            const auto notice = ShowsOn(program, *running);
+            Tell(notice);
+            WatchForEnd(stop, program, notice);
+        } else {
+            Tell(program + " already runs, with its window elsewhere than on VNC");
+        }
         return;
     }
     const auto notice = AwaitWindow(stop, program, *port);
-    if (!notice.empty())
-        Tell(notice);
+    if (notice.empty())
+        return;
+    Tell(notice);
+    // Only a named window ends with its program; a failure stays told.
+    if (notice.rfind(program + " shows its window", 0) == 0)
+        WatchForEnd(stop, program, notice);
+}
+
+void CompanionVncStarts::WatchForEnd(std::stop_token stop, const std::string& program,
+                                     const std::string& notice) {
+    // A copy just started may not answer at once: it must be seen before its absence counts.
+    const auto deadline = std::chrono::steady_clock::now() + timing_.showWait;
+    bool seen = false;
+    while (Pause(stop, timing_.endPoll)) {
+        if (runningCopy_(program)) {
+            seen = true;
+        } else if (seen) {
+            if (context_ && noticeEnds_)
+                QMetaObject::invokeMethod(
+                    context_, [ended = noticeEnds_, notice] { ended(notice); }, Qt::QueuedConnection);
+            return;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            return;
+        }
+    }
 }
 
 std::string CompanionVncStarts::AwaitWindow(std::stop_token stop, const std::string& program,

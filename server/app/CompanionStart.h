@@ -33,6 +33,8 @@ std::optional<int> RunningCopyVncPort(const std::string& program,
 struct CompanionVncTiming {
     std::chrono::milliseconds showWait{std::chrono::seconds(30)}; // for the new window
     std::chrono::milliseconds poll{std::chrono::milliseconds(100)};
+    // How often a companion whose window was named is looked for, to end its notice with it.
+    std::chrono::milliseconds endPoll{std::chrono::milliseconds(500)};
 };
 
 // Companion starts on VNC, each on a thread of its own so that neither the port search nor
@@ -66,6 +68,10 @@ public:
 
     void Start(const std::string& program);
 
+    // Told on `context`'s thread when the companion a notice named a window of has ended (the
+    // notice as it was told), so that the notice ends with it. Set before the first start.
+    void OnNoticeEnds(Notice ended) { noticeEnds_ = std::move(ended); }
+
 private:
     void Run(std::stop_token stop, const std::string& program);
     // Hands out the first free port after the server's own and after the one handed out last,
@@ -75,6 +81,9 @@ private:
     // Waits for the window of the copy started on `port`, or for a running copy to tell its
     // port; the notice for a person.
     std::string AwaitWindow(std::stop_token stop, const std::string& program, int port);
+    // Once the companion has been seen running, waits for it to end and tells that the notice
+    // has ended; gives up when it is not seen within the show wait.
+    void WatchForEnd(std::stop_token stop, const std::string& program, const std::string& notice);
     void Tell(const std::string& notice);
 
     std::string vncPlatform_;
@@ -82,6 +91,7 @@ private:
     Starter start_;
     QObject* context_;
     Notice notice_;
+    Notice noticeEnds_;
     Timing timing_;
     PortQuestion runningCopy_;
     int serverPort_;

@@ -109,8 +109,9 @@ TformAutoConfig::TformAutoConfig(platform::desktop::Prompts& prompts, AutoConfig
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    // A focused button takes Return itself; elsewhere Return goes to the page's default step.
     for (auto* button : {btnBack, btnNext, btnCreate, btnCancel}) {
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
         buttons->addWidget(button);
     }
     auto* layout = new QVBoxLayout(this);
@@ -228,6 +229,9 @@ void TformAutoConfig::UpdateButtons() {
     btnBack->setEnabled(states.Back);
     btnNext->setEnabled(states.Next);
     btnCreate->setEnabled(states.Start);
+    // Return takes the page's step: "Next >" before the last page, "Start" on it.
+    btnNext->setDefault(states.Next);
+    btnCreate->setDefault(!states.Next && states.Start);
 }
 
 void TformAutoConfig::btnNextClick() {

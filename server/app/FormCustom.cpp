@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "SkinMenu.h"
 
+#include "desktop/ButtonKeys.h"
 #include "desktop/HelpPages.h"
 #include "desktop/HintPause.h"
 #include "desktop/UrlLabel.h"
@@ -21,6 +22,8 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -86,6 +89,12 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
             },
             this, [this](const std::string& notice) { ShowCompanionNotice(notice); },
             FOptions.companionTiming);
+    // A companion's notice ends with the companion, not 60 s after it has gone.
+    if (FCompanionPorts)
+        FCompanionPorts->OnNoticeEnds([this](const std::string& notice) {
+            if (statusBar()->currentMessage() == QString::fromStdString(notice))
+                statusBar()->clearMessage();
+        });
     setObjectName(QStringLiteral("FormCustom"));
     setWindowTitle(QStringLiteral("Halvik"));
     platform::desktop::FixWindowSize(*this, QSize(kClientWidth, kClientHeight));
@@ -95,6 +104,7 @@ TFormCustom::TFormCustom(FormCustomOptions options, QWidget* parent)
     // A notice wider than the window wraps, and the bar grows for it.
     setStatusBar(new platform::desktop::WrappingStatusBar);
     CreateControls();
+    platform::desktop::FocusedButtonsTakeReturn(*this);
     CreatePopupMenu();
     CreateTrayIcon();
     Startup();
@@ -151,13 +161,18 @@ void TFormCustom::CreateControls() {
         return FOptions.openUrl ? FOptions.openUrl(url) : false;
     };
     lblLocalUrl = new QLabel(QStringLiteral("Local URL:"), Panel1);
-    lblLocalUrl->setGeometry(8, 2, 80, 18);
     lblRemoteUrl = new QLabel(QStringLiteral("Remote URL:"), Panel1);
-    lblRemoteUrl->setGeometry(8, 22, 80, 18);
+    // The captions take the width their text needs in the font the platform really has (a
+    // VNC platform's fonts run wider); the addresses take the rest.
+    const int captionWidth = std::max({80, lblLocalUrl->sizeHint().width(),
+                                       lblRemoteUrl->sizeHint().width()});
+    lblLocalUrl->setGeometry(8, 2, captionWidth, 18);
+    lblRemoteUrl->setGeometry(8, 22, captionWidth, 18);
+    const int addressLeft = 8 + captionWidth + 2;
     lblpLocalUrl = new platform::desktop::UrlLabel(Panel1, opener);
-    lblpLocalUrl->setGeometry(90, 2, kClientWidth - 96, 18);
+    lblpLocalUrl->setGeometry(addressLeft, 2, kClientWidth - addressLeft - 6, 18);
     lblpRemoteURL = new platform::desktop::UrlLabel(Panel1, opener);
-    lblpRemoteURL->setGeometry(90, 22, kClientWidth - 96, 18);
+    lblpRemoteURL->setGeometry(addressLeft, 22, kClientWidth - addressLeft - 6, 18);
     for (QLabel* link : {static_cast<QLabel*>(lblpLocalUrl), static_cast<QLabel*>(lblpRemoteURL)}) {
         QFont tahoma = link->font();
         tahoma.setFamily(QStringLiteral("Tahoma"));
@@ -278,9 +293,14 @@ void TFormCustom::ShowStatus() {
 
 void TFormCustom::ShowHttps() {
     const WebService* web = FCore.Web();
-    const SslPanel panel = DescribeHttps(web != nullptr ? web->Https() : ListenerStatus{}, AppPaths().AppPath);
+    const ListenerStatus https = web != nullptr ? web->Https() : ListenerStatus{};
+    const SslPanel panel = DescribeHttps(https, AppPaths().AppPath);
     StatusPanels[1]->setText(panel.text);
     StatusPanels[1]->setToolTip(panel.hint);
+    // Secure Login would open an address where nothing listens; the reason is its hint.
+    const bool listening = https.state == ListenerStatus::State::Listening;
+    BitBtn10->setEnabled(listening);
+    BitBtn10->setToolTip(listening ? QString() : panel.hint);
 }
 
 void TFormCustom::ShowConnections() {

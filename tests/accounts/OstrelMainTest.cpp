@@ -102,6 +102,38 @@ TEST_F(OstrelMainTest, ShowsTheFirstUserWithAnEmptyPasswordBox) {
     EXPECT_EQ(form->JvDBseDevicePort->value(), 30001);
 }
 
+// Tab leaves the user list without making the next user current; arrows still move in it.
+TEST_F(OstrelMainTest, TabLeavesTheUserListAndArrowsMoveInIt) {
+    program.WriteUsers({{{"UserID", "1001"}, {"Username", "Alice"}, {"Port", "30000"}},
+                        {{"UserID", "1002"}, {"Username", "Bob"}, {"Port", "30001"}},
+                        {{"UserID", "1003"}, {"Username", "Carol"}, {"Port", "30002"}}});
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->DBGrid1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DBGrid1->hasFocus(); }, 1000));
+    QTest::keyClick(form->DBGrid1, Qt::Key_Tab);
+    EXPECT_FALSE(form->DBGrid1->hasFocus());
+    EXPECT_EQ(form->CurrentUser, "Alice");
+
+    form->DBGrid1->setFocus();
+    QTest::keyClick(form->DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(form->CurrentUser, "Bob");
+    EXPECT_TRUE(form->DBGrid1->hasFocus());
+    QTest::keyClick(form->DBGrid1, Qt::Key_Backtab);
+    EXPECT_FALSE(form->DBGrid1->hasFocus());
+    EXPECT_EQ(form->CurrentUser, "Bob");
+}
+
+TEST_F(OstrelMainTest, AFocusedAddUserTakesReturnAndSpace) {
+    Start();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        const int before = modalCount;
+        QTest::keyClick(form->btnAdd, key);
+        EXPECT_EQ(modalCount, before + 1) << "key " << key;
+    }
+}
+
 TEST_F(OstrelMainTest, AddingAUserThroughTheWizardSavesItAndItSignsIn) {
     program.WriteUsers({{{"UserID", "1500"}, {"Username", "NewUser1"}, {"Port", "30000"}}});
     bool checkedDefaults = false;

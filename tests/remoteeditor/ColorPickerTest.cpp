@@ -51,6 +51,24 @@ TEST(ColorPickerTest, AnEmptiedBoxGivesNoColourAndCancelGivesX) {
     EXPECT_EQ(PickWith(Qt::red, [](TfrmColorPickerV2& dialog) { dialog.close(); }), "x");
 }
 
+// An item without a colour opens at "no colour", and OK without a pick keeps it so.
+TEST(ColorPickerTest, NoColourOpensAsNoColourAndOkKeepsIt) {
+    for (const QColor& start : {QColor(Qt::transparent), QColor()}) {
+        EXPECT_EQ(PickWith(start, [](TfrmColorPickerV2& dialog) {
+                      EXPECT_EQ(dialog.eSelected->text(), "");
+                      EXPECT_EQ(dialog.eSelected->placeholderText(), "no colour");
+                      EXPECT_TRUE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+                      ClickOk(dialog);
+                  }),
+                  "");
+    }
+    EXPECT_EQ(PickWith(Qt::transparent, [](TfrmColorPickerV2& dialog) {
+                  QTest::keyClicks(dialog.eSelected, QStringLiteral("00FF00"));
+                  ClickOk(dialog);
+              }),
+              "00FF00");
+}
+
 TEST(ColorPickerTest, TypedTextIsReturnedAsTypedAndOnlySixDigitsOrNothingPass) {
     EXPECT_EQ(PickWith(Qt::red, [](TfrmColorPickerV2& dialog) {
                   dialog.eSelected->clear();

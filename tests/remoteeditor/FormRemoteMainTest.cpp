@@ -4,12 +4,14 @@
 #include "RemoteFixture.h"
 #include "platform/plugins/TestPluginLog.h"
 
+#include "ColorPickerDialog.h"
 #include "FormRemoteMain.h"
 
 #include "data/IniFile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 
@@ -258,6 +261,32 @@ TEST_F(FormRemoteMainTest, TheItemListShowsItsCurrentRowWhole) {
     EXPECT_TRUE(QTest::qWaitFor(wholeInView, 1000));
 }
 
+// One Tab leaves the item list, whatever its length; arrows move from item to item in it.
+TEST_F(FormRemoteMainTest, TabLeavesTheItemListAndArrowsMoveInIt) {
+    const std::string remote = program.Write("Remotes/t.rmc", "[MAIN]\r\nTVTunerType=TV Tuner Card\r\n").string();
+    auto window = Open(remote);
+    for (int item = 0; item < 5; ++item)
+        window->actAddButton->trigger();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView* grid = window->DBGrid1;
+    SelectItem(*window, 2);
+    const int row = grid->currentIndex().row();
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 1000));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex().row(), row);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+}
+
 TEST_F(FormRemoteMainTest, DraggingAnItemStoresItsNewPosition) {
     auto window = Open(MakeLayout("Den.rmc", PluginBuiltInRemote()));
     QWidget* key = window->FindItemControl(20);
@@ -290,6 +319,31 @@ TEST_F(FormRemoteMainTest, AnArrowClickMovesTheControlTypingOnlyTheRow) {
     window->dbseLeft->stepBy(1);
     EXPECT_EQ(box->pos(), QPoint(38, 140));
     EXPECT_EQ(window->Document().ItemString("Left"), "38");
+}
+
+// A new label has no colour: the real dialog opens at "no colour", and OK without a pick
+// leaves the label transparent and its row without a colour.
+TEST_F(FormRemoteMainTest, OkInTheColourDialogOnATransparentLabelChangesNothing) {
+    const std::string remote = program.Write("Remotes/n.rmc", "[MAIN]\r\n").string();
+    auto window = Open(remote);
+    window->actAddLabel->trigger();
+    auto* label = qobject_cast<QLabel*>(window->FindItemControl(1));
+    ASSERT_NE(label, nullptr);
+    const bool filled = label->autoFillBackground();
+    QString shown = QStringLiteral("unset");
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = dynamic_cast<TfrmColorPickerV2*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->eSelected->text();
+        QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window->Document().SetModified(false);
+    window->miColor->trigger();
+    EXPECT_EQ(shown, "");
+    EXPECT_FALSE(window->Modified());
+    EXPECT_EQ(label->autoFillBackground(), filled);
+    EXPECT_FALSE(label->autoFillBackground());
+    EXPECT_TRUE(window->Document().cdsCodeData.FieldByName("Color").IsNull());
 }
 
 TEST_F(FormRemoteMainTest, ColoursComeFromThePickerAndNoColourMakesALabelTransparent) {

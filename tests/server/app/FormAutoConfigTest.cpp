@@ -108,6 +108,29 @@ TEST_F(FormAutoConfigTest, WithoutDevicesNextGoesStraightToTheSearches) {
     EXPECT_EQ(wizard->Notebook1->currentIndex(), 0);
 }
 
+// Return takes the page's step from a box, a focused button takes Return itself, and on the
+// last page Return starts.
+TEST_F(FormAutoConfigTest, ReturnTakesEachPagesStepAndAFocusedButtonTakesIt) {
+    media.Write("clip.wav", testsupport::WavBytes(8000, 1, 16, 13));
+    auto wizard = Wizard({"Cam A"});
+    QTest::keyClick(wizard->dbeUser, Qt::Key_Return);
+    EXPECT_EQ(wizard->Notebook1->currentIndex(), 0) << "no step before the account is filled";
+    FillAccount(*wizard);
+    QTest::keyClick(wizard->DBEdit3, Qt::Key_Return);
+    EXPECT_EQ(wizard->Notebook1->currentIndex(), 1);
+    QTest::keyClick(wizard->btnBack, Qt::Key_Return);
+    EXPECT_EQ(wizard->Notebook1->currentIndex(), 0);
+    QTest::keyClick(wizard->btnNext, Qt::Key_Return);
+    EXPECT_EQ(wizard->Notebook1->currentIndex(), 1);
+    QTest::keyClick(wizard->btnNext, Qt::Key_Space);
+    EXPECT_EQ(wizard->Notebook1->currentIndex(), 2);
+    EXPECT_TRUE(wizard->btnCreate->isDefault());
+    wizard->ckVideo->setChecked(false);
+    QTest::keyClick(wizard->ckVideo, Qt::Key_Return);
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(Column("Users.xml", "Username"), std::vector<std::string>{"owner"});
+}
+
 TEST_F(FormAutoConfigTest, DevicesMoveBetweenListsWithTheirOrdinals) {
     auto wizard = Wizard({"Tuner", "Cam", "Cam"});
     ASSERT_EQ(wizard->lbVideoDevices->count(), 3);

@@ -153,6 +153,11 @@ TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
     // The hint tells why HTTPS does not listen, in the listener's words.
     EXPECT_NE(form.StatusPanels[1]->toolTip().toStdString().find(param.https.problem), std::string::npos);
     EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
+    // Secure Login only while HTTPS listens; otherwise its hint says why it is off.
+    const bool listening = param.https.state == State::Listening;
+    EXPECT_EQ(form.BitBtn10->isEnabled(), listening);
+    if (!listening)
+        EXPECT_EQ(form.BitBtn10->toolTip(), form.StatusPanels[1]->toolTip());
     EXPECT_EQ(Text(form.lblpLocalUrl), param.local);
     EXPECT_EQ(Text(form.lblpRemoteURL), param.remote);
     EXPECT_EQ(Text(form.lblLocalUrl), "Local URL:");
@@ -204,6 +209,11 @@ TEST_F(FormCustomTest, LaysOutTheWindowAndItsMenu) {
                                                   "Media Library", "User Manager",
                                                   "Remote Control Editor", "Shutdown Server"}));
     EXPECT_EQ(form.pButtons->x(), (form.pClient->width() - form.pButtons->width()) / 2);
+    // The address captions are whole in the platform's font, and the addresses start after them.
+    for (QLabel* caption : {form.lblLocalUrl, form.lblRemoteUrl}) {
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << Text(caption);
+        EXPECT_GE(form.lblpLocalUrl->x(), caption->geometry().right()) << Text(caption);
+    }
     std::vector<std::string> items;
     for (QAction* action : form.PopupMenu()->actions())
         items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
@@ -322,17 +332,26 @@ TEST_F(FormCustomTest, OnVncAProgramThatRunsAlreadyIsNamedWhereItsRunningCopySho
     std::filesystem::create_directory(folder / ".runtime");
     std::filesystem::permissions(folder / ".runtime", std::filesystem::perms::owner_all);
     const ScopedEnvironment environment({{"XDG_RUNTIME_DIR", (folder / ".runtime").string()}});
-    platform::desktop::InstanceChannel running("Ostrel", folder / ".runtime");
-    ASSERT_TRUE(running.TryBecomeFirst());
-    running.SetVncPort(5990);
-    running.Listen([](int, int) {});
+    auto running = std::make_unique<platform::desktop::InstanceChannel>("Ostrel", folder / ".runtime");
+    ASSERT_TRUE(running->TryBecomeFirst());
+    running->SetVncPort(5990);
+    running->Listen([](int, int) {});
 
+    companionTiming.endPoll = std::chrono::milliseconds(50);
     TFormCustom& form = Open("vnc:port=" + std::to_string(server.Port()));
     QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
     EXPECT_EQ(Notice(form), "Ostrel shows its window on VNC port 5990");
-    std::lock_guard lock(startedMutex);
-    ASSERT_EQ(startedPlatforms.size(), 1u); // started all the same: it hands over
-    EXPECT_NE(PortOf(startedPlatforms[0]), 5990);
+    {
+        std::lock_guard lock(startedMutex);
+        ASSERT_EQ(startedPlatforms.size(), 1u); // started all the same: it hands over
+        EXPECT_NE(PortOf(startedPlatforms[0]), 5990);
+    }
+    // The notice ends when the copy it named has ended, not a minute later.
+    QTest::qWait(300);
+    EXPECT_EQ(form.statusBar()->currentMessage(), "Ostrel shows its window on VNC port 5990");
+    running.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.statusBar()->currentMessage().isEmpty(); },
+                                20000));
 }
 
 // Ostrel itself on VNC: started by the window, it is reachable on the port the window names;
