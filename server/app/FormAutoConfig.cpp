@@ -326,5 +326,7 @@ void CheckFirstRun(platform::desktop::Prompts& prompts, QWidget* parent) {
             wizard.exec();
         }
     }
-    RunStartupStep("rebuilding the category lists", [] { WriteCategoryLists(); });
+    // A catalogue that cannot be read was told at the start and keeps its lists.
+    RunStartupStep("rebuilding the category lists",
+                   [] { WriteCategoryLists(AppPaths().AppPath, [](const auto&, const auto&) {}); });
 }

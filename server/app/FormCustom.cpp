@@ -241,6 +241,11 @@ void TFormCustom::Startup() {
     FCore.LoadSettings();
     ShowStatus();
     ShowAddresses();
+    // Found at the start and by sessions' reads; the status bar shows them until mended.
+    FCore.SetDataFileListener([this](const std::string& notices) {
+        QMetaObject::invokeMethod(this, [this, notices] { ShowDataFileNotices(notices); },
+                                  Qt::QueuedConnection);
+    });
     FCore.CreateSharedObjects();
     // The count changes on web threads; the status bar reads it on the main thread.
     FConnectionCount.SetListener([this](int) {
@@ -331,6 +336,13 @@ void TFormCustom::StartCompanion(const std::string& fileName) {
     FOptions.startProgram(AppPaths().AppPath + fileName, {});
 }
 
+
+void TFormCustom::ShowDataFileNotices(const std::string& notices) {
+    if (notices.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(QString::fromStdString(notices));
+}
 
 void TFormCustom::ShowCompanionNotice(const std::string& notice) {
     statusBar()->showMessage(QString::fromStdString(notice), kCompanionNoticeMs);

@@ -9,6 +9,9 @@
 #include "TempMediaFiles.h"
 #include "UnreadableMainIni.h"
 
+#include "data/Dataset.h"
+#include "files/PathNames.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
@@ -73,13 +76,44 @@ const TServerSettings& ServerCore::Settings() const {
     return *FSettings;
 }
 
+void ServerCore::SetDataFileListener(DataFileNotices::Listener listener) {
+    dataFileListener_ = std::move(listener);
+    if (shared_)
+        shared_->DamagedFiles.SetListener(dataFileListener_);
+}
+
 void ServerCore::CreateSharedObjects() {
     if (settingsUnreadable_)
         return;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     RunStartupStep("creating the shared lists and catalogues",
                    [&] { shared_ = std::make_unique<ServerObjects>(); });
-    RunStartupStep("rebuilding the category lists", [] { WriteCategoryLists(); });
+    if (!shared_)
+        return;
+    shared_->DamagedFiles.SetListener(dataFileListener_);
+    CheckDataFiles();
+}
+
+void ServerCore::CheckDataFiles() {
+    DataFileNotices& notices = shared_->DamagedFiles;
+    for (const std::string& file : {AppPaths().UsersFile, AppPaths().AppPath + "Device.xml"}) {
+        const auto path = platform::files::ResolveNoCase(file);
+        if (std::error_code missing; !std::filesystem::exists(path, missing))
+            continue;
+        try {
+            platform::data::Dataset rows;
+            rows.LoadFromFile(path);
+        } catch (const std::exception& error) {
+            notices.ReportDamaged(path, error.what());
+        }
+    }
+    // The rebuild reads every catalogue anyway: it tells those it cannot read.
+    RunStartupStep("rebuilding the category lists", [&] {
+        WriteCategoryLists(AppPaths().AppPath,
+                           [&](const std::filesystem::path& path, const std::string& why) {
+                               notices.ReportDamaged(path, why);
+                           });
+    });
 }
 
 void ServerCore::StartWebServer(ConnectionCounter& counter) {

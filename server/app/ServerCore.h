@@ -31,8 +31,12 @@ public:
     // then nothing more starts (no shared objects, no web server): the program ends.
     void LoadSettings();
     const TServerSettings& Settings() const;
+    // Hears the notices of damaged data files (one a line; empty when none stands), on the
+    // thread that found them. Set before CreateSharedObjects to hear those of the start.
+    void SetDataFileListener(DataFileNotices::Listener listener);
     // Seeds the random numbers, creates the station and client lists and the catalogues,
-    // rebuilds the category lists.
+    // rebuilds the category lists. Users.xml, Device.xml and the catalogues that cannot be
+    // read are told to the owner.
     void CreateSharedObjects();
     // Null before CreateSharedObjects and after the shutdown.
     ServerObjects* Shared() const noexcept { return shared_.get(); }
@@ -53,8 +57,10 @@ public:
 private:
     std::size_t StopPersonalStreams();
     void ReportSettingProblems() const;
+    void CheckDataFiles();
 
     WebServiceFactory factory_;
+    DataFileNotices::Listener dataFileListener_;
     std::optional<TServerSettings> FSettings;
     std::unique_ptr<ServerObjects> shared_;
     std::unique_ptr<WebService> web_;
