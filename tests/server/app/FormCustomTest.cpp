@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -150,8 +151,11 @@ TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
     TFormCustom& form = Open();
     EXPECT_EQ(Text(form.StatusPanels[0]), param.port);
     EXPECT_EQ(Text(form.StatusPanels[1]), param.sslPort);
-    // The hint tells why HTTPS does not listen, in the listener's words.
-    EXPECT_NE(form.StatusPanels[1]->toolTip().toStdString().find(param.https.problem), std::string::npos);
+    // The hint tells why HTTPS does not listen, or what it serves with that wants mending, as
+    // rich text that the tooltip wraps.
+    const std::string hint = form.StatusPanels[1]->toolTip().toStdString();
+    EXPECT_NE(hint.find(param.https.problem), std::string::npos) << hint;
+    EXPECT_TRUE(Qt::mightBeRichText(form.StatusPanels[1]->toolTip())) << hint;
     EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
     EXPECT_EQ(Text(form.lblpLocalUrl), param.local);
     EXPECT_EQ(Text(form.lblpRemoteURL), param.remote);
@@ -179,8 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {State::PortUnusable, 9443, "Address already in use"}, "SSL: 9443 unusable",
                    "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
         StatusCase{"NoCertificate", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
-                   {State::CertificateFails, 9443, "cert.pem: No such file"}, "SSL: no certificate",
-                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+                   {State::CertificateFails, 9443, "HTTPS is off: the program folder holds no certificate",
+                    "no certificate"},
+                   "SSL: no certificate", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        StatusCase{"KeyPassword", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
+                   {State::CertificateFails, 9443, "HTTPS is off: key.pem is not opened by the password",
+                    "key password"},
+                   "SSL: key password", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        // Serving with something to mend: the port, and the hint says what.
+        StatusCase{"ExpiredCertificate", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
+                   {State::Listening, 9443, "HTTPS: the certificate cert.pem expired on 2020-01-02", "expired"},
+                   "SSL Port: 9443", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
         // Without a row the defaults apply and no public address is looked up: there is no
         // remote address to show.
         StatusCase{"NoRow", ServerXmlRow(""), "Port: 80", {State::Listening, 443, {}}, "SSL Port: 443",

@@ -81,11 +81,11 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     std::vector<std::string> expected{"Server started|Server", "Connecting: 127.0.0.1|User",
                                       "Access denied for 127.0.0.1|Banned",
                                       "Disconnected: 127.0.0.1|User"};
-    // These servers start without a display, which their log says first; that row is not the
-    // refusal's.
+    // These servers start without a display and without a certificate, which their log says;
+    // those rows are not the refusal's.
     auto rows = LogRows(folder);
     std::erase_if(rows, [](const std::string& row) {
-        return row.rfind("Halvik runs without its window", 0) == 0;
+        return row.rfind("Halvik runs without its window", 0) == 0 || row.rfind("HTTPS is off", 0) == 0;
     });
     // The damaged list is reported by the connection's thread while the session's thread logs
     // its start: once, in either order.
@@ -153,9 +153,9 @@ TEST_F(HalvikServer, AMainIniThatIsNoTextIsKeptBesideTheNewOneWithALine) {
 TEST_F(HalvikServer, HttpsWithoutCertificateNamesTheThreeFiles) {
     Start();
     const std::string problem =
-        "HTTPS is off: HTTPS needs cert.pem (the certificate), key.pem (its key) and root.pem (the "
-        "certificate that signed it) in the program folder " + folder.Path().string() +
-        "; missing: cert.pem, key.pem, root.pem";
+        "HTTPS is off: the program folder " + folder.Path().string() + " holds no certificate: "
+        "HTTPS needs cert.pem (the certificate), key.pem (its key) and root.pem (the certificate "
+        "that signed it) there; scripts/run makes a set";
     // The web port listens before the HTTPS port is tried, so the line may follow a moment later.
     EXPECT_TRUE(Eventually(
         [&] { return process->Output().find("Halvik: " + problem + ".\n") != std::string::npos; }))
