@@ -17,6 +17,7 @@
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
+#include <unistd.h>
 
 ServerCore::ServerCore(WebServiceFactory factory) : factory_(std::move(factory)) {}
 
@@ -27,7 +28,21 @@ ServerCore::~ServerCore() {
 void ServerCore::PrepareProgramFolder() {
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::Server);
     // Set aside before the export writes a new one in its place.
-    SetAsideUnreadableMainIni(AppPaths(), "Halvik");
+    try {
+        if (auto notice = SetAsideUnreadableMainIni(
+                platform::files::ResolveNoCase(AppPaths().MainIniFile), "Halvik"))
+            folderNotices_.push_back(std::move(*notice));
+    } catch (const std::exception&) {
+        // The file stays as it is.
+    }
+    if (::access(AppPaths().AppPath.c_str(), W_OK) != 0)
+        folderNotices_.push_back(
+            "Halvik: the program folder " + AppPaths().AppPath +
+            " cannot be written: new accounts, scans, settings and the log are not kept, and "
+            "the files below that cannot be written are named one by one. Give the server's "
+            "user write access to the folder, or run the server from a copy it can write.");
+    for (const auto& notice : folderNotices_)
+        std::cerr << notice << std::endl;
     ExportDataFiles(AppPaths());
     ClearTempMediaFiles();
 }
@@ -43,6 +58,8 @@ void ServerCore::LoadSettings() {
         log = std::make_shared<AppLog>(AppPaths().AppLogFile, logActive, maxLogEntries);
         InstallAppLog(log);
     });
+    for (const auto& notice : folderNotices_)
+        LogMessage(notice.substr(notice.find(": ") + 2), "Server");
     ReportSettingProblems();
     if (!settingsUnreadable_)
         LogMessage("Server started", "Server");

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 // The start-up steps and the shutdown, in their order; owner of the shared objects. Owned by
 // the window.
@@ -23,7 +25,9 @@ public:
     ServerCore& operator=(const ServerCore&) = delete;
 
     // Exports the data files and deletes what earlier runs left in TEMP/ and Files/. A main.ini
-    // that is no text is kept beside the new one, with a line on the error output.
+    // that is no text is kept beside the new one, and a program folder that cannot be written
+    // is told with what will not be kept: each a line on the error output and, once the log
+    // is installed, in the log.
     void PrepareProgramFolder();
     // Reads the settings with the public-IP lookup, installs the log, logs the start. Each
     // value that cannot be used is told on the error output and in the log, with the value
@@ -67,4 +71,6 @@ private:
     std::chrono::milliseconds joinWait_{std::chrono::seconds(10)};
     bool shutDown_ = false;
     bool settingsUnreadable_ = false;
+    // What the preparation of the program folder told, for the log once it is installed.
+    std::vector<std::string> folderNotices_;
 };

@@ -146,8 +146,14 @@ TEST_F(HalvikServer, AMainIniThatIsNoTextIsKeptBesideTheNewOneWithALine) {
     EXPECT_EQ(folder.Read("main.ini").rfind("[AudioFolders]\r\n", 0), 0u);
     const std::string line = (folder / "main.ini").string() +
                              " held bytes that are no text and could not be read as settings; it "
-                             "is kept as main.ini.corrupt beside a new main.ini.";
+                             "is kept as " + (folder / "main.ini.corrupt").string() +
+                             " beside a new main.ini with the settings of a first start. To have "
+                             "the old settings back, end the programs, mend main.ini.corrupt and "
+                             "rename it main.ini.";
     EXPECT_NE(process->Output().find("Halvik: " + line), std::string::npos) << process->Output();
+    // The log says it too.
+    EXPECT_TRUE(Eventually([&] { return Contains(LogMessages(folder), line); }))
+        << folder.Read("Applog.xml");
 }
 
 TEST_F(HalvikServer, HttpsWithoutCertificateNamesTheThreeFiles) {
