@@ -118,8 +118,11 @@ TEST_F(HalvikServer, SecondStartEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(*status, 0);
     // One line, and no word of a missing window: the running copy has one. (Both copies write
     // to the one output file of the folder: the first one's lines come before.)
-    const std::string handedOver = "Halvik already runs: this start handed over to the running "
-                                   "copy, which brings its window forward.\n";
+    // It names the running copy's program folder and process, which may be another folder's.
+    const std::string handedOver = "Halvik already runs from " + folder.Path().string() +
+                                   "/ (process " + std::to_string(process->Pid()) +
+                                   "): this start handed over to the running copy, which brings "
+                                   "its window forward.\n";
     auto output = second.Output();
     // The running copy may answer the hand-over with Qt's own notice of a platform that cannot
     // raise a window, at any moment around the second copy's line.
