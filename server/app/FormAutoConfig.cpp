@@ -309,9 +309,15 @@ void TformAutoConfig::BitBtn2Click() {
     }
     setEnabled(false);
     RunGuarded(FPrompts, [&] {
-        RunAutoConfig(choices, FPaths, FSources, ProgressFactory, [this](const std::string& text) {
-            platform::desktop::ShowErrorBox(FPrompts, text);
-        });
+        RunAutoConfig(
+            choices, FPaths, FSources, ProgressFactory,
+            [this](const std::string& text) { platform::desktop::ShowErrorBox(FPrompts, text); },
+            [this](const std::string& text) {
+                platform::desktop::MessageRequest request;
+                request.text = text;
+                request.kind = platform::desktop::MessageKind::Information;
+                FPrompts.Message(request);
+            });
     });
     setEnabled(true);
     accept();
