@@ -11,6 +11,8 @@
 
 #include "data/Dataset.h"
 #include "files/PathNames.h"
+#include "files/ReadFile.h"
+#include "text/Encoding.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,8 +113,34 @@ void ServerCore::CreateSharedObjects() {
     CheckDataFiles();
 }
 
+namespace {
+
+// A catalogue's bytes that are not UTF-8 are read one by one as Windows-1252: right for a file
+// of the old programs, a guess for a stray byte in a UTF-8 file. The owner is told of the guess.
+void TellNotUtf8(const std::filesystem::path& path) {
+    try {
+        if (platform::text::IsValidUtf8(platform::files::ReadFileBytes(path)))
+            return;
+    } catch (const std::exception&) {
+        return; // an unreadable file is told as such by its reader
+    }
+    const std::string name = path.filename().string();
+    const std::string what = name + " holds bytes that are not UTF-8: each is read as a "
+                             "Windows-1252 character, which may not be the letter meant; the "
+                             "catalogue is written as UTF-8 when it is next saved";
+    std::cerr << "Halvik: " << path.string() << what.substr(name.size()) << "." << std::endl;
+    LogMessage(what, "Server");
+}
+
+} // namespace
+
 void ServerCore::CheckDataFiles() {
     DataFileNotices& notices = shared_->DamagedFiles;
+    for (const char* catalogue : {"Audio.xml", "Video.xml", "Image.xml"}) {
+        const auto path = platform::files::ResolveNoCase(AppPaths().AppPath + catalogue);
+        if (std::error_code missing; std::filesystem::exists(path, missing))
+            TellNotUtf8(path);
+    }
     for (const std::string& file : {AppPaths().UsersFile, AppPaths().AppPath + "Device.xml"}) {
         const auto path = platform::files::ResolveNoCase(file);
         if (std::error_code missing; !std::filesystem::exists(path, missing))

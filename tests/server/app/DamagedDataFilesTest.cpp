@@ -138,4 +138,36 @@ TEST(DamagedCatalogue, KeepsItsCategoryLists) {
     EXPECT_TRUE(std::filesystem::exists(folder / "VidCat.c1t"));
 }
 
+// A catalogue written as UTF-8 with one stray byte: the valid sequences stay, the stray byte is
+// read as a Windows-1252 character, and the owner is told of that guess.
+TEST(CatalogueNotUtf8, IsReadAsWindows1252AndTheOwnerIsTold) {
+    ProgramFolder folder;
+    const int port = FreePort();
+    folder.Write("Server.xml", ServerXml(port, 0, "Access denied"));
+    folder.Write("audio.xml",
+                 R"(<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA>)"
+                 R"(<FIELDS><FIELD attrname="Artist" fieldtype="string" WIDTH="50"/>)"
+                 R"(<FIELD attrname="Album" fieldtype="string" WIDTH="50"/>)"
+                 R"(<FIELD attrname="Genre" fieldtype="string" WIDTH="50"/>)"
+                 R"(<FIELD attrname="Year" fieldtype="string" WIDTH="4"/></FIELDS><PARAMS/>)"
+                 "</METADATA><ROWDATA><ROW Artist=\"Beyonc\xC3\xA9\"/><ROW Artist=\"Caf\xE9\"/>"
+                 "</ROWDATA></DATAPACKET>");
+    HalvikProcess process(folder);
+    ASSERT_TRUE(WaitForListening(port, 20s)) << process.Output();
+    const std::string what = " holds bytes that are not UTF-8: each is read as a Windows-1252 "
+                             "character, which may not be the letter meant; the catalogue is "
+                             "written as UTF-8 when it is next saved";
+    EXPECT_TRUE(Eventually([&] {
+        return process.Output().find("Halvik: " + (folder / "audio.xml").string() + what + ".\n") !=
+               std::string::npos;
+    })) << process.Output();
+    EXPECT_TRUE(Eventually([&] {
+        const auto rows = LogRows(folder);
+        return std::find(rows.begin(), rows.end(), "audio.xml" + what + "|Server") != rows.end();
+    })) << folder.Read("Applog.xml");
+    // Read, not refused: its lists hold both names, the second as Windows-1252 reads it.
+    EXPECT_EQ(folder.Read("AudioArtist.c1t"), "Beyonc\xC3\xA9\r\nCaf\xC3\xA9\r\n");
+    EXPECT_EQ(process.Output().find("cannot be read"), std::string::npos) << process.Output();
+}
+
 } // namespace
