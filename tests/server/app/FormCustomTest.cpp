@@ -202,6 +202,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "http://10.1.2.3:0", "unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The damaged data files the start finds stand in the status bar, one a line, until a read
+// finds them whole again.
+TEST_F(FormCustomTest, TheStatusBarNamesTheDamagedDataFiles) {
+    folder.Write("Users.xml", "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA");
+    folder.Write("Device.xml", "not a datapacket");
+    TFormCustom& form = Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.statusBar()->currentMessage().isEmpty(); }, 5000));
+    EXPECT_EQ(form.statusBar()->currentMessage().toStdString(),
+              "Device.xml is damaged: the TV, camera and disc pages list no stations until it is "
+              "mended.\nUsers.xml is damaged: nobody can sign in until it is mended (Ostrel opens "
+              "it read-only and shows where it is damaged).");
+    // Read whole again while the server runs: its notice goes.
+    form.Core().Shared()->DamagedFiles.ReportReadable(folder / "Device.xml");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return form.statusBar()->currentMessage().toStdString().rfind("Users.xml is damaged", 0) == 0;
+    }, 5000)) << form.statusBar()->currentMessage().toStdString();
+}
+
 TEST_F(FormCustomTest, LaysOutTheWindowAndItsMenu) {
     TFormCustom& form = Open();
     form.show();
