@@ -93,3 +93,39 @@ void WriteCategoryLists(const std::filesystem::path& appPath) {
 }
 
 void WriteCategoryLists() { WriteCategoryLists(AppPaths().AppPath); }
+
+namespace {
+
+// Collects from the catalogue `name`; false (told to `onUnreadable`) when it cannot be read.
+bool CollectOrTell(const std::filesystem::path& appPath, const char* name,
+                   std::vector<std::pair<const char*, CategoryList*>> columns,
+                   const UnreadableCatalogue& onUnreadable) {
+    try {
+        Collect(appPath, name, std::move(columns));
+        return true;
+    } catch (const std::exception& error) {
+        if (onUnreadable)
+            onUnreadable(Existing(appPath, name), error.what());
+        return false;
+    }
+}
+
+} // namespace
+
+void WriteCategoryLists(const std::filesystem::path& appPath, const UnreadableCatalogue& onUnreadable) {
+    CategoryList artists, albums, genres, years;
+    if (CollectOrTell(appPath, "Audio.xml",
+                      {{"Artist", &artists}, {"Album", &albums}, {"Genre", &genres}, {"Year", &years}},
+                      onUnreadable)) {
+        WriteList(appPath, "AudioArtist.c1t", artists);
+        WriteList(appPath, "AudioAlbum.c1t", albums);
+        WriteList(appPath, "AudioGenre.c1t", genres);
+        WriteList(appPath, "AudioYear.c1t", years);
+    }
+    CategoryList videoCategories;
+    if (CollectOrTell(appPath, "Video.xml", {{"Category", &videoCategories}}, onUnreadable))
+        WriteList(appPath, "VidCat.c1t", videoCategories);
+    CategoryList imageCategories;
+    if (CollectOrTell(appPath, "Image.xml", {{"Category", &imageCategories}}, onUnreadable))
+        WriteList(appPath, "ImgCat.c1t", imageCategories);
+}

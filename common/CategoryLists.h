@@ -4,6 +4,7 @@
 // which the web pages build their category trees.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -34,3 +35,10 @@ void WriteCategoryLists(const std::filesystem::path& appPath);
 
 // The same for the running program's folder.
 void WriteCategoryLists();
+
+// Hears a catalogue that cannot be read: its path and the reader's words.
+using UnreadableCatalogue = std::function<void(const std::filesystem::path&, const std::string&)>;
+
+// As above, except that a catalogue that cannot be read goes to `onUnreadable` and the lists
+// drawn from it keep what they held; the others are written all the same.
+void WriteCategoryLists(const std::filesystem::path& appPath, const UnreadableCatalogue& onUnreadable);

@@ -6,6 +6,7 @@
 #include "files/Wildcard.h"
 #include "text/Encoding.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -172,6 +173,18 @@ std::vector<const TFindFile::Entry*> TFindFile::SelectEntries(const std::string&
     return selected;
 }
 
+void TFindFile::CountOtherTypes(const std::vector<Entry>& listing) {
+    for (const auto& entry : listing) {
+        if (entry.isFolder || entry.name.starts_with('.'))
+            continue;
+        const bool picked = std::any_of(FMaskList.begin(), FMaskList.end(), [&](const std::string& mask) {
+            return platform::files::MatchesMask(entry.name, mask);
+        });
+        if (!picked)
+            ++OtherTypeCount;
+    }
+}
+
 bool TFindFile::TakeRequests() {
     Cancel = FProgressForm->CancelRequested();
     Pause = FProgressForm->PauseRequested();
@@ -191,6 +204,7 @@ void TFindFile::ScanFolder(const std::string& folder) {
         const auto selected = SelectEntries(folder, listing, mask, AttributeMask());
         handled.insert(handled.end(), selected.begin(), selected.end());
     }
+    CountOtherTypes(listing);
     std::size_t offered = 0;
     for (std::size_t i = 0; i < handled.size(); ++i) {
         const Entry& entry = *handled[i];
@@ -203,6 +217,8 @@ void TFindFile::ScanFolder(const std::string& folder) {
             AddOfKind(entry.name, std::to_string(entry.size), folder);
             if (FProbes)
                 FProbes->Forget(folder + entry.name); // not taken: a duplicate, or a failed adder
+        } else if (entry.isRegular) {
+            ++TooSmallCount;
         }
         FProgressForm->ProcessMessages(false);
     }
@@ -357,6 +373,17 @@ std::string LeftOutParagraph(std::int32_t count, const std::vector<std::string>&
 }
 
 } // namespace
+
+std::string TFindFile::SummaryLine() const {
+    const auto files = [](std::int32_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); };
+    std::string types;
+    for (const auto& mask : SplitMasks(FileMask))
+        types += (types.empty() ? "" : " ") + mask;
+    return "The scan added " + files(AddedCount) + ". It left out " + files(OtherTypeCount) +
+           " of other types than " + types + " and " + files(TooSmallCount) + " of " +
+           std::to_string(MinSizeKB) + " KB or less. The types are set under File Types, the "
+           "smallest size in the search.";
+}
 
 std::string TFindFile::UnstorableReport() const {
     std::string report;

@@ -86,6 +86,13 @@ public:
     std::vector<std::string> LongPathNames;
     // What the user is told about the files of both kinds; empty when there were none.
     std::string UnstorableReport() const;
+    // Files of the scanned folders left out by the scan's settings: those no mask of FileMask
+    // picks (hidden files and folders aside), and those the masks pick of MinSizeKB or less.
+    std::int32_t OtherTypeCount = 0;
+    std::int32_t TooSmallCount = 0;
+    // The scan's closing line: how many files it added and how many it left out for their type
+    // and for their size, with the types and the size it took.
+    std::string SummaryLine() const;
 
     // Makes the progress window of Execute and AddFiles.
     ScanProgressFactory ProgressFactory = CreateSilentScanProgress;
@@ -107,6 +114,7 @@ private:
     void OfferProbes(const std::string& folder, const std::vector<const Entry*>& handled, std::size_t& next);
     EnumVid ProbeOutline(const std::string& fullPath);
     bool TakeRequests(); // true when cancelled
+    void CountOtherTypes(const std::vector<Entry>& listing);
     void AddOfKind(const std::string& name, const std::string& size, const std::string& folder);
     bool IsDuplicate(const std::string& fullPath);
     bool KnownAlready(const std::string& fullPath); // the duplicate test without side effects

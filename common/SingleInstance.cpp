@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -29,15 +30,34 @@ bool SingleInstance::BecomeRunningInstance() {
     }
 }
 
+namespace {
+
+// " from FOLDER/ (process N)" for the running copy, as far as the system tells: a copy of
+// another program folder is then told apart from this one.
+std::string RunningCopy(std::optional<long long> process) {
+    if (!process)
+        return {};
+    std::error_code error;
+    const auto program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(*process) + "/exe", error);
+    std::string text;
+    if (!error)
+        text = " from " + program.parent_path().string() + "/";
+    return text + " (process " + std::to_string(*process) + ")";
+}
+
+} // namespace
+
 bool SingleInstance::HandOver() const {
+    const std::string running = RunningCopy(FChannel.FirstCopyProcess());
     const bool delivered = FChannel.SendToFirst(FMessage.WParam, FMessage.LParam);
     // No message box: a person at a terminal still learns why nothing new opened.
     if (delivered)
-        std::cerr << FName << " already runs: this start handed over to the running copy, "
-                  << "which brings its window forward." << std::endl;
+        std::cerr << FName << " already runs" << running << ": this start handed over to the "
+                  << "running copy, which brings its window forward." << std::endl;
     else
-        std::cerr << FName << " already runs, but the running copy did not answer (it may be "
-                  << "starting or ending); this start ends." << std::endl;
+        std::cerr << FName << " already runs" << running << ", but the running copy did not "
+                  << "answer (it may be starting or ending); this start ends." << std::endl;
     return delivered;
 }
 

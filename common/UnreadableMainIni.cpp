@@ -48,7 +48,10 @@ std::optional<std::string> SetAsideUnreadableMainIni(const std::filesystem::path
         return std::nullopt;
     return std::string(program) + ": " + mainIni.string() +
            " held bytes that are no text and could not be read as settings; it is kept as " +
-           kept.filename().string() + " beside a new " + mainIni.filename().string() + ".";
+           kept.string() + " beside a new " + mainIni.filename().string() +
+           " with the settings of a first start. To have the old settings back, end the "
+           "programs, mend " + kept.filename().string() + " and rename it " +
+           mainIni.filename().string() + ".";
 }
 
 void SetAsideUnreadableMainIni(const ProgramPaths& paths, std::string_view program) {

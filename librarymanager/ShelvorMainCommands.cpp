@@ -39,6 +39,16 @@ void ReportLeftOut(platform::desktop::Prompts& prompts, const TFindFile& scanner
     prompts.Message(request);
 }
 
+// Tells the user what a folder scan added and left out, and which files it had to leave out
+// by their names, if any.
+void ReportScan(platform::desktop::Prompts& prompts, const TFindFile& scanner) {
+    const std::string report = scanner.UnstorableReport();
+    MessageRequest request;
+    request.text = scanner.SummaryLine() + (report.empty() ? "" : "\n\n" + report);
+    request.kind = report.empty() ? MessageKind::Information : MessageKind::Warning;
+    prompts.Message(request);
+}
+
 } // namespace
 
 void TfrmShelvorMain::RunFolderSearch(const SearchRequest& request) {
@@ -54,7 +64,7 @@ void TfrmShelvorMain::RunFolderSearch(const SearchRequest& request) {
     scanner.ProgressLabel = request.ProgressLabel;
     scanner.ProgressFactory = FScanProgressFactory;
     scanner.Execute();
-    ReportLeftOut(FPrompts, scanner);
+    ReportScan(FPrompts, scanner);
 }
 
 void TfrmShelvorMain::miSearchComputer1Click() {

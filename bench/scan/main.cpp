@@ -63,7 +63,8 @@ constexpr Kind kVideoKinds[] = {
 };
 constexpr const char* kAudioMasks = "*.mp3;*.wav;*.wma";
 constexpr const char* kVideoMasks = "*.avi;*.mp4;*.mkv;*.wmv;*.mpg;*.ts";
-constexpr const char* kCorpusStamp = "complete-1";
+// Raised when what a whole corpus is changes: a folder stamped by an older run is checked again.
+constexpr const char* kCorpusStamp = "complete-2";
 constexpr int kFilesPerFolder = 50;
 
 int Seconds(int n) { return 1 + (n * 37) % 75; }
@@ -95,7 +96,40 @@ struct Job {
     std::string arguments;
     bool tagged; // an ID3 tag of its own goes in front
     int number;
+    int seconds; // the length it is made at
 };
+
+// The length ffprobe reads from the whole file, or a negative number when it reports an error
+// (a file cut short, or holding only its tag, as a maker starved on a busy machine leaves).
+double ProbedSeconds(const fs::path& path) {
+    const std::string command = "ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" +
+                                path.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    if (::pclose(pipe) != 0)
+        return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(output.c_str(), &end);
+    // Anything after the number is an error line.
+    while (end != nullptr && (*end == '\n' || *end == ' '))
+        ++end;
+    return end == output.c_str() || (end != nullptr && *end != '\0') ? -1 : seconds;
+}
+
+// Whether the file is there, longer than a tag, and decodes to about the length it was made at.
+bool Whole(const Job& job) {
+    std::error_code error;
+    const auto size = fs::file_size(job.path, error);
+    if (error || size < 1024)
+        return false;
+    const double seconds = ProbedSeconds(job.path);
+    return seconds >= 0 && std::abs(seconds - job.seconds) <= 0.5;
+}
 
 // Made in a folder of its own and moved into the tree when whole, so that a run cut short
 // leaves no half file where the scan looks.
@@ -122,11 +156,21 @@ bool MakeAll(const std::vector<Job>& jobs, const fs::path& making) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::thread> makers;
+    // Every file is checked, made or found; a bad one is made again, once.
     for (int i = 0; i < kMakers; ++i)
         makers.emplace_back([&] {
-            for (std::size_t at; !failed && (at = next++) < jobs.size();)
-                if (!fs::exists(jobs[at].path) && !Make(jobs[at], making))
+            for (std::size_t at; !failed && (at = next++) < jobs.size();) {
+                const Job& job = jobs[at];
+                bool whole = Whole(job);
+                for (int attempt = 0; !whole && attempt < 2; ++attempt) {
+                    fs::remove(job.path);
+                    whole = Make(job, making) && Whole(job);
+                }
+                if (!whole) {
+                    std::fprintf(stderr, "could not make %s whole\n", job.path.c_str());
                     failed = true;
+                }
+            }
         });
     for (auto& maker : makers)
         maker.join();
@@ -149,7 +193,7 @@ Corpus MakeCorpus(const fs::path& root) {
                                   ("Track" + std::to_string(n) + "." + kind.extension);
             const std::string source = "-f lavfi -i sine=frequency=" + std::to_string(200 + n) +
                                        ":duration=" + std::to_string(Seconds(n)) + " ";
-            jobs.push_back({path, source + kind.codecs, std::string(kind.extension) == "mp3", n});
+            jobs.push_back({path, source + kind.codecs, std::string(kind.extension) == "mp3", n, Seconds(n)});
             corpus.audio.push_back(path);
         }
     // One film per folder, as film libraries are mostly kept.
@@ -161,13 +205,13 @@ Corpus MakeCorpus(const fs::path& root) {
             const std::string source = "-f lavfi -i testsrc=size=160x120:rate=10:duration=" + seconds +
                                        " -f lavfi -i sine=frequency=" + std::to_string(200 + n) +
                                        ":duration=" + seconds + " ";
-            jobs.push_back({path, source + kind.codecs + " -shortest", false, n});
+            jobs.push_back({path, source + kind.codecs + " -shortest", false, n, Seconds(n)});
             corpus.video.push_back(path);
             corpus.videoSeconds.push_back(Seconds(n));
         }
     if (!fs::exists(root / kCorpusStamp)) {
-        std::printf("making %zu distinct files of 1-75 s in %s (once; later runs reuse them) ...\n", jobs.size(),
-                    root.c_str());
+        std::printf("making (or checking) %zu distinct files of 1-75 s in %s (once; later runs reuse them) ...\n",
+                    jobs.size(), root.c_str());
         std::fflush(stdout);
         if (!MakeAll(jobs, root / "making")) {
             std::fprintf(stderr, "ffmpeg could not make the sample files\n");

@@ -125,6 +125,13 @@ bool InstanceChannel::TryBecomeFirst() {
     throw std::runtime_error("Cannot create the lock file " + LockFilePath().string());
 }
 
+std::optional<long long> InstanceChannel::FirstCopyProcess() const {
+    qint64 pid = 0;
+    if (!lock_ || !lock_->getLockInfo(&pid, nullptr, nullptr) || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
 void InstanceChannel::Listen(std::function<void(int, int)> onMessage) {
     onMessage_ = std::move(onMessage);
     server_ = std::make_unique<QLocalServer>();

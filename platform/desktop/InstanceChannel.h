@@ -35,6 +35,10 @@ public:
     // all (the folder is missing or not writable).
     bool TryBecomeFirst();
 
+    // A later start, after TryBecomeFirst: the process id of the copy holding the lock, as
+    // its lock file says; nothing when it says none.
+    std::optional<long long> FirstCopyProcess() const;
+
     // First copy only: accept messages from later starts on the Qt event loop. Each message's
     // two numbers go to `onMessage`. Throws std::runtime_error with Qt's text when the socket
     // cannot be opened.

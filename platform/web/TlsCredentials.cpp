@@ -78,7 +78,83 @@ std::string Text(BIO& bio) {
     return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
 }
 
+struct X509Free {
+    void operator()(X509* certificate) const noexcept { X509_free(certificate); }
+};
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
+};
+using Certificate = std::unique_ptr<X509, X509Free>;
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error);
+}
+
+Certificate ReadCertificate(const std::filesystem::path& path) {
+    Bio file(BIO_new_file(path.c_str(), "r"));
+    Certificate certificate(file ? PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr) : nullptr);
+    ERR_clear_error();
+    return certificate;
+}
+
+std::optional<std::tm> Utc(const ASN1_TIME* time) {
+    std::tm value{};
+    if (time == nullptr || ASN1_TIME_to_tm(time, &value) != 1)
+        return std::nullopt;
+    return value;
+}
+
+// Whether the key file says it is encrypted (its PEM label or header does).
+bool EncryptedKeyFile(const std::filesystem::path& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+        return false;
+    char head[4096];
+    const std::size_t size = std::fread(head, 1, sizeof head - 1, file);
+    std::fclose(file);
+    head[size] = '\0';
+    return std::strstr(head, "ENCRYPTED") != nullptr;
+}
+
 } // namespace
+
+TlsFilesCheck CheckTlsFiles(const TlsFiles& files) {
+    using Fault = TlsFilesCheck::Fault;
+    TlsFilesCheck check;
+    Certificate certificate;
+    if (Exists(files.certificate)) {
+        certificate = ReadCertificate(files.certificate);
+        if (!certificate) {
+            check.fault = Fault::CertificateUnreadable;
+            return check;
+        }
+        check.notBefore = Utc(X509_get0_notBefore(certificate.get()));
+        check.notAfter = Utc(X509_get0_notAfter(certificate.get()));
+        check.notYetValid = X509_cmp_current_time(X509_get0_notBefore(certificate.get())) > 0;
+        check.expired = X509_cmp_current_time(X509_get0_notAfter(certificate.get())) < 0;
+    }
+    if (Exists(files.privateKey)) {
+        std::string password = files.keyPassword;
+        Bio file(BIO_new_file(files.privateKey.c_str(), "r"));
+        std::unique_ptr<EVP_PKEY, KeyFree> key(
+            file ? PEM_read_bio_PrivateKey(file.get(), nullptr, PasswordCallback, &password) : nullptr);
+        OPENSSL_cleanse(password.data(), password.size());
+        ERR_clear_error();
+        if (!key) {
+            check.fault = EncryptedKeyFile(files.privateKey) ? Fault::KeyNotOpened : Fault::KeyUnreadable;
+            return check;
+        }
+        if (certificate && X509_check_private_key(certificate.get(), key.get()) != 1) {
+            ERR_clear_error();
+            check.fault = Fault::KeyMismatch;
+            return check;
+        }
+    }
+    if (Exists(files.root) && !ReadCertificate(files.root))
+        check.fault = Fault::RootUnreadable;
+    return check;
+}
 
 TlsCredentials::TlsCredentials(const TlsFiles& files) {
     std::unique_ptr<SSL_CTX, ContextFree> ctx(SSL_CTX_new(TLS_server_method()));

@@ -2,6 +2,7 @@
 
 #include "FileTypes.h"
 #include "PlaylistLists.h"
+#include "SearchPC.h"
 #include "UserAccounts.h"
 
 #include "capture/CaptureDevices.h"
@@ -223,7 +224,8 @@ std::filesystem::path CatalogueFile(const ProgramPaths& paths, int fileKind) {
 }
 
 bool SearchMediaFiles(const SearchOptionRecord& record, const std::filesystem::path& catalogue,
-                      const ProgramPaths& paths, const ScanProgressFactory& progress) {
+                      const ProgramPaths& paths, const ScanProgressFactory& progress,
+                      std::string* summary) {
     if (record.Path.empty())
         return false;
     const auto folder = platform::files::ResolveNoCase(record.Path);
@@ -246,13 +248,16 @@ bool SearchMediaFiles(const SearchOptionRecord& record, const std::filesystem::p
         scanner.ProgressFactory = progress;
         scanner.Execute();
         cancelled = scanner.Cancel;
+        if (summary != nullptr)
+            *summary = scanner.SummaryLine();
     });
     return cancelled;
 }
 
 void RunAutoConfig(const AutoConfigChoices& choices, const ProgramPaths& paths,
                    const AutoConfigSources& sources, const ScanProgressFactory& progress,
-                   const std::function<void(const std::string&)>& showError) {
+                   const std::function<void(const std::string&)>& showError,
+                   const std::function<void(const std::string&)>& showScans) {
     if (auto problem = CreateFirstUser(paths, choices.UserName, choices.Password); problem && showError)
         showError(*problem);
     const auto deviceFile = std::filesystem::path(paths.AppPath) / "Device.xml";
@@ -260,10 +265,18 @@ void RunAutoConfig(const AutoConfigChoices& choices, const ProgramPaths& paths,
     CreateDriveStations(deviceFile, sources.CDDrives ? sources.CDDrives() : std::vector<std::string>{},
                         audioInputs);
     CreateCaptureStations(deviceFile, choices.TVTuners, choices.Cameras, audioInputs);
+    std::string scans;
     for (int kind = AudioKind; kind <= ImageKind; ++kind) {
         if (!choices.Search[kind])
             continue;
-        if (SearchMediaFiles(choices.Options[kind], CatalogueFile(paths, kind), paths, progress))
+        std::string summary;
+        const bool cancelled =
+            SearchMediaFiles(choices.Options[kind], CatalogueFile(paths, kind), paths, progress, &summary);
+        if (!summary.empty())
+            scans += (scans.empty() ? "" : "\n\n") + SearchProgressLabel(kind) + ": " + summary;
+        if (cancelled)
             break;
     }
+    if (showScans && !scans.empty())
+        showScans(scans);
 }

@@ -98,16 +98,20 @@ void CreateCaptureStations(const std::filesystem::path& deviceFile,
                            const std::vector<std::string>& audioInputs);
 
 // Scans the record's folder into `catalogue`, adding files it does not hold yet; a folder that
-// does not exist leaves the catalogue untouched. True when the scan was cancelled.
+// does not exist leaves the catalogue untouched. True when the scan was cancelled. `summary`,
+// when given, receives the scan's closing line (what it added and left out).
 bool SearchMediaFiles(const SearchOptionRecord& record, const std::filesystem::path& catalogue,
-                      const ProgramPaths& paths, const ScanProgressFactory& progress);
+                      const ProgramPaths& paths, const ScanProgressFactory& progress,
+                      std::string* summary = nullptr);
 
 // The catalogue a kind's search fills: Audio.xml, Video.xml or Image.xml in the program folder.
 std::filesystem::path CatalogueFile(const ProgramPaths& paths, int fileKind);
 
 // The "Start" steps in their order: account, drive stations, capture stations, then the chosen
-// searches until one is cancelled. `showError` hears a user folder that could not be made.
-// Errors of the files reach the caller; the steps before them stay done.
+// searches until one is cancelled. `showError` hears a user folder that could not be made;
+// `showScans`, when given, the closing lines of the searches that ran, one a paragraph headed
+// by the kind. Errors of the files reach the caller; the steps before them stay done.
 void RunAutoConfig(const AutoConfigChoices& choices, const ProgramPaths& paths,
                    const AutoConfigSources& sources, const ScanProgressFactory& progress,
-                   const std::function<void(const std::string&)>& showError);
+                   const std::function<void(const std::string&)>& showError,
+                   const std::function<void(const std::string&)>& showScans = {});

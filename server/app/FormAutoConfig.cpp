@@ -313,9 +313,15 @@ void TformAutoConfig::BitBtn2Click() {
     }
     setEnabled(false);
     RunGuarded(FPrompts, [&] {
-        RunAutoConfig(choices, FPaths, FSources, ProgressFactory, [this](const std::string& text) {
-            platform::desktop::ShowErrorBox(FPrompts, text);
-        });
+        RunAutoConfig(
+            choices, FPaths, FSources, ProgressFactory,
+            [this](const std::string& text) { platform::desktop::ShowErrorBox(FPrompts, text); },
+            [this](const std::string& text) {
+                platform::desktop::MessageRequest request;
+                request.text = text;
+                request.kind = platform::desktop::MessageKind::Information;
+                FPrompts.Message(request);
+            });
     });
     setEnabled(true);
     accept();
@@ -330,5 +336,7 @@ void CheckFirstRun(platform::desktop::Prompts& prompts, QWidget* parent) {
             wizard.exec();
         }
     }
-    RunStartupStep("rebuilding the category lists", [] { WriteCategoryLists(); });
+    // A catalogue that cannot be read was told at the start and keeps its lists.
+    RunStartupStep("rebuilding the category lists",
+                   [] { WriteCategoryLists(AppPaths().AppPath, [](const auto&, const auto&) {}); });
 }

@@ -53,26 +53,31 @@ struct SslPanel {
     QString hint;
 };
 
-SslPanel DescribeHttps(const ListenerStatus& https, const std::string& appPath) {
+// As rich text, which a tooltip wraps to its width; a plain one stays one long line.
+QString WrappedHint(const QString& text) {
+    return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+SslPanel DescribeHttps(const ListenerStatus& https) {
     using State = ListenerStatus::State;
     const QString port = QString::number(https.port);
     const QString problem = QString::fromStdString(https.problem);
     switch (https.state) {
     case State::Listening:
-        return {QStringLiteral("SSL Port: ") + port, QStringLiteral("HTTPS listens on port ") + port};
+        return {QStringLiteral("SSL Port: ") + port,
+                WrappedHint(QStringLiteral("HTTPS listens on port ") + port +
+                            (problem.isEmpty() ? QString() : QStringLiteral(". ") + problem))};
     case State::PortUnusable:
         return {QStringLiteral("SSL: ") + port + QStringLiteral(" unusable"),
-                QStringLiteral("HTTPS is off: the SSL port ") + port + QStringLiteral(" cannot be used (") + problem +
-                    QStringLiteral("). Set SSLPort in Server.xml to a free port.")};
-    case State::CertificateFails: {
-        const bool missing = !std::filesystem::exists(appPath + "cert.pem");
-        return {missing ? QStringLiteral("SSL: no certificate") : QStringLiteral("SSL: bad certificate"),
-                QStringLiteral("HTTPS is off: the certificate cert.pem and key key.pem in the program folder "
-                               "cannot be used (") + problem + QStringLiteral(").")};
-    }
+                WrappedHint(QStringLiteral("HTTPS is off: the SSL port ") + port + QStringLiteral(" cannot be used (") +
+                            problem + QStringLiteral("). Set SSLPort in Server.xml to a free port."))};
+    case State::CertificateFails:
+        return {QStringLiteral("SSL: ") +
+                    (https.brief.empty() ? QStringLiteral("bad certificate") : QString::fromStdString(https.brief)),
+                WrappedHint(problem + QStringLiteral("."))};
     case State::Off: break;
     }
-    return {QStringLiteral("SSL: off"), QStringLiteral("HTTPS is off (SSLPort is 0 in Server.xml)")};
+    return {QStringLiteral("SSL: off"), WrappedHint(QStringLiteral("HTTPS is off (SSLPort is 0 in Server.xml)"))};
 }
 
 } // namespace
@@ -256,6 +261,11 @@ void TFormCustom::Startup() {
     FCore.LoadSettings();
     ShowStatus();
     ShowAddresses();
+    // Found at the start and by sessions' reads; the status bar shows them until mended.
+    FCore.SetDataFileListener([this](const std::string& notices) {
+        QMetaObject::invokeMethod(this, [this, notices] { ShowDataFileNotices(notices); },
+                                  Qt::QueuedConnection);
+    });
     FCore.CreateSharedObjects();
     // The count changes on web threads; the status bar reads it on the main thread.
     FConnectionCount.SetListener([this](int) {
@@ -294,7 +304,7 @@ void TFormCustom::ShowStatus() {
 void TFormCustom::ShowHttps() {
     const WebService* web = FCore.Web();
     const ListenerStatus https = web != nullptr ? web->Https() : ListenerStatus{};
-    const SslPanel panel = DescribeHttps(https, AppPaths().AppPath);
+    const SslPanel panel = DescribeHttps(https);
     StatusPanels[1]->setText(panel.text);
     StatusPanels[1]->setToolTip(panel.hint);
     // Secure Login would open an address where nothing listens; the reason is its hint.
@@ -351,6 +361,13 @@ void TFormCustom::StartCompanion(const std::string& fileName) {
     FOptions.startProgram(AppPaths().AppPath + fileName, {});
 }
 
+
+void TFormCustom::ShowDataFileNotices(const std::string& notices) {
+    if (notices.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(QString::fromStdString(notices));
+}
 
 void TFormCustom::ShowCompanionNotice(const std::string& notice) {
     statusBar()->showMessage(QString::fromStdString(notice), kCompanionNoticeMs);

@@ -104,6 +104,8 @@ private:
     void OpenUrl(const std::string& url);
     // What came of a companion's start on VNC: in the status bar for a minute, and in the log.
     void ShowCompanionNotice(const std::string& notice);
+    // The damaged data files in the status bar (one a line), until none stands.
+    void ShowDataFileNotices(const std::string& notices);
 
     FormCustomOptions FOptions;
     ServerCore FCore;

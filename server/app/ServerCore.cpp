@@ -9,11 +9,17 @@
 #include "TempMediaFiles.h"
 #include "UnreadableMainIni.h"
 
+#include "data/Dataset.h"
+#include "files/PathNames.h"
+#include "files/ReadFile.h"
+#include "text/Encoding.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
+#include <unistd.h>
 
 ServerCore::ServerCore(WebServiceFactory factory) : factory_(std::move(factory)) {}
 
@@ -24,7 +30,21 @@ ServerCore::~ServerCore() {
 void ServerCore::PrepareProgramFolder() {
     RemoveInterruptedSaves(AppPaths(), DataFileOwner::Server);
     // Set aside before the export writes a new one in its place.
-    SetAsideUnreadableMainIni(AppPaths(), "Halvik");
+    try {
+        if (auto notice = SetAsideUnreadableMainIni(
+                platform::files::ResolveNoCase(AppPaths().MainIniFile), "Halvik"))
+            folderNotices_.push_back(std::move(*notice));
+    } catch (const std::exception&) {
+        // The file stays as it is.
+    }
+    if (::access(AppPaths().AppPath.c_str(), W_OK) != 0)
+        folderNotices_.push_back(
+            "Halvik: the program folder " + AppPaths().AppPath +
+            " cannot be written: new accounts, scans, settings and the log are not kept, and "
+            "the files below that cannot be written are named one by one. Give the server's "
+            "user write access to the folder, or run the server from a copy it can write.");
+    for (const auto& notice : folderNotices_)
+        std::cerr << notice << std::endl;
     ExportDataFiles(AppPaths());
     ClearTempMediaFiles();
 }
@@ -40,6 +60,8 @@ void ServerCore::LoadSettings() {
         log = std::make_shared<AppLog>(AppPaths().AppLogFile, logActive, maxLogEntries);
         InstallAppLog(log);
     });
+    for (const auto& notice : folderNotices_)
+        LogMessage(notice.substr(notice.find(": ") + 2), "Server");
     ReportSettingProblems();
     if (!settingsUnreadable_)
         LogMessage("Server started", "Server");
@@ -73,13 +95,70 @@ const TServerSettings& ServerCore::Settings() const {
     return *FSettings;
 }
 
+void ServerCore::SetDataFileListener(DataFileNotices::Listener listener) {
+    dataFileListener_ = std::move(listener);
+    if (shared_)
+        shared_->DamagedFiles.SetListener(dataFileListener_);
+}
+
 void ServerCore::CreateSharedObjects() {
     if (settingsUnreadable_)
         return;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     RunStartupStep("creating the shared lists and catalogues",
                    [&] { shared_ = std::make_unique<ServerObjects>(); });
-    RunStartupStep("rebuilding the category lists", [] { WriteCategoryLists(); });
+    if (!shared_)
+        return;
+    shared_->DamagedFiles.SetListener(dataFileListener_);
+    CheckDataFiles();
+}
+
+namespace {
+
+// A catalogue's bytes that are not UTF-8 are read one by one as Windows-1252: right for a file
+// of the old programs, a guess for a stray byte in a UTF-8 file. The owner is told of the guess.
+void TellNotUtf8(const std::filesystem::path& path) {
+    try {
+        if (platform::text::IsValidUtf8(platform::files::ReadFileBytes(path)))
+            return;
+    } catch (const std::exception&) {
+        return; // an unreadable file is told as such by its reader
+    }
+    const std::string name = path.filename().string();
+    const std::string what = name + " holds bytes that are not UTF-8: each is read as a "
+                             "Windows-1252 character, which may not be the letter meant; the "
+                             "catalogue is written as UTF-8 when it is next saved";
+    std::cerr << "Halvik: " << path.string() << what.substr(name.size()) << "." << std::endl;
+    LogMessage(what, "Server");
+}
+
+} // namespace
+
+void ServerCore::CheckDataFiles() {
+    DataFileNotices& notices = shared_->DamagedFiles;
+    for (const char* catalogue : {"Audio.xml", "Video.xml", "Image.xml"}) {
+        const auto path = platform::files::ResolveNoCase(AppPaths().AppPath + catalogue);
+        if (std::error_code missing; std::filesystem::exists(path, missing))
+            TellNotUtf8(path);
+    }
+    for (const std::string& file : {AppPaths().UsersFile, AppPaths().AppPath + "Device.xml"}) {
+        const auto path = platform::files::ResolveNoCase(file);
+        if (std::error_code missing; !std::filesystem::exists(path, missing))
+            continue;
+        try {
+            platform::data::Dataset rows;
+            rows.LoadFromFile(path);
+        } catch (const std::exception& error) {
+            notices.ReportDamaged(path, error.what());
+        }
+    }
+    // The rebuild reads every catalogue anyway: it tells those it cannot read.
+    RunStartupStep("rebuilding the category lists", [&] {
+        WriteCategoryLists(AppPaths().AppPath,
+                           [&](const std::filesystem::path& path, const std::string& why) {
+                               notices.ReportDamaged(path, why);
+                           });
+    });
 }
 
 void ServerCore::StartWebServer(ConnectionCounter& counter) {

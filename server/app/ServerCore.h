@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 // The start-up steps and the shutdown, in their order; owner of the shared objects. Owned by
 // the window.
@@ -23,7 +25,9 @@ public:
     ServerCore& operator=(const ServerCore&) = delete;
 
     // Exports the data files and deletes what earlier runs left in TEMP/ and Files/. A main.ini
-    // that is no text is kept beside the new one, with a line on the error output.
+    // that is no text is kept beside the new one, and a program folder that cannot be written
+    // is told with what will not be kept: each a line on the error output and, once the log
+    // is installed, in the log.
     void PrepareProgramFolder();
     // Reads the settings with the public-IP lookup, installs the log, logs the start. Each
     // value that cannot be used is told on the error output and in the log, with the value
@@ -31,8 +35,12 @@ public:
     // then nothing more starts (no shared objects, no web server): the program ends.
     void LoadSettings();
     const TServerSettings& Settings() const;
+    // Hears the notices of damaged data files (one a line; empty when none stands), on the
+    // thread that found them. Set before CreateSharedObjects to hear those of the start.
+    void SetDataFileListener(DataFileNotices::Listener listener);
     // Seeds the random numbers, creates the station and client lists and the catalogues,
-    // rebuilds the category lists.
+    // rebuilds the category lists. Users.xml, Device.xml and the catalogues that cannot be
+    // read are told to the owner.
     void CreateSharedObjects();
     // Null before CreateSharedObjects and after the shutdown.
     ServerObjects* Shared() const noexcept { return shared_.get(); }
@@ -53,12 +61,16 @@ public:
 private:
     std::size_t StopPersonalStreams();
     void ReportSettingProblems() const;
+    void CheckDataFiles();
 
     WebServiceFactory factory_;
+    DataFileNotices::Listener dataFileListener_;
     std::optional<TServerSettings> FSettings;
     std::unique_ptr<ServerObjects> shared_;
     std::unique_ptr<WebService> web_;
     std::chrono::milliseconds joinWait_{std::chrono::seconds(10)};
     bool shutDown_ = false;
     bool settingsUnreadable_ = false;
+    // What the preparation of the program folder told, for the log once it is installed.
+    std::vector<std::string> folderNotices_;
 };

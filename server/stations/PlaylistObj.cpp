@@ -6,8 +6,9 @@
 
 #include <system_error>
 
-TPlaylistObj::TPlaylistObj()
-    : FAudioFile(AppPaths().AppPath + "audio.xml"), FVideoFile(AppPaths().AppPath + "video.xml") {}
+TPlaylistObj::TPlaylistObj(DataFileNotices* notices)
+    : FAudioFile(AppPaths().AppPath + "audio.xml"), FVideoFile(AppPaths().AppPath + "video.xml"),
+      notices_(notices) {}
 
 TPlaylistObj::Catalogue* TPlaylistObj::CatalogueOf(int kind) noexcept {
     if (kind == Audio)
@@ -37,8 +38,10 @@ void TPlaylistObj::Refresh(const std::string& file, Catalogue& catalogue) {
         rows.LoadFromFile(path);
         catalogue.data = std::move(rows);
         ++catalogue.version;
-    } catch (...) {
-        // A file caught half-written or damaged leaves the rows read before.
+    } catch (const std::exception& error) {
+        // A file caught half-written or damaged leaves the rows read before; the owner is told.
+        if (notices_ != nullptr)
+            notices_->ReportDamaged(path, error.what());
     }
 }
 

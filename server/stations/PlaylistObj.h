@@ -3,6 +3,8 @@
 // and read again when its file has changed on disk since (a catalogue that no longer reads
 // keeps the rows read last), and every station gets its own cursor over the same rows.
 
+#include "DataFileNotices.h"
+
 #include "data/Dataset.h"
 
 #include <cstdint>
@@ -14,7 +16,8 @@ class TPlaylistObj {
 public:
     enum Kind : int { Audio = 0, Video = 1 };
 
-    TPlaylistObj();
+    // A catalogue that cannot be read is told to `notices` when given.
+    explicit TPlaylistObj(DataFileNotices* notices = nullptr);
 
     // Makes `target` a cursor over the catalogue of `kind` as it stands on disk now. Any other
     // kind, a missing file or a load error with nothing read before leaves `target` as it was.
@@ -39,6 +42,7 @@ private:
     // Reads the catalogue again when its file is not what was looked at last; under mutex_.
     void Refresh(const std::string& file, Catalogue& catalogue);
 
+    DataFileNotices* notices_;
     std::mutex mutex_;  // stations clone from their own threads
     Catalogue FAudio;
     Catalogue FVideo;

@@ -4,6 +4,7 @@
 // from. The server makes one at start-up and hands it down; nothing reaches it any other way.
 
 #include "ClientList.h"
+#include "DataFileNotices.h"
 #include "PlaylistObj.h"
 #include "StationGraphWriter.h"
 #include "StationThreadList.h"
@@ -11,7 +12,9 @@
 #include <memory>
 
 struct ServerObjects {
-    TPlaylistObj Catalogues;
+    // The data files found damaged, told to the owner once each.
+    DataFileNotices DamagedFiles;
+    TPlaylistObj Catalogues{&DamagedFiles};
     // Where stations and personal streams get their graphs (the real writer; tests put a fake
     // or a loopback-bound one), and how often they poll.
     std::shared_ptr<IStationGraphFactory> Graphs = std::make_shared<WriterGraphFactory>();

@@ -2,9 +2,11 @@
 
 #include "AppLog.h"
 #include "AppPaths.h"
+#include "HttpsFilesReport.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -30,36 +32,27 @@ void ReportUnusablePort(const ListenerRole& role, int port, const std::exception
     LogMessage("The " + problem, "Server");
 }
 
-// The certificate files as the owner knows them, which a missing one names rather than
-// OpenSSL's "No such file or directory".
-std::string TlsFilesProblem(const platform::web::TlsFiles& tls, const std::string& why) {
-    std::string missing;
-    for (const auto* file : {&tls.certificate, &tls.privateKey, &tls.root})
-        if (std::error_code error; !std::filesystem::exists(*file, error))
-            missing += (missing.empty() ? "" : ", ") + file->filename().string();
-    const std::string need = "HTTPS needs cert.pem (the certificate), key.pem (its key) and "
-                             "root.pem (the certificate that signed it) in the program folder " +
-                             tls.certificate.parent_path().string();
-    return need + (missing.empty() ? " (" + why + ")" : "; missing: " + missing);
+// A line for the owner: on the error output and in the log.
+void TellOwner(const std::string& line) {
+    std::cerr << "Halvik: " << line << "." << std::endl;
+    LogMessage(line, "Server");
 }
 
 // Starts a listener: the port it serves on, or why it does not.
 template <class Start>
-ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start,
-                             const platform::web::TlsFiles* tls = nullptr) {
+ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start) {
     using State = ListenerStatus::State;
     try {
-        return {State::Listening, start(), {}};
+        return {State::Listening, start(), {}, {}};
     } catch (const platform::web::ListenError& error) {
         ReportUnusablePort(role, port, error);
-        return {State::PortUnusable, port, error.what()};
+        return {State::PortUnusable, port, error.what(), "unusable"};
     } catch (const std::exception& error) {
-        if (tls == nullptr)
-            std::cerr << "Halvik: " << role.listener << ": " << error.what() << std::endl;
-        else
-            std::cerr << "Halvik: HTTPS is off: " << TlsFilesProblem(*tls, error.what()) << "."
-                      << std::endl;
-        return {State::CertificateFails, port, error.what()};
+        // The files were found usable: what is left is the library's to say, to the owner.
+        const std::string line = std::string(role.listener) + " cannot start (" + error.what() + ")";
+        TellOwner(line);
+        return {State::CertificateFails, port, std::string(role.listener) + " cannot start",
+                "cannot start"};
     }
 }
 
@@ -67,6 +60,27 @@ ListenerStatus StartListener(const ListenerRole& role, int port, Start&& start,
 // leave the cores busy, without an idle thread (and its stack and cache) per possible client.
 std::size_t PageWorkers() {
     return std::max(16u, 4 * std::thread::hardware_concurrency());
+}
+
+// HTTPS over the program folder's files: refused in the owner's words when they cannot be
+// used, else started, with a line for each thing it serves with that wants mending.
+ListenerStatus StartHttps(int port, const platform::web::TlsFiles& tls,
+                          const std::function<int()>& start) {
+    const HttpsFilesReport report = ReportHttpsFiles(tls);
+    if (!report.refusal.empty()) {
+        TellOwner("HTTPS is off: " + report.refusal);
+        return {ListenerStatus::State::CertificateFails, port, "HTTPS is off: " + report.refusal,
+                report.brief};
+    }
+    ListenerStatus status = StartListener(kHttps, port, start);
+    if (status.state != ListenerStatus::State::Listening)
+        return status;
+    for (const auto& warning : report.warnings) {
+        TellOwner("HTTPS: " + warning);
+        status.problem += (status.problem.empty() ? "" : " ") + std::string("HTTPS: ") + warning + ".";
+    }
+    status.brief = report.brief;
+    return status;
 }
 
 } // namespace
@@ -91,8 +105,7 @@ HalvikWebServer::HalvikWebServer(ConnectionCounter& connections, ServerObjects& 
     const platform::web::TlsFiles tls{paths.AppPath + "cert.pem", paths.AppPath + "key.pem",
                                       paths.AppPath + "root.pem",
                                       FController.CertificatePassword()};
-    FHttps = StartListener(kHttps, *sslPort, [&] { return FServer->StartHttps(*sslPort, tls); },
-                           &tls);
+    FHttps = StartHttps(*sslPort, tls, [&] { return FServer->StartHttps(*sslPort, tls); });
 }
 
 HalvikWebServer::~HalvikWebServer() {

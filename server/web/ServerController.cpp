@@ -34,7 +34,7 @@ std::string ReadCertificatePassword() {
 
 TIWServerController::TIWServerController(ConnectionCounter& connections, ServerObjects& shared,
                                        const platform::web::Clock* clock)
-    : FConnections(connections), FShared(shared), FCatalogues(AppPaths().AppPath),
+    : FConnections(connections), FShared(shared), FCatalogues(AppPaths().AppPath, &shared.DamagedFiles),
       // Every new session asks for the public address; one lookup serves a minute of them.
       FPublicHost([] { return TServerSettings(true).ServerURL; }),
       FSignIns(clock != nullptr ? *clock : FSteadyClock) {

@@ -53,8 +53,9 @@ const char* CatalogueFileName(Table table) noexcept {
     return "";
 }
 
-SessionCatalogues::SessionCatalogues(std::filesystem::path programFolder)
-    : folder_(std::move(programFolder)) {}
+SessionCatalogues::SessionCatalogues(std::filesystem::path programFolder,
+                                     DataFileNotices* notices)
+    : folder_(std::move(programFolder)), notices_(notices) {}
 
 void SessionCatalogues::Refresh(Table table, Loaded& loaded) {
     const auto path = platform::files::ResolveNoCase(folder_ / CatalogueFileName(table));
@@ -74,7 +75,11 @@ void SessionCatalogues::Refresh(Table table, Loaded& loaded) {
         if (!present)
             throw std::runtime_error("missing");
         rows.LoadFromFile(path);
-    } catch (const std::exception&) {
+        if (notices_ != nullptr)
+            notices_->ReportReadable(path);
+    } catch (const std::exception& error) {
+        if (present && notices_ != nullptr)
+            notices_->ReportDamaged(path, error.what());
         rows = EmptyTable(table);
     }
     loaded.rows = std::move(rows);

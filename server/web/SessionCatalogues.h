@@ -5,6 +5,8 @@
 // on disk is loaded again for the sessions that start afterwards; a session's own clone keeps
 // the rows it started with, so its catalogue never changes under it.
 
+#include "DataFileNotices.h"
+
 #include "data/Dataset.h"
 
 #include <filesystem>
@@ -17,11 +19,13 @@ public:
     // The tables the sessions open, by the file name under the program folder.
     enum class Table { Audio, Video, Image, Stations };
 
-    explicit SessionCatalogues(std::filesystem::path programFolder);
+    // A file that cannot be read is told to `notices` when given.
+    explicit SessionCatalogues(std::filesystem::path programFolder,
+                               DataFileNotices* notices = nullptr);
 
     // A new cursor over `table`. A missing or unreadable file gives an empty table with the
     // file's columns (from the program's embedded template), or a closed dataset when the
-    // program carries no template.
+    // program carries no template. A file that cannot be read is told to the owner.
     platform::data::Dataset Clone(Table table);
 
 private:
@@ -36,6 +40,7 @@ private:
     void Refresh(Table table, Loaded& loaded);
 
     std::filesystem::path folder_;
+    DataFileNotices* notices_;
     std::mutex mutex_;
     std::map<Table, Loaded> loaded_;
 };

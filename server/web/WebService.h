@@ -18,7 +18,8 @@ struct ListenerStatus {
     };
     State state = State::Off;
     int port = 0;
-    std::string problem; // why it does not listen, as the listener said it
+    std::string problem; // why it does not listen; when it listens, what wants mending
+    std::string brief;   // the problem in a word or two, for the window's panel
 };
 
 class WebService {

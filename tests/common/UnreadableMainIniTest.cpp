@@ -29,7 +29,10 @@ TEST(UnreadableMainIni, BytesNoTextHoldsAreKeptUnderTheNextFreeName) {
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(*line, "Ostrel: " + (folder / "main.ini").string() +
                          " held bytes that are no text and could not be read as settings; it is "
-                         "kept as main.ini.corrupt.2 beside a new main.ini.");
+                         "kept as " + (folder / "main.ini.corrupt.2").string() +
+                         " beside a new main.ini with the settings of a first start. To have the "
+                         "old settings back, end the programs, mend main.ini.corrupt.2 and "
+                         "rename it main.ini.");
     EXPECT_FALSE(std::filesystem::exists(folder / "main.ini"));
     EXPECT_EQ(testsupport::ReadAll(folder / "main.ini.corrupt.2"), noise);
     EXPECT_EQ(testsupport::ReadAll(folder / "main.ini.corrupt"), "an earlier one");

@@ -612,11 +612,38 @@ TEST_F(ShelvorMainTest, ASearchThatFailsStillSavesWhatItFoundAndReportsTheError)
     };
     form->miSearchComputer1->trigger();
     EXPECT_EQ(program.Column(ImageKind, "Filename"), std::vector<std::string>{"beach.jpg"});
-    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
-    EXPECT_NE(TestPrompts().Messages()[0].text.find("the disk went away"), std::string::npos);
+    // The scan's closing line, then the error.
+    ASSERT_EQ(TestPrompts().Messages().size(), 2u);
+    EXPECT_EQ(TestPrompts().Messages()[0].text.rfind("The scan added 1 file.", 0), 0u);
+    EXPECT_NE(TestPrompts().Messages()[1].text.find("the disk went away"), std::string::npos);
     // Browse mode is back: the file columns are read-only again.
     const auto& model = form->GridModel();
     EXPECT_FALSE(model.flags(model.index(0, *model.ColumnOf("Fullpath"))) & Qt::ItemIsEditable);
+}
+
+// Files of other types and files too small are counted apart in the closing line.
+TEST_F(ShelvorMainTest, ASearchNamesWhatItAddedAndWhatItLeftOutForTypeAndSize) {
+    Start();
+    form->SelectKind(ImageKind);
+    const auto folder = program.Folder().Write("shots/big.jpg", std::string(4096, 'x')).parent_path();
+    program.Folder().Write("shots/tiny.jpg", std::string(512, 'x'));
+    program.Folder().Write("shots/notes.txt", "text");
+    program.Folder().Write("shots/clip.mp4", "video");
+    form->FShowModal = [&](QDialog& dialog) {
+        auto& search = dynamic_cast<TfrmSearchPC&>(dialog);
+        SearchRequest request = search.MakeRequest(folder.string());
+        request.MinSizeKB = 1;
+        form->RunFolderSearch(request);
+    };
+    form->miSearchComputer1->trigger();
+    EXPECT_EQ(program.Column(ImageKind, "Filename"), std::vector<std::string>{"big.jpg"});
+    ASSERT_EQ(TestPrompts().Messages().size(), 1u);
+    const std::string text = TestPrompts().Messages()[0].text;
+    EXPECT_EQ(text.rfind("The scan added 1 file. It left out 2 files of other types than *.", 0), 0u) << text;
+    EXPECT_NE(text.find(" and 1 file of 1 KB or less. The types are set under File Types, the "
+                        "smallest size in the search."),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ShelvorMainTest, AfterASearchTheCursorStaysOnItsRowInTheFirstColumn) {

@@ -23,6 +23,8 @@ namespace {
 
 const std::string kInvalidText = "Invalid Username or Password";
 const std::string kBusyText = "The server is busy. Try again in a moment.";
+// A visitor learns nothing of the server's files: the owner is told what is wrong.
+const std::string kNoSignInText = "Signing in is not possible at the moment. Try again later.";
 const std::string kAddressFullText =
     "Too many users are signed in from your address. Sign out elsewhere and try again.";
 
@@ -74,9 +76,22 @@ TFormMain::TFormMain()
     IWLabel3.SetFont(error);
     IWLabel3.SetBounds(60, 5, 260, 20);
 
-    const auto users = platform::files::ResolveNoCase(SessionData().Controller().Paths().UsersFile);
-    if (std::filesystem::exists(users))
+    LoadUsers();
+}
+
+void TFormMain::LoadUsers() {
+    auto& controller = SessionData().Controller();
+    const auto users = platform::files::ResolveNoCase(controller.Paths().UsersFile);
+    if (!std::filesystem::exists(users))
+        return;
+    DataFileNotices& notices = controller.Shared().DamagedFiles;
+    try {
         cdsUsers.LoadFromFile(users);
+        notices.ReportReadable(users);
+    } catch (const std::exception& error) {
+        notices.ReportDamaged(users, error.what());
+        web::CurrentSession()->Terminate(kNoSignInText);
+    }
 }
 
 void TFormMain::ShowRefusal(const std::string& text) {

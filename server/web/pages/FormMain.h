@@ -48,6 +48,9 @@ private:
     // hash when no account was found (`known` false); `counted` as SignInGuard names it.
     PasswordCheckPool::Verdict CheckPassword(SignInGuard& guard, const std::string& address,
                                              const std::string& counted, bool known);
+    // Users.xml into cdsUsers; a file that cannot be read is told to the owner and ends the
+    // session with a neutral text.
+    void LoadUsers();
     // Shows `text` in the red box under the form.
     void ShowRefusal(const std::string& text);
     // Refuses an attempt unchecked: failures from `address` or of the name make it `wait`, or

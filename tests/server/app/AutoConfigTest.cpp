@@ -204,6 +204,33 @@ TEST_F(AutoConfigTest, SearchAddsNewFilesOnlyAndAMissingFolderLeavesTheCatalogue
     EXPECT_EQ(testsupport::ReadAll(catalogue), before);
 }
 
+// Nine videos of a type the video search does not look for and one it does, too small for
+// its default size: the wizard's closing lines name both counts, with the types and the size.
+TEST_F(AutoConfigTest, StartNamesWhatEachSearchAddedAndLeftOut) {
+    testsupport::TempFolder media;
+    for (int i = 1; i <= 9; ++i)
+        media.Write("clip" + std::to_string(i) + ".mp4", std::string(140 * 1024, 'v'));
+    media.Write("short.avi", std::string(10 * 1024, 'v'));
+    media.Write(".hidden.mp4", "x");
+    AutoConfigChoices choices;
+    choices.UserName = "owner";
+    choices.Password = "s3cret";
+    choices.Search = {false, true, false};
+    choices.Options = DefaultSearchOptions();
+    choices.Options[1].Path = media.path().string();
+    std::vector<std::string> scans;
+    RunAutoConfig(choices, paths, {}, CreateSilentScanProgress, [](const std::string&) {},
+                  [&](const std::string& text) { scans.push_back(text); });
+    ASSERT_EQ(scans.size(), 1u);
+    const std::string& text = scans[0];
+    EXPECT_EQ(text.rfind("Video: The scan added 0 files. It left out 9 files of other types than *.", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("*.AVI"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*.MP4"), std::string::npos) << text;
+    EXPECT_NE(text.find(" and 1 file of 1000 KB or less."), std::string::npos) << text;
+    EXPECT_TRUE(Column("Video.xml", "FileName").empty());
+}
+
 TEST(DefaultSearches, HomeFolderWithSubfoldersAndTheKindsSizes) {
     const auto records = DefaultSearchOptions();
     const int sizes[] = {100, 1000, 30};

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -150,8 +151,11 @@ TEST_P(FormCustomStatus, ShowsThePortsAndAddressesOfTheSettingsRead) {
     TFormCustom& form = Open();
     EXPECT_EQ(Text(form.StatusPanels[0]), param.port);
     EXPECT_EQ(Text(form.StatusPanels[1]), param.sslPort);
-    // The hint tells why HTTPS does not listen, in the listener's words.
-    EXPECT_NE(form.StatusPanels[1]->toolTip().toStdString().find(param.https.problem), std::string::npos);
+    // The hint tells why HTTPS does not listen, or what it serves with that wants mending, as
+    // rich text that the tooltip wraps.
+    const std::string hint = form.StatusPanels[1]->toolTip().toStdString();
+    EXPECT_NE(hint.find(param.https.problem), std::string::npos) << hint;
+    EXPECT_TRUE(Qt::mightBeRichText(form.StatusPanels[1]->toolTip())) << hint;
     EXPECT_EQ(Text(form.StatusPanels[2]), "Connections: 0");
     // Secure Login only while HTTPS listens; otherwise its hint says why it is off.
     const bool listening = param.https.state == State::Listening;
@@ -184,8 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {State::PortUnusable, 9443, "Address already in use"}, "SSL: 9443 unusable",
                    "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
         StatusCase{"NoCertificate", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
-                   {State::CertificateFails, 9443, "cert.pem: No such file"}, "SSL: no certificate",
-                   "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+                   {State::CertificateFails, 9443, "HTTPS is off: the program folder holds no certificate",
+                    "no certificate"},
+                   "SSL: no certificate", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        StatusCase{"KeyPassword", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
+                   {State::CertificateFails, 9443, "HTTPS is off: key.pem is not opened by the password",
+                    "key password"},
+                   "SSL: key password", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
+        // Serving with something to mend: the port, and the hint says what.
+        StatusCase{"ExpiredCertificate", ServerXmlRow(Row(9000, 9443)), "Port: 9000",
+                   {State::Listening, 9443, "HTTPS: the certificate cert.pem expired on 2020-01-02", "expired"},
+                   "SSL Port: 9443", "http://10.1.2.3:9000", "http://203.0.113.9:9000"},
         // Without a row the defaults apply and no public address is looked up: there is no
         // remote address to show.
         StatusCase{"NoRow", ServerXmlRow(""), "Port: 80", {State::Listening, 443, {}}, "SSL Port: 443",
@@ -193,6 +206,24 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Damaged", std::string("<damaged"), "Port: 0", {State::Off, 0, {}}, "SSL: off",
                    "http://10.1.2.3:0", "unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The damaged data files the start finds stand in the status bar, one a line, until a read
+// finds them whole again.
+TEST_F(FormCustomTest, TheStatusBarNamesTheDamagedDataFiles) {
+    folder.Write("Users.xml", "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA");
+    folder.Write("Device.xml", "not a datapacket");
+    TFormCustom& form = Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.statusBar()->currentMessage().isEmpty(); }, 5000));
+    EXPECT_EQ(form.statusBar()->currentMessage().toStdString(),
+              "Device.xml is damaged: the TV, camera and disc pages list no stations until it is "
+              "mended.\nUsers.xml is damaged: nobody can sign in until it is mended (Ostrel opens "
+              "it read-only and shows where it is damaged).");
+    // Read whole again while the server runs: its notice goes.
+    form.Core().Shared()->DamagedFiles.ReportReadable(folder / "Device.xml");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return form.statusBar()->currentMessage().toStdString().rfind("Users.xml is damaged", 0) == 0;
+    }, 5000)) << form.statusBar()->currentMessage().toStdString();
+}
 
 TEST_F(FormCustomTest, LaysOutTheWindowAndItsMenu) {
     TFormCustom& form = Open();

@@ -48,7 +48,10 @@ TEST(HalvikFirstStart, ExportsTheDataFilesCleansUpAndListensOnTheTemplatePorts) 
         EXPECT_FALSE(std::filesystem::exists(folder / stale)) << stale;
     for (const char* kept : {"TEMP/notes.txt", "Files/index.htm", "Files/AUD1.htm"})
         EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
-    EXPECT_EQ(LogMessages(folder), std::vector<std::string>{"Server started"});
+    // A folder without a certificate also logs that HTTPS is off.
+    auto messages = LogMessages(folder);
+    std::erase_if(messages, [](const std::string& row) { return row.rfind("HTTPS is off", 0) == 0; });
+    EXPECT_EQ(messages, std::vector<std::string>{"Server started"});
     EXPECT_EQ(BrowserGet(8888, "/").status, 200);
 
     process.Signal(SIGTERM);

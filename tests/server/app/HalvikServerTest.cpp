@@ -81,11 +81,11 @@ TEST_P(HalvikRefusal, RefusedAddressGetsTheAccessDeniedText) {
     std::vector<std::string> expected{"Server started|Server", "Connecting: 127.0.0.1|User",
                                       "Access denied for 127.0.0.1|Banned",
                                       "Disconnected: 127.0.0.1|User"};
-    // These servers start without a display, which their log says first; that row is not the
-    // refusal's.
+    // These servers start without a display and without a certificate, which their log says;
+    // those rows are not the refusal's.
     auto rows = LogRows(folder);
     std::erase_if(rows, [](const std::string& row) {
-        return row.rfind("Halvik runs without its window", 0) == 0;
+        return row.rfind("Halvik runs without its window", 0) == 0 || row.rfind("HTTPS is off", 0) == 0;
     });
     // The damaged list is reported by the connection's thread while the session's thread logs
     // its start: once, in either order.
@@ -118,8 +118,11 @@ TEST_F(HalvikServer, SecondStartEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(*status, 0);
     // One line, and no word of a missing window: the running copy has one. (Both copies write
     // to the one output file of the folder: the first one's lines come before.)
-    const std::string handedOver = "Halvik already runs: this start handed over to the running "
-                                   "copy, which brings its window forward.\n";
+    // It names the running copy's program folder and process, which may be another folder's.
+    const std::string handedOver = "Halvik already runs from " + folder.Path().string() +
+                                   "/ (process " + std::to_string(process->Pid()) +
+                                   "): this start handed over to the running copy, which brings "
+                                   "its window forward.\n";
     auto output = second.Output();
     // The running copy may answer the hand-over with Qt's own notice of a platform that cannot
     // raise a window, at any moment around the second copy's line.
@@ -146,16 +149,22 @@ TEST_F(HalvikServer, AMainIniThatIsNoTextIsKeptBesideTheNewOneWithALine) {
     EXPECT_EQ(folder.Read("main.ini").rfind("[AudioFolders]\r\n", 0), 0u);
     const std::string line = (folder / "main.ini").string() +
                              " held bytes that are no text and could not be read as settings; it "
-                             "is kept as main.ini.corrupt beside a new main.ini.";
+                             "is kept as " + (folder / "main.ini.corrupt").string() +
+                             " beside a new main.ini with the settings of a first start. To have "
+                             "the old settings back, end the programs, mend main.ini.corrupt and "
+                             "rename it main.ini.";
     EXPECT_NE(process->Output().find("Halvik: " + line), std::string::npos) << process->Output();
+    // The log says it too.
+    EXPECT_TRUE(Eventually([&] { return Contains(LogMessages(folder), line); }))
+        << folder.Read("Applog.xml");
 }
 
 TEST_F(HalvikServer, HttpsWithoutCertificateNamesTheThreeFiles) {
     Start();
     const std::string problem =
-        "HTTPS is off: HTTPS needs cert.pem (the certificate), key.pem (its key) and root.pem (the "
-        "certificate that signed it) in the program folder " + folder.Path().string() +
-        "; missing: cert.pem, key.pem, root.pem";
+        "HTTPS is off: the program folder " + folder.Path().string() + " holds no certificate: "
+        "HTTPS needs cert.pem (the certificate), key.pem (its key) and root.pem (the certificate "
+        "that signed it) there; scripts/run makes a set";
     // The web port listens before the HTTPS port is tried, so the line may follow a moment later.
     EXPECT_TRUE(Eventually(
         [&] { return process->Output().find("Halvik: " + problem + ".\n") != std::string::npos; }))
