@@ -99,7 +99,10 @@ TEST(ShelvorOnX, SearchComputerGivesTheKeyboardBackToTheGrid) {
         EXPECT_EQ(window->dbgLib->currentIndex().row(), 1);
     }
     window->close();
-    EXPECT_TRUE(Prompts().Log().empty());
+    // Each scan ends with its closing line, and nothing else was asked.
+    ASSERT_EQ(Prompts().Log().size(), 4u);
+    for (const auto& asked : Prompts().Log())
+        EXPECT_EQ(asked.message.kind, platform::desktop::MessageKind::Information) << asked.message.text;
 }
 
 } // namespace
