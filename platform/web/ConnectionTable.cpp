@@ -12,27 +12,27 @@ constexpr std::size_t kAddressesLookedAt = 4;
 
 } // namespace
 
-bool ConnectionTable::Admit(HeadWait& connection, const std::string& address) {
+bool ConnectionTable::Admit(HeadDeadline::Watched& connection, const std::string& address) {
     std::lock_guard lock(mutex_);
     if (connections_.Size() >= capacity_) {
-        HeadWait* victim = Victim(connections_.HeldBy(address));
+        HeadDeadline::Watched* victim = Victim(connections_.HeldBy(address));
         if (victim == nullptr)
             return false;
         connections_.Remove(*victim);
-        victim->EndIfWaiting();
+        victim->Cut();
     }
     connections_.Add(connection, address, serial_++);
     return true;
 }
 
-HeadWait* ConnectionTable::Victim(std::size_t held) const {
+HeadDeadline::Watched* ConnectionTable::Victim(std::size_t held) const {
     // Only from an address holding at least two more than the newcomer's: after the move it
     // still holds as many, so two addresses never take a place back and forth.
     return connections_.FirstPicked(
-        [held](const AddressRanking<HeadWait>::Entries& entries) -> HeadWait* {
+        [held](const AddressRanking<HeadDeadline::Watched>::Entries& entries) -> HeadDeadline::Watched* {
             if (entries.size() < held + 2)
                 return nullptr;
-            HeadWait* longest = nullptr;
+            HeadDeadline::Watched* longest = nullptr;
             std::int64_t since = std::numeric_limits<std::int64_t>::max();
             for (const auto& entry : entries) {
                 const std::int64_t waiting = entry.item->WaitingSince();
@@ -46,7 +46,7 @@ HeadWait* ConnectionTable::Victim(std::size_t held) const {
         kAddressesLookedAt);
 }
 
-void ConnectionTable::Remove(const HeadWait& connection) {
+void ConnectionTable::Remove(const HeadDeadline::Watched& connection) {
     std::lock_guard lock(mutex_);
     connections_.Remove(connection);
 }

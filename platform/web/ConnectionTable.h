@@ -8,7 +8,7 @@
 // connections, however many are held.
 
 #include "web/AddressRanking.h"
-#include "web/HeadWait.h"
+#include "web/HeadDeadline.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,20 +23,20 @@ public:
 
     // `connection` from `address` has just started: true when it is held (another may have
     // been cut to make room for it), false when there is no place for it (the caller cuts it).
-    bool Admit(HeadWait& connection, const std::string& address);
+    bool Admit(HeadDeadline::Watched& connection, const std::string& address);
     // The connection is closing; call before its socket is closed, so that it is never cut
     // once its socket number may have been reused. Unknown connections are ignored.
-    void Remove(const HeadWait& connection);
+    void Remove(const HeadDeadline::Watched& connection);
     std::size_t Size() const;
 
 private:
     // Under mutex_: the connection of an address holding at least two more than `held` that
     // has waited longest for its head; null when there is none.
-    HeadWait* Victim(std::size_t held) const;
+    HeadDeadline::Watched* Victim(std::size_t held) const;
 
     std::size_t capacity_;
     mutable std::mutex mutex_;
-    AddressRanking<HeadWait> connections_;
+    AddressRanking<HeadDeadline::Watched> connections_;
     std::uint64_t serial_ = 0;
 };
 

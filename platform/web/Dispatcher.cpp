@@ -28,6 +28,16 @@ std::string CookieValue(const std::string& header, const std::string& name) {
     return {};
 }
 
+WebResponse MessagePage(int status, const std::string& title, const std::string& text) {
+    WebResponse response;
+    response.status = status;
+    response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                    EscapeHtml(title) + "</title></head><body><p>" + EscapeHtml(text) +
+                    "</p></body></html>";
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}
+
 WebResponse SeeOther(const std::string& url) {
     WebResponse response;
     response.status = 303;

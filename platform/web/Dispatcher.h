@@ -9,7 +9,6 @@
 
 #include "files/NoCaseFolderIndex.h"
 #include "web/FileCaching.h"
-#include "web/HttpAnswer.h"
 #include "web/QuickEvents.h"
 #include "web/SessionRegistry.h"
 #include "web/WebController.h"
@@ -92,7 +91,8 @@ private:
     QuickEvents quickViews_;
 };
 
-// The built-in pages (and MessagePage, from HttpAnswer.h).
+// The built-in pages.
+WebResponse MessagePage(int status, const std::string& title, const std::string& text);
 // "303 See Other" to `url`.
 WebResponse SeeOther(const std::string& url);
 WebResponse EndingResponse(const SessionEnding& ending);

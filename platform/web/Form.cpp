@@ -165,7 +165,8 @@ void Form::AppendHeadExtras(std::string& page) const {
 }
 
 void Form::AppendFormOpening(std::string& page) const {
-    // Multipart: a memo's text goes as it is, without percent-encoding.
+    // Multipart, because the HTTP library caps url-encoded bodies at 8 KB and a memo can
+    // hold more.
     page += "<form id=\"hvForm\" method=\"post\" action=\"/\" enctype=\"multipart/form-data\""
             " onsubmit=\"return hvSubmit()\">"
             "<input type=\"hidden\" name=\"";

@@ -1,7 +1,6 @@
 #include "web/HttpAnswer.h"
 
 #include "text/CaseFold.h"
-#include "web/HtmlEscape.h"
 #include "web/HttpDate.h"
 #include "web/SecurityHeaders.h"
 
@@ -118,15 +117,6 @@ bool AsksToClose(const WebResponse& response) noexcept {
         if (platform::text::EqualsIgnoreCase(name, "Connection") && platform::text::EqualsIgnoreCase(value, "close"))
             return true;
     return false;
-}
-
-WebResponse MessagePage(int status, const std::string& title, const std::string& text) {
-    WebResponse response;
-    response.status = status;
-    response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
-                    "</title></head><body><p>" + EscapeHtml(text) + "</p></body></html>";
-    response.headers.emplace_back("Cache-Control", "no-store");
-    return response;
 }
 
 } // namespace platform::web

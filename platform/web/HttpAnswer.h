@@ -3,7 +3,7 @@
 // answer; the rest (length, type, our headers) is the same for every answer of one response,
 // so a file's kept answer holds it once.
 
-#include "web/WebResponse.h"
+#include "web/WebRequest.h"
 
 #include <cstdint>
 #include <string>
@@ -25,10 +25,6 @@ void AppendStatusLines(std::string& out, int status, bool keepAlive, bool http10
 // The head's other lines and its blank line: Content-Length (`length`), Content-Type, the
 // response's own headers and the security headers every answer carries. Appended to `out`.
 void AppendAnswerFields(std::string& out, const WebResponse& response, std::uint64_t length);
-
-// A short HTML page of `title` and `text` (both escaped) with `status`, never kept by caches:
-// the answer to a refused request, and the text pages built in.
-WebResponse MessagePage(int status, const std::string& title, const std::string& text);
 
 // Whether the response's own headers name a Connection line.
 bool NamesConnection(const WebResponse& response) noexcept;

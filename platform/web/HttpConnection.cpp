@@ -1,9 +1,9 @@
 #include "web/HttpConnection.h"
 
 #include "web/BodyPace.h"
+#include "web/Dispatcher.h"
 #include "web/HttpAnswer.h"
 #include "web/ListenerLimits.h"
-#include "web/RequestFraming.h"
 
 #include <linux/sockios.h>
 #include <netinet/in.h>
@@ -24,8 +24,8 @@ namespace {
 constexpr std::size_t kReadSize = 16 * 1024;
 // Files up to this size are read whole and go out with their head in one write.
 constexpr std::uint64_t kSmallFileBytes = 64 * 1024;
-// What one sendfile call moves at most: a turn's worth.
-constexpr std::size_t kFileSlice = kBytesPerTurn;
+// What one sendfile call moves at most, so one large download cannot hold its loop.
+constexpr std::size_t kFileSlice = 1 << 20;
 // A TLS record's worth of a file.
 constexpr std::size_t kTlsFileChunk = 16 * 1024;
 // Read-ahead past this much that has been taken is moved down before the next read.
@@ -33,8 +33,6 @@ constexpr std::size_t kCompactAfter = 32 * 1024;
 // A request body's buffer larger than this is let go after its answer.
 constexpr std::size_t kKeptBodyCapacity = 64 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-// The first byte of a TLS record that carries a handshake.
-constexpr unsigned char kTlsHandshakeRecord = 0x16;
 
 WebResponse TooLarge() {
     return MessagePage(413, "Request too large", "The request is larger than this server takes.");
@@ -42,13 +40,6 @@ WebResponse TooLarge() {
 
 WebResponse TooSlow() {
     return MessagePage(408, "Request timeout", "The request's body arrived too slowly.");
-}
-
-// Whether `c` may be part of a method name (a token's character).
-bool IsTokenCharacter(unsigned char c) noexcept {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Whether a comma-separated header value holds `token`, in any case.
@@ -128,14 +119,10 @@ bool ReadWholeFile(const WebResponse& response, std::string& into) {
 
 HttpConnection::HttpConnection(IoLoop& loop, Handler& handler, platform::files::FileDescriptor socket,
                                std::string address, const TlsServerContext* tls)
-    : loop_(loop), handler_(handler), socket_(std::move(socket)),
+    : Watched(socket.get()), loop_(loop), handler_(handler), socket_(std::move(socket)),
       address_(std::move(address)) {
     int yes = 1;
     ::setsockopt(socket_.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    // The kernel takes no more than this of answers the client has not taken: a write past it
-    // would block, and the connection reads no further request until the answers drain.
-    const int unsent = kMaxUnsentAnswerBytes;
-    ::setsockopt(socket_.get(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
     if (tls != nullptr) {
         tls_ = std::make_unique<TlsSession>(*tls, socket_.get());
         state_ = State::Handshake;
@@ -149,59 +136,25 @@ HttpConnection::~HttpConnection() {
 
 void HttpConnection::Start() {
     AwaitHead();
-    Turn();
+    Advance();
 }
 
 void HttpConnection::OnEvents(std::uint32_t events) {
     if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0)
         readable_ = true;
-    // Edge-triggered: the end may come with the last bytes, and no event follows it.
-    if ((events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0)
-        peerEnded_ = true;
-    if (queued_)
-        return;  // its turn comes
-    // Room to write only matters while something waits to go out (or TLS moves its handshake).
-    const bool writes = state_ == State::Writing || state_ == State::Handshake || !interim_.empty() || byePending_;
-    if ((events & EPOLLOUT) == events && !writes)
+    // Room to write only matters while an answer goes out (or TLS moves its handshake).
+    else if (state_ != State::Writing && state_ != State::Handshake)
         return;
-    Turn();
-}
-
-void HttpConnection::OnTurn() {
-    queued_ = false;
-    Turn();
-}
-
-void HttpConnection::Turn() {
-    requestsLeft_ = kRequestsPerTurn;
-    bytesLeft_ = static_cast<std::int64_t>(kBytesPerTurn);
     Advance();
-}
-
-void HttpConnection::PostToLoop(std::function<void()> task) {
-    loop_.Post([alive = std::weak_ptr<char>(alive_), task = std::move(task)] {
-        if (!alive.expired())
-            task();
-    });
 }
 
 void HttpConnection::Resume(WebResponse response) {
     auto answer = std::make_shared<WebResponse>(std::move(response));
-    PostToLoop([this, answer] {
+    loop_.Post([this, answer] {
         if (state_ != State::Waiting)
             return;
         Send(std::move(*answer));
-        if (!queued_)
-            Turn();
-    });
-}
-
-void HttpConnection::EndIfWaiting() {
-    // Its head may have come meanwhile: then its request is being served, and it stays.
-    PostToLoop([this] {
-        if (WaitingSince() != 0 && (state_ == State::Handshake || state_ == State::ReadingHead ||
-                                    state_ == State::Lingering))
-            Close();
+        Advance();
     });
 }
 
@@ -214,17 +167,6 @@ void HttpConnection::OnTick(Clock::time_point now) {
         if (now >= lingerUntil_)
             Close();
         return;
-    case State::Handshake:
-    case State::ReadingHead: {
-        // The whole head within its time, however its bytes trickle in.
-        const std::int64_t since = WaitingSince();
-        const auto limit = std::chrono::duration_cast<Clock::duration>(kHeadTimeout).count();
-        if (since != 0 && now.time_since_epoch().count() - since >= limit) {
-            Close();
-            return;
-        }
-        break;
-    }
     case State::ReadingBody:
         if (BodyTooSlow(static_cast<std::size_t>(bodyBytes_), now - headArrived_)) {
             SendRefusal(TooSlow());
@@ -241,20 +183,13 @@ void HttpConnection::OnTick(Clock::time_point now) {
 
 void HttpConnection::Advance() {
     for (;;) {
-        if (TurnSpent() && state_ != State::Waiting && state_ != State::Closed) {
-            queued_ = true;
-            loop_.Requeue(*this);
-            return;
-        }
         switch (state_) {
         case State::Handshake: {
-            if (!SpeaksTls())
-                break;
             const ssize_t done = tls_->Handshake();
             if (done == TlsSession::kWait)
                 return;
             if (done == TlsSession::kFailed) {
-                HandshakeFailed();
+                Close();
                 return;
             }
             lastActivity_ = Clock::now();
@@ -266,65 +201,22 @@ void HttpConnection::Advance() {
                 return;
             break;
         case State::ReadingBody:
-            if (!FlushInterim())
-                return;
             if (!TakeBody() && (state_ == State::Closed || !ReadMore()))
                 return;
             break;
         case State::Writing:
-            if (!Flush()) {
-                if (state_ == State::Writing && TurnSpent())
-                    continue;  // another turn, asked for above
+            if (!Flush())
                 return;
-            }
             AnswerDone();
             break;
         case State::Lingering:
-            Linger();
+            Drain();
             return;
         case State::Waiting:
         case State::Closed:
             return;
         }
     }
-}
-
-bool HttpConnection::SpeaksTls() {
-    if (!tls_ || speaksTls_)
-        return true;
-    // Before the handshake reads anything, the first byte tells TLS from plain HTTP.
-    unsigned char first = 0;
-    ssize_t got;
-    do
-        got = ::recv(socket_.get(), &first, 1, MSG_PEEK);
-    while (got < 0 && errno == EINTR);
-    if (got < 0)
-        return true;  // nothing yet, or a failure the handshake meets too
-    if (first == kTlsHandshakeRecord) {
-        speaksTls_ = true;
-        return true;
-    }
-    if (got == 0) {
-        Close();
-        return false;
-    }
-    // A plain request on the HTTPS port gets its answer in plain text, as it can read it.
-    tls_.reset();
-    state_ = State::ReadingHead;
-    HeadArrived();
-    bodyUnread_ = true;
-    SendRefusal(ClosingPage(400, "Bad request", "A plain HTTP request was sent to the HTTPS port."));
-    return false;
-}
-
-void HttpConnection::HandshakeFailed() {
-    // The alert (when one could be sent) reaches the client before the end; what the client
-    // still sends is read and dropped a while, so the end does not become a reset.
-    tls_.reset();
-    state_ = State::Lingering;
-    lingerUntil_ = Clock::now() + kRefusedBodyLinger;
-    ::shutdown(socket_.get(), SHUT_WR);
-    Drain();
 }
 
 ssize_t HttpConnection::Receive(char* into, std::size_t size) {
@@ -370,12 +262,10 @@ bool HttpConnection::ReadMore() {
         Close();
         return false;
     }
-    // Once the client's end has come, reads go on until it shows: no event will follow.
-    if (static_cast<std::size_t>(got) < sizeof bytes && !peerEnded_)
+    if (static_cast<std::size_t>(got) < sizeof bytes)
         readable_ = false;
     input_.append(bytes, static_cast<std::size_t>(got));
     lastActivity_ = Clock::now();
-    Spend(got);
     return true;
 }
 
@@ -384,14 +274,6 @@ bool HttpConnection::TakeHead() {
     if (pending.empty())
         return false;
     bodyUnread_ = false;
-    if (CannotBeARequest(pending)) {
-        // A TLS handshake on the plain port, say: no line end may ever come.
-        inputStart_ = input_.size();
-        headSearchFrom_ = 0;
-        bodyUnread_ = true;
-        SendRefusal(ClosingPage(400, "Bad request", "The request is not well formed."));
-        return true;
-    }
     HeadScan scan = ScanHead(pending, headSearchFrom_);
     switch (scan.outcome) {
     case HeadScan::Outcome::Incomplete:
@@ -456,15 +338,9 @@ bool HttpConnection::TakeHead() {
     bodyBytes_ = 0;
     bodyUnread_ = true;
     if (expectsContinue && !http10_)
-        interim_ = kContinue;
+        Transmit(kContinue.data(), kContinue.size());  // into an empty send buffer: it fits
     state_ = State::ReadingBody;
     return true;
-}
-
-bool HttpConnection::CannotBeARequest(std::string_view pending) const noexcept {
-    // A request line begins with a method (a token), after empty lines at most.
-    const auto first = static_cast<unsigned char>(pending.front());
-    return headSearchFrom_ == 0 && first != '\r' && first != '\n' && !IsTokenCharacter(first);
 }
 
 bool HttpConnection::TakeBody() {
@@ -510,7 +386,6 @@ bool HttpConnection::TakeBody() {
 }
 
 void HttpConnection::Dispatch() {
-    --requestsLeft_;
     state_ = State::Waiting;
     bodyUnread_ = false;
     std::optional<WebResponse> answer = handler_.OnRequest(*this, request_);
@@ -568,18 +443,7 @@ void HttpConnection::Send(WebResponse response) {
 }
 
 bool HttpConnection::Flush() {
-    return FlushInterim() && FlushPieces() && FlushFile();
-}
-
-bool HttpConnection::FlushInterim() {
-    // Over TLS a write that would block must be offered the same bytes again, before any other.
-    while (!interim_.empty()) {
-        const ssize_t sent = Transmit(interim_.data(), interim_.size());
-        if (!Moved(sent))
-            return false;
-        interim_.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
+    return FlushPieces() && FlushFile();
 }
 
 bool HttpConnection::Moved(ssize_t sent) {
@@ -590,14 +454,11 @@ bool HttpConnection::Moved(ssize_t sent) {
         return false;
     }
     lastActivity_ = Clock::now();
-    Spend(sent);
     return true;
 }
 
 bool HttpConnection::FlushPieces() {
     while (piece_ < kPieces) {
-        if (TurnSpent())
-            return false;  // Advance asks for another turn
         if (pieces_[piece_].empty()) {
             ++piece_;
             continue;
@@ -637,8 +498,6 @@ bool HttpConnection::FlushPieces() {
 
 bool HttpConnection::FlushFile() {
     while (fileLeft_ > 0) {
-        if (TurnSpent())
-            return false;  // Advance asks for another turn
         ssize_t sent;
         if (tls_) {
             if (chunkSent_ == chunkSize_) {
@@ -694,35 +553,23 @@ void HttpConnection::AnswerDone() {
         AwaitHead();
         return;
     }
-    const bool allIn = !bodyUnread_ && inputStart_ == input_.size() && NothingInFlight(socket_.get());
-    const bool ended = !tls_ || tls_->EndWriting() != TlsSession::kWait;
-    if (allIn && ended) {
+    if (!bodyUnread_ && inputStart_ == input_.size() && NothingInFlight(socket_.get())) {
         // All the client sent was read and all of the answer is in: the end goes out now.
+        if (tls_)
+            tls_->EndWriting();
         Close();
         return;
     }
     // The client reads the answer and then the end; what it still sends meanwhile is read and
     // dropped for a while, since closing with unread bytes would reset the connection and the
-    // reset can overtake the answer (a large one may still be on its way). Over TLS the end
-    // is a record of its own, which waits for room like the answer did.
+    // reset can overtake the answer (a large one may still be on its way).
     state_ = State::Lingering;
     lingerUntil_ = Clock::now() + kRefusedBodyLinger;
     AwaitHead();  // a place that may be given to a newcomer
-    byePending_ = !ended;
-    if (!tls_)
+    if (tls_)
+        tls_->EndWriting();
+    else
         ::shutdown(socket_.get(), SHUT_WR);
-}
-
-void HttpConnection::Linger() {
-    if (byePending_) {
-        if (tls_->EndWriting() == TlsSession::kWait) {
-            if (Clock::now() >= lingerUntil_)
-                Close();
-            return;
-        }
-        byePending_ = false;
-    }
-    Drain();
 }
 
 void HttpConnection::Drain() {
@@ -732,11 +579,6 @@ void HttpConnection::Drain() {
     }
     char bytes[kReadSize];
     for (;;) {
-        if (TurnSpent()) {
-            queued_ = true;
-            loop_.Requeue(*this);
-            return;
-        }
         const ssize_t got = Receive(bytes, sizeof bytes);
         if (got == TlsSession::kWait)
             return;
@@ -744,7 +586,6 @@ void HttpConnection::Drain() {
             Close();
             return;
         }
-        Spend(got);
     }
 }
 

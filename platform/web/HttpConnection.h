@@ -2,21 +2,18 @@
 // One client connection of a listener, on its I/O loop: reads request heads and bodies within
 // the limits of ListenerLimits.h, hands each whole request to the listener, and writes the
 // answers in order, a file streamed from disk. Kept alive between requests unless the client,
-// the answer or a refusal ends it. An idle or slow connection costs its buffers, never a thread;
-// a busy one gets a bounded turn of work and then waits behind the others of its loop. Every
-// time-out is kept on the loop's tick; other threads reach the connection only by posting.
+// the answer or a refusal ends it. An idle or slow connection costs its buffers, never a thread.
 
 #include "files/FileDescriptor.h"
 #include "web/ChunkedBody.h"
-#include "web/HeadWait.h"
+#include "web/HeadDeadline.h"
 #include "web/HttpHead.h"
 #include "web/IoLoop.h"
 #include "web/TlsSession.h"
-#include "web/WebResponse.h"
+#include "web/WebRequest.h"
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +42,7 @@ struct KeptAnswer {
 // A small file's bytes, read whole into `into`; false (and `into` empty) when the read comes short.
 bool ReadWholeFile(const WebResponse& response, std::string& into);
 
-class HttpConnection final : public HeadWait, public IoLoop::Watcher {
+class HttpConnection final : public HeadDeadline::Watched, public IoLoop::Watcher {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -87,26 +84,13 @@ public:
     void End() { Close(); }
 
     void OnEvents(std::uint32_t events) override;
-    void OnTurn() override;
     void OnTick(Clock::time_point now) override;
-    void EndIfWaiting() override;
 
 private:
     enum class State { Handshake, ReadingHead, ReadingBody, Waiting, Writing, Lingering, Closed };
 
-    // A turn of bounded work, then Advance.
-    void Turn();
-    // Moves the connection on until it must wait for its socket or a worker, or its turn is
-    // spent (it then asks its loop for another).
+    // Moves the connection on until it must wait for its socket or a worker.
     void Advance();
-    bool TurnSpent() const noexcept { return requestsLeft_ <= 0 || bytesLeft_ <= 0; }
-    void Spend(ssize_t bytes) noexcept { bytesLeft_ -= static_cast<std::int64_t>(bytes); }
-    // Before the handshake: false when the client speaks plain HTTP (answered so, in clear).
-    bool SpeaksTls();
-    // The handshake failed: the alert has gone out (when it could); the rest is drained.
-    void HandshakeFailed();
-    // Whether the bytes at hand cannot begin a request line (a TLS handshake, say).
-    bool CannotBeARequest(std::string_view pending) const noexcept;
     // Reads what the socket holds into the buffer: false when nothing more can come now
     // (the socket would block, or the connection ended).
     bool ReadMore();
@@ -117,18 +101,13 @@ private:
     void SendRefusal(WebResponse response);
     // Writes what is pending: true when all of it is out.
     bool Flush();
-    bool FlushInterim();
     bool FlushPieces();
     // After a write of `sent` bytes (or kWait, kFailed): true when bytes moved; a failure closes.
     bool Moved(ssize_t sent);
     bool FlushFile();
     void AnswerDone();
-    // Lingering: the TLS end's remainder out, then what the client still sends dropped.
-    void Linger();
     void Drain();
     void Close();
-    // Runs `task` on the loop's thread unless the connection is gone by then.
-    void PostToLoop(std::function<void()> task);
     ssize_t Receive(char* into, std::size_t size);
     ssize_t Transmit(const char* bytes, std::size_t size);
 
@@ -140,16 +119,7 @@ private:
     State state_ = State::ReadingHead;
     Clock::time_point lastActivity_ = Clock::now();
     bool readable_ = true;  // the socket may hold bytes not yet read
-    bool peerEnded_ = false;  // the client's end has come: read until it shows
     Clock::time_point lingerUntil_{};
-    bool byePending_ = false;  // the TLS end could not go out whole yet
-    bool speaksTls_ = false;   // the first byte has shown a TLS handshake
-    // What this turn may still do.
-    int requestsLeft_ = 0;
-    std::int64_t bytesLeft_ = 0;
-    bool queued_ = false;  // waiting for the turn asked of the loop
-    // Tasks posted from other threads hold it weakly: gone with the connection.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
 
     // What has been read and not yet taken.
     std::string input_;
@@ -168,8 +138,6 @@ private:
     bool bodyUnread_ = false;  // some of the request's body has not been read
     Clock::time_point headArrived_{};
 
-    // An interim answer (100 Continue) still to go out, before anything else is written.
-    std::string_view interim_;
     // The answer going out: its pieces of bytes, then a file.
     std::string head_;
     std::string body_;

@@ -21,30 +21,20 @@ constexpr std::chrono::milliseconds kTickInterval{1000};
 
 } // namespace
 
-IoLoop::IoLoop()
-    : nextTick_(std::chrono::steady_clock::now() + kTickInterval), epoll_(::epoll_create1(EPOLL_CLOEXEC)),
-      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+IoLoop::IoLoop(const std::string& name, int listening, std::function<void(IoLoop&)> accept)
+    : listening_(listening), accept_(std::move(accept)),
+      epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!epoll_.valid() || !wake_.valid())
         throw std::runtime_error("cannot make an I/O loop");
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.ptr = &kWakeMark;
-    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wake) != 0)
+    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wake) != 0 || !WatchListening())
         throw std::runtime_error("cannot make an I/O loop");
-}
-
-IoLoop::IoLoop(const std::string& name, int listening, std::function<void(IoLoop&)> accept) : IoLoop() {
-    listening_ = listening;
-    accept_ = std::move(accept);
     thread_ = std::thread([this, name] {
         ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
         Run();
     });
-}
-
-void IoLoop::StartAccepting() {
-    if (listening_ < 0 || !WatchListening())
-        throw std::runtime_error("cannot watch the listening socket");
 }
 
 bool IoLoop::WatchListening() {
@@ -79,20 +69,9 @@ IoLoop::Watcher* IoLoop::Adopt(int socket, std::unique_ptr<Watcher> watcher) {
 void IoLoop::Retire(Watcher& watcher) {
     // Out of the set now: closing the socket is not enough when a process started meanwhile
     // still holds a copy of it, and its events would then name a watcher that is gone.
-    const auto found = owned_.find(&watcher);
-    if (found == owned_.end() || found->second.retired)
-        return;
-    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, found->second.socket, nullptr);
-    found->second.retired = true;
+    if (const auto found = owned_.find(&watcher); found != owned_.end())
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, found->second.socket, nullptr);
     retired_.push_back(&watcher);
-}
-
-void IoLoop::Requeue(Watcher& watcher) {
-    const auto found = owned_.find(&watcher);
-    if (found == owned_.end() || found->second.retired || found->second.queued)
-        return;
-    found->second.queued = true;
-    turns_.push_back(&watcher);
 }
 
 void IoLoop::FreeRetired() {
@@ -135,68 +114,46 @@ void IoLoop::RunPosted() {
         task();
 }
 
-void IoLoop::RunTurns() {
-    // Those queued during these turns wait for the next round, behind the events it brings.
-    std::vector<Watcher*> due;
-    due.swap(turns_);
-    for (Watcher* watcher : due) {
-        const auto found = owned_.find(watcher);
-        if (found == owned_.end() || found->second.retired)
-            continue;
-        found->second.queued = false;
-        watcher->OnTurn();
-    }
-}
-
-void IoLoop::Turn(std::chrono::milliseconds wait) {
-    Round(wait);
-}
-
-void IoLoop::Round(std::chrono::milliseconds wait) {
-    epoll_event events[kEventsPerWait];
-    int timeout = 0;
-    if (turns_.empty()) {
-        const auto wakeAt = acceptResumes_ ? std::min(nextTick_, *acceptResumes_) : nextTick_;
-        const auto untilWake = std::chrono::duration_cast<std::chrono::milliseconds>(
-            wakeAt - std::chrono::steady_clock::now());
-        timeout = static_cast<int>(std::clamp<std::int64_t>(untilWake.count() + 1, 0, wait.count()));
-    }
-    const int ready = ::epoll_wait(epoll_.get(), events, kEventsPerWait, timeout);
-    for (int i = 0; i < ready; ++i) {
-        void* mark = events[i].data.ptr;
-        if (mark == &kWakeMark)
-            RunPosted();
-        else if (mark == &kListeningMark)
-            accept_(*this);
-        else
-            static_cast<Watcher*>(mark)->OnEvents(events[i].events);
-    }
-    RunTurns();
-    FreeRetired();
-    const auto now = std::chrono::steady_clock::now();
-    if (acceptResumes_ && now >= *acceptResumes_ && WatchListening())
-        acceptResumes_.reset();
-    if (now >= nextTick_) {
-        nextTick_ = now + kTickInterval;
-        for (auto& [watcher, held] : owned_)
-            if (!held.retired)
-                watcher->OnTick(now);
-        FreeRetired();
-    }
-}
-
 void IoLoop::Run() {
-    while (!stopping_)
-        Round(kTickInterval);
-    RunPosted();
-    if (!acceptResumes_ && listening_ >= 0)
+    epoll_event events[kEventsPerWait];
+    auto nextTick = std::chrono::steady_clock::now() + kTickInterval;
+    for (;;) {
+        const auto wakeAt = acceptResumes_ ? std::min(nextTick, *acceptResumes_) : nextTick;
+        const auto untilTick = std::chrono::duration_cast<std::chrono::milliseconds>(
+            wakeAt - std::chrono::steady_clock::now());
+        const int ready = ::epoll_wait(epoll_.get(), events, kEventsPerWait,
+                                       static_cast<int>(std::max<std::int64_t>(0, untilTick.count()) + 1));
+        for (int i = 0; i < ready; ++i) {
+            void* mark = events[i].data.ptr;
+            if (mark == &kWakeMark)
+                RunPosted();
+            else if (mark == &kListeningMark)
+                accept_(*this);
+            else
+                static_cast<Watcher*>(mark)->OnEvents(events[i].events);
+        }
+        FreeRetired();
+        const auto now = std::chrono::steady_clock::now();
+        if (acceptResumes_ && now >= *acceptResumes_ && WatchListening())
+            acceptResumes_.reset();
+        if (now >= nextTick) {
+            nextTick = now + kTickInterval;
+            for (auto& [watcher, held] : owned_)
+                watcher->OnTick(now);
+            FreeRetired();
+        }
+        if (stopping_) {
+            RunPosted();
+            break;
+        }
+    }
+    if (!acceptResumes_)
         ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, listening_, nullptr);
     {
         std::lock_guard lock(mutex_);
         stopped_ = true;
         posted_.clear();
     }
-    turns_.clear();
     retired_.clear();
     owned_.clear();
 }

@@ -1,8 +1,7 @@
 #pragma once
 // One I/O thread: an epoll set of the connections it owns, the listening socket it shares with
 // the other loops (each readiness wakes one loop only), tasks handed in from other threads (a
-// worker's finished answer, an end asked for elsewhere), the connections waiting for another
-// turn of work, and a tick about once a second for every time-out.
+// worker's finished answer) and a tick about once a second for the time-outs.
 
 #include <atomic>
 #include <chrono>
@@ -28,43 +27,30 @@ public:
         virtual ~Watcher() = default;
         // The socket became readable or writable, or its peer ended (epoll's event bits).
         virtual void OnEvents(std::uint32_t events) = 0;
-        // The turn asked for with Requeue has come.
-        virtual void OnTurn() = 0;
         // About once a second, for the time-outs.
         virtual void OnTick(std::chrono::steady_clock::time_point now) = 0;
     };
 
-    // Starts the thread, named `name`; `listening` is shared, not owned, and watched from
-    // StartAccepting on. `accept` runs on the thread when the listening socket is ready.
+    // Starts the thread, named `name`; `listening` is shared, not owned. `accept` runs on the
+    // thread when the listening socket is ready.
     IoLoop(const std::string& name, int listening, std::function<void(IoLoop&)> accept);
-    // A loop without a thread or a listening socket, moved on by its owner calling Turn.
-    IoLoop();
     ~IoLoop();
     IoLoop(const IoLoop&) = delete;
     IoLoop& operator=(const IoLoop&) = delete;
 
-    // From any thread: the listening socket wakes this loop from now on. Called once every loop
-    // sharing it is made, since an accept hands connections to any of them.
-    void StartAccepting();
     // On the loop's thread: takes `watcher` and watches `socket` for input, output and its end
-    // (edge-triggered, so a watcher reads and writes until the socket would block, or asks for
-    // another turn). Null when epoll refuses (the watcher is gone then), else the watcher.
+    // (edge-triggered, so a watcher reads and writes until the socket would block). Null when
+    // epoll refuses (the watcher is gone then), else the watcher.
     Watcher* Adopt(int socket, std::unique_ptr<Watcher> watcher);
     // On the loop's thread: the watcher is no longer watched, and let go once the events at
     // hand are handled.
     void Retire(Watcher& watcher);
-    // On the loop's thread: `watcher` gets another turn after every other watcher with work at
-    // hand has had its own.
-    void Requeue(Watcher& watcher);
     // On the loop's thread: the listening socket wakes this loop no more for `pause`.
     void PauseAccepting(std::chrono::milliseconds pause);
     // From any thread: runs `task` on the loop's thread soon. Dropped once the loop has stopped.
     void Post(std::function<void()> task);
     // Ends the thread after the tasks posted so far; the watchers still held go with it.
     void Stop();
-    // On a loop without a thread: one round of events, turns, posted tasks and (when due) the
-    // tick, waiting at most `wait` for the first event.
-    void Turn(std::chrono::milliseconds wait);
 
     // How many connections are given to this loop, as its owner counts them: new ones go to the
     // loop holding fewest, wherever they were accepted.
@@ -73,29 +59,21 @@ public:
 
 private:
     void Run();
-    // One round; `wait` bounds the wait for events when no turn is due.
-    void Round(std::chrono::milliseconds wait);
     void RunPosted();
-    void RunTurns();
     // Wakes the thread from its wait.
     void Wake();
     void FreeRetired();
     bool WatchListening();
 
-    int listening_ = -1;
+    int listening_;
     std::function<void(IoLoop&)> accept_;
     struct Held {
         std::unique_ptr<Watcher> watcher;
         int socket;
-        bool retired = false;
-        bool queued = false;
     };
     std::unordered_map<Watcher*, Held> owned_;
     std::vector<Watcher*> retired_;
-    std::vector<Watcher*> turns_;  // waiting for another turn, in order
-    bool accepting_ = false;
     std::optional<std::chrono::steady_clock::time_point> acceptResumes_;  // while paused
-    std::chrono::steady_clock::time_point nextTick_;
     bool stopped_ = false;
     std::atomic<int> load_{0};
     platform::files::FileDescriptor epoll_;

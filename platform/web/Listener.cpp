@@ -144,15 +144,13 @@ int Listener::Start(const std::string& host, int port) {
     socket_ = std::move(socket);
     // Named so that a profile or a thread list tells page work from the connections' I/O.
     workers_ = std::make_unique<WorkerPool>(options_.workers, [] { ::pthread_setname_np(::pthread_self(), "page-worker"); });
+    headDeadline_ = std::make_unique<HeadDeadline>(kHeadTimeout);
     connections_ = std::make_unique<ConnectionTable>(kMaxConnections);
     try {
-        // Every loop is made before any accepts: an accept hands its connection to any of them.
         const unsigned threads = IoThreads(options_.ioThreads);
         for (unsigned i = 0; i < threads; ++i)
             loops_.push_back(std::make_unique<IoLoop>(tls_ ? "https-io" : "http-io", socket_.get(),
                                                       [this](IoLoop& loop) { Accept(loop); }));
-        for (auto& loop : loops_)
-            loop->StartAccepting();
     } catch (const std::exception&) {
         Stop();
         throw std::runtime_error(std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") + " listener on " +
@@ -173,6 +171,7 @@ void Listener::Stop() {
     loops_.clear();  // their connections go with them
     socket_.Close();
     workers_.reset();
+    headDeadline_.reset();
     connections_.reset();
 }
 
@@ -261,6 +260,7 @@ void Listener::Open(IoLoop& loop, platform::files::FileDescriptor socket, const 
     }
     made->refusal = std::move(refusal);
     made->localAddress = LocalAddressOf(fd);
+    headDeadline_->Add(*made);
     auto* connection = static_cast<HttpConnection*>(loop.Adopt(fd, std::move(made)));
     if (connection == nullptr)
         return;  // gone, and its place given back
@@ -369,6 +369,7 @@ std::shared_ptr<const KeptAnswer> Listener::Kept(WebResponse& response) {
 void Listener::OnClosed(HttpConnection& connection) {
     connection.Loop().AddLoad(-1);
     connections_->Remove(connection);
+    headDeadline_->Remove(connection);
     GiveBackPlace(connection.Address());
 }
 

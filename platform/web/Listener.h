@@ -8,6 +8,7 @@
 #include "files/FileDescriptor.h"
 #include "web/ConnectionTable.h"
 #include "web/Dispatcher.h"
+#include "web/HeadDeadline.h"
 #include "web/HttpConnection.h"
 #include "web/IoLoop.h"
 #include "web/SharedFileAnswers.h"
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<TlsServerContext> tls_;
     platform::files::FileDescriptor socket_;
     std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<HeadDeadline> headDeadline_;
     std::unique_ptr<ConnectionTable> connections_;
     std::vector<std::unique_ptr<IoLoop>> loops_;
     SharedFileAnswers sharedFiles_;

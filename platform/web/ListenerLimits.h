@@ -48,22 +48,12 @@ inline constexpr unsigned kMaxConnectionsPerAddress = 32;
 // from an address holding the most (ConnectionTable), so 32 addresses cannot hold them all.
 inline constexpr unsigned kMaxConnections = 1000;
 
-// Sockets a listener holds at most: room beyond kMaxConnections for the connections just cut to
-// make room, which stay open until their I/O thread ends them, and for those refused.
+// What the HTTP library itself allows: room beyond kMaxConnections for the connections just
+// cut to make room, which stay open until their I/O thread notices, and for those refused.
 inline constexpr unsigned kMaxOpenSockets = 2 * kMaxConnections;
 
 // A connection on which nothing moves in either direction this long is closed: an upload
 // that stalled, or a download whose reader stopped reading.
 inline constexpr unsigned kIdleTimeoutSeconds = 30;
-
-// Answers written and not yet sent, per connection: past this the kernel takes no more of them
-// and the connection reads no further request until they drain, so a client that pipelines
-// requests and never reads the answers holds this much and no more.
-inline constexpr int kMaxUnsentAnswerBytes = 128 * 1024;
-
-// One turn of a connection on its I/O loop: this many requests or bytes moved, then it waits
-// behind the other connections of the loop, so a busy client cannot hold the loop.
-inline constexpr int kRequestsPerTurn = 4;
-inline constexpr std::size_t kBytesPerTurn = 64 * 1024;
 
 } // namespace platform::web

@@ -79,10 +79,8 @@ ssize_t TlsSession::Handshake() noexcept {
             return 1;
         if (code == GNUTLS_E_AGAIN)
             return kWait;
-        if (code != GNUTLS_E_INTERRUPTED && gnutls_error_is_fatal(code) != 0) {
-            gnutls_alert_send_appropriate(session_, code);
+        if (code != GNUTLS_E_INTERRUPTED && gnutls_error_is_fatal(code) != 0)
             return kFailed;
-        }
     }
     return kFailed;
 }
@@ -99,9 +97,8 @@ ssize_t TlsSession::Write(const char* bytes, std::size_t size) noexcept {
     return Outcome(gnutls_record_send(session_, bytes, size));
 }
 
-ssize_t TlsSession::EndWriting() noexcept {
-    const int code = gnutls_bye(session_, GNUTLS_SHUT_WR);
-    return code == GNUTLS_E_SUCCESS ? 1 : Outcome(code);
+void TlsSession::EndWriting() noexcept {
+    gnutls_bye(session_, GNUTLS_SHUT_WR);
 }
 
 } // namespace platform::web

@@ -39,16 +39,14 @@ public:
     TlsSession(const TlsSession&) = delete;
     TlsSession& operator=(const TlsSession&) = delete;
 
-    // 1 when the handshake is complete, kWait or kFailed. A failed handshake has sent the
-    // client the alert that tells why (a version it cannot speak, say), when the socket took it.
+    // 1 when the handshake is complete, kWait or kFailed.
     ssize_t Handshake() noexcept;
     // Bytes read (0 at the peer's end), kWait or kFailed.
     ssize_t Read(char* into, std::size_t size) noexcept;
     // Bytes written, kWait or kFailed. After kWait the same bytes must be offered again.
     ssize_t Write(const char* bytes, std::size_t size) noexcept;
-    // Says that nothing more will be written; the peer may still send. 1 when the end has gone
-    // out, kWait when it waits for room (call again), kFailed.
-    ssize_t EndWriting() noexcept;
+    // Says that nothing more will be written; the peer may still send.
+    void EndWriting() noexcept;
 
 private:
     gnutls_session_int* session_ = nullptr;

@@ -1,10 +1,14 @@
 #pragma once
-// A request as the dispatcher sees it, apart from how it came on the wire.
+// A request and a response as the dispatcher sees them, apart from the HTTP library.
 
+#include "files/FileDescriptor.h"
 #include "web/Form.h"
-#include "web/WebResponse.h"
+
+#include <cstdint>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::web {
 
@@ -21,6 +25,20 @@ struct WebRequest {
     std::string ifNoneMatch;     // the conditions of a request for a file the browser holds
     std::string ifModifiedSince;
     PostedFields fields;         // a form-encoded body
+};
+
+struct WebResponse {
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // A file sent from disk in place of `body`, `fileSize` bytes from its start: opened where
+    // access was decided, streamed by the listener, never read whole into memory.
+    platform::files::FileDescriptor file;
+    std::uint64_t fileSize = 0;
+    // The file and these headers go alike to every requester, and the file has been settled for
+    // a while: an answer made for an earlier request of the same version may be sent again.
+    bool sameForEveryone = false;
 };
 
 // The value of cookie `name` in a Cookie header; empty when absent.

@@ -40,7 +40,6 @@ DemoServer::DemoServer(DemoServerOptions options) {
     settings.host = "127.0.0.1";
     settings.maxSessions = options.maxSessions;
     settings.listener.workers = 8;
-    settings.listener.ioThreads = options.ioThreads;
     server_ = std::make_unique<platform::web::WebServer>(controller_, settings, &clock_);
     port_ = server_->StartHttp(0);
 }

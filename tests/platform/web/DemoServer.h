@@ -31,7 +31,6 @@ inline constexpr const char* kChromeAgent =
 
 struct DemoServerOptions {
     std::size_t maxSessions = 1000;
-    unsigned ioThreads = 0;  // the listener's default when 0
 };
 
 class DemoServer {

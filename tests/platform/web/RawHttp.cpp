@@ -135,19 +135,6 @@ void RawConnection::Reset() {
     Close();
 }
 
-void RawConnection::EndSending() {
-    if (fd_ >= 0)
-        ::shutdown(fd_, SHUT_WR);
-}
-
-int RawConnection::LocalPort() const {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-        return 0;
-    return ntohs(local.sin_port);
-}
-
 bool RawConnection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         if (tls_) {
@@ -179,8 +166,6 @@ long RawConnection::ReadSocket(char* into, std::size_t size) {
     }
     for (;;) {
         const ssize_t got = gnutls_record_recv(tls_->Session(), into, size);
-        if (got == 0)
-            closeNotice_ = true;
         if (got >= 0)
             return got;
         if (got == GNUTLS_E_PREMATURE_TERMINATION)

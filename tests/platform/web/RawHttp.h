@@ -52,14 +52,8 @@ public:
     bool EndedByNow();
     // Whether the server's end was a reset (which may have thrown away what it sent last).
     bool EndedByReset() const noexcept { return reset_; }
-    // Over TLS: whether the server's end came with its close notice.
-    bool EndedWithCloseNotice() const noexcept { return closeNotice_; }
     // Ends the connection with a reset instead of an orderly end.
     void Reset();
-    // Ends the sending side only (a half close): the server sees the end, answers still come.
-    void EndSending();
-    // The client's own port, as the server sees it.
-    int LocalPort() const;
     void Close();
     // Bytes received and not yet taken by Read.
     const std::string& Pending() const noexcept { return buffer_; }
@@ -77,7 +71,6 @@ private:
     std::unique_ptr<Tls> tls_;
     bool ended_ = false;
     bool reset_ = false;
-    bool closeNotice_ = false;
     std::string buffer_;
 };
 

@@ -620,12 +620,10 @@ TEST(SessionRegistry, AFullTableMakesRoomFromTheAddressesHoldingTheMost) {
 
 // ---- connection table
 
-// A connection of the table without a socket or a loop: it only notes that it was cut.
-struct FakeConnection : HeadWait {
-    FakeConnection() { AwaitHead(); }
-    void EndIfWaiting() override { cut = true; }
-    bool WasCut() const { return cut; }
-    bool cut = false;
+// A connection of the table without a socket: cutting it shows as no longer waiting.
+struct FakeConnection : HeadDeadline::Watched {
+    FakeConnection() : Watched(-1) { AwaitHead(); }
+    bool WasCut() const { return WaitingSince() == 0; }
 };
 
 TEST(ConnectionTable, AFullTableTakesANewcomerInPlaceOfTheLongestWaitingOfTheAddressHoldingMost) {
