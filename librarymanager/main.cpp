@@ -12,7 +12,11 @@
 #include "desktop/EventGuard.h"
 #include "desktop/QtPrompts.h"
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A peer that goes while it is written to ends its own connection, never the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!platform::desktop::PrepareDisplay("Shelvor", argc, argv))
         return 1;
     platform::desktop::QtPrompts prompts;

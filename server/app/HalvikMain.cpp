@@ -82,6 +82,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A peer that goes while it is written to ends its own connection, never the process.
+    std::signal(SIGPIPE, SIG_IGN);
     platform::files::CapMallocArenas();
     const auto display = PrepareServerDisplay(argc, argv);
     if (display.window == ServerWindow::Impossible)

@@ -9,6 +9,7 @@
 #include "media/AsfEncoder.h"
 #include "media/MmshServer.h"
 
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <thread>
 
 int main(int argc, char** argv) {
+    // A peer that goes while it is written to ends its own connection, never the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc != 4 && argc != 5)
         return 2;
     ::close_range(3, ~0U, 0); // nothing of the test's own: the descriptors counted are the server's
