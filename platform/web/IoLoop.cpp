@@ -29,12 +29,17 @@ IoLoop::IoLoop(const std::string& name, int listening, std::function<void(IoLoop
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.ptr = &kWakeMark;
-    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wake) != 0 || !WatchListening())
+    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wake) != 0)
         throw std::runtime_error("cannot make an I/O loop");
     thread_ = std::thread([this, name] {
         ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
         Run();
     });
+}
+
+void IoLoop::StartAccepting() {
+    if (!WatchListening())
+        throw std::runtime_error("cannot watch the listening socket");
 }
 
 bool IoLoop::WatchListening() {

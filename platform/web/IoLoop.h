@@ -34,6 +34,8 @@ public:
     // Starts the thread, named `name`; `listening` is shared, not owned. `accept` runs on the
     // thread when the listening socket is ready.
     IoLoop(const std::string& name, int listening, std::function<void(IoLoop&)> accept);
+    // From then on `accept` runs when the listening socket is ready; throws when epoll refuses.
+    void StartAccepting();
     ~IoLoop();
     IoLoop(const IoLoop&) = delete;
     IoLoop& operator=(const IoLoop&) = delete;

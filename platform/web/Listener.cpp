@@ -151,6 +151,10 @@ int Listener::Start(const std::string& host, int port) {
         for (unsigned i = 0; i < threads; ++i)
             loops_.push_back(std::make_unique<IoLoop>(tls_ ? "https-io" : "http-io", socket_.get(),
                                                       [this](IoLoop& loop) { Accept(loop); }));
+        // Accepting starts once every loop exists: an accept hands its connection to the least
+        // loaded loop, and the list of loops must not grow under it.
+        for (auto& loop : loops_)
+            loop->StartAccepting();
     } catch (const std::exception&) {
         Stop();
         throw std::runtime_error(std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") + " listener on " +
