@@ -21,6 +21,8 @@
 //  - a Connection (or Proxy-Connection) value that is no list of tokens: Beast refuses it, we
 //    only look for "close" and "keep-alive" in it.
 // Only Beast accepts:
+//  - trailer fields after a chunked body (Beast adds them to the head's fields, so the rules
+//    below cannot be judged from those);
 //  - a host not named plainly: HTTP/1.1 without Host, two Host lines, a Host or absolute-form
 //    authority that is no valid host (RFC 9112 3.2 asks for 400; Beast leaves Host to its user);
 //  - a Transfer-Encoding in HTTP/1.0 (RFC 9112 6.1: the framing is faulty), a coding other than
@@ -285,6 +287,13 @@ const char* OnlyBeastReason(std::string_view bytes, const BeastReading& beast) {
     if (text.requestLine.size() > platform::web::kMaxRequestLineBytes)
         return "a request line past our limit";
     const auto& message = beast.message;
+    // Beast keeps a chunked body's trailer fields among the head's: a Host or a length there
+    // would read as the head's own, so such a message is told apart by its trailers alone.
+    if (message.chunked()) {
+        const auto headEnd = bytes.find("\r\n\r\n");
+        if (headEnd != std::string_view::npos && ReadChunkLines(bytes.substr(headEnd + 4)).trailers)
+            return "trailer fields, which Beast keeps among the head's fields";
+    }
     int hosts = 0;
     int codings = 0;
     int lengths = 0;
