@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 
+#include "files/FileStamp.h"
 #include "files/PathNames.h"
 
 #include <system_error>
@@ -20,18 +21,12 @@ TPlaylistObj::Catalogue* TPlaylistObj::CatalogueOf(int kind) noexcept {
 
 void TPlaylistObj::Refresh(const std::string& file, Catalogue& catalogue) {
     const auto path = platform::files::ResolveNoCase(file);
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(path, error);
-    const bool present = !error;
-    const auto size = present ? std::filesystem::file_size(path, error) : 0;
-    if (catalogue.tried && present == catalogue.present && modified == catalogue.modified &&
-        size == catalogue.size)
+    const auto stamp = platform::files::FileStamp::Of(path);
+    if (catalogue.tried && catalogue.stamp == stamp)
         return;
     catalogue.tried = true;
-    catalogue.present = present;
-    catalogue.modified = modified;
-    catalogue.size = size;
-    if (!present)
+    catalogue.stamp = stamp;
+    if (!stamp.has_value())
         return;
     try {
         platform::data::Dataset rows;

@@ -6,10 +6,12 @@
 #include "DataFileNotices.h"
 
 #include "data/Dataset.h"
+#include "files/FileStamp.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TPlaylistObj {
@@ -33,9 +35,7 @@ private:
     struct Catalogue {
         platform::data::Dataset data;
         bool tried = false;
-        bool present = false;
-        std::filesystem::file_time_type modified{};
-        std::uintmax_t size = 0;
+        std::optional<platform::files::FileStamp> stamp;  // the file as last looked at; none: missing
         std::uint64_t version = 0;
     };
     Catalogue* CatalogueOf(int kind) noexcept;

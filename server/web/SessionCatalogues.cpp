@@ -59,26 +59,20 @@ SessionCatalogues::SessionCatalogues(std::filesystem::path programFolder,
 
 void SessionCatalogues::Refresh(Table table, Loaded& loaded) {
     const auto path = platform::files::ResolveNoCase(folder_ / CatalogueFileName(table));
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(path, error);
-    const bool present = !error;
-    const auto size = present ? std::filesystem::file_size(path, error) : 0;
-    if (loaded.tried && present == loaded.present && modified == loaded.modified &&
-        size == loaded.size)
+    const auto stamp = platform::files::FileStamp::Of(path);
+    if (loaded.tried && loaded.stamp == stamp)
         return;
     loaded.tried = true;
-    loaded.present = present;
-    loaded.modified = modified;
-    loaded.size = size;
+    loaded.stamp = stamp;
     platform::data::Dataset rows;
     try {
-        if (!present)
+        if (!stamp.has_value())
             throw std::runtime_error("missing");
         rows.LoadFromFile(path);
         if (notices_ != nullptr)
             notices_->ReportReadable(path);
     } catch (const std::exception& error) {
-        if (present && notices_ != nullptr)
+        if (stamp.has_value() && notices_ != nullptr)
             notices_->ReportDamaged(path, error.what());
         rows = EmptyTable(table);
     }

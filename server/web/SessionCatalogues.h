@@ -8,10 +8,12 @@
 #include "DataFileNotices.h"
 
 #include "data/Dataset.h"
+#include "files/FileStamp.h"
 
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class SessionCatalogues {
@@ -30,10 +32,8 @@ public:
 
 private:
     struct Loaded {
-        std::filesystem::file_time_type modified{};
-        std::uintmax_t size = 0;
-        bool present = false;
         bool tried = false;
+        std::optional<platform::files::FileStamp> stamp;  // the file as last looked at; none: missing
         platform::data::Dataset rows;
     };
 
